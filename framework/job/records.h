@@ -1,0 +1,128 @@
+// Records that travel between the exports, the job object and the engines.
+#pragma once
+#include <cstdint>
+
+#include "libprt.h"
+
+struct tagPOINT {
+  int32_t x;
+  int32_t y;
+};
+
+struct tagRECT {
+  int32_t left;
+  int32_t top;
+  int32_t right;  // exclusive
+  int32_t bottom; // exclusive
+};
+
+struct tagBANDBMP {
+  int32_t stride;
+  unsigned char* pixels;
+};
+
+// Job settings, built by libprt_init; the printer-command object keeps a copy.
+struct tagPRTSTRUCT3 {
+  int16_t version;
+  int32_t srcFormat;
+  int32_t prtFormat;
+  tagPOINT srcRes;
+  tagPOINT prtRes;
+  int32_t paperWidth;
+  int32_t paperLength;
+  int32_t printAreaWidth;
+  int32_t printAreaLength;
+  int32_t printAreaWidth2;
+  int32_t printAreaLength2;
+  int32_t leftMargin;
+  int32_t topMargin;
+  int32_t mediaType;
+  int32_t bitsPerPixel;
+  int32_t copies;
+  int32_t speedFlags; // bit 0 weave, bit 1 second mode flag, bit 2 high speed
+  int32_t exFlags;    // bit 0 continuous, 1 block headers, 4 second print area, 7 right-to-left, 8 bottom-up
+  int32_t reserved;
+  int32_t bin;
+  int32_t mediaSize;
+  int16_t resetSelector;
+};
+
+enum : int32_t {
+  SPEED_WEAVE = 1 << 0,
+  SPEED_MODE2 = 1 << 1,
+  SPEED_HIGH = 1 << 2,
+  EX_CONTINUOUS = 1 << 0,
+  EX_BLOCK_HEADERS = 1 << 1,
+  EX_PRINT_AREA2 = 1 << 4,
+  EX_RIGHT_TO_LEFT = 1 << 7,
+  EX_BOTTOM_UP = 1 << 8,
+};
+
+typedef int (*PrtOutputCallback)(void* context, char* data, unsigned length);
+
+struct tagOPTION {
+  int32_t reserved[4];
+  PrtOutputCallback callback;
+  void* context;
+};
+
+// Page settings, built by libprt_page_init.
+struct tagHTSTRUCT3 {
+  int16_t version;
+  int32_t colorMode;
+  int32_t orientation;
+  int32_t halftone;
+  int32_t colorAdjust[6];
+  int32_t gamma;
+  int32_t reserved;
+  void* calibration;
+  int32_t reserved2;
+};
+
+// End-of-page record.
+struct tagTPINFOSTRUCT {
+  int16_t version;
+  int32_t abort;
+};
+
+class CTarnBuffer;
+class CTarnSpooler;
+class COutModule;
+
+typedef int (*PrtSendFunction)(char* data, unsigned length, int endOfLine, void* context);
+
+// Output-module initialisation, built by CTarn::InitJob.
+struct tagUZBINITSTRUCT {
+  int32_t weaveOff;
+  int32_t weave;
+  int32_t modeFlag;
+  int32_t rightToLeft;
+  int32_t marginByHConv;
+  int32_t continuous;
+  int32_t printAreaWidth;
+  int32_t printAreaLength;
+  int32_t printAreaWidth2;
+  int32_t printAreaLength2;
+  int32_t mediaType;
+  int32_t resetSelector;
+  CTarnSpooler* spooler;
+  PrtSendFunction send;
+  int32_t reserved;
+  CTarnBuffer* buffer;
+};
+
+// Intent and halftone initialisation, built by CTarn::InitPage.
+struct tagHTINITSTRUCT {
+  int32_t srcFormat;
+  int32_t prtFormat;
+  int32_t pageWidth;
+  int32_t pageLength;
+  int32_t mediaType;
+  int32_t weave;
+  int32_t modeFlag;
+  int32_t rightToLeft;
+  int32_t bottomUp;
+  CTarnBuffer* buffer;
+  tagHTSTRUCT3* page;
+  COutModule* output;
+};

@@ -1,0 +1,68 @@
+// Service layer: zero-filling allocators, the weave engine's memory/file/resource services, the model
+// resource directories and the engine's output gate.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "profile.h"
+#include "records.h"
+
+extern "C" {
+
+// Framework allocator.
+void* Mem_Alloc(int size);
+int Mem_Free(void* block);
+void* Mem_Copy(void* dst, const void* src, int n);
+void* Mem_Zero(void* block, int n);
+void* Mem_Lock(void* block);
+int Mem_Unlock(void* block);
+
+// Handle allocator of the colour and halftone modules: a handle is the block's address.
+void* MemAlloc(unsigned long size, int flags);
+void* MemLock(void* handle);
+int MemUnlock(void* handle);
+int MemFree(void* handle);
+
+// Host record of the weave engine.
+struct ZB_HOST_REC {
+  int32_t reserved;
+  void* sendContext;           // the job's spooler
+  PrtSendFunction sendFunction; // TNSpoolerSendData
+  int32_t resourceBank;        // 3000
+  const ModelProfile* profile; // where ZB_GetResource finds the weave tables
+};
+
+void* ZB_MemAlloc(long size);
+void* ZB_MemAllocSys(long size);
+int ZB_MemFree(unsigned char* block);
+void* ZB_MemCopy(void* dst, const void* src, long n);
+int ZB_FileOpen(void);
+int ZB_FileClose(void* file);
+int ZB_FileWrite(void* file, unsigned char* data, long offset, long length, int flag);
+int ZB_FileRead(void* file, unsigned char* data, long offset, long length, int flag);
+unsigned long ZB_GetMaxMemory(void);
+unsigned long ZB_GetMaxMemorySys(void);
+unsigned long ZB_GetTempMaxMemory(void);
+const void* ZB_GetResource(int id, ZB_HOST_REC* host);
+void ZB_ReleaseResource(const void* table, ZB_HOST_REC* host);
+ZB_HOST_REC* ZB_AllocateLocalArea(ZB_HOST_REC* host);
+void ZB_DeleteLocalArea(ZB_HOST_REC* host);
+int ZB_UniKOVR(ZB_HOST_REC* host, int command, char* data, unsigned length, int reserved1, void* reserved2);
+
+}  // extern "C"
+
+// Weave-engine output commands that the gate treats specially.
+enum { ZB_CMD_NONE = 2, ZB_CMD_FORM_FEED = 11, ZB_CMD_CARRIAGE_RETURN = 12 };
+
+// Model-resource directories. Each returns the constant data of the id, or null.
+const RESOURCE_ENTRY* FindResource(const RESOURCE_DIR& dir, int id);
+const void* GetLut(const ModelProfile* profile, int id);
+const void* Res_Open(const ModelProfile* profile, int id);
+const int16_t* Res_Get(const ModelProfile* profile, int id, int bank);
+
+// Base of every class the framework creates with new: its memory comes from the service layer, and a
+// refused allocation throws the constant message the job object expects.
+struct PrtObject {
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
+};

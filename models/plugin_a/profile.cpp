@@ -1,0 +1,24 @@
+#include "exports.h"
+#include "plugin_a.h"
+
+namespace plugin_a {
+namespace {
+// Resource 2001: the halftone header, a 16-bit count and that many 16-bit values, little-endian.
+const unsigned char halftone_header[] = {5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}  // namespace
+
+const ModelProfile profile = {
+    "plugin_a",
+    master_param_list,
+    &colour_print_modes,
+    &mono_print_modes,
+    false,  // a 1440 row drops to 720 on the tractor source
+    {nullptr, 0},
+    {nullptr, 0},
+    {nullptr, 0},
+    {2001, halftone_header, sizeof halftone_header},
+    GetLocalTime,  // imported from the host
+};
+}  // namespace plugin_a
+
+LIBPRT_DEFINE_EXPORTS(plugin_a::profile)
