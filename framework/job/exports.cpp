@@ -15,54 +15,15 @@ int prt_init(const ModelProfile* profile, LIBPRT_HANDLE** out, const LIBPRT_JOB_
   if (!p) return LIBPRT_FAILED;
   auto* h = static_cast<LIBPRT_HANDLE*>(Mem_Alloc(sizeof(LIBPRT_HANDLE)));
   if (!h) return LIBPRT_NOMEM;
-
   tagPRTSTRUCT3 s{};
-  s.version = 1;
-  s.srcFormat = lookup_param(profile, LIST_SRC_FORMAT, p->colorFormat);
-  s.prtFormat = lookup_param(profile, LIST_PRT_FORMAT, p->colorFormat);
-  const int res = lookup_param(profile, LIST_RESOLUTION, p->resolution);
-  s.mediaType = lookup_param(profile, LIST_MEDIA_TYPE, p->mediaType);
-  s.mediaSize = lookup_param(profile, LIST_MEDIA_SIZE, p->mediaSize);
-  const int high = lookup_param(profile, LIST_HIGH_SPEED, p->highSpeed);
-  s.bin = lookup_param(profile, LIST_BIN, p->bin);
-  const int exBin = lookup_param(profile, LIST_EX_BIN, p->bin);
-  const int exMedia = lookup_param(profile, LIST_EX_MEDIA_TYPE, p->mediaType);
-  if (s.srcFormat == -1 || s.prtFormat == -1 || res == -1 || s.mediaType == -1 || s.mediaSize == -1 ||
-      high == -1 || s.bin == -1 || exBin == -1 || exMedia == -1) {
+  const int code = make_job_settings(profile, p, &s, &h->mode);
+  if (code != LIBPRT_OK) {
     Mem_Free(h);
-    return LIBPRT_UNSUPPORTED;
+    return code;
   }
-  s.exFlags = exBin + exMedia;
-  s.srcRes = {res, res};
-  s.speedFlags = high;
-
-  const PRINT_MODE_ROW* row = lookup_print_mode(profile, p->level, &s);
-  if (!row) {
-    Mem_Free(h);
-    return LIBPRT_UNSUPPORTED;
-  }
-  h->mode = row;
-
-  s.prtRes = {row->prtResX, row->prtResY};
-  if (s.bin == 259 && row->prtResX == 1440 && !profile->keepsHighResOnTractorBin) s.prtRes.x = 720;
-  s.speedFlags = high + row->speedAdd;
-  s.bitsPerPixel = row->bitsPerPixel;
-  s.paperWidth = p->paperWidth;
-  s.paperLength = p->paperLength;
-  s.printAreaWidth = p->printAreaWidth;
-  s.printAreaLength = s.bin == 259 ? p->paperLength : p->printAreaLength;
-  s.printAreaWidth2 = p->printAreaWidth;
-  s.printAreaLength2 = p->printAreaLength;
-  s.leftMargin = adjust_left_margin(p->leftMargin, s.bin, s.srcRes.x);
-  s.topMargin = min_top_margin(p->topMargin, s.mediaSize, s.bin, s.srcRes.x);
-  s.copies = 0;
-  s.reserved = 0;
-  s.resetSelector = -1;
-
   tagOPTION o{};
   o.callback = stream_write;
   o.context = p->stream;
-
   const int r = InitJob(&h->job, &s, &o, profile);
   *out = h;  // handed out also when the job failed, so that libprt_end releases it
   return map_job_status(r);

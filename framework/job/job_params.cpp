@@ -69,7 +69,52 @@ int map_job_status(int status) {
 int stream_write(void* context, char* data, unsigned length) {
   FILE* f = static_cast<FILE*>(context);
   if (!f) return 0;
-  for (unsigned i = 0; i < length; ++i)
-    if (std::fputc(static_cast<unsigned char>(data[i]), f) == EOF) return 0;
-  return 1;
+  if (length && std::fwrite(data, 1, length, f) != length) return 0;
+  // A full disk or a closed pipe shows only when the stream's buffer goes out: push it now, so the job
+  // fails at the block that was lost.
+  return std::fflush(f) == 0 && !std::ferror(f) ? 1 : 0;
+}
+
+int make_job_settings(const ModelProfile* profile, const LIBPRT_JOB_PARAM* p, tagPRTSTRUCT3* out,
+                      const PRINT_MODE_ROW** mode) {
+  tagPRTSTRUCT3 s{};
+  s.version = 1;
+  s.srcFormat = lookup_param(profile, LIST_SRC_FORMAT, p->colorFormat);
+  s.prtFormat = lookup_param(profile, LIST_PRT_FORMAT, p->colorFormat);
+  const int res = lookup_param(profile, LIST_RESOLUTION, p->resolution);
+  s.mediaType = lookup_param(profile, LIST_MEDIA_TYPE, p->mediaType);
+  s.mediaSize = lookup_param(profile, LIST_MEDIA_SIZE, p->mediaSize);
+  const int high = lookup_param(profile, LIST_HIGH_SPEED, p->highSpeed);
+  s.bin = lookup_param(profile, LIST_BIN, p->bin);
+  const int exBin = lookup_param(profile, LIST_EX_BIN, p->bin);
+  const int exMedia = lookup_param(profile, LIST_EX_MEDIA_TYPE, p->mediaType);
+  // Either half of exFlags missing is a missing keyword, whatever the other half holds.
+  if (s.srcFormat == -1 || s.prtFormat == -1 || res == -1 || s.mediaType == -1 || s.mediaSize == -1 ||
+      high == -1 || s.bin == -1 || exBin == -1 || exMedia == -1)
+    return LIBPRT_UNSUPPORTED;
+  s.exFlags = exBin + exMedia;
+  s.srcRes = {res, res};
+  s.speedFlags = high;  // the speed gate sees the high-speed value alone
+
+  const PRINT_MODE_ROW* row = lookup_print_mode(profile, p->level, &s);
+  if (!row) return LIBPRT_UNSUPPORTED;
+
+  s.prtRes = {row->prtResX, row->prtResY};
+  if (s.bin == 259 && row->prtResX == 1440 && !profile->keepsHighResOnTractorBin) s.prtRes.x = 720;
+  s.speedFlags = high + row->speedAdd;
+  s.bitsPerPixel = row->bitsPerPixel;
+  s.paperWidth = p->paperWidth;
+  s.paperLength = p->paperLength;
+  s.printAreaWidth = p->printAreaWidth;
+  s.printAreaLength = s.bin == 259 ? p->paperLength : p->printAreaLength;
+  s.printAreaWidth2 = p->printAreaWidth;
+  s.printAreaLength2 = p->printAreaLength;
+  s.leftMargin = adjust_left_margin(p->leftMargin, s.bin, s.srcRes.x);
+  s.topMargin = min_top_margin(p->topMargin, s.mediaSize, s.bin, s.srcRes.x);
+  s.copies = 0;
+  s.reserved = 0;
+  s.resetSelector = -1;
+  *out = s;
+  *mode = row;
+  return LIBPRT_OK;
 }

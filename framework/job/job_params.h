@@ -17,6 +17,10 @@ int check_halftone(int halftone, const PRINT_MODE_ROW* row);
 int adjust_left_margin(int margin, int bin, int resolution);
 int min_top_margin(int margin, int mediaSize, int bin, int resolution);
 
+// Resolves the host's job record into job settings and the matched print-mode row; an export code.
+int make_job_settings(const ModelProfile* profile, const LIBPRT_JOB_PARAM* job, tagPRTSTRUCT3* settings,
+                      const PRINT_MODE_ROW** mode);
+
 // Job status -> export code.
 int map_job_status(int status);
 

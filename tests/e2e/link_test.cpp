@@ -1,0 +1,52 @@
+// Each plug-in exports only its libprt_* functions and needs nothing but libc.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+std::string Capture(const std::string& cmd) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+
+const char* const kPlugins[] = {"plugin_a"};
+}  // namespace
+
+TEST(Link, OnlyLibcIsNeeded) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer builds link their runtime";
+#endif
+  for (const char* name : kPlugins) {
+    const std::string so = std::string(LIBPRT_PLUGIN_DIR) + "/" + name + ".so";
+    const std::string dyn = Capture("readelf -d " + so);
+    ASSERT_FALSE(dyn.empty()) << so;
+    std::set<std::string> needed;
+    const std::regex re("\\(NEEDED\\).*\\[(.*)\\]");
+    for (std::sregex_iterator it(dyn.begin(), dyn.end(), re), e; it != e; ++it) needed.insert((*it)[1]);
+    EXPECT_EQ(needed, std::set<std::string>{"libc.so.6"}) << name;
+  }
+}
+
+TEST(Link, OnlyTheEntryPointsAreExported) {
+  for (const char* name : kPlugins) {
+    const std::string so = std::string(LIBPRT_PLUGIN_DIR) + "/" + name + ".so";
+    const std::string syms = Capture("nm -D --defined-only " + so);
+    ASSERT_FALSE(syms.empty()) << so;
+    std::set<std::string> exported;
+    const std::regex re("[0-9a-fA-F]+ [A-Za-z] (\\S+)");
+    for (std::sregex_iterator it(syms.begin(), syms.end(), re), e; it != e; ++it) exported.insert((*it)[1]);
+    const std::set<std::string> expected = {"libprt_init", "libprt_page_init", "libprt_out", "libprt_page_end",
+                                            "libprt_end"};
+    EXPECT_EQ(exported, expected) << name;
+  }
+}
