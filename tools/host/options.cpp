@@ -262,8 +262,8 @@ std::string usageText() {
   t +=
       "\n"
       "A progress bar is drawn on stderr when it is a terminal.\n"
-      "Exit status: 0 printed, 1 the job failed (the message names the plug-in call and its code),\n"
-      "2 bad command line.\n";
+      "Exit status: 0 printed, 1 the job failed (the message names the plug-in call and its code;\n"
+      "the output file keeps what the plug-in wrote before the failure), 2 bad command line.\n";
   return t;
 }
 

@@ -6,7 +6,10 @@
 
 namespace host {
 namespace {
-int roundedRatio(int64_t num, int64_t den) { return static_cast<int>((2 * num + den) / (2 * den)); }
+// num / den rounded, kept within a size that later sums cannot overflow.
+int roundedRatio(int64_t num, int64_t den) {
+  return static_cast<int>(std::min<int64_t>((2 * num + den) / (2 * den), int64_t{1} << 30));
+}
 }  // namespace
 
 ImagePage::ImagePage(Image image, const PageFormat& format, int resolution, int dpi, ScaleFilter filter)
