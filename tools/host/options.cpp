@@ -1,0 +1,270 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "media.h"
+
+namespace host {
+
+const char* const kAdjustNames[6] = {"brightness", "contrast", "saturation", "red", "green", "blue"};
+
+namespace {
+
+constexpr int kMaxResolution = 2880;
+constexpr int kMaxBandHeight = 4096;
+
+bool parseInt(const std::string& text, long lo, long hi, int& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+enum class Opt {
+  Plugin, Output, MediaSize, Format, Resolution, HighSpeed, Bin, MediaType, Level, ColorMode,
+  Halftone, Adjust0, Adjust1, Adjust2, Adjust3, Adjust4, Adjust5, BandHeight, Dpi, Scale,
+  FixedTime, Help
+};
+
+struct OptSpec {
+  const char* longName;
+  char shortName;  // 0: none
+  bool takesValue;
+  Opt id;
+};
+
+const OptSpec kOptions[] = {
+    {"plugin", 'p', true, Opt::Plugin},
+    {"output", 'o', true, Opt::Output},
+    {"media-size", 'm', true, Opt::MediaSize},
+    {"format", 'f', true, Opt::Format},
+    {"resolution", 'r', true, Opt::Resolution},
+    {"high-speed", 0, true, Opt::HighSpeed},
+    {"bin", 0, true, Opt::Bin},
+    {"media-type", 't', true, Opt::MediaType},
+    {"level", 'l', true, Opt::Level},
+    {"colour-mode", 'c', true, Opt::ColorMode},
+    {"color-mode", 0, true, Opt::ColorMode},
+    {"halftone", 0, true, Opt::Halftone},
+    {"brightness", 0, true, Opt::Adjust0},
+    {"contrast", 0, true, Opt::Adjust1},
+    {"saturation", 0, true, Opt::Adjust2},
+    {"red", 0, true, Opt::Adjust3},
+    {"green", 0, true, Opt::Adjust4},
+    {"blue", 0, true, Opt::Adjust5},
+    {"band-height", 'b', true, Opt::BandHeight},
+    {"dpi", 0, true, Opt::Dpi},
+    {"scale", 0, true, Opt::Scale},
+    {"fixed-time", 0, false, Opt::FixedTime},
+    {"help", 'h', false, Opt::Help},
+};
+
+const OptSpec* findLong(const std::string& name) {
+  for (const OptSpec& s : kOptions)
+    if (name == s.longName) return &s;
+  return nullptr;
+}
+
+const OptSpec* findShort(char c) {
+  for (const OptSpec& s : kOptions)
+    if (s.shortName == c) return &s;
+  return nullptr;
+}
+
+std::string displayName(const OptSpec& s) { return std::string("--") + s.longName; }
+
+bool apply(const OptSpec& spec, const std::string& value, Options& o, std::string& error) {
+  const std::string name = displayName(spec);
+  switch (spec.id) {
+    case Opt::Plugin: o.plugin = value; break;
+    case Opt::Output: o.output = value; break;
+    case Opt::MediaSize:
+      if (!findMediaSize(value)) {
+        error = "unknown media size '" + value + "' (see --help)";
+        return false;
+      }
+      o.mediaSize = value;
+      break;
+    case Opt::Format:
+      if (value != "COLOR" && value != "MONO") {
+        error = name + " must be COLOR or MONO, not '" + value + "'";
+        return false;
+      }
+      o.colorFormat = value;
+      break;
+    case Opt::Resolution:
+      if (!parseInt(value, 1, kMaxResolution, o.resolution)) {
+        error = name + " must be a whole number of pixels per inch from 1 to " +
+                std::to_string(kMaxResolution) + ", not '" + value + "'";
+        return false;
+      }
+      break;
+    case Opt::HighSpeed: o.highSpeed = value; break;
+    case Opt::Bin: o.bin = value; break;
+    case Opt::MediaType: o.mediaType = value; break;
+    case Opt::Level: o.level = value; break;
+    case Opt::ColorMode: o.colorMode = value; break;
+    case Opt::Halftone: o.halftone = value; break;
+    case Opt::Adjust0: case Opt::Adjust1: case Opt::Adjust2:
+    case Opt::Adjust3: case Opt::Adjust4: case Opt::Adjust5: {
+      const int i = static_cast<int>(spec.id) - static_cast<int>(Opt::Adjust0);
+      if (!parseInt(value, -50, 50, o.colorAdjust[i])) {
+        error = name + " must be a whole number from -50 to 50, not '" + value + "'";
+        return false;
+      }
+      break;
+    }
+    case Opt::BandHeight:
+      if (!parseInt(value, 1, kMaxBandHeight, o.bandHeight)) {
+        error = name + " must be a number of lines from 1 to " + std::to_string(kMaxBandHeight) +
+                ", not '" + value + "'";
+        return false;
+      }
+      break;
+    case Opt::Dpi:
+      if (!parseInt(value, 1, kMaxResolution, o.dpi)) {
+        error = name + " must be a whole number from 1 to " + std::to_string(kMaxResolution) + ", not '" +
+                value + "'";
+        return false;
+      }
+      break;
+    case Opt::Scale:
+      if (value == "nearest") {
+        o.filter = ScaleFilter::Nearest;
+      } else if (value == "box") {
+        o.filter = ScaleFilter::Box;
+      } else {
+        error = name + " must be nearest or box, not '" + value + "'";
+        return false;
+      }
+      break;
+    case Opt::FixedTime: o.fixedTime = true; break;
+    case Opt::Help: o.help = true; break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+      o.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const OptSpec* spec = nullptr;
+    std::string value;
+    bool haveValue = false;
+    if (arg[1] == '-') {
+      const size_t eq = arg.find('=');
+      const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      spec = findLong(name);
+      if (!spec) {
+        error = "unknown option '--" + name + "'";
+        return false;
+      }
+      if (eq != std::string::npos) {
+        if (!spec->takesValue) {
+          error = displayName(*spec) + " takes no value";
+          return false;
+        }
+        value = arg.substr(eq + 1);
+        haveValue = true;
+      }
+    } else {
+      spec = findShort(arg[1]);
+      if (!spec) {
+        error = "unknown option '" + arg.substr(0, 2) + "'";
+        return false;
+      }
+      if (arg.size() > 2) {
+        if (!spec->takesValue) {
+          error = "option '" + arg.substr(0, 2) + "' takes no value";
+          return false;
+        }
+        value = arg.substr(2);
+        haveValue = true;
+      }
+    }
+    if (spec->takesValue && !haveValue) {
+      if (i + 1 >= argc) {
+        error = displayName(*spec) + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (!apply(*spec, value, o, error)) return false;
+    if (o.help) return true;
+  }
+  if (o.plugin.empty()) {
+    error = "no plug-in given: use --plugin PATH";
+    return false;
+  }
+  return true;
+}
+
+std::string usageText() {
+  std::string t =
+      "Usage: prt-host --plugin PLUGIN.so [OPTIONS] [IMAGE...]\n"
+      "\n"
+      "Prints each IMAGE (PNM P1-P6 or PNG, colour or grey) on a page of its own through a printer\n"
+      "plug-in and writes the printer stream to a file. Without an IMAGE it prints a sample chart.\n"
+      "\n"
+      "Plug-in and output:\n"
+      "  -p, --plugin PATH       the plug-in shared library (required)\n"
+      "  -o, --output FILE       where the printer stream goes (default out.prn)\n"
+      "\n"
+      "Job keywords (passed to the plug-in as given; it decides which it supports):\n"
+      "  -m, --media-size SIZE   paper size (default A4), one of the sizes below\n"
+      "  -f, --format FMT        COLOR (3 bytes a pixel) or MONO (1 byte a pixel; colour images are\n"
+      "                          turned grey) (default COLOR)\n"
+      "  -r, --resolution DPI    source resolution in pixels per inch, both axes (default 360)\n"
+      "      --high-speed KW     OFF or ON (default OFF)\n"
+      "      --bin KW            paper source (default AUTO)\n"
+      "  -t, --media-type KW     PLAIN, FINE, SFINE, OHP, GFILM, GPAPER, RZMATT, ... (default PLAIN)\n"
+      "  -l, --level KW          print level DRAFT, STD, FINE, SFINE, PHOTO, SPHOTO (default STD)\n"
+      "\n"
+      "Page keywords:\n"
+      "  -c, --colour-mode KW    PHOTO, GRAPH, NONE, ... (default PHOTO; --color-mode also works)\n"
+      "      --halftone KW       halftoning method (default ED)\n"
+      "      --brightness N      colour adjustments, each -50 to 50 (default 0)\n"
+      "      --contrast N\n"
+      "      --saturation N\n"
+      "      --red N\n"
+      "      --green N\n"
+      "      --blue N\n"
+      "\n"
+      "Image placement and host behaviour:\n"
+      "      --dpi N             print images at N pixels per inch, centred and cropped to the\n"
+      "                          printable area (default: scale each to fit it, centred)\n"
+      "      --scale KW          box (averages, default) or nearest\n"
+      "  -b, --band-height N     lines handed to the plug-in per call (default 64)\n"
+      "      --fixed-time        report 2000-01-01 12:00:00 as the local time, for reproducible output\n"
+      "  -h, --help              this text\n"
+      "\n"
+      "Media sizes (printable area: the sheet less 3 mm left, right and top and 14 mm bottom):\n";
+  for (const MediaSize* m = mediaSizes(); m->keyword; ++m) {
+    std::string k = m->keyword;
+    k.resize(10, ' ');
+    t += "  " + k + m->description + "\n";
+  }
+  t +=
+      "\n"
+      "A progress bar is drawn on stderr when it is a terminal.\n"
+      "Exit status: 0 printed, 1 the job failed (the message names the plug-in call and its code;\n"
+      "the output file keeps what the plug-in wrote before the failure), 2 bad command line.\n";
+  return t;
+}
+
+}  // namespace host
