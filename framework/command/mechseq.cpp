@@ -249,14 +249,14 @@ static_assert(sizeof list2Sizes / sizeof list2Sizes[0] == 34, "list 2 has 34 siz
 
 struct KeyList {
   const int16_t* media;
-  long mediaCount;
+  int64_t mediaCount;
   const int16_t* sizes;
-  long sizeCount;
+  int64_t sizeCount;
 };
 
 template <size_t M, size_t N>
 constexpr KeyList Keys(const int16_t (&media)[M], const int16_t (&sizes)[N]) {
-  return {media, static_cast<long>(M), sizes, static_cast<long>(N)};
+  return {media, static_cast<int64_t>(M), sizes, static_cast<int64_t>(N)};
 }
 
 bool IsOneOf(int v, std::initializer_list<int> ids) {
@@ -305,9 +305,9 @@ int GetSNRscTable(const ModelProfile* profile, int id, int mediaSize, int mediaT
   if (!t) throw kLoadResourceException;
   const int selector = t.at(0);
   if (selector < -1 || selector > 2) throw kIllegalParameterException;
-  long m, n, valuesAt;
+  int64_t m, n, valuesAt;
   // Key i of the media or size list, read inline from the table or from the built-in list.
-  long mediaAt = 0, sizesAt = 0;
+  int64_t mediaAt = 0, sizesAt = 0;
   KeyList builtIn{};
   if (selector == -1) {
     m = t.at(1);
@@ -324,11 +324,11 @@ int GetSNRscTable(const ModelProfile* profile, int id, int mediaSize, int mediaT
     valuesAt = 1;
   }
   if (m <= 0 || n <= 0) throw kIllegalParameterException;
-  auto mediaKey = [&](long i) { return selector == -1 ? t.at(mediaAt + i) : builtIn.media[i]; };
-  auto sizeKey = [&](long i) { return selector == -1 ? t.at(sizesAt + i) : builtIn.sizes[i]; };
-  long column = 0;
+  auto mediaKey = [&](int64_t i) { return selector == -1 ? t.at(mediaAt + i) : builtIn.media[i]; };
+  auto sizeKey = [&](int64_t i) { return selector == -1 ? t.at(sizesAt + i) : builtIn.sizes[i]; };
+  int64_t column = 0;
   while (column < m - 1 && mediaKey(column) != mediaType) ++column;
-  long row = 0;
+  int64_t row = 0;
   while (row < n - 1 && sizeKey(row) != mediaSize) ++row;
   return t.at(valuesAt + row * m + column);
 }

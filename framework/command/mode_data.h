@@ -41,7 +41,9 @@ struct ModeTable {
   size_t words = 0;
   explicit operator bool() const { return data != nullptr; }
   // Word i; an index outside the table throws "Illegal Parameter Exception".
-  int16_t at(long i) const;
+  int16_t at(int64_t i) const;
+  // Throws "Illegal Parameter Exception" unless the table holds at least n words.
+  void Require(int64_t n) const;
 };
 
 // The table of that id, or an empty one when the model has none.

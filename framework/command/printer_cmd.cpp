@@ -4,7 +4,7 @@
 
 namespace {
 // Width of a wildcard mode-index entry: media type, x, y, weave, speed bit 1, bits per dot, 10002 row.
-constexpr long kIndexExStride = 7;
+constexpr int64_t kIndexExStride = 7;
 
 bool FieldMatches(int16_t field, int value) { return field == -1 || field == value; }
 }  // namespace
@@ -80,13 +80,14 @@ int CPrinterCmd::GetModeDataIndexEx(tagPOINT res, int mediaType, int prtFormat, 
                                     int bitsPerDot) const {
   const ModeTable t = GetModeTable(profile, prtFormat == 0 ? MODE_INDEX_EX_MONO : MODE_INDEX_EX_COLOUR);
   if (!t) return -1;
-  const long count = t.at(0);
-  const long stride = t.at(1);
+  const int64_t count = t.at(0);
+  const int64_t stride = t.at(1);
   if (count < 0 || stride < kIndexExStride) throw kIllegalParameterException;
+  t.Require(2 + count * stride);
   const int inputs[6] = {mediaType, res.x, res.y, weave, bit1, bitsPerDot};
   int result = -1;
-  for (long i = 0; i < count && result == -1; ++i) {
-    const long at = 2 + i * stride;
+  for (int64_t i = 0; i < count && result == -1; ++i) {
+    const int64_t at = 2 + i * stride;
     bool match = true;
     for (int f = 0; f < 6 && match; ++f) match = FieldMatches(t.at(at + f), inputs[f]);
     if (match) result = t.at(at + 6);
@@ -97,8 +98,9 @@ int CPrinterCmd::GetModeDataIndexEx(tagPOINT res, int mediaType, int prtFormat, 
 int CPrinterCmd::GetResIndex(tagPOINT res) const {
   const ModeTable t = GetModeTable(profile, MODE_RESOLUTIONS);
   if (!t) return -1;
-  const long n = t.at(0);
-  for (long i = 0; i < n; ++i)
+  const int64_t n = t.at(0);
+  t.Require(1 + 2 * n);
+  for (int64_t i = 0; i < n; ++i)
     if (t.at(1 + 2 * i) == res.x && t.at(2 + 2 * i) == res.y) return static_cast<int>(i);
   return -1;
 }
@@ -106,8 +108,9 @@ int CPrinterCmd::GetResIndex(tagPOINT res) const {
 int CPrinterCmd::GetModeDataIndex(int weave, int bit1, int mediaType, int pair) const {
   const ModeTable t = GetModeTable(profile, MODE_INDEX);
   if (!t) return -1;
-  const long blocks = t.at(0), rows = t.at(1), columns = t.at(2);
-  const long block = weave == 0 ? 0 : bit1 == 0 ? 1 : 2;
+  const int64_t blocks = t.at(0), rows = t.at(1), columns = t.at(2);
+  t.Require(3 + blocks * rows * columns);
+  const int64_t block = weave == 0 ? 0 : bit1 == 0 ? 1 : 2;
   // The cell is addressed by job values: each must lie inside its own dimension, not merely inside
   // the table.
   if (block >= blocks || pair < 0 || pair >= rows || mediaType < 0 || mediaType >= columns)
@@ -118,10 +121,11 @@ int CPrinterCmd::GetModeDataIndex(int weave, int bit1, int mediaType, int pair) 
 int CPrinterCmd::GetModeDataValue(int prtFormat, int row, tagMODEDATASTRUCT* out) const {
   const ModeTable t = GetModeTable(profile, MODE_ROWS);
   if (!t || row == 0) return 0;
-  const long blocks = t.at(0), rows = t.at(1), width = t.at(2);
-  const long block = prtFormat != 0 ? 1 : 0;
+  const int64_t blocks = t.at(0), rows = t.at(1), width = t.at(2);
+  t.Require(3 + blocks * rows * width);
+  const int64_t block = prtFormat != 0 ? 1 : 0;
   if (block >= blocks || row < 1 || row > rows || width < 6) throw kIllegalParameterException;
-  const long at = 3 + (block * rows + (row - 1)) * width;
+  const int64_t at = 3 + (block * rows + (row - 1)) * width;
   out->dotSize = t.at(at);
   out->weave = t.at(at + 1);
   out->modeFlags1 = t.at(at + 2);
