@@ -112,6 +112,7 @@ void CZBCmd::SendStartDocCmd() {
     rollOffset = FindRollOffset(job.srcRes.y);
     if (!rollOffset) throw kIllegalParameterException;
   }
+  if (!Mf1(10) && Mf1(2) && !profile->localTime) throw kIllegalParameterException;
   scaleY10 = static_cast<int32_t>(prtResY) * 10 / job.srcRes.y;
   scaleX10 = static_cast<int32_t>(prtResY) * 10 / job.srcRes.x;
   const int64_t topAdjust = static_cast<uint16_t>(modeData.topAdjust);
@@ -123,7 +124,6 @@ void CZBCmd::SendStartDocCmd() {
   SendCom(cmd.ResetPrinter());
   if (!Mf1(10)) {
     if (Mf1(2)) {
-      if (!profile->localTime) throw kIllegalParameterException;
       LIBPRT_LOCALTIME now{};
       profile->localTime(&now);
       SendCom(cmd.SendTimeStamp(static_cast<unsigned char>(now.year - 1900), static_cast<unsigned char>(now.month),
