@@ -153,6 +153,7 @@ TEST_F(CommandObject, InconsistentModeTablesAreRefused) {
       {"10002 rows narrower than a mode row", 10002, {2, 1, 5, 2, 0, 1, 0, 0, 3, 0, 1, 0, 0}, 0},
       {"10002 without a colour block", 10002, {1, 1, 6, 2, 0, 0x1801, 0x64, 0, 0}, 0},
       {"10003 shorter than declared", 10003, {3, 100, 100}, 0},
+      {"resolution pair beyond the rows of 10001", 10003, {2, 100, 100, 360, 360}, 0},
       {"wildcard index with a short stride", 10008, {1, 6, -1, -1, -1, -1, -1, -1}, 0},
       {"wildcard index shorter than declared", 10008, {2, 7, 5, -1, -1, -1, -1, -1, 1}, 0},
   };

@@ -45,7 +45,9 @@ struct Plugin {
 
   explicit Plugin(const char* name) {
     const std::string path = std::string(LIBPRT_PLUGIN_DIR) + "/" + name + ".so";
-    lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose: the plug-in's own C++ runtime allocates its exception pool once at
+    // load and never frees it, which a leak checker would report against an unmapped library.
+    lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!lib) return;
     init = reinterpret_cast<decltype(init)>(dlsym(lib, "libprt_init"));
     end = reinterpret_cast<decltype(end)>(dlsym(lib, "libprt_end"));
