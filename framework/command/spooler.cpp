@@ -87,6 +87,7 @@ void CTarnSpooler::SendEscape(unsigned short code) {
 
 extern "C" int TNSpoolerSendData(char* data, unsigned length, int endOfLine, void* spooler) {
   CTarnSpooler* s = static_cast<CTarnSpooler*>(spooler);
+  if (!s) return 0;
   s->SendData(data, length);
   if (endOfLine == 1) s->Flush();
   return 1;

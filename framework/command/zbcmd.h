@@ -1,43 +1,38 @@
-// The job's printer-command object: derives plane count, option flags and mode data from the job
-// settings and sends the job command sequences through the spooler.
+// The job's printer-command object: sends the start-of-document, end-of-page and end-of-document
+// sequences through the spooler, as the decisions of CPrinterCmd direct.
 #pragma once
-#include <cstdint>
+#include "pcommand.h"
+#include "printer_cmd.h"
 
-#include "profile.h"
-#include "records.h"
-#include "service.h"
-
-class CTarnSpooler;
-
-// The job's printer-mode row.
-struct tagMODEDATASTRUCT {
-  int16_t dotSize;
-  int16_t weave; // 0: the plug-in does not weave in software
-  int16_t modeFlags1;
-  int16_t modeFlags2;
-  int16_t topAdjust;
-  int16_t bottomAdjust;
-};
-
-class CZBCmd : public PrtObject {
+class CZBCmd : public CPrinterCmd {
  public:
   CZBCmd(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler, const ModelProfile* profile);
-  virtual ~CZBCmd() = default;
+  ~CZBCmd() override = default;
 
-  int GetNumPlane() const { return planeCount; }
-  int GetOptionBit(int bit) const { return (job.exFlags >> bit) & 1; }
-  const tagMODEDATASTRUCT& GetModeData() const { return modeData; }
+  void SendStartDocCmd() override;
+  void SendStartPageCmd() override;
+  void SendEndPageCmd() override;
+  void SendEndDocCmd() override;
 
-  void SetAbort(int abort) { abortFlag = abort; }
-  void SendStartDocCmd();
-  void SendEndPageCmd();
-  void SendEndDocCmd();
+  // The remote-mode block of the start of document.
+  void SendStartDoc_RemoteCmd();
+  // Hands the first n bytes of the command buffer to the spooler.
+  void SendCom(unsigned short n);
+
+  // Size code and variant of the "MS" command; (255, 255) for a size without one.
+  static void GetPaperSizeCommand(int mediaSize, unsigned char* code, unsigned char* variant);
+  // "MT" media code and "PH" thickness of a media type.
+  static unsigned char MediaCode(int mediaType);
+  static unsigned char PaperThickness(int mediaType, bool thickType2);
 
  private:
-  CTarnSpooler* spooler;
-  const ModelProfile* profile;
-  tagPRTSTRUCT3 job;
-  int planeCount;
-  tagMODEDATASTRUCT modeData{};
-  int abortFlag = 0;
+  // Source pixels to the command unit, 1/(printer y resolution) inch.
+  int32_t ScaleY(int32_t v) const;
+  int32_t ScaleX(int32_t v) const;
+  void SendPageFormat(int64_t top, int64_t bottom);
+  void SendPageLength();
+
+  CPCommandConv cmd;
+  int32_t scaleY10 = 10;
+  int32_t scaleX10 = 10;
 };

@@ -14,7 +14,7 @@ const ModelProfile profile = {
     &mono_print_modes,
     false,  // a 1440 row drops to 720 on the tractor source
     {nullptr, 0},
-    {nullptr, 0},
+    {mode_data_resources, kModeDataResourceCount},
     {nullptr, 0},
     {2001, halftone_header, sizeof halftone_header},
     GetLocalTime,  // imported from the host

@@ -89,6 +89,7 @@ struct Job {
     settings.printAreaWidth = settings.printAreaWidth2 = 100;
     settings.printAreaLength = settings.printAreaLength2 = 100;
     settings.bitsPerPixel = 2;
+    settings.speedFlags = SPEED_WEAVE;
     settings.exFlags = exFlags;
     settings.resetSelector = -1;
     options.callback = Accept;

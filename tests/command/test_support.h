@@ -1,0 +1,109 @@
+// Helpers of the command-layer tests: hex byte strings, a capturing output callback and a model whose
+// printer-mode data a test writes itself.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "profile.h"
+
+namespace cmdtest {
+
+// "1B 40" -> the two bytes; pieces are joined in order.
+inline std::string Hex(std::initializer_list<const char*> pieces) {
+  std::string out;
+  for (const char* p : pieces) {
+    while (*p) {
+      if (*p == ' ') {
+        ++p;
+        continue;
+      }
+      unsigned v = 0;
+      std::sscanf(p, "%2x", &v);
+      out.push_back(static_cast<char>(v));
+      p += 2;
+    }
+  }
+  return out;
+}
+inline std::string Hex(const char* piece) { return Hex({piece}); }
+
+inline std::string ToHex(const std::string& bytes) {
+  std::string s;
+  char b[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(b, sizeof b, "%02X ", c);
+    s += b;
+  }
+  if (!s.empty()) s.pop_back();
+  return s;
+}
+
+// Records every callback call; the call numbered failAt (0-based) and every later one return 0.
+struct Capture {
+  std::vector<std::string> calls;
+  int failAt = -1;
+
+  static int Callback(void* context, char* data, unsigned length) {
+    auto* self = static_cast<Capture*>(context);
+    if (self->failAt >= 0 && static_cast<int>(self->calls.size()) >= self->failAt) return 0;
+    self->calls.emplace_back(data, length);
+    return 1;
+  }
+  std::string All() const {
+    std::string s;
+    for (const std::string& c : calls) s += c;
+    return s;
+  }
+};
+
+// A model whose printer-mode tables the test writes.
+class TestModel {
+ public:
+  void Set(int id, std::vector<int16_t> words) { tables[id] = std::move(words); }
+  void Remove(int id) { tables.erase(id); }
+
+  // One mode row for every job, through the wildcard index: dot size, weave, mode flags 1 and 2, top
+  // and bottom adjust; the same row in the mono and the colour block.
+  void SetModeRow(int16_t dot, int16_t weave, uint16_t mf1, uint16_t mf2, int16_t top, int16_t bottom,
+                  int16_t feedType) {
+    Set(10007, {1, 7, -1, -1, -1, -1, -1, -1, 1});
+    Set(10008, {1, 7, -1, -1, -1, -1, -1, -1, 1});
+    const auto f1 = static_cast<int16_t>(mf1), f2 = static_cast<int16_t>(mf2);
+    Set(10002, {2, 1, 6, dot, weave, f1, f2, top, bottom, dot, weave, f1, f2, top, bottom});
+    Set(10004, {feedType});
+  }
+
+  const ModelProfile* Profile(void (*localTime)(LIBPRT_LOCALTIME*) = nullptr) {
+    entries.clear();
+    for (const auto& t : tables)
+      entries.push_back({t.first, t.second.data(), static_cast<uint32_t>(t.second.size() * sizeof(int16_t))});
+    profile = ModelProfile{};
+    profile.name = "test";
+    profile.modeData = {entries.data(), static_cast<int>(entries.size())};
+    profile.localTime = localTime;
+    return &profile;
+  }
+
+ private:
+  std::map<int, std::vector<int16_t>> tables;
+  std::vector<RESOURCE_ENTRY> entries;
+  ModelProfile profile{};
+};
+
+// What a thrown constant message says; "" when nothing was thrown.
+template <typename F>
+std::string Thrown(F&& f) {
+  try {
+    f();
+  } catch (const char* message) {
+    return message;
+  }
+  return "";
+}
+
+}  // namespace cmdtest

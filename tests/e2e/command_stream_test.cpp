@@ -1,0 +1,135 @@
+// plugin_a loaded as a host loads it: the bytes a job without pages writes to the host's stream.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "libprt.h"
+#include "plugin.h"
+
+// The host's clock: fixed, so that the stream is reproducible.
+extern "C" void GetLocalTime(LIBPRT_LOCALTIME* t) { *t = LIBPRT_LOCALTIME{2024, 2, 4, 29, 23, 59, 58, 0}; }
+
+namespace {
+
+std::string Hex(const char* text) {
+  std::string out;
+  for (const char* p = text; *p;) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    out.push_back(static_cast<char>(std::strtoul(std::string(p, 2).c_str(), nullptr, 16)));
+    p += 2;
+  }
+  return out;
+}
+
+std::string ToHex(const std::string& bytes) {
+  std::string s;
+  char b[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(b, sizeof b, "%02X ", c);
+    s += b;
+  }
+  if (!s.empty()) s.pop_back();
+  return s;
+}
+
+LIBPRT_JOB_PARAM A4Job(FILE* stream, const char* format, const char* highSpeed) {
+  LIBPRT_JOB_PARAM j{};
+  j.stream = stream;
+  j.mediaSize = "A4";
+  j.colorFormat = format;
+  j.resolution = "720";
+  j.highSpeed = highSpeed;
+  j.bin = "AUTO";
+  j.mediaType = "PLAIN";
+  j.level = "PHOTO";
+  j.leftMargin = 0;
+  j.topMargin = 84;
+  j.paperWidth = 5953;
+  j.paperLength = 8419;
+  j.printAreaWidth = 5760;
+  j.printAreaLength = 8224;
+  return j;
+}
+
+const char* const kPreamble = "00 00 00 1B 01 40 51 5A 52 20 31 32 38 34 2E 34 0A 40 51 5A 52 20 20 20 20 20 0A ";
+const char* const kRemote =
+    "1B 40 1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 50 4D 02 00 00 00 50 4E 02 00 00 01 "
+    "53 4E 03 00 00 00 00 1B 00 00 00 ";
+const char* const kEndDoc = "1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 4C 44 00 00 4A 45 01 00 00 1B 00 00 00";
+
+std::string StartOfDocument(bool colour, bool highSpeed) {
+  std::string s = std::string(kPreamble) + kRemote + "1B 28 47 01 00 01 1B 28 55 05 00 02 02 02 A0 05 " +
+                  (highSpeed ? "1B 55 00 " : "1B 55 01 ") +
+                  "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 1B 28 43 04 00 E3 20 00 00 " +
+                  (colour ? "1B 28 63 08 00 3A FF FF FF 74 20 00 00 " : "1B 28 63 08 00 9A FF FF FF 74 20 00 00 ") +
+                  "1B 28 53 08 00 41 17 00 00 E3 20 00 00" + (colour ? "" : " 1B 28 4B 02 00 00 01");
+  return Hex(s.c_str());
+}
+
+TEST(CommandStream, InitThenEndWritesStartAndEndOfDocument) {
+  Plugin p("plugin_a");
+  ASSERT_TRUE(p.ok()) << p.error();
+  for (bool colour : {true, false}) {
+    for (bool high : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (colour ? "COLOR" : "MONO") << " high speed " << high);
+      char* buffer = nullptr;
+      size_t size = 0;
+      FILE* f = open_memstream(&buffer, &size);
+      ASSERT_NE(f, nullptr);
+      const LIBPRT_JOB_PARAM j = A4Job(f, colour ? "COLOR" : "MONO", high ? "ON" : "OFF");
+      LIBPRT_HANDLE* h = nullptr;
+      EXPECT_EQ(p.init(&h, &j), 0);
+      EXPECT_EQ(p.end(h), 0);
+      std::fclose(f);
+      const std::string got(buffer, size);
+      std::free(buffer);
+      EXPECT_EQ(ToHex(got), ToHex(StartOfDocument(colour, high) + Hex(kEndDoc)));
+    }
+  }
+}
+
+// A stream that refuses every byte from a given one on.
+struct FailingStream {
+  size_t accepted = 0;
+  size_t failFrom = 0;
+  static ssize_t Write(void* cookie, const char*, size_t n) {
+    auto* self = static_cast<FailingStream*>(cookie);
+    if (self->accepted + n > self->failFrom) return -1;
+    self->accepted += n;
+    return static_cast<ssize_t>(n);
+  }
+};
+
+TEST(CommandStream, StreamFailureAtAnyByteReportsFailure) {
+  Plugin p("plugin_a");
+  ASSERT_TRUE(p.ok()) << p.error();
+  const size_t start = StartOfDocument(true, false).size();
+  const size_t total = start + Hex(kEndDoc).size();
+  for (size_t failFrom = 0; failFrom <= total; ++failFrom) {
+    SCOPED_TRACE(failFrom);
+    FailingStream state;
+    state.failFrom = failFrom;
+    cookie_io_functions_t io{};
+    io.write = FailingStream::Write;
+    FILE* f = fopencookie(&state, "w", io);
+    ASSERT_NE(f, nullptr);
+    std::setvbuf(f, nullptr, _IONBF, 0);  // every byte reaches the cookie at once
+    const LIBPRT_JOB_PARAM j = A4Job(f, "COLOR", "OFF");
+    LIBPRT_HANDLE* h = nullptr;
+    const int init = p.init(&h, &j);
+    const int end = p.end(h);
+    std::fclose(f);
+    EXPECT_EQ(init, failFrom < start ? 4 : 0);
+    EXPECT_EQ(end, failFrom < total ? 4 : 0);
+    EXPECT_EQ(state.accepted, failFrom < total ? failFrom : total);
+  }
+}
+
+}  // namespace
