@@ -1,4 +1,5 @@
 #include "exports.h"
+#include "luts.h"
 #include "plugin_a.h"
 
 namespace plugin_a {
@@ -13,7 +14,7 @@ const ModelProfile profile = {
     &colour_print_modes,
     &mono_print_modes,
     false,  // a 1440 row drops to 720 on the tractor source
-    {nullptr, 0},
+    {lut_entries, kLutEntryCount},
     {mode_data_resources, kModeDataResourceCount},
     {nullptr, 0},
     {2001, halftone_header, sizeof halftone_header},

@@ -1,0 +1,40 @@
+#include "luts.h"
+
+#include "colour_tables.h"
+#include "lut_index.h"
+
+namespace plugin_a {
+
+const RESOURCE_ENTRY lut_entries[] = {
+    {0, lut_index_text, sizeof lut_index_text},
+    {10, colour_table_10, kPhotoTableSize},
+    {11, colour_table_11, kPhotoTableSize},
+    {12, colour_table_12, kPhotoTableSize},
+    {14, colour_table_14, kPhotoTableSize},
+    {15, colour_table_15, kPhotoTableSize},
+    {16, colour_table_16, kPhotoTableSize},
+    {18, colour_table_18, kPhotoTableSize},
+    {19, colour_table_19, kPhotoTableSize},
+    {21, colour_table_21, kPhotoTableSize},
+    {22, colour_table_22, kPhotoTableSize},
+    {23, colour_table_23, kPhotoTableSize},
+    {24, colour_table_24, kPhotoTableSize},
+    {25, colour_table_25, kPhotoTableSize},
+    {40, colour_table_40, kBaseTableSize},
+    {41, colour_table_41, kBaseTableSize},
+    {42, colour_table_42, kBaseTableSize},
+    {44, colour_table_44, kBaseTableSize},
+    {45, colour_table_45, kBaseTableSize},
+    {46, colour_table_46, kBaseTableSize},
+    {48, colour_table_48, kBaseTableSize},
+    {49, colour_table_49, kBaseTableSize},
+    {51, colour_table_51, kBaseTableSize},
+    {52, colour_table_52, kBaseTableSize},
+    {53, colour_table_53, kBaseTableSize},
+    {54, colour_table_54, kBaseTableSize},
+    {55, colour_table_55, kBaseTableSize},
+    {60, colour_table_60, kPhotoTableSize},
+};
+static_assert(sizeof lut_entries / sizeof lut_entries[0] == kLutEntryCount, "update kLutEntryCount in luts.h");
+
+}  // namespace plugin_a

@@ -1,0 +1,273 @@
+// Properties of every colour table generated for plugin_a: the format and header the loader reads, and
+// what makes a table print well.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "colour_model.h"
+#include "colour_tables.h"
+#include "lut_format.h"
+#include "lut_index.h"
+#include "luts.h"
+#include "plugin_a.h"
+#include "service.h"
+
+namespace {
+
+constexpr int N = 17;
+constexpr uint8_t kNodes[N] = {0, 8, 20, 33, 47, 62, 77, 93, 110, 127, 144, 162, 180, 198, 217, 235, 255};
+constexpr int kPhotoIds[] = {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 60};
+constexpr int kBaseIds[] = {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55};
+constexpr int kPlainIds[] = {10, 11, 12, 40, 41, 42, 60};
+enum { C, M, Y, K };
+
+int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
+uint32_t leU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+struct Table {
+  int id;
+  const uint8_t* bytes;
+  const uint8_t* at(int x, int y, int z) const {
+    return bytes + lutfmt::kNodesAt + 3 * N + ((x * N + y) * N + z) * 4;
+  }
+  const uint8_t* greyAxis() const { return at(0, 0, 0) + N * N * N * 4; }
+  uint8_t kind() const { return bytes[lutfmt::kKindAt]; }
+  int totalLimit() const { return beI16(bytes + lutfmt::kInkLimitAt + 2); }
+};
+
+Table table(int id) {
+  const void* p = GetLut(&plugin_a::profile, id);
+  EXPECT_NE(p, nullptr) << "table " << id;
+  return Table{id, static_cast<const uint8_t*>(p)};
+}
+
+std::vector<Table> allTables() {
+  std::vector<Table> out;
+  for (int id : kPhotoIds) out.push_back(table(id));
+  for (int id : kBaseIds) out.push_back(table(id));
+  return out;
+}
+
+// Calls f(x, y, z, step) for the N nodes of every grid line along each axis.
+template <typename F>
+void forEachLine(F f) {
+  for (int axis = 0; axis < 3; ++axis)
+    for (int a = 0; a < N; ++a)
+      for (int b = 0; b < N; ++b) f(axis, a, b);
+}
+
+const uint8_t* lineNode(const Table& t, int axis, int a, int b, int i) {
+  return axis == 0 ? t.at(i, a, b) : axis == 1 ? t.at(a, i, b) : t.at(a, b, i);
+}
+
+TEST(ColourTables, FormatAndHeaderAreWhatTheLoaderExpects) {
+  std::set<int> dot_tables;
+  for (const Table& t : allTables()) {
+    SCOPED_TRACE(t.id);
+    const bool base = t.id >= 40 && t.id < 60;
+    EXPECT_EQ(t.kind(), base ? '3' : '1');
+    const uint32_t size = base ? 20128u : 19804u;
+    EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerOffsetAt) + leU32(t.bytes + lutfmt::kTrailerLengthAt), size);
+    EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerLengthAt), 8u);
+    EXPECT_EQ(t.bytes[lutfmt::kInkSetAt], 1);
+    EXPECT_EQ(std::memcmp(t.bytes + lutfmt::kGridAt, "\x11\x11\x11\x04", 4), 0);
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_EQ(std::memcmp(t.bytes + lutfmt::kNodesAt + axis * N, kNodes, N), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(t.bytes[lutfmt::kCmyReduceAt + i], 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(t.bytes[lutfmt::kRgbReduceAt + i], 0);
+      const int shift = static_cast<int8_t>(t.bytes[lutfmt::kShiftAt + i]);
+      if (base) {
+        EXPECT_GE(shift, -40);
+        EXPECT_LE(shift, 4);
+      } else {
+        EXPECT_EQ(shift, 0);
+      }
+    }
+    EXPECT_EQ(static_cast<int8_t>(t.bytes[lutfmt::kSaturationBoostAt]), 20);
+    EXPECT_EQ(beI16(t.bytes + lutfmt::kInkLimitAt), 255);
+    EXPECT_EQ(beI16(t.bytes + lutfmt::kDotGainAt + 2), 100);
+
+    const uint8_t* trailer = t.bytes + leU32(t.bytes + lutfmt::kTrailerOffsetAt);
+    EXPECT_EQ(leU32(trailer), 4u);
+    EXPECT_EQ(trailer[4] | trailer[5] << 8, 1);
+    dot_tables.insert(trailer[6] | trailer[7] << 8);
+  }
+  EXPECT_EQ(dot_tables, (std::set<int>{220, 222, 226, 228, 231, 232}));
+  // The 360 x 120 rows halftone one bit per dot with this dot gain.
+  for (int id : {10, 40}) {
+    EXPECT_EQ(beI16(table(id).bytes + lutfmt::kDotGainAt), 420);
+    EXPECT_EQ(beI16(table(id).bytes + lutfmt::kDotGainAt + 2), 100);
+  }
+}
+
+TEST(ColourTables, WhiteBlackPrimariesAndSecondaries) {
+  for (const Table& t : allTables()) {
+    SCOPED_TRACE(t.id);
+    const uint8_t* white = t.at(N - 1, N - 1, N - 1);
+    EXPECT_EQ(white[C] | white[M] | white[Y] | white[K], 0);
+    const uint8_t* black = t.at(0, 0, 0);
+    EXPECT_EQ(black[K], 255);
+    for (int ink : {C, M, Y}) EXPECT_GE(black[ink], 16) << "rich black needs colour under the black";
+
+    const uint8_t* cyan = t.at(0, N - 1, N - 1);
+    const uint8_t* magenta = t.at(N - 1, 0, N - 1);
+    const uint8_t* yellow = t.at(N - 1, N - 1, 0);
+    EXPECT_EQ(std::vector<int>(cyan, cyan + 4), (std::vector<int>{255, 0, 0, 0}));
+    EXPECT_EQ(std::vector<int>(magenta, magenta + 4), (std::vector<int>{0, 255, 0, 0}));
+    EXPECT_EQ(std::vector<int>(yellow, yellow + 4), (std::vector<int>{0, 0, 255, 0}));
+    // Red, green and blue: two equal inks, strong, nothing else.
+    const uint8_t* red = t.at(N - 1, 0, 0);
+    const uint8_t* green = t.at(0, N - 1, 0);
+    const uint8_t* blue = t.at(0, 0, N - 1);
+    EXPECT_TRUE(red[C] == 0 && red[K] == 0 && red[M] == red[Y] && red[M] >= 160);
+    EXPECT_TRUE(green[M] == 0 && green[K] == 0 && green[C] == green[Y] && green[C] >= 160);
+    EXPECT_TRUE(blue[Y] == 0 && blue[K] == 0 && blue[C] == blue[M] && blue[C] >= 160);
+  }
+}
+
+TEST(ColourTables, FullInputsGiveCleanColours) {
+  for (const Table& t : allTables()) {
+    SCOPED_TRACE(t.id);
+    int dirty = 0;
+    for (int x = 0; x < N; ++x)
+      for (int y = 0; y < N; ++y)
+        for (int z = 0; z < N; ++z) {
+          const uint8_t* v = t.at(x, y, z);
+          if (x == N - 1 && (v[C] || v[K])) ++dirty;
+          if (y == N - 1 && (v[M] || v[K])) ++dirty;
+          if (z == N - 1 && (v[Y] || v[K])) ++dirty;
+        }
+    EXPECT_EQ(dirty, 0);
+  }
+}
+
+TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
+  const uint8_t plain_axis[N] = {255, 234, 200, 174, 156, 140, 125, 113, 99, 89, 79, 69, 58, 46, 33, 19, 0};
+  for (const Table& t : allTables()) {
+    SCOPED_TRACE(t.id);
+    for (int i = 0; i < N; ++i) {
+      const uint8_t* g = t.at(i, i, i);
+      EXPECT_TRUE(g[C] == g[M] && g[M] == g[Y]) << "grey node " << i;
+    }
+    const uint8_t* axis = t.greyAxis();
+    EXPECT_EQ(axis[0], 255);
+    EXPECT_EQ(axis[N - 1], 0);
+    for (int i = 1; i < N; ++i) EXPECT_LT(axis[i], axis[i - 1]);
+    if (t.kind() == '3') {
+      const uint8_t* diagonal = axis + N;
+      for (int i = 0; i < N; ++i) {
+        const uint8_t* d = diagonal + 4 * i;
+        EXPECT_TRUE(d[C] == d[M] && d[M] == d[Y]);
+        if (i > 0) {
+          EXPECT_LE(d[K], diagonal[4 * (i - 1) + K]);
+        }
+      }
+      EXPECT_EQ(diagonal[4 * (N - 1) + C] | diagonal[4 * (N - 1) + K], 0);
+    }
+  }
+  for (int id : kPlainIds) EXPECT_EQ(std::memcmp(table(id).greyAxis(), plain_axis, N), 0) << id;
+}
+
+TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
+  for (const Table& t : allTables()) {
+    SCOPED_TRACE(t.id);
+    int faults = 0;
+    forEachLine([&](int axis, int a, int b) {
+      for (int ink = 0; ink < 4; ++ink) {
+        bool up = false, down = false;
+        for (int i = 1; i < N; ++i) {
+          const int prev = lineNode(t, axis, a, b, i - 1)[ink];
+          const int cur = lineNode(t, axis, a, b, i)[ink];
+          up |= cur > prev;
+          down |= cur < prev;
+          // Smooth: no step steeper than twice the input step.
+          if (std::abs(cur - prev) > 2 * (kNodes[i] - kNodes[i - 1]) + 1) ++faults;
+        }
+        if (up && down) ++faults;  // turns back along the line
+        // Lighter input never asks for more of its own ink, nor for more black.
+        if (up && (ink == K || ink == axis)) ++faults;
+      }
+    });
+    EXPECT_EQ(faults, 0);
+  }
+}
+
+TEST(ColourTables, TotalInkStaysWithinALimitThatSuitsTheMedia) {
+  int plain_max = 0, other_min = 1000;
+  for (const Table& t : allTables()) {
+    SCOPED_TRACE(t.id);
+    const int limit = t.totalLimit();
+    int over = 0;
+    for (int x = 0; x < N; ++x)
+      for (int y = 0; y < N; ++y)
+        for (int z = 0; z < N; ++z) {
+          const uint8_t* v = t.at(x, y, z);
+          if (v[C] + v[M] + v[Y] + v[K] > limit) ++over;
+        }
+    EXPECT_EQ(over, 0);
+    const bool plain = std::find(std::begin(kPlainIds), std::end(kPlainIds), t.id) != std::end(kPlainIds);
+    if (plain)
+      plain_max = std::max(plain_max, limit);
+    else
+      other_min = std::min(other_min, limit);
+  }
+  EXPECT_LE(plain_max, 400);
+  EXPECT_LT(plain_max, other_min);
+}
+
+TEST(ColourTables, PhotoBlackIsGentleAndBaseUsesMore) {
+  for (int photo : kPhotoIds) {
+    if (photo == 60) continue;  // serves both document types
+    const Table p = table(photo), b = table(photo + 30);
+    SCOPED_TRACE(photo);
+    for (int i = 0; i < N; ++i) {
+      const int kp = p.at(i, i, i)[K], kb = b.at(i, i, i)[K];
+      EXPECT_GE(kb, kp) << "grey node " << i;
+      if (kNodes[i] >= 127) {
+        EXPECT_LE(kp, 8) << "grey node " << i;
+      }
+    }
+    EXPECT_GE(b.at(9, 9, 9)[K] - p.at(9, 9, 9)[K], 32) << "mid grey";
+  }
+}
+
+// The index text's Ink_T, DbG0 and DbG255 columns describe the table its row names.
+TEST(ColourTables, IndexTextColumnsMatchTheTableHeaders) {
+  std::istringstream text(plugin_a::lut_index_text);
+  std::string line;
+  int rows = 0;
+  while (std::getline(text, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() != 24 || !std::isdigit(static_cast<unsigned char>(f[0][0]))) continue;
+    ++rows;
+    const Table t = table(std::stoi(f[0]));
+    SCOPED_TRACE(line);
+    EXPECT_EQ(std::stoi(f[17]) * 255 / 100, t.totalLimit());
+    EXPECT_EQ(std::stoi(f[18]), beI16(t.bytes + lutfmt::kDotGainAt));
+    EXPECT_EQ(std::stoi(f[19]), beI16(t.bytes + lutfmt::kDotGainAt + 2));
+  }
+  EXPECT_EQ(rows, 30);
+}
+
+// Later models carry kind-3 trailers: 24 bytes, length field 22, the tag, two dot-size choices.
+TEST(ColourTableGenerator, WritesKind3Trailers) {
+  colourgen::TableSpec spec{70, '3', {2.0, 0.3, 1.1, 0.3, 200, 100}, {0, 0, 0}, {3, 0, 240, 1, 241, 0}};
+  const std::vector<uint8_t> bytes = colourgen::BuildColourTable(spec);
+  ASSERT_EQ(bytes.size(), 20120u + 24u);
+  const uint8_t* trailer = bytes.data() + leU32(bytes.data() + lutfmt::kTrailerOffsetAt);
+  EXPECT_EQ(leU32(bytes.data() + lutfmt::kTrailerLengthAt), 24u);
+  const std::vector<int> expect = {22, 0, 0, 0, 3, 0, 0, 0, 0xFB, 0x69, 0xF7, 0xDD, 0, 0, 0, 0, 240, 0, 1, 0, 241, 0, 0, 0};
+  EXPECT_EQ(std::vector<int>(trailer, trailer + 24), expect);
+}
+
+}  // namespace

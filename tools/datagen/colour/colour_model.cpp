@@ -1,0 +1,157 @@
+#include "colour_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "lut_format.h"
+
+namespace colourgen {
+
+const uint8_t kGridNodes[kNodes] = {0, 8, 20, 33, 47, 62, 77, 93, 110, 127, 144, 162, 180, 198, 217, 235, 255};
+const uint8_t kPlainGreyAxis[kNodes] = {255, 234, 200, 174, 156, 140, 125, 113, 99, 89, 79, 69, 58, 46, 33, 19, 0};
+
+namespace {
+
+// Ink amounts as fractions of a full ink.
+struct Inks {
+  double c, m, y, k;
+};
+
+// The separation. Demands c, m, y (0 white .. 1 full) come from the complements of the input. The
+// colour inks are a trilinear blend of the cube's corners: white none, a primary its ink in full, a
+// secondary its two inks each at what the total-ink limit allows, black full black with a little of
+// each colour ink. Trilinear blends are linear along every grid line, so every ink is monotone along
+// each axis, and the total ink of any point is at most that of the corners. BASE tables then move a
+// share of the grey component (the smallest demand) into black: one part black for three parts of
+// colour ink, so the total does not grow. Finally each ink takes a curve that lies below the
+// identity (dot-gain compensation; PHOTO black comes in late), which keeps the order and the limit.
+class Separation {
+ public:
+  Separation(const MediaInk& ink, bool base) : ink_(ink) {
+    secondary_ = std::min(1.0, ink.total_ink / 2);
+    rich_ = std::min(ink.rich_black, 0.9 * (ink.total_ink - 1) / 3);
+    gcr_ = base ? 0.5 : 0.0;
+    black_at_black_ = rich_ + gcr_ / 3;  // before the grey component moves into black
+    black_gamma_ = base ? 1.0 : 2.0;
+  }
+
+  Inks operator()(double c, double m, double y) const {
+    const double g = std::min({c, m, y});
+    const double moved = gcr_ * g;
+    Inks out;
+    out.c = curve(colour(c, m, y) - moved / 3, ink_.cmy_gamma);
+    out.m = curve(colour(m, c, y) - moved / 3, ink_.cmy_gamma);
+    out.y = curve(colour(y, c, m) - moved / 3, ink_.cmy_gamma);
+    out.k = curve((1 - gcr_) * c * m * y + moved, black_gamma_);
+    return out;
+  }
+
+ private:
+  // Ink of demand a with the two other demands b and d.
+  double colour(double a, double b, double d) const {
+    return a * ((1 - b) * (1 - d) + (b * (1 - d) + (1 - b) * d) * secondary_ + b * d * black_at_black_);
+  }
+  static double curve(double v, double gamma) { return std::pow(std::clamp(v, 0.0, 1.0), gamma); }
+
+  MediaInk ink_;
+  double secondary_;
+  double rich_;
+  double gcr_;
+  double black_at_black_;
+  double black_gamma_;
+};
+
+// Down, so that no node's total passes the limit by rounding; the corners stay exact.
+uint8_t toByte(double v) { return static_cast<uint8_t>(std::clamp(std::floor(v * 255 + 1e-9), 0.0, 255.0)); }
+
+void putU32LE(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void putI16LE(std::vector<uint8_t>& out, size_t at, int v) {
+  out[at] = static_cast<uint8_t>(v & 0xFF);
+  out[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+void putI16BE(std::vector<uint8_t>& out, size_t at, int v) {
+  out[at] = static_cast<uint8_t>((v >> 8) & 0xFF);
+  out[at + 1] = static_cast<uint8_t>(v & 0xFF);
+}
+
+std::vector<uint8_t> buildTrailer(const Trailer& t) {
+  if (t.kind == 3) {
+    std::vector<uint8_t> out(lutfmt::kTrailerKind3Size, 0);
+    putU32LE(out, 0, lutfmt::kTrailerKind3Size - 2);  // the engine reads to byte 23 of a 22-byte block
+    putI16LE(out, lutfmt::kTrailerKindAt, 3);
+    std::memcpy(&out[lutfmt::kTrailerTagAt], lutfmt::kKind3Tag, sizeof lutfmt::kKind3Tag);
+    putI16LE(out, lutfmt::kTrailerColourDotTableAt, t.colour_dot_table);
+    putI16LE(out, lutfmt::kTrailerColourAltAt, t.colour_alt);
+    putI16LE(out, lutfmt::kTrailerMonoDotTableAt, t.mono_dot_table);
+    putI16LE(out, lutfmt::kTrailerMonoAltAt, t.mono_alt);
+    return out;
+  }
+  std::vector<uint8_t> out(lutfmt::kTrailerKind1Size, 0);
+  putU32LE(out, 0, lutfmt::kTrailerKind1Size - 4);
+  putI16LE(out, lutfmt::kTrailerKindAt, 1);
+  putI16LE(out, lutfmt::kTrailerDotTableAt, t.dot_table);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildColourTable(const TableSpec& spec) {
+  const bool base = spec.kind != lutfmt::kKindPhoto;
+  const uint32_t body = lutfmt::BodySize(kNodes, kChannels, spec.kind);
+  const std::vector<uint8_t> trailer = buildTrailer(spec.trailer);
+  std::vector<uint8_t> out(body + trailer.size(), 0);
+
+  char label[lutfmt::kLabelSize + 1];
+  std::snprintf(label, sizeof label, "%-15s", base ? "CLUT BASE" : "CLUT PHOTO");
+  std::memcpy(&out[0], label, lutfmt::kLabelSize);
+  out[lutfmt::kKindAt] = spec.kind;
+  putU32LE(out, lutfmt::kTrailerOffsetAt, body);
+  putU32LE(out, lutfmt::kTrailerLengthAt, static_cast<uint32_t>(trailer.size()));
+  out[lutfmt::kInkSetAt] = 1;
+  for (int i = 0; i < 3; ++i) out[lutfmt::kShiftAt + i] = static_cast<uint8_t>(spec.shift[i]);
+  out[lutfmt::kSaturationBoostAt] = 20;
+  putI16BE(out, lutfmt::kDotGainAt, spec.ink.dbg0);
+  putI16BE(out, lutfmt::kDotGainAt + 2, spec.ink.dbg255);
+  putI16BE(out, lutfmt::kInkLimitAt, 255);
+  putI16BE(out, lutfmt::kInkLimitAt + 2, static_cast<int>(std::floor(spec.ink.total_ink * 255 + 1e-9)));
+  out[lutfmt::kGridAt] = out[lutfmt::kGridAt + 1] = out[lutfmt::kGridAt + 2] = kNodes;
+  out[lutfmt::kGridAt + 3] = kChannels;
+  size_t at = lutfmt::kNodesAt;
+  for (int axis = 0; axis < 3; ++axis)
+    for (int i = 0; i < kNodes; ++i) out[at++] = kGridNodes[i];
+
+  const Separation separate(spec.ink, base);
+  const size_t table_at = at;
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const Inks v = separate(1 - kGridNodes[x] / 255.0, 1 - kGridNodes[y] / 255.0, 1 - kGridNodes[z] / 255.0);
+        out[at++] = toByte(v.c);
+        out[at++] = toByte(v.m);
+        out[at++] = toByte(v.y);
+        out[at++] = toByte(v.k);
+      }
+
+  // Black-only grey axis: the plain-paper axis, drawn towards linear on media that gain less.
+  for (int i = 0; i < kNodes; ++i) {
+    const double linear = 255 - kGridNodes[i];
+    out[at++] = static_cast<uint8_t>(
+        std::lround(spec.ink.grey_blend * linear + (1 - spec.ink.grey_blend) * kPlainGreyAxis[i]));
+  }
+  if (base) {
+    // Diagonal block: the composite grey of the table's own grey nodes.
+    const size_t grey_step = static_cast<size_t>(kChannels) * (kNodes * kNodes + kNodes + 1);
+    for (int i = 0; i < kNodes; ++i)
+      for (int c = 0; c < kChannels; ++c) out[at++] = out[table_at + i * grey_step + c];
+  }
+  if (spec.kind == lutfmt::kKindBaseNeutral)
+    for (int i = 0; i < lutfmt::kNeutralTableSize; ++i) out[at++] = static_cast<uint8_t>(i);
+  std::copy(trailer.begin(), trailer.end(), out.begin() + at);
+  return out;
+}
+
+}  // namespace colourgen

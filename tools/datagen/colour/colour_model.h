@@ -1,0 +1,65 @@
+// Colour-table generator: builds colour-table resources (RGB in, C M Y K out on a 17-node grid) in the
+// binary format the colour module loads.
+//
+// What every table it writes must have (tests/colour checks each generated table):
+// - white prints no ink; black is a rich black: full black with some of each colour ink under it;
+// - the grey nodes (r = g = b) are neutral: equal cyan, magenta and yellow;
+// - the black-only grey axis falls from 255 at black to 0 at white; on plain paper it is the given axis;
+// - clean primaries and secondaries: wherever an input is 255 its complementary ink and black are 0,
+//   and the pure primaries print their ink in full;
+// - every ink is smooth and monotone along every grid line of each axis: black, and each colour ink
+//   along its own axis, never grow as the input lightens; a colour ink may grow as another input
+//   lightens (less of the other ink leaves it room under the total-ink limit);
+// - total ink C + M + Y + K of every node stays within the header's total-ink limit, which depends on
+//   the media and is lowest on plain paper;
+// - PHOTO tables bring black in gently (next to none in the light half of the grey axis); BASE tables put
+//   more black on every grey node than the PHOTO table of the same media and resolution.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace colourgen {
+
+// How a media takes ink.
+struct MediaInk {
+  double total_ink;    // total-ink limit, 1.0 = one full ink
+  double rich_black;   // each colour ink under full black, before the limit caps it
+  double cmy_gamma;    // dot-gain compensation of the colour inks (1 = none)
+  double grey_blend;   // black-only grey axis: 0 the plain-paper axis, 1 linear in the input
+  int16_t dbg0;        // dot gain in percent at level 0 and 255 (1-bit halftoning)
+  int16_t dbg255;
+};
+
+struct Trailer {
+  int kind;            // 1 or 3
+  uint16_t dot_table;  // kind 1
+  int16_t colour_dot_table, colour_alt, mono_dot_table, mono_alt;  // kind 3
+};
+
+struct TableSpec {
+  int id;
+  uint8_t kind;        // '1' PHOTO, '3' BASE with diagonal and neutral blocks
+  MediaInk ink;
+  int8_t shift[3];     // ink shift percentages applied to GRAPH pages (BASE tables)
+  Trailer trailer;
+};
+
+struct ModelTables {
+  const char* model;
+  const char* name_space;
+  const TableSpec* specs;
+  int count;
+};
+
+constexpr int kNodes = 17;
+constexpr int kChannels = 4;
+extern const uint8_t kGridNodes[kNodes];
+// Black-only grey axis of plain paper, black to white.
+extern const uint8_t kPlainGreyAxis[kNodes];
+
+std::vector<uint8_t> BuildColourTable(const TableSpec& spec);
+
+// The tables of each model the generator knows.
+const ModelTables* FindModel(const char* model);
+
+}  // namespace colourgen

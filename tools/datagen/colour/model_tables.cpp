@@ -1,0 +1,67 @@
+// The colour tables of each model: one line per table, media behaviour first.
+#include <cstring>
+
+#include "colour_model.h"
+
+namespace colourgen {
+namespace {
+
+//                          total  rich  gamma  grey   DbG0  DbG255
+constexpr MediaInk kPlain = {1.50, 0.35, 1.20, 0.00, 420, 100};
+constexpr MediaInk kFine = {2.00, 0.35, 1.15, 0.25, 300, 100};
+constexpr MediaInk kSuper = {2.40, 0.35, 1.10, 0.40, 250, 100};
+constexpr MediaInk kMatte = {2.60, 0.35, 1.10, 0.45, 250, 100};
+constexpr MediaInk kGlossyPaper = {2.60, 0.35, 1.05, 0.55, 200, 100};
+constexpr MediaInk kGlossyFilm = {2.80, 0.35, 1.05, 0.60, 180, 100};
+constexpr MediaInk kTransparency = {2.20, 0.35, 1.10, 0.35, 200, 100};
+
+constexpr uint8_t P = '1';  // PHOTO table
+constexpr uint8_t B = '3';  // BASE table with diagonal and neutral blocks
+
+constexpr Trailer dots(uint16_t id) { return Trailer{1, id, 0, 0, 0, 0}; }
+
+// plugin_a: PHOTO tables 10..25 and 60, BASE tables 40..55; the dot-size table of two-bit printing
+// follows media and resolution.
+constexpr TableSpec kPluginA[] = {
+    {10, P, kPlain, {0, 0, 0}, dots(220)},          // PLAIN 360x120, 360x360
+    {11, P, kPlain, {0, 0, 0}, dots(222)},          // PLAIN 360x720
+    {12, P, kPlain, {0, 0, 0}, dots(231)},          // PLAIN 720x720
+    {14, P, kFine, {0, 0, 0}, dots(222)},           // FINE 360x360
+    {15, P, kSuper, {0, 0, 0}, dots(226)},          // SUPER 360x720
+    {16, P, kSuper, {0, 0, 0}, dots(232)},          // SUPER 720x720
+    {18, P, kMatte, {0, 0, 0}, dots(226)},          // MATTE_HW 360x720
+    {19, P, kMatte, {0, 0, 0}, dots(232)},          // MATTE_HW 720x720
+    {21, P, kGlossyPaper, {0, 0, 0}, dots(228)},    // G_PAPER 360x720
+    {22, P, kGlossyPaper, {0, 0, 0}, dots(232)},    // G_PAPER 720x720
+    {23, P, kGlossyFilm, {0, 0, 0}, dots(228)},     // G_FILM 360x720
+    {24, P, kGlossyFilm, {0, 0, 0}, dots(232)},     // G_FILM 720x720
+    {25, P, kTransparency, {0, 0, 0}, dots(222)},   // TRANS 360x360
+    {40, B, kPlain, {-5, -11, -2}, dots(220)},
+    {41, B, kPlain, {-5, -11, -2}, dots(222)},
+    {42, B, kPlain, {-6, -12, -2}, dots(231)},
+    {44, B, kFine, {-8, -15, -3}, dots(222)},
+    {45, B, kSuper, {-10, -20, -4}, dots(226)},
+    {46, B, kSuper, {-10, -22, -4}, dots(232)},
+    {48, B, kMatte, {-12, -25, -5}, dots(226)},
+    {49, B, kMatte, {-12, -26, -5}, dots(232)},
+    {51, B, kGlossyPaper, {-20, -35, -4}, dots(228)},
+    {52, B, kGlossyPaper, {-20, -36, -4}, dots(232)},
+    {53, B, kGlossyFilm, {-25, -40, -6}, dots(228)},
+    {54, B, kGlossyFilm, {-25, -40, -6}, dots(232)},
+    {55, B, kTransparency, {0, -8, 4}, dots(222)},
+    {60, P, kPlain, {0, 0, 0}, dots(220)},          // PLAIN 480x240, both document types
+};
+
+constexpr ModelTables kModels[] = {
+    {"plugin_a", "plugin_a", kPluginA, static_cast<int>(sizeof kPluginA / sizeof kPluginA[0])},
+};
+
+}  // namespace
+
+const ModelTables* FindModel(const char* model) {
+  for (const ModelTables& m : kModels)
+    if (std::strcmp(m.model, model) == 0) return &m;
+  return nullptr;
+}
+
+}  // namespace colourgen
