@@ -7,4 +7,10 @@ extern const CONV_ENTRY* const master_param_list[];
 extern const PRINT_MODE_TABLE colour_print_modes;
 extern const PRINT_MODE_TABLE mono_print_modes;
 extern const ModelProfile profile;
+
+// Weave tables (ZB_GetResource); the two dot-mask tables are generated at build time.
+constexpr int kWeaveTableCount = 11;
+extern const RESOURCE_ENTRY weave_table_entries[kWeaveTableCount];
+extern const int16_t weave_mask_1bit[6657];
+extern const int16_t weave_mask_2bit[6657];
 }  // namespace plugin_a
