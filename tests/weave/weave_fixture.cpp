@@ -54,6 +54,11 @@ void TestTables::Remove(int id) {
   Refresh();
 }
 
+const ModelProfile& plugin_a_test_profile() {
+  static const TestTables tables;
+  return tables.profile;
+}
+
 TestHost::TestHost(const ModelProfile* profile) {
   host.sendContext = &capture;
   host.sendFunction = CaptureSend;

@@ -32,6 +32,9 @@ struct TestTables {
   void Refresh();
 };
 
+// A profile that carries plugin_a's weave tables and nothing else.
+const ModelProfile& plugin_a_test_profile();
+
 struct TestHost {
   Capture capture;
   ZB_HOST_REC host{};
