@@ -63,7 +63,7 @@ int BitsOf(const PageSpec& s);
 using Rasters = std::vector<std::vector<std::vector<uint8_t>>>;
 Rasters RandomRasters(const PageSpec& s, uint32_t seed);
 
-// Opens the engine for the spec (null on a refused set-up).
+// Opens the engine for the page (null on a refused set-up).
 UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops = nullptr);
 
 // Writes the rasters one by one (blank ones as blank) and flushes; false on the first failure.
