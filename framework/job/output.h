@@ -3,6 +3,9 @@
 #include "profile.h"
 #include "records.h"
 #include "service.h"
+#include "zebrin.h"
+
+class CTarnBuffer;
 
 class COutModule : public PrtObject {
  public:
@@ -13,14 +16,66 @@ class COutModule : public PrtObject {
   virtual int EmptyRasterOut(unsigned long n) = 0;
 };
 
+// The engine adapter: describes the line buffer to the engine and drives it page by page.
+class CUZB : public PrtObject {
+ public:
+  CUZB(const tagUZBINITSTRUCT* init, const ModelProfile* profile);
+  virtual ~CUZB();
+  CUZB(const CUZB&) = delete;
+  CUZB& operator=(const CUZB&) = delete;
+
+  int InitUZB();
+  int EndUZB();
+  int RasterOut();
+  int EmptyRasterOut(unsigned long n);
+
+  unsigned GetPageLength(long n) const;
+  static void SetInputRaster(tagInputRaster* input, unsigned long bytes);
+  void SetLeftOffset(unsigned long* out, int byHConv, unsigned long margin) const;
+  static void SetOption(unsigned long* out, int weaveOff, int weave, int modeFlag, int rightToLeft, int twoBit,
+                        int continuous);
+  static int SetColorType(TAG_COLOR_DEF* out, int planes);
+  static int SetPaperType(TAG_PAPER_TYPE_DEF* out, int media);
+
+  // What the engine is opened with (for tests).
+  unsigned long Option() const { return option; }
+  unsigned long LeftOffset() const { return leftOffset; }
+  TAG_COLOR_DEF ColorType() const { return colorType; }
+  TAG_PAPER_TYPE_DEF PaperType() const { return paperType; }
+  const tagInputRaster& Input() const { return input; }
+  UNI_ZB_GLOBAL* Engine() const { return engine; }
+
+ private:
+  CTarnBuffer* buffer;
+  UNI_ZB_GLOBAL* engine = nullptr;
+  unsigned rasterCount = 0;
+  int numPlane;
+  ZB_HOST_REC host{};
+  ZB_PRNDEP_REC prnDep{};
+  ZB_INIT_REC initRec{};
+  unsigned pageLength = 0;
+  tagInputRaster input{};
+  unsigned long leftOffset = 0;
+  unsigned long option = 0;
+  TAG_COLOR_DEF colorType = ZB_COLOR_MONO;
+  TAG_PAPER_TYPE_DEF paperType = 0;
+};
+
 class CZBOutput : public COutModule {
  public:
   CZBOutput(const tagUZBINITSTRUCT* init, const ModelProfile* profile);
   ~CZBOutput() override;
+  CZBOutput(const CZBOutput&) = delete;
+  CZBOutput& operator=(const CZBOutput&) = delete;
   int RasterOut() override;
   int EmptyRasterOut(unsigned long n) override;
   // Opens the engine for a page; false when it cannot.
   virtual bool InitUZB();
   // Flushes every pending raster and closes the engine; false on failure.
   virtual bool EndUZB();
+
+  CUZB* Adapter() const { return uzb; }
+
+ private:
+  CUZB* uzb = nullptr;
 };

@@ -10,4 +10,10 @@ extern const ModelProfile profile;
 // Printer-mode data 10001-10004.
 inline constexpr int kModeDataResourceCount = 4;
 extern const RESOURCE_ENTRY mode_data_resources[kModeDataResourceCount];
+
+// Weave tables (ZB_GetResource); the two dot-mask tables are generated at build time.
+constexpr int kWeaveTableCount = 11;
+extern const RESOURCE_ENTRY weave_table_entries[kWeaveTableCount];
+extern const int16_t weave_mask_1bit[6657];
+extern const int16_t weave_mask_2bit[6657];
 }  // namespace plugin_a

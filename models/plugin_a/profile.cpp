@@ -16,7 +16,7 @@ const ModelProfile profile = {
     false,  // a 1440 row drops to 720 on the tractor source
     {lut_entries, kLutEntryCount},
     {mode_data_resources, kModeDataResourceCount},
-    {nullptr, 0},
+    {weave_table_entries, kWeaveTableCount},
     {2001, halftone_header, sizeof halftone_header},
     GetLocalTime,  // imported from the host
 };

@@ -1,0 +1,81 @@
+// The weave engine alone: rasters per second for an A4 page (8.27 x 11.69 inch) of halftoned CMYK
+// rasters through ZbInit2, ZbWrite and the flush, with a send function that only counts bytes.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "plugin_a.h"
+#include "zebrin.h"
+
+namespace {
+
+int CountBytes(char*, unsigned length, int, void* context) {
+  *static_cast<uint64_t*>(context) += length;
+  return 1;
+}
+
+// Resolutions the engine takes for a 720 x 720 page; plugin_a's tables carry 720 x 720 as their finest.
+// The 1440 x 720 case runs the same rows twice as wide (the engine's work per raster grows with the
+// row), on a table set that lets the 1440 row select the 720 x 720 print mode.
+void PrintA4(benchmark::State& state, uint16_t hRes) {
+  const uint16_t vRes = 720;
+  const int width = static_cast<int>(8.27 * hRes);
+  const uint32_t rowBytes = static_cast<uint32_t>(width * 2 / 8);  // two bits per dot
+  const int rasters = static_cast<int>(11.69 * vRes);
+  std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(static_cast<size_t>(rowBytes) * 64));
+  std::mt19937 rng(1);
+  for (auto& p : planes)
+    for (auto& b : p) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0);
+
+  // plugin_a's tables, with the 720 x 720 colour row also answering for 1440 x 720.
+  std::vector<RESOURCE_ENTRY> entries(plugin_a::weave_table_entries,
+                                      plugin_a::weave_table_entries + plugin_a::kWeaveTableCount);
+  std::vector<int16_t> index;
+  for (auto& e : entries)
+    if (e.id == 1102) {
+      const auto* w = static_cast<const int16_t*>(e.data);
+      index.assign(w, w + e.size / 2);
+      index[1 + 13 * 3 + 1] = static_cast<int16_t>(hRes);
+      e.data = index.data();
+    }
+  ModelProfile profile{};
+  profile.weaveTables = {entries.data(), static_cast<int>(entries.size())};
+  uint64_t sent = 0;
+  ZB_HOST_REC host{};
+  host.sendContext = &sent;
+  host.sendFunction = CountBytes;
+  host.profile = &profile;
+
+  for (auto _ : state) {
+    UNI_ZB_GLOBAL* g = nullptr;
+    if (!ZbInit2(&g, ZB_COLOR_CMYK, hRes, vRes, 0, ZB_OPT_WEAVE | ZB_OPT_DEFAULT_THRESHOLD | ZB_OPT_TWO_BITS, 0,
+                 rowBytes, rasters, &host, nullptr)) {
+      state.SkipWithError("set-up refused");
+      return;
+    }
+    tagInputRaster in{};
+    in.rasterBytes = rowBytes;
+    in.count = 1;
+    for (int y = 0; y < rasters; ++y) {
+      for (int p = 0; p < 4; ++p) in.plane[p] = planes[p].data() + static_cast<size_t>(y % 64) * rowBytes;
+      in.raster = y;
+      if (!ZbWrite(g, &in, 0, 1, 0)) state.SkipWithError("write failed");
+    }
+    tagInputRaster end{};
+    end.raster = rasters;
+    if (!ZbWrite(g, &end, 1, 1, 1)) state.SkipWithError("flush failed");
+    ZbEnd(g);
+  }
+  state.SetItemsProcessed(state.iterations() * rasters);
+  state.counters["bytes_per_page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+}
+
+void BM_A4_720x720(benchmark::State& state) { PrintA4(state, 720); }
+void BM_A4_1440x720(benchmark::State& state) { PrintA4(state, 1440); }
+
+}  // namespace
+
+BENCHMARK(BM_A4_720x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_1440x720)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

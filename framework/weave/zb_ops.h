@@ -1,0 +1,238 @@
+// The engine's operations as a table, so that a revision of the engine (another scheduler, another
+// store, other table readers) replaces exactly the steps it changes and reuses the rest; and the
+// engine's internal functions, shared by its source files and reachable from tests.
+#pragma once
+#include <cstdint>
+
+#include "zebrin.h"
+
+// A weave table: little-endian signed 16-bit words, bounded by the size the directory gives.
+struct ZbTable {
+  const int16_t* w;
+  int32_t words;
+  bool Has(int64_t i) const { return w && i >= 0 && i < words; }
+};
+
+struct ZB_OPS {
+  // Services: memory pools, the raster file and the memory limits.
+  void* (*memAllocSys)(long size);
+  void* (*memAlloc)(long size);
+  int (*memFree)(unsigned char* block);
+  int (*fileOpen)(void);
+  int (*fileClose)(void* file);
+  int (*fileWrite)(void* file, unsigned char* data, long offset, long length, int flag);
+  int (*fileRead)(void* file, unsigned char* data, long offset, long length, int flag);
+  unsigned long (*getMaxMemory)(void);
+  unsigned long (*getMaxMemorySys)(void);
+
+  // Set-up and table readers.
+  int (*analyzeDrvDepRes)(int32_t value, INIT_REC* init, SETTING_REC* setting, int item);
+  int (*getPrtIndex)(ZB_HOST_REC* host, int16_t* mode, int16_t* ext, INIT_REC* init, SETTING_REC* setting);
+  int (*setPrintModeIndex)(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
+                           SETTING_REC* setting);
+  int (*initRecord)(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* setting,
+                    const CMD_SETTING_REC* cmd, ZB_HOST_REC* host);
+  int (*getMaskTable)(UNI_ZB_GLOBAL* g, int bitsPerDot);
+  int32_t (*getNotNozzleMax)(const UNI_ZB_GLOBAL* g);
+
+  // Scheduler and assignment.
+  int (*setInitAdd)(UNI_ZB_GLOBAL* g, int32_t interval);
+  int (*headPosition)(UNI_ZB_GLOBAL* g, int32_t* top);
+  int (*resetFooter)(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top);
+  int (*setExtFirstPass)(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top);
+  int (*structureSet)(UNI_ZB_GLOBAL* g, int32_t phase, int32_t a);
+  int (*getMask)(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
+
+  // Store and band writer.
+  int (*write)(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
+  int (*read)(UNI_ZB_GLOBAL* g);
+  int (*buffWrite)(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, const unsigned char* src, uint32_t offset,
+                   uint32_t len, int plane);
+  int (*checkRaster)(UNI_ZB_GLOBAL* g, int32_t raster);
+  uint32_t (*getDataSize)(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint32_t* pos, uint32_t* len);
+  int (*deleteBlankForRaster)(UNI_ZB_GLOBAL* g, HEAD_REC* head, int i);
+  int (*maskProcess)(UNI_ZB_GLOBAL* g, HEAD_REC* head, NOZZLE_REC* nz, uint32_t* n, const unsigned char** row);
+  uint32_t (*calcLeftOffset)(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint32_t pos);
+};
+
+// The operations of this engine.
+extern const ZB_OPS kZbOps;
+
+// --- Set-up (zb_setup.cpp)
+int AnalyzeZbInit(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
+                  TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
+                  int32_t pageLength, ZB_HOST_REC* host, ZB_INIT_REC* zbInit);
+int SetZbCommonRec(INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
+                   TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
+                   int32_t pageLength, int* keepThreshold);
+void CheckInitParam(uint32_t option, INIT_REC* init, SETTING_REC* setting, int* keepThreshold);
+int AnalyzeZBInitRec(const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init, SETTING_REC* setting);
+int InitRecord(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* setting, const CMD_SETTING_REC* cmd,
+               ZB_HOST_REC* host);
+int GetBuffer(UNI_ZB_GLOBAL* g, uint32_t rasterBytes);
+uint32_t GetNumIndex(const UNI_ZB_GLOBAL* g);
+void BackUp(UNI_ZB_GLOBAL* g, int save);
+void InitStatus(UNI_ZB_GLOBAL* g);
+void WorkBufferClear(UNI_ZB_GLOBAL* g);
+int CheckPlanLimits(UNI_ZB_GLOBAL* g);
+void* ZbAlloc(const UNI_ZB_GLOBAL* g, uint32_t size);
+void ZbFree(const UNI_ZB_GLOBAL* g, void* block);
+
+// --- Tables (zb_tables.cpp)
+ZbTable ZbGetTable(ZB_HOST_REC* host, int id);
+int GetDrvDepRes(const ZB_OPS* ops, ZB_HOST_REC* host, INIT_REC* init, SETTING_REC* setting);
+int AnalyzeDrvDepRes(int32_t value, INIT_REC* init, SETTING_REC* setting, int item);
+void CheckThreshold(SETTING_REC* setting, int keep);
+int GetCmdRes(ZB_HOST_REC* host, CMD_SETTING_REC* cmd, SETTING_REC* setting);
+int AnalyzeZBCmd(CMD_SETTING_REC* cmd, SETTING_REC* setting, int item, int32_t value);
+int SetPrintModeParam(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, const ZB_PRNDEP_REC* prnDep, INIT_REC* init,
+                      SETTING_REC* setting);
+int GetPrtIndex(ZB_HOST_REC* host, int16_t* mode, int16_t* ext, INIT_REC* init, SETTING_REC* setting);
+int ResetModeIndex(ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which);
+int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
+                      SETTING_REC* setting);
+int GetNozzleSpec(ZB_HOST_REC* host, INIT_REC* init, int id);
+int32_t CalcNzlInterval(uint16_t vRes, int16_t divisor);
+int32_t CheckOLSet(const ZB_DATA_REC* data);
+void SetMaskCount(ZB_DATA_REC* data, int32_t olCount, const INIT_REC* init);
+int GetTableResource(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int which, ZBTPROC_REC* proc);
+int ReadTable(UNI_ZB_GLOBAL* g, int id, const ZbTable& table, ZBTPATTERN_REC* pattern);
+int ZbGetMaskTable(UNI_ZB_GLOBAL* g, int bitsPerDot);
+
+// --- Scheduler (zb_sched.cpp)
+HEAD_REC* ZBHeadMalloc(const UNI_ZB_GLOBAL* g, int32_t n);
+int ZBHeadMfree(const UNI_ZB_GLOBAL* g, HEAD_REC* head);
+HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int ZBSetNextHead2(UNI_ZB_GLOBAL* g);
+int ZbTHeadPosition(UNI_ZB_GLOBAL* g, int32_t* top);
+void ZbTMovement(UNI_ZB_GLOBAL* g, int32_t top);
+int ZbTGet1Move(UNI_ZB_GLOBAL* g, int32_t i, int32_t type, int32_t kind, int32_t* feed);
+int ZbTGetMove(UNI_ZB_GLOBAL* g, int32_t first, int32_t n, int32_t type, int32_t kind, int32_t* total);
+int SetHeaderRec(UNI_ZB_GLOBAL* g, int32_t olCount, int32_t interval);
+int SetFooderRec(UNI_ZB_GLOBAL* g, int32_t olCount, int32_t interval);
+int SetZBRec(UNI_ZB_GLOBAL* g, int32_t zebrin);
+int SetExtZBRec(UNI_ZB_GLOBAL* g, int32_t interval);
+int SetInitAdd(UNI_ZB_GLOBAL* g, int32_t interval);
+int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin);
+int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t lastHeaderTop, int32_t* start);
+int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start);
+int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount);
+int ZBTIsNzlExist(UNI_ZB_GLOBAL* g, int32_t r, const int32_t* B, int32_t count, int32_t n, int32_t* pass,
+                  int32_t* nozzle);
+int ZbTSetFooter1Pass(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* top);
+int ZbTResetF(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top);
+int ZbTSetExtZB1Pass(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top);
+int32_t GetNotNozzleMax(const UNI_ZB_GLOBAL* g);
+const ZBTPROC_REC* ZbPhaseRec(const UNI_ZB_GLOBAL* g, int32_t kind);
+const ZB_DATA_REC* ZbPhaseData(const UNI_ZB_GLOBAL* g);
+
+// --- Nozzle assignment (zb_assign.cpp)
+int ZbTStructureSet(UNI_ZB_GLOBAL* g, int32_t phase, int32_t a);
+int ZbTGetMask(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
+void ZbTGetOLFlag(UNI_ZB_GLOBAL* g, OL_REC* ol, int32_t a);
+int ZbTSearchZbPass(UNI_ZB_GLOBAL* g, HEAD_REC* head, int32_t a, int32_t* finishing, int32_t* bound);
+
+// --- Raster store (zb_store.cpp)
+int ZB_BuffInit(UNI_ZB_GLOBAL* g, uint32_t n, uint32_t B);
+RASTERIDX_REC* ZB_SpaceSearch(UNI_ZB_GLOBAL* g, int32_t raster);
+RASTERIDX_REC* GetFreeBuffer(UNI_ZB_GLOBAL* g, int32_t raster, int wait);
+RASTERIDX_REC* ZB_IndexSearch(UNI_ZB_GLOBAL* g, int32_t raster);
+void InitBuffIndex(RASTERIDX_REC* rec, int32_t raster);
+int32_t ZBGetBuffOffset(const UNI_ZB_GLOBAL* g, int32_t raster);
+int ZB_BuffWrite(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, const unsigned char* src, uint32_t offset, uint32_t len,
+                 int plane);
+const unsigned char* ZB_BuffRead(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int plane);
+const unsigned char* GetDataPtr(int32_t colorDef, const tagInputRaster* raster, int32_t i, int plane);
+int32_t IsDataExist(UNI_ZB_GLOBAL* g, const RASTERIDX_REC* rec, int viaNozzle);
+int32_t GetBuffRaster(const UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, int plane);
+RASTERIDX_REC* GetBuffIndexPtr(UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, int plane);
+int ZBCheckHeadData(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int CheckBlankForRaster(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, int i);
+int CheckBlankForBlock(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane);
+int CheckBlankForHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int DeleteBlankForHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int DeleteBlankForRaster(UNI_ZB_GLOBAL* g, HEAD_REC* head, int i);
+void DisposeBuffer(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int ZBCheckRaster(UNI_ZB_GLOBAL* g, int32_t raster);
+int doFormFeed(UNI_ZB_GLOBAL* g);
+int ReadFIleBuff(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int ReadFIleBuff2(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int32_t ZbPlaneOffset(const UNI_ZB_GLOBAL* g, int plane);
+unsigned char ZbMirrorByte(unsigned char b, int bitsPerDot);
+
+// --- Band writer (zb_band.cpp)
+int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
+int ZbFlash(UNI_ZB_GLOBAL* g, int wait);
+int ZbRead(UNI_ZB_GLOBAL* g);
+int SendGraphicCommands(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+uint32_t GetDataSize(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint32_t* pos, uint32_t* len);
+uint32_t GetCompSize(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint32_t len);
+void ZBCheckCompMode(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint32_t* pos, uint32_t* len);
+uint32_t ZB_Compress(const unsigned char* src, unsigned char* dst, uint32_t len, int write, uint8_t mode);
+uint32_t ZB_GetSuccession(const unsigned char* src, uint32_t n);
+uint32_t CalcLeftOffset(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint32_t pos);
+void CalcRasterCmmanParam(UNI_ZB_GLOBAL* g, uint8_t* v, uint16_t* rows);
+int SetHPos(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint32_t pos);
+const unsigned char* GetNozzleData(UNI_ZB_GLOBAL* g, NOZZLE_REC* nz, uint32_t* n, uint32_t len, int row, int plane);
+int MaskProcess(UNI_ZB_GLOBAL* g, HEAD_REC* head, NOZZLE_REC* nz, uint32_t* n, const unsigned char** row);
+int SendRasterData(UNI_ZB_GLOBAL* g, int plane, int row, HEAD_REC* head, uint32_t len);
+int ZBBitMask(UNI_ZB_GLOBAL* g, const unsigned char* src, unsigned char* dst, uint32_t* len, uint16_t mask,
+              int pack, int bitsPerDot);
+int ZBBitMaskV1(UNI_ZB_GLOBAL* g, const unsigned char* src, unsigned char* dst, uint32_t* len, uint16_t mask,
+                int pack);
+int ZBBitMask_Pack(UNI_ZB_GLOBAL* g, const unsigned char* src, unsigned char* dst, uint16_t mask, uint32_t* len);
+int32_t ZbMaskCount(const UNI_ZB_GLOBAL* g);
+
+// --- Printer command builder (zb_cmd.cpp)
+enum ZbCommand {
+  ZB_C_COLOR = 0,
+  ZB_C_COLOR_LONG = 1,
+  ZB_C_NONE = 2,
+  ZB_C_DATA = 3,
+  ZB_C_RASTER1 = 4,
+  ZB_C_PRINT_MODE = 5,
+  ZB_C_6 = 6,
+  ZB_C_VPOS1 = 7,
+  ZB_C_8 = 8,
+  ZB_C_HPOS1 = 9,
+  ZB_C_HPOS1_1440 = 10,
+  ZB_C_FORM_FEED = 11,
+  ZB_C_CR = 12,
+  ZB_C_ACK = 13,
+  ZB_C_14 = 14,
+  ZB_C_DOT_CONTROL = 15,
+  ZB_C_RASTER_UNIT = 16,
+  ZB_C_RASTER2 = 17,
+  ZB_C_18 = 18,
+  ZB_C_VPOS2 = 19,
+  ZB_C_HPOS2 = 20,
+};
+
+// Parameter record of a command: the fields each command template takes, in its order.
+struct ZB_CMD_PARAM {
+  uint8_t b[4];                // byte fields
+  uint16_t w[2];               // 16-bit fields
+  uint32_t d;                  // 32-bit field
+  const unsigned char* data;   // raster data (command 3)
+  uint32_t n;                  // its length
+};
+
+int UniversalKOVR(UNI_ZB_GLOBAL* g, int command, int16_t value, const ZB_CMD_PARAM* params);
+int SendZBPrintModeCommand(UNI_ZB_GLOBAL* g);
+int SendRaster2HeadCommand(UNI_ZB_GLOBAL* g);
+int SendVPosCommand(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int SendVPos2Command(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int SendVPos1Command(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int SendACKCommand(UNI_ZB_GLOBAL* g);
+int SendCRCommand(UNI_ZB_GLOBAL* g);
+int SendRasterCommandHead(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t v, uint8_t rows, int plane);
+int SendRasterCommand2Head(UNI_ZB_GLOBAL* g, uint32_t len, int plane);
+int SendRasterCommand1Head(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t v, uint8_t rows);
+int SendRasterCommandData(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint32_t n, const unsigned char* data, int row);
+int SendDotControlCommand(UNI_ZB_GLOBAL* g, uint16_t x);
+int SendHPosCommand(UNI_ZB_GLOBAL* g, uint32_t pos);
+int SendHPos2Command(UNI_ZB_GLOBAL* g, uint32_t pos);
+int SendHPos1Command(UNI_ZB_GLOBAL* g, uint32_t pos);
+int SendColorCommand(UNI_ZB_GLOBAL* g, int plane);
+// The printer's colour of an engine plane (a three-plane job starts at cyan).
+int ZbPhysicalPlane(const UNI_ZB_GLOBAL* g, int plane);

@@ -1,0 +1,255 @@
+// Run-length coding, pass-mask packing, the generated mask tables and the command builder's bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "weave_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> Code(const std::vector<uint8_t>& in, uint8_t mode) {
+  std::vector<uint8_t> out(in.size() + in.size() / 8 + 64);
+  const uint32_t n = ZB_Compress(in.data(), out.data(), static_cast<uint32_t>(in.size()), 1, mode);
+  out.resize(n);
+  return out;
+}
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return std::vector<uint8_t>(v.begin(), v.end()); }
+
+TEST(RunLength, CodesTheRuleExamples) {
+  std::vector<uint8_t> mixed = {0x41, 0x42};
+  mixed.insert(mixed.end(), 130, 0x43);
+  std::vector<uint8_t> distinct(200);
+  for (int i = 0; i < 200; ++i) distinct[i] = static_cast<uint8_t>(i);
+  struct Case {
+    std::vector<uint8_t> in;
+    uint8_t mode;
+    std::vector<uint8_t> want;
+  } cases[] = {
+      {Bytes({0x41, 0x41, 0x41, 0x41, 0x42}), 0xFD, Bytes({0xFD, 0x41, 0x00, 0x42})},
+      {Bytes({0x41, 0x42, 0x43, 0x44, 0x45}), 0xFD, Bytes({0x04, 0x41, 0x42, 0x43, 0x44, 0x45})},
+      {mixed, 0xFD, Bytes({0x01, 0x41, 0x42, 0x81, 0x43, 0x01, 0x43, 0x43})},
+      {std::vector<uint8_t>(300, 0), 0xFD, Bytes({0x81, 0x00, 0x81, 0x00, 0xD5, 0x00})},
+      {Bytes({0x41, 0x41, 0x42, 0x42, 0x42, 0x42, 0x42}), 3, Bytes({0x02, 0x41, 0x41, 0x42, 0xFD, 0x42})},
+      {Bytes({0x41, 0x41, 0x42, 0x42, 0x42, 0x42, 0x42}), 0xFD, Bytes({0x01, 0x41, 0x41, 0xFC, 0x42})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Code(c.in, c.mode), c.want);
+  const auto d = Code(distinct, 0xFD);
+  ASSERT_EQ(d.size(), 202u);
+  EXPECT_EQ(d[0], 0x7E);
+  EXPECT_EQ(d[128], 0x48);
+}
+
+TEST(RunLength, RoundTripsAndMeasuresLikeItWrites) {
+  std::mt19937 rng(5);
+  for (int mode : {0xFD, 0x03, 0x01, 0x00, 0xFF, 0x80, 0x7F, 0x10, 0xF0}) {
+    for (int trial = 0; trial < 200; ++trial) {
+      std::vector<uint8_t> in(rng() % 700);
+      // Runs of random lengths of a few values, so that every record kind appears.
+      for (size_t i = 0; i < in.size();) {
+        const size_t run = 1 + rng() % (rng() % 4 == 0 ? 200 : 4);
+        const uint8_t v = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng());
+        for (size_t k = 0; k < run && i < in.size(); ++k) in[i++] = v;
+      }
+      const auto coded = Code(in, static_cast<uint8_t>(mode));
+      EXPECT_EQ(ZB_Compress(in.data(), nullptr, static_cast<uint32_t>(in.size()), 0, static_cast<uint8_t>(mode)),
+                coded.size());
+      std::vector<uint8_t> back;
+      size_t used = 0;
+      ASSERT_TRUE(DecodeRunLength(coded.data(), coded.size(), in.size(), &back, &used)) << "mode " << mode;
+      EXPECT_EQ(used, coded.size());
+      EXPECT_EQ(back, in) << "mode " << mode;
+    }
+  }
+}
+
+// The mask tables checked against their rules dot by dot.
+TEST(MaskTables, FollowTheirRulesAndKeepTheQuirk) {
+  auto bit = [](int v, int b) { return (v >> b) & 1; };
+  const int16_t* one = plugin_a::weave_mask_1bit;
+  const int16_t* two = plugin_a::weave_mask_2bit;
+  EXPECT_EQ(one[0], 26);
+  EXPECT_EQ(two[0], 26);
+  int quirks = 0;
+  for (int v = 0; v < 256; ++v) {
+    for (int p = 0; p < 2; ++p)
+      for (int h = 0; h < 2; ++h) {
+        int w1 = 0, w2 = 0;
+        const int in1[4] = {p, p + 2, p + 4, p + 6};
+        const int in2[4] = {2 * p, 2 * p + 1, 2 * p + 4, 2 * p + 5};
+        for (int i = 0; i < 4; ++i) {
+          w1 |= bit(v, in1[i]) << ((h ? 0 : 4) + i);
+          w2 |= bit(v, in2[i]) << ((h ? 0 : 4) + i);
+        }
+        EXPECT_EQ(one[1 + (p * 2 + h) * 256 + v], w1);
+        EXPECT_EQ(two[1 + (p * 2 + h) * 256 + v], w2);
+      }
+    for (int p = 0; p < 4; ++p)
+      for (int q = 0; q < 4; ++q) {
+        EXPECT_EQ(one[1025 + (p * 4 + q) * 256 + v], (bit(v, p) << (6 - 2 * q)) | (bit(v, p + 4) << (7 - 2 * q)));
+        EXPECT_EQ(two[1025 + (p * 4 + q) * 256 + v],
+                  (bit(v, 2 * p) << (6 - 2 * q)) | (bit(v, 2 * p + 1) << (7 - 2 * q)));
+      }
+    const int k1[6] = {0x55, 0xAA, 0x11, 0x22, 0x44, 0x88};
+    const int k2[6] = {0x33, 0xCC, 0x03, 0x0C, 0x30, 0xC0};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(two[5121 + i * 256 + v], v & k2[i]);
+      const int got = one[5121 + i * 256 + v];
+      if (got != (v & k1[i])) {
+        EXPECT_EQ(i, 4);
+        EXPECT_EQ(got, 0x40);
+        ++quirks;
+      }
+    }
+  }
+  EXPECT_EQ(quirks, 24);
+  EXPECT_EQ(one[5121 + 4 * 256 + 0x45], 0x40);
+  EXPECT_EQ(one[5121 + 4 * 256 + 0xF7], 0x40);
+  EXPECT_EQ(one[5121 + 4 * 256 + 0x4D], 0x44);
+}
+
+// A fixture with an open engine whose command switches can be changed.
+class Commands : public ::testing::Test {
+ protected:
+  TestTables tables;
+  TestHost th{&tables.profile};
+  UNI_ZB_GLOBAL* g = nullptr;
+  void SetUp() override {
+    PageSpec s;
+    g = Open(s, &th.host);
+    ASSERT_NE(g, nullptr);
+  }
+  void TearDown() override { ZbEnd(g); }
+  std::vector<uint8_t> Take() {
+    auto b = th.capture.bytes;
+    th.capture.bytes.clear();
+    return b;
+  }
+};
+
+TEST_F(Commands, VerticalMoves) {
+  HEAD_REC h{};
+  h.top = 100 - g->init.topOffset;
+  ASSERT_TRUE(SendVPosCommand(g, &h));
+  EXPECT_EQ(Take(), Bytes({0x1B, 0x28, 0x76, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00}));
+  ASSERT_TRUE(SendVPosCommand(g, &h));  // no distance: nothing sent
+  EXPECT_TRUE(Take().empty());
+  g->cmdSetting.vPosLong = 0;
+  g->status.vPos = 0;
+  h.top = 20000 - g->init.topOffset;
+  ASSERT_TRUE(SendVPosCommand(g, &h));
+  EXPECT_EQ(Take(), Bytes({0x1B, 0x28, 0x76, 0x02, 0x00, 0xFF, 0x3F, 0x1B, 0x28, 0x76, 0x02, 0x00, 0x21, 0x0E}));
+  EXPECT_EQ(g->status.vPos, 20000);
+}
+
+TEST_F(Commands, BackwardOrOverlongMovesFail) {
+  HEAD_REC h{};
+  for (int longForm : {1, 0}) {
+    g->cmdSetting.vPosLong = longForm;
+    g->status.vPos = 500;
+    g->status.error = 0;
+    h.top = 499 - g->init.topOffset;
+    EXPECT_FALSE(SendVPosCommand(g, &h));
+    EXPECT_EQ(g->status.error, ZB_ERR_COMMAND);
+    EXPECT_EQ(g->status.vPos, 500);
+  }
+  g->cmdSetting.vPosLong = 1;
+  g->status.vPos = 0;
+  h.top = 0x7FFFFFF + 1 - g->init.topOffset;
+  EXPECT_FALSE(SendVPosCommand(g, &h));
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Commands, RasterHeadersUnitsPositionsAndColours) {
+  g->setting.compressOn = 1;
+  g->init.bitsPerDot = 2;
+  g->status.phase = ZB_PHASE_MIDDLE;
+  g->zbData.maskCount = 1;
+  g->zbData.nozzleBlock = 180;
+  g->zbData.overlapNozzles = g->zbData.followNozzles = g->zbData.extraNozzles = 0;
+  ASSERT_TRUE(SendRasterCommand2Head(g, 1440, 1));
+  EXPECT_EQ(Take(), Bytes({0x1B, 0x69, 0x02, 0x01, 0x02, 0xA0, 0x05, 0xB4, 0x00}));
+
+  g->zbData.maskCount = 4;
+  g->init.hRes = 1440;
+  g->init.vRes = 720;
+  g->init.interval = 4;
+  ASSERT_TRUE(SendRaster2HeadCommand(g));
+  EXPECT_EQ(Take(), Bytes({0x1B, 0x28, 0x44, 0x04, 0x00, 0x40, 0x38, 0x50, 0x28}));
+
+  g->init.leftOffset = 0;
+  ASSERT_TRUE(SendHPosCommand(g, 100));
+  EXPECT_EQ(Take(), Bytes({0x1B, 0x28, 0x24, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00}));
+  ASSERT_TRUE(SendHPosCommand(g, 0));
+  EXPECT_TRUE(Take().empty());
+
+  // The colour command is refused with the extended raster command, and sent without it.
+  g->status.error = 0;
+  EXPECT_FALSE(SendColorCommand(g, 2));
+  EXPECT_EQ(g->status.error, ZB_ERR_COMMAND);
+  g->cmdSetting.rasterCmdExt = 0;
+  ASSERT_TRUE(SendColorCommand(g, 2));
+  EXPECT_EQ(Take(), Bytes({0x1B, 0x72, 0x01}));
+  g->cmdSetting.colorCmdLong = 1;
+  ASSERT_TRUE(SendColorCommand(g, 2));
+  EXPECT_EQ(Take(), Bytes({0x1B, 0x28, 0x72, 0x02, 0x00, 0x00, 0x01}));
+  g->status.error = 0;
+  EXPECT_FALSE(SendRasterCommand2Head(g, 64, 0));
+  EXPECT_EQ(g->status.error, ZB_ERR_COMMAND);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Commands, GateFailureAndParameterLimits) {
+  EXPECT_FALSE(SendZBPrintModeCommand(g));  // the print-mode value -1 of every index row
+  th.capture.refuseAfter = 0;
+  g->status.error = 0;
+  EXPECT_FALSE(SendCRCommand(g));
+  EXPECT_EQ(g->status.error, ZB_ERR_COMMAND);
+  th.capture.refuseAfter = -1;
+  g->status.error = 0;
+  std::vector<uint8_t> big(0x10000);
+  EXPECT_FALSE(SendRasterCommandData(g, g->head, 0x10000, big.data(), 0));
+  EXPECT_EQ(g->status.error, ZB_ERR_COMMAND);
+  EXPECT_EQ(UniversalKOVR(g, ZB_C_NONE, 0, nullptr), 0);
+  EXPECT_EQ(UniversalKOVR(g, 21, 0, nullptr), 0);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Commands, PackingKeepsTheSubPassDotsInOrder) {
+  // 0x1111 with four sub-passes: 16 bytes become 4 and the band starts 3 dots to the right.
+  ZbEnd(g);
+  g = nullptr;
+  TestTables t;
+  auto modes = t.Copy(1);
+  // Row 74 with four passes (one bit per dot to reach the 4:1 tables).
+  int16_t* r = &modes[1 + 16 * 74];
+  r[1] = 21;  // O = 21 with N = 7: four passes per raster
+  t.Set(1, modes);
+  TestHost host(&t.profile);
+  PageSpec s;
+  s.option = ZB_OPT_WEAVE;  // one bit per dot
+  auto idx = t.Copy(1102);
+  idx[1 + 13 * 3 + 7] = 1;  // let the 720x720 row take one bit per dot
+  t.Set(1102, idx);
+  g = Open(s, &host.host);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->zbData.maskCount, 4);
+  std::vector<uint8_t> row(16);
+  for (int i = 0; i < 16; ++i) row[i] = static_cast<uint8_t>(0x11 * (i % 2) | (i == 3 ? 0x10 : 0));
+  std::vector<uint8_t> out(16);
+  uint32_t len = 16;
+  ASSERT_TRUE(ZBBitMask(g, row.data(), out.data(), &len, 0x1111, 1, 1));
+  ASSERT_EQ(len, 4u);
+  // Byte 0 of each group of four gives 0, byte 1 gives dots 3 and 7, byte 2 none, byte 3 dots 3 and 7.
+  EXPECT_EQ(out[0], 0x33);
+  g->head->mask = 0x1111;
+  g->status.phase = ZB_PHASE_MIDDLE;
+  EXPECT_EQ(CalcLeftOffset(g, g->head, 100), 103u);
+  len = 16;
+  g->status.error = 0;
+  EXPECT_FALSE(ZBBitMask(g, row.data(), out.data(), &len, 0x1234, 1, 1));
+  EXPECT_EQ(g->status.error, ZB_ERR_TABLE);
+  EXPECT_FALSE(ZBBitMask(g, row.data(), out.data(), &len, 0x1111, 1, 3));
+}
+
+}  // namespace

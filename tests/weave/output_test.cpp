@@ -1,0 +1,148 @@
+// The output module: option word, colour and paper types, left offset, raster numbering, and a whole
+// page from the line buffer through the engine and the spooler.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "output.h"
+#include "spooler.h"
+#include "tarn_buffer.h"
+#include "weave_fixture.h"
+
+namespace {
+
+int Collect(void* context, char* data, unsigned length) {
+  auto* v = static_cast<std::vector<uint8_t>*>(context);
+  v->insert(v->end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + length);
+  return 1;
+}
+
+TEST(OutputModule, OptionWordColourAndPaperTypes) {
+  struct Case {
+    int weaveOff, weave, modeFlag, rightToLeft, twoBit, continuous;
+    unsigned long want;
+  } cases[] = {
+      {0, 1, 0, 0, 1, 0, 0xD0}, {1, 1, 0, 0, 1, 0, 0xE0}, {0, 1, 0, 1, 1, 0, 0xD4},
+      {0, 1, 0, 0, 1, 1, 0x2D0}, {0, 0, 1, 0, 0, 0, 0x40}, {0, 1, 1, 0, 0, 0, 0x51},
+  };
+  for (const Case& c : cases) {
+    unsigned long o = 0;
+    CUZB::SetOption(&o, c.weaveOff, c.weave, c.modeFlag, c.rightToLeft, c.twoBit, c.continuous);
+    EXPECT_EQ(o, c.want);
+  }
+  TAG_COLOR_DEF cd{};
+  EXPECT_TRUE(CUZB::SetColorType(&cd, 3));
+  EXPECT_EQ(cd, ZB_COLOR_CMY);
+  EXPECT_FALSE(CUZB::SetColorType(&cd, 2));
+  TAG_PAPER_TYPE_DEF pt = -1;
+  EXPECT_TRUE(CUZB::SetPaperType(&pt, 23));
+  EXPECT_EQ(pt, 16);
+  EXPECT_TRUE(CUZB::SetPaperType(&pt, 31));
+  EXPECT_EQ(pt, 26);
+  for (int media : {7, 10, 12, 19, 22, 32, -1}) EXPECT_FALSE(CUZB::SetPaperType(&pt, media)) << media;
+}
+
+class OutputPage : public ::testing::Test {
+ protected:
+  std::vector<uint8_t> out;
+  CTarnSpooler* spooler = nullptr;
+  CTarnBuffer* buffer = nullptr;
+  tagUZBINITSTRUCT rec{};
+  void SetUp() override {
+    spooler = new CTarnSpooler(0, Collect, &out);
+    // 360 dpi source on the 720 x 720 printer: lines are printed twice and pixels doubled.
+    buffer = new CTarnBuffer(4, 2, 21, 200, tagPOINT{360, 360}, tagPOINT{720, 720});
+    rec.weave = 1;
+    rec.printAreaLength = 300;
+    rec.printAreaLength2 = 300;
+    rec.mediaType = 0;
+    rec.resetSelector = -1;
+    rec.spooler = spooler;
+    rec.send = TNSpoolerSendData;
+    rec.buffer = buffer;
+  }
+  void TearDown() override {
+    delete buffer;
+    delete spooler;
+  }
+};
+
+TEST_F(OutputPage, RefusesAnUnknownMedia) {
+  rec.mediaType = 7;
+  EXPECT_THROW(CZBOutput(&rec, &plugin_a_test_profile()), const char*);
+}
+
+TEST_F(OutputPage, DescribesTheLineBufferAndNumbersRasters) {
+  CZBOutput out(&rec, &plugin_a_test_profile());
+  CUZB* u = out.Adapter();
+  EXPECT_EQ(u->LeftOffset(), 40ul);  // 21 source pixels doubled to 42 dots, cut to a multiple of 8
+  EXPECT_EQ(u->Option(), 0xD0ul);
+  ASSERT_TRUE(out.InitUZB());
+  ASSERT_TRUE(out.RasterOut());
+  ASSERT_TRUE(out.RasterOut());
+  const tagInputRaster& in = u->Input();
+  for (int k = 1; k < 4; ++k) EXPECT_EQ(in.plane[k], in.plane[0] + buffer->GetBufPlaneWidthBytes() * k);
+  EXPECT_EQ(in.plane[4], nullptr);
+  EXPECT_EQ(in.plane[5], nullptr);
+  EXPECT_EQ(in.plane[0], buffer->GetBuffer());
+  ASSERT_TRUE(out.EmptyRasterOut(3));
+  EXPECT_EQ(u->Engine()->status.lastRaster, 4);
+  ASSERT_TRUE(out.EndUZB());
+  EXPECT_EQ(u->Engine(), nullptr);
+}
+
+TEST_F(OutputPage, PrintsThePageItIsGiven) {
+  const ModelProfile& profile = plugin_a_test_profile();
+  CZBOutput module(&rec, &profile);
+  ASSERT_TRUE(module.InitUZB());
+  const uint32_t bytes = buffer->GetBufPlaneWidthBytes();
+  std::mt19937 rng(9);
+  Rasters page(600, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(bytes, 0)));
+  for (int y = 0; y < 600; ++y) {
+    buffer->ClearBuffer();
+    if (y % 50 == 7) {
+      ASSERT_TRUE(module.EmptyRasterOut(1));
+      continue;
+    }
+    for (int p = 0; p < 4; ++p)
+      for (uint32_t x = 0; x < bytes; ++x) {
+        const uint8_t v = static_cast<uint8_t>(rng() % 3 == 0 ? rng() : 0);
+        page[y][p][x] = v;
+        buffer->GetBuffer()[p * bytes + x] = v;
+      }
+    ASSERT_TRUE(module.RasterOut());
+  }
+  ASSERT_TRUE(module.EndUZB());
+  spooler->Flush();
+  PageSpec s;
+  s.rowBytes = bytes;
+  s.pageLength = 600;
+  // Geometry of the engine the module opened: the same tables, so the same set-up.
+  TestHost th(&profile);
+  UNI_ZB_GLOBAL* g = Open(s, &th.host);
+  ASSERT_NE(g, nullptr);
+  DecodeGeometry geo = GeometryOf(s, g);
+  ZbEnd(g);
+  geo.leftOffset = module.Adapter()->LeftOffset();
+  const auto diffs = ComparePage(s, page, DecodeStream(out, geo));
+  EXPECT_TRUE(diffs.empty()) << diffs.size() << " first: " << diffs.front();
+}
+
+int Refuse(void*, char*, unsigned) { return 0; }
+
+TEST_F(OutputPage, AFailedFlushStillClosesTheEngine) {
+  CTarnSpooler failing(0, Refuse, nullptr);
+  rec.spooler = &failing;
+  auto* module = new CZBOutput(&rec, &plugin_a_test_profile());
+  ASSERT_TRUE(module->InitUZB());
+  for (int i = 0; i < 20; ++i) {
+    for (uint32_t x = 0; x < buffer->GetBufPlaneWidthBytes(); ++x) buffer->GetBuffer()[x] = 0xFF;
+    ASSERT_TRUE(module->RasterOut());
+  }
+  // The host refuses the bytes: the flush fails, and the engine is closed all the same.
+  EXPECT_THROW(module->EndUZB(), const char*);
+  EXPECT_NE(module->Adapter()->Engine(), nullptr);
+  delete module;  // the sanitizers see nothing left
+}
+
+}  // namespace

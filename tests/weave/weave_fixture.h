@@ -1,0 +1,76 @@
+// Shared fixture of the weave tests: plugin_a's weave tables behind a test profile, a capturing send
+// function, and a page driver that writes random rasters through the engine's own interface.
+#pragma once
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "plugin_a.h"
+#include "stream_decoder.h"
+#include "zb_ops.h"
+
+// Bytes the engine sent, and where each carriage return closed a block.
+struct Capture {
+  std::vector<uint8_t> bytes;
+  int lineEnds = 0;
+  int refuseAfter = -1;  // the send function fails from this call on (-1: never)
+  int calls = 0;
+};
+
+int CaptureSend(char* data, unsigned length, int endOfLine, void* context);
+
+// A weave-table directory that starts as plugin_a's and can have tables replaced.
+struct TestTables {
+  std::vector<RESOURCE_ENTRY> entries;
+  std::vector<std::vector<int16_t>> owned;
+  ModelProfile profile{};
+  TestTables();
+  // Replaces (or adds) table `id` with `words`.
+  void Set(int id, std::vector<int16_t> words);
+  void Remove(int id);
+  std::vector<int16_t> Copy(int id) const;
+  void Refresh();
+};
+
+// A profile that carries plugin_a's weave tables and nothing else.
+const ModelProfile& plugin_a_test_profile();
+
+struct TestHost {
+  Capture capture;
+  ZB_HOST_REC host{};
+  explicit TestHost(const ModelProfile* profile);
+};
+
+// One job's geometry as the engine sees it.
+struct PageSpec {
+  TAG_COLOR_DEF colorDef = ZB_COLOR_CMYK;
+  uint16_t hRes = 720;
+  uint16_t vRes = 720;
+  TAG_PAPER_TYPE_DEF paper = 0;
+  uint32_t option = ZB_OPT_WEAVE | ZB_OPT_DEFAULT_THRESHOLD | ZB_OPT_TWO_BITS;
+  uint32_t leftOffset = 0;
+  uint32_t rowBytes = 40;
+  int32_t pageLength = 300;
+  int32_t printable = -1;  // -1: no printable-length record
+  int rastersWritten = -1; // -1: the page length
+  double density = 0.3;
+};
+
+int PlanesOf(TAG_COLOR_DEF c);
+int BitsOf(const PageSpec& s);
+
+// The caller's planes of every raster: [raster][plane][byte].
+using Rasters = std::vector<std::vector<std::vector<uint8_t>>>;
+Rasters RandomRasters(const PageSpec& s, uint32_t seed);
+
+// Opens the engine for the page (null on a refused set-up).
+UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops = nullptr);
+
+// Writes the rasters one by one (blank ones as blank) and flushes; false on the first failure.
+bool WritePage(UNI_ZB_GLOBAL* g, const PageSpec& s, const Rasters& rasters);
+
+// Geometry for the decoder: plugin_a's nozzle offsets per colour for the engine's nozzle spec.
+DecodeGeometry GeometryOf(const PageSpec& s, const UNI_ZB_GLOBAL* g);
+
+// Compares decoded planes with the caller's planes; returns a description of the first mismatches.
+std::vector<std::string> ComparePage(const PageSpec& s, const Rasters& rasters, const DecodedPage& page);
