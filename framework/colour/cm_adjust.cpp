@@ -142,6 +142,7 @@ int32_t enhance(const PREVIEW_STRUCT* p, int32_t count, const uint8_t* from, uin
 extern "C" {
 
 int32_t PreviewNew(const CMM_INFO* cmm, const int32_t* enhance_level, int32_t layout, void** model) {
+  if (!cmm || !model) return CM_ERR_PARAM;
   int32_t gamma = kDefaultGamma;
   const uint8_t* curves = nullptr;
   void* handle = MemAlloc(sizeof(PREVIEW_STRUCT), 0);
