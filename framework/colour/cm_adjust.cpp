@@ -14,9 +14,11 @@ int32_t clamp255i(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 int64_t cube(int64_t v) { return v * v * v; }
 
+}  // namespace
+
 // Base tone curve from brightness and contrast. Computed in 64 bits: some allowed pairs push the
 // cubic terms past 32 bits; where they do not, the result is the same.
-void toneCurve(int32_t brightness, int32_t contrast, int64_t t[256]) {
+void cmToneTable(int32_t brightness, int32_t contrast, int64_t t[256]) {
   for (int i = 0; i < 256; ++i) t[i] = i;
   if (brightness > 0) {
     const int64_t c = 10000 / (100 - brightness);
@@ -53,6 +55,8 @@ void toneCurve(int32_t brightness, int32_t contrast, int64_t t[256]) {
   if (contrast != 0)
     for (int i = 0; i < 256; ++i) t[i] = clamp255(t[i]);
 }
+
+namespace {
 
 void smooth(int32_t x[256]) {
   for (int i = 1; i <= 253; ++i) x[i] = (x[i - 1] + x[i] + x[i + 1]) / 3;
@@ -138,6 +142,7 @@ int32_t enhance(const PREVIEW_STRUCT* p, int32_t count, const uint8_t* from, uin
 extern "C" {
 
 int32_t PreviewNew(const CMM_INFO* cmm, const int32_t* enhance_level, int32_t layout, void** model) {
+  if (!cmm || !model) return CM_ERR_PARAM;
   int32_t gamma = kDefaultGamma;
   const uint8_t* curves = nullptr;
   void* handle = MemAlloc(sizeof(PREVIEW_STRUCT), 0);
@@ -169,7 +174,7 @@ int32_t PreviewNew(const CMM_INFO* cmm, const int32_t* enhance_level, int32_t la
   if (level < 0 || level > 3 || gamma < 100 || gamma > 300) return refuse(CM_ERR_ENHANCE);
 
   int64_t t[256];
-  toneCurve(cmm->brightness, cmm->contrast, t);
+  cmToneTable(cmm->brightness, cmm->contrast, t);
   for (int i = 0; i < 256; ++i) {
     const int64_t d = gamma != kDefaultGamma ? IPower(i, gamma) - IPower(i, kDefaultGamma) : 0;
     p->red_table[i] = static_cast<int32_t>(clamp255(t[i] + cmm->red_offset + d));

@@ -118,3 +118,6 @@ void cmToneCurve_Base(TONE_CURVE_CMYK_TAG curves, const LUT_STRUCT* lut);
 // Dot-gain divisor G of a level under the percentages DbG0 and DbG255; the loader refuses tables
 // whose divisor is 0 at any level.
 int64_t cmDotGainDivisor(int32_t dbg0, int32_t dbg255, int32_t level);
+
+// Tone curve of the preview model from brightness and contrast, before offsets, gamma and smoothing.
+void cmToneTable(int32_t brightness, int32_t contrast, int64_t t[256]);
