@@ -521,8 +521,9 @@ struct Decoder::Impl {
       mode = Mode::kTop;
       return take("end remote", 4);
     }
-    if (!isRemoteLetter(at()[0]) || (avail() >= 2 && !isRemoteLetter(at()[1])))
-      return fail(here, "remote mode: bad command bytes " + sanitize(at(), std::min<std::size_t>(avail(), 2)));
+    if (!isRemoteLetter(at()[0])) return fail(here, "remote mode: bad command byte " + hex2(at()[0]));
+    if (avail() >= 2 && !isRemoteLetter(at()[1]))
+      return fail(here, "remote mode: bad command bytes " + hex2(at()[0]) + " " + hex2(at()[1]));
     if (avail() < 4) return more(here, "truncated remote command");
     const char two[2] = {char(at()[0]), char(at()[1])};
     const std::size_t len = u16(at() + 2);

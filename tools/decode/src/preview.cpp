@@ -76,7 +76,7 @@ bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std:
   bool used[kInkCount] = {};
   for (int k = 0; k < kInkCount; ++k) {
     const Plane& p = page.planes[k];
-    used[k] = p.bitsPerDot > 0 && !p.data.empty();
+    used[k] = p.bitsPerDot > 0 && p.stride > 0 && p.data.size() >= std::size_t(p.stride) * std::size_t(p.height);
     if (used[k]) full[k] = double((1u << p.bitsPerDot) - 1);
   }
 
@@ -91,11 +91,21 @@ bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std:
     for (int k = 0; k < kInkCount; ++k) {
       if (!used[k]) continue;
       const Plane& p = page.planes[k];
-      for (long y = y0; y < y1; ++y)
-        for (long x = 0; x < page.width; ++x) {
-          const unsigned v = p.at(x, y);
-          if (v) acc[std::size_t(x / s) * kInkCount + std::size_t(k)] += v / full[k];
+      const long width = std::min(page.width, p.width);
+      const long bytes = std::min(p.stride, (width + 3) / 4);
+      for (long y = y0; y < std::min(y1, p.height); ++y) {
+        // Four dots a byte; most bytes of a page are blank.
+        const std::uint8_t* line = p.data.data() + std::size_t(y) * std::size_t(p.stride);
+        for (long bx = 0; bx < bytes; ++bx) {
+          const unsigned byte = line[bx];
+          if (!byte) continue;
+          for (long i = 0; i < 4; ++i) {
+            const unsigned v = (byte >> (6 - 2 * i)) & 3u;
+            const long x = bx * 4 + i;
+            if (v && x < width) acc[std::size_t(x / s) * kInkCount + std::size_t(k)] += v / full[k];
+          }
         }
+      }
     }
     for (long c = 0; c < cols; ++c) {
       const long x0 = c * s, x1 = std::min(page.width, x0 + s);

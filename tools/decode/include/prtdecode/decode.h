@@ -69,8 +69,9 @@ struct Plane {
   std::vector<std::uint8_t> data;  // 2 bits per dot whatever bitsPerDot is, leftmost dot in bits 7-6
 
   unsigned at(long x, long y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height || data.empty()) return 0;
-    return (data[std::size_t(y) * std::size_t(stride) + std::size_t(x >> 2)] >> (6 - 2 * (x & 3))) & 3u;
+    if (x < 0 || y < 0 || x >= width || y >= height || (x >> 2) >= stride) return 0;
+    const std::size_t i = std::size_t(y) * std::size_t(stride) + std::size_t(x >> 2);
+    return i < data.size() ? (data[i] >> (6 - 2 * (x & 3))) & 3u : 0u;
   }
 };
 
