@@ -32,5 +32,5 @@ seconds=${1:-60}
   -o "$out/decode_fuzz"
 
 mkdir -p "$out/corpus-decode"
-exec "$out/decode_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+exec "$out/decode_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$out/" "$out/corpus-decode" "$here/corpus/decode"

@@ -180,6 +180,28 @@ TEST(HeadModel, ExtraColourBytesAndTheDotControlPositionComeFromTheGeometryAndTh
   EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 0, 0, 1}, {kBlack, 0, 2, 1}, {kBlack, 3, 2, 1}}));
 }
 
+TEST(HeadModel, PositionCommandsMoveTheBandAndPrintingMovesPastIt) {
+  StreamBuilder s = grid720();
+  s.raw({0x1B, 0x24, 0x10, 0x00}).raster(kRasterK, 0, 1, 1, 1).raw({0x80});  // ESC $: column 16
+  s.raster(kRasterK, 0, 1, 1, 1).raw({0x80});                               // right after: column 24
+  s.raw({0x1B, 0x5C, 0xFC, 0xFF}).raster(kRasterK, 0, 1, 1, 1).raw({0x80}); // ESC \ -4: column 28
+  s.cr().raw({0x1B, 0x28, 0x5C, 0x04, 0x00, 0xA0, 0x05, 0x06, 0x00});      // 6/1440 inch: column 3
+  s.raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr();
+  s.raw({0x1B, 0x28, 0x56, 0x04, 0x00}).u32(9).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr();  // raster 9
+  s.raw({0x1B, 0x28, 0x56, 0x02, 0x00, 0x04, 0x00}).raster(kRasterK, 0, 1, 1, 1).raw({0x01}).cr();  // back to 4
+  s.vmove16(-2).raster(kRasterK, 0, 1, 1, 1).raw({0x02}).cr().ff();
+  const Result r = run(s);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 3, 0, 1},
+                                                  {kBlack, 16, 0, 1},
+                                                  {kBlack, 24, 0, 1},
+                                                  {kBlack, 28, 0, 1},
+                                                  {kBlack, 6, 2, 1},
+                                                  {kBlack, 7, 4, 1},
+                                                  {kBlack, 0, 9, 1}}));
+  EXPECT_EQ(r.report.reverseMoves, 2u);
+}
+
 // ------------------------------------------------------------------ sub-passes and dot sizes
 
 TEST(SubPasses, TwoPassesOfOneBitDotsInterleaveColumns) {
@@ -394,6 +416,7 @@ std::vector<BadCase> badCases() {
        "before any unit command", true},
       {"RasterUnitOffTheGrid", StreamBuilder().grid(720, 720).rasterUnit(14400, 7, 20).raster(kRasterK, 0, 1, 1, 1), 19,
        "does not fit the 720 x 720 dpi grid", true},
+      {"FineMoveOffTheGrid", p().raw({0x1B, 0x28, 0x5C, 0x04, 0x00, 0xA0, 0x05, 0x03, 0x00}), 19, "no whole column", true},
       {"ThreeBitsPerDot", p().raster(kRasterK, 0, 3, 1, 1), 19, "3 bits per dot", true},
       {"EmptyRasterBlock", p().raster(kRasterK, 0, 1, 0, 1), 19, "empty block", true},
       {"KnownCommandWithAnotherLength", p().raw({0x1B, 0x28, 0x55, 0x02, 0x00, 1, 2}), 19, "ESC ( U: unexpected length 2", true},
