@@ -1,0 +1,175 @@
+// prt-decode: a printer stream file in, the report on stdout, pictures of its pages on request.
+#include <getopt.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "prtdecode/decode.h"
+#include "prtdecode/preview.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: prt-decode [options] STREAM\n"
+    "Decodes a printer stream and prints a report: commands, pages, dots per ink, errors.\n"
+    "  -g, --geometry FILE     model geometry: what the stream does not carry (see below)\n"
+    "  -G, --geometry-text T   the same given inline, settings separated by ';'\n"
+    "  -o, --preview[=PATH]    write a PNG preview of every page (default: STREAM with .png);\n"
+    "                          with several pages the page number is added: NAME-2.png\n"
+    "  -s, --scale S           preview scale: N enlarges N times, 1/N reduces N times (default 1)\n"
+    "  -p, --planes PREFIX     write every ink plane as PREFIX-PAGE-INK.pgm (dot values as grey levels)\n"
+    "  -h, --help              this text\n"
+    "Geometry settings, one a line ('#' comments):\n"
+    "  hres N, vres N          dot grid when the stream sends no unit command\n"
+    "  top N                   rasters between the head's start and raster 0 of the page\n"
+    "  left N                  columns between position 0 and column 0 of the page\n"
+    "  offset INK N            nozzle-row offset of an ink's nozzles (INK: K C M Y Lc Lm)\n"
+    "  colour CODE INK N       a further raster colour byte, its ink and nozzle-row offset\n"
+    "  width N, height N       page size in dots (default: as far as dots are printed)\n"
+    "  short-bpd N             bits per dot of short raster headers (1 or 2)\n"
+    "Exit status: 0 sound stream, 1 decoding errors, 2 usage or file error.\n";
+
+// NAME.EXT -> NAME-N.EXT (when several pages share one name).
+std::string numbered(const std::string& path, std::size_t page, std::size_t pages) {
+  if (pages <= 1) return path;
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const std::string n = "-" + std::to_string(page);
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + n;
+  return path.substr(0, dot) + n + path.substr(dot);
+}
+
+std::string besideStream(const std::string& stream) {
+  const std::size_t slash = stream.find_last_of('/');
+  const std::size_t dot = stream.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return stream + ".png";
+  return stream.substr(0, dot) + ".png";
+}
+
+bool readText(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream s;
+  s << f.rdbuf();
+  out = s.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const option kLong[] = {
+      {"geometry", required_argument, nullptr, 'g'}, {"geometry-text", required_argument, nullptr, 'G'},
+      {"preview", optional_argument, nullptr, 'o'},  {"scale", required_argument, nullptr, 's'},
+      {"planes", required_argument, nullptr, 'p'},   {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0}};
+  prtdecode::Geometry geometry;
+  prtdecode::PreviewScale scale;
+  bool preview = false;
+  std::string previewPath, planesPrefix, error;
+  int c;
+  while ((c = getopt_long(argc, argv, "g:G:o::s:p:h", kLong, nullptr)) != -1) {
+    switch (c) {
+      case 'g': {
+        std::string text;
+        if (!readText(optarg, text)) {
+          std::cerr << "prt-decode: cannot read " << optarg << "\n";
+          return 2;
+        }
+        if (!prtdecode::parseGeometry(text, geometry, error)) {
+          std::cerr << "prt-decode: " << optarg << ": " << error << "\n";
+          return 2;
+        }
+        break;
+      }
+      case 'G':
+        if (!prtdecode::parseGeometry(optarg, geometry, error)) {
+          std::cerr << "prt-decode: " << error << "\n";
+          return 2;
+        }
+        break;
+      case 'o':
+        preview = true;
+        if (optarg) previewPath = optarg;
+        break;
+      case 's':
+        if (!prtdecode::parseScale(optarg, scale)) {
+          std::cerr << "prt-decode: bad scale '" << optarg << "' (N or 1/N, N from 1 to 64)\n";
+          return 2;
+        }
+        break;
+      case 'p':
+        planesPrefix = optarg;
+        break;
+      case 'h':
+        std::cout << kUsage;
+        return 0;
+      default:
+        std::cerr << kUsage;
+        return 2;
+    }
+  }
+  if (optind + 1 != argc) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const std::string streamPath = argv[optind];
+  std::ifstream in(streamPath, std::ios::binary);
+  if (!in) {
+    std::cerr << "prt-decode: cannot read " << streamPath << "\n";
+    return 2;
+  }
+
+  prtdecode::Decoder decoder(geometry);
+  std::vector<char> chunk(1 << 20);
+  while (in) {
+    in.read(chunk.data(), std::streamsize(chunk.size()));
+    const std::streamsize got = in.gcount();
+    if (got > 0) decoder.feed(reinterpret_cast<const std::uint8_t*>(chunk.data()), std::size_t(got));
+  }
+  if (in.bad()) {
+    std::cerr << "prt-decode: cannot read " << streamPath << "\n";
+    return 2;
+  }
+  const prtdecode::Result result = decoder.finish();
+  std::cout << prtdecode::formatReport(result);
+
+  int status = result.ok() ? 0 : 1;
+  if (preview) {
+    if (previewPath.empty()) previewPath = besideStream(streamPath);
+    for (std::size_t i = 0; i < result.pages.size(); ++i) {
+      const prtdecode::Page& page = result.pages[i];
+      const std::string path = numbered(previewPath, i + 1, result.pages.size());
+      prtdecode::Image image;
+      if (page.width <= 0 || page.height <= 0) {
+        std::cout << "preview of page " << i + 1 << ": blank page, no picture\n";
+        continue;
+      }
+      if (!prtdecode::renderPreview(page, scale, image, error) || !prtdecode::writePng(image, path, error)) {
+        std::cerr << "prt-decode: page " << i + 1 << ": " << error << "\n";
+        status = 2;
+        continue;
+      }
+      std::cout << "preview of page " << i + 1 << ": " << path << "\n";
+    }
+  }
+  if (!planesPrefix.empty()) {
+    for (std::size_t i = 0; i < result.pages.size(); ++i)
+      for (int k = 0; k < prtdecode::kInkCount; ++k) {
+        const prtdecode::Plane& plane = result.pages[i].planes[k];
+        if (!plane.bitsPerDot) continue;
+        const std::string path = planesPrefix + "-" + std::to_string(i + 1) + "-" + prtdecode::inkName(k) + ".pgm";
+        if (!prtdecode::writePlaneDump(plane, path, error)) {
+          std::cerr << "prt-decode: " << error << "\n";
+          status = 2;
+          continue;
+        }
+        std::cout << "plane " << prtdecode::inkName(k) << " of page " << i + 1 << ": " << path << "\n";
+      }
+  }
+  return status;
+}
