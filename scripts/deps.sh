@@ -9,8 +9,14 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 missing=()
+native=$(dpkg --print-architecture)
+installed() {
+  # A name installed for two architectures must be asked with its architecture.
+  dpkg -s "$1" 2>/dev/null | grep -q '^Status: install ok installed' ||
+    dpkg -s "$1:$native" 2>/dev/null | grep -q '^Status: install ok installed'
+}
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"

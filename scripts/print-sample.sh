@@ -7,7 +7,11 @@ bash scripts/deps.sh
 plugin=${1:-plugin_a}
 shift || true
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j "$(nproc)" --target prt-host "$plugin" >/dev/null
+cmake --build build-release -j "$(nproc)" --target prt-host prt-decode "$plugin" >/dev/null
 mkdir -p out
-build-release/bin/prt-host --plugin "build-release/plugins/$plugin.so" -o "out/$plugin-sample.prn" "$@"
-echo "printer stream: out/$plugin-sample.prn"
+stream="out/$plugin-sample.prn"
+build-release/bin/prt-host --plugin "build-release/plugins/$plugin.so" -o "$stream" "$@"
+echo "printer stream: $stream"
+# Rebuild the printed page from the stream: a report and a preview a person can look at.
+build-release/tools/decode/prt-decode -g "models/$plugin/$plugin.geom" -s 1/4 -o "out/$plugin-sample.png" "$stream"
+echo "preview: out/$plugin-sample.png"
