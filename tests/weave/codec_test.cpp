@@ -1,4 +1,5 @@
-// Run-length coding, pass-mask packing, the generated mask tables and the command builder's bytes.
+// Run-length coding (read back by the printer-stream decoder in roundtrip_test.cpp), pass-mask packing,
+// the generated mask tables and the command builder's bytes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -40,25 +41,14 @@ TEST(RunLength, CodesTheRuleExamples) {
   EXPECT_EQ(d[128], 0x48);
 }
 
-TEST(RunLength, RoundTripsAndMeasuresLikeItWrites) {
+TEST(RunLength, MeasuresLikeItWrites) {
   std::mt19937 rng(5);
   for (int mode : {0xFD, 0x03, 0x01, 0x00, 0xFF, 0x80, 0x7F, 0x10, 0xF0}) {
     for (int trial = 0; trial < 200; ++trial) {
-      std::vector<uint8_t> in(rng() % 700);
-      // Runs of random lengths of a few values, so that every record kind appears.
-      for (size_t i = 0; i < in.size();) {
-        const size_t run = 1 + rng() % (rng() % 4 == 0 ? 200 : 4);
-        const uint8_t v = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng());
-        for (size_t k = 0; k < run && i < in.size(); ++k) in[i++] = v;
-      }
-      const auto coded = Code(in, static_cast<uint8_t>(mode));
+      const std::vector<uint8_t> in = RandomRuns(rng, rng() % 700);
       EXPECT_EQ(ZB_Compress(in.data(), nullptr, static_cast<uint32_t>(in.size()), 0, static_cast<uint8_t>(mode)),
-                coded.size());
-      std::vector<uint8_t> back;
-      size_t used = 0;
-      ASSERT_TRUE(DecodeRunLength(coded.data(), coded.size(), in.size(), &back, &used)) << "mode " << mode;
-      EXPECT_EQ(used, coded.size());
-      EXPECT_EQ(back, in) << "mode " << mode;
+                Code(in, static_cast<uint8_t>(mode)).size())
+          << "mode " << mode;
     }
   }
 }
@@ -193,6 +183,12 @@ TEST_F(Commands, RasterHeadersUnitsPositionsAndColours) {
   g->cmdSetting.colorCmdLong = 1;
   ASSERT_TRUE(SendColorCommand(g, 2));
   EXPECT_EQ(Take(), Bytes({0x1B, 0x28, 0x72, 0x02, 0x00, 0x00, 0x01}));
+  // The short raster header: its width counts the bits of one sub-pass row, so 1440 bytes in two
+  // sub-passes at two bits per dot give 5760 (0x1680); the dot pitch is 10/3600 inch at 720 dpi.
+  g->init.hRes = 720;
+  g->zbData.maskCount = 2;
+  ASSERT_TRUE(SendRasterCommand1Head(g, 1440, 30, 14));
+  EXPECT_EQ(Take(), Bytes({0x1B, 0x2E, 0x01, 0x1E, 0x0A, 0x0E, 0x80, 0x16}));
   g->status.error = 0;
   EXPECT_FALSE(SendRasterCommand2Head(g, 64, 0));
   EXPECT_EQ(g->status.error, ZB_ERR_COMMAND);

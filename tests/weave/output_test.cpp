@@ -1,8 +1,6 @@
-// The output module: option word, colour and paper types, left offset, raster numbering, and a whole
-// page from the line buffer through the engine and the spooler.
+// The output module: option word, colour and paper types, left offset, raster numbering and a failed
+// flush (whole pages through it are read back in output_stream_test.cpp).
 #include <gtest/gtest.h>
-
-#include <random>
 
 #include "output.h"
 #include "spooler.h"
@@ -89,43 +87,6 @@ TEST_F(OutputPage, DescribesTheLineBufferAndNumbersRasters) {
   EXPECT_EQ(u->Engine()->status.lastRaster, 4);
   ASSERT_TRUE(out.EndUZB());
   EXPECT_EQ(u->Engine(), nullptr);
-}
-
-TEST_F(OutputPage, PrintsThePageItIsGiven) {
-  const ModelProfile& profile = plugin_a_test_profile();
-  CZBOutput module(&rec, &profile);
-  ASSERT_TRUE(module.InitUZB());
-  const uint32_t bytes = buffer->GetBufPlaneWidthBytes();
-  std::mt19937 rng(9);
-  Rasters page(600, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(bytes, 0)));
-  for (int y = 0; y < 600; ++y) {
-    buffer->ClearBuffer();
-    if (y % 50 == 7) {
-      ASSERT_TRUE(module.EmptyRasterOut(1));
-      continue;
-    }
-    for (int p = 0; p < 4; ++p)
-      for (uint32_t x = 0; x < bytes; ++x) {
-        const uint8_t v = static_cast<uint8_t>(rng() % 3 == 0 ? rng() : 0);
-        page[y][p][x] = v;
-        buffer->GetBuffer()[p * bytes + x] = v;
-      }
-    ASSERT_TRUE(module.RasterOut());
-  }
-  ASSERT_TRUE(module.EndUZB());
-  spooler->Flush();
-  PageSpec s;
-  s.rowBytes = bytes;
-  s.pageLength = 600;
-  // Geometry of the engine the module opened: the same tables, so the same set-up.
-  TestHost th(&profile);
-  UNI_ZB_GLOBAL* g = Open(s, &th.host);
-  ASSERT_NE(g, nullptr);
-  DecodeGeometry geo = GeometryOf(s, g);
-  ZbEnd(g);
-  geo.leftOffset = module.Adapter()->LeftOffset();
-  const auto diffs = ComparePage(s, page, DecodeStream(out, geo));
-  EXPECT_TRUE(diffs.empty()) << diffs.size() << " first: " << diffs.front();
 }
 
 int Refuse(void*, char*, unsigned) { return 0; }

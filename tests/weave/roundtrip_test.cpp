@@ -1,10 +1,15 @@
-// Random rasters through the engine's interface, decoded back from the printer stream: every dot of
-// the page printed exactly once, in its place, for every print-index row of plugin_a.
+// Random rasters through the engine's interface, read back from the printer stream by the project's
+// printer-stream decoder: every dot of the page printed exactly once, in its place, and every store slot
+// freed, for every print-index row of plugin_a; the same for the command forms that plugin_a's switches
+// leave off, for the file-backed store and for the page after a restart; and every coded row read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <sstream>
 
-#include "weave_fixture.h"
+#include "page_check.h"
 
 namespace {
 
@@ -12,6 +17,7 @@ struct RowCase {
   TAG_COLOR_DEF colorDef;
   int row;
   int paper, h, v, weave, bits;
+  bool nozzleSpec;  // the row names per-plane nozzle offsets
 };
 
 std::vector<RowCase> AllIndexRows() {
@@ -22,8 +28,9 @@ std::vector<RowCase> AllIndexRows() {
     for (int r = 0; r < w[0]; ++r) {
       const int16_t* x = &w[1 + 13 * r];
       const int bits = x[7] == 2 ? 2 : 1;
-      out.push_back({id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK, r, x[0], x[1], x[2], x[3], bits});
-      if (id == 1102 && r < 2) out.push_back({ZB_COLOR_CMY, r, x[0], x[1], x[2], x[3], bits});
+      const bool spec = ((x[11] >> 2) & 63) != 63;
+      out.push_back({id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK, r, x[0], x[1], x[2], x[3], bits, spec});
+      if (id == 1102 && r < 2) out.push_back({ZB_COLOR_CMY, r, x[0], x[1], x[2], x[3], bits, spec});
     }
   }
   return out;
@@ -47,26 +54,54 @@ std::string Name(const RowCase& c) {
   return o.str();
 }
 
-// Prints one page and checks it; returns the failures.
-std::vector<std::string> RoundTrip(const PageSpec& s, uint32_t seed, int* bandsOut = nullptr) {
-  TestTables tables;
-  TestHost th(&tables.profile);
-  UNI_ZB_GLOBAL* g = Open(s, &th.host);
-  if (!g) return {"set-up refused"};
-  Rasters r = RandomRasters(s, seed);
-  const bool ok = WritePage(g, s, r);
-  const int err = g->status.error;
-  const DecodeGeometry geo = GeometryOf(s, g);
+// A page printed through an open engine and read back: its failures and the raster blocks it took.
+struct Printed {
+  std::vector<std::string> failures;
+  uint64_t blocks = 0;
+};
+
+// Writes the rasters of the page `s` through the open engine, which must have been opened with the
+// watched operations on `th`, and reads the stream back. The engine stays open.
+Printed PrintPage(UNI_ZB_GLOBAL* g, TestHost& th, const PageSpec& s, const Rasters& r) {
+  Printed out;
+  const prtdecode::Geometry geo = GeometryOf(g);
+  th.capture.bytes.clear();
+  th.capture.heldAtPageEnd = -1;
+  if (!WritePage(g, s, r)) {
+    out.failures.push_back("page failed with status " + std::to_string(g->status.error));
+    return out;
+  }
+  prtdecode::Report report;
+  out.failures = CheckPage(th.capture.bytes, geo, s, r, &report);
+  if (th.capture.heldAtPageEnd != 0)
+    out.failures.push_back(th.capture.heldAtPageEnd < 0
+                               ? std::string("the flush never reached the page's end")
+                               : std::to_string(th.capture.heldAtPageEnd) + " store slots still held at the page's end");
+  for (const char* kind : {"ESC i", "ESC ."}) {
+    const auto it = report.byKind.find(kind);
+    if (it != report.byKind.end()) out.blocks += it->second.count;
+  }
+  return out;
+}
+
+Printed RoundTrip(const ModelProfile& profile, const PageSpec& s, const Rasters& r) {
+  TestHost th(&profile);
+  UNI_ZB_GLOBAL* g = Open(s, &th.host, &WatchedOps());
+  if (!g) return Printed{{"set-up refused"}, 0};
+  Printed p = PrintPage(g, th, s, r);
   ZbEnd(g);
-  if (!ok) return {"page failed with status " + std::to_string(err)};
-  // Rasters past the printable length are clipped: they are not expected back.
-  const size_t keep = static_cast<size_t>(geo.rasters);
-  if (r.size() > keep) r.resize(keep);
-  const DecodedPage page = DecodeStream(th.capture.bytes, geo);
-  if (bandsOut) *bandsOut = page.bands;
-  auto diffs = ComparePage(s, r, page);
-  if (page.bands > 0 && !page.rasterUnitFirst) diffs.push_back("raster unit missing before the first band");
-  return diffs;
+  return p;
+}
+
+Printed RoundTrip(const ModelProfile& profile, const PageSpec& s, uint32_t seed) {
+  return RoundTrip(profile, s, RandomRasters(s, seed));
+}
+
+void ExpectPrinted(const Printed& p, const std::string& what) {
+  EXPECT_TRUE(p.failures.empty()) << what << ": " << p.failures.size() << " failures, first: "
+                                  << (p.failures.empty() ? std::string() : p.failures.front());
+  for (size_t i = 1; i < p.failures.size() && i < 5; ++i) ADD_FAILURE() << what << ": " << p.failures[i];
+  EXPECT_GT(p.blocks, 0u) << what << ": no raster block";
 }
 
 class EveryIndexRow : public ::testing::TestWithParam<RowCase> {};
@@ -77,13 +112,15 @@ TEST_P(EveryIndexRow, PagesRoundTrip) {
     const char* name;
     int32_t page, printable, written;
     uint32_t rowBytes, leftOffset;
+    bool mirrored;
   };
   const Variant variants[] = {
-      {"full page", 420, -1, -1, 40, 0},
-      {"printable below the page", 420, 600, 600, 24, 0},
-      {"host stops early", 420, -1, 150, 48, 16},
-      {"host lines past the page", 520, -1, 600, 16, 0},
-      {"narrow row", 555, -1, -1, 3, 8},
+      {"full page", 420, -1, -1, 40, 0, false},
+      {"printable below the page", 420, 600, 600, 24, 0, false},
+      {"host stops early", 420, -1, 150, 48, 16, false},
+      {"host lines past the page", 520, -1, 600, 16, 0, false},
+      {"narrow row", 555, -1, -1, 3, 8, false},
+      {"mirrored", 420, -1, -1, 21, 8, true},
   };
   uint32_t seed = 7;
   for (const Variant& v : variants) {
@@ -93,15 +130,176 @@ TEST_P(EveryIndexRow, PagesRoundTrip) {
     s.rastersWritten = v.written;
     s.rowBytes = v.rowBytes;
     s.leftOffset = v.leftOffset;
-    int bands = 0;
-    const auto diffs = RoundTrip(s, seed++, &bands);
-    EXPECT_TRUE(diffs.empty()) << v.name << ": " << diffs.size() << " failures, first: " << diffs.front();
-    for (size_t i = 1; i < diffs.size() && i < 5; ++i) ADD_FAILURE() << v.name << ": " << diffs[i];
-    EXPECT_GT(bands, 0) << v.name;
+    if (v.mirrored) s.option |= ZB_OPT_MIRROR;
+    ExpectPrinted(RoundTrip(plugin_a_test_profile(), s, seed++), v.name);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(PluginA, EveryIndexRow, ::testing::ValuesIn(AllIndexRows()),
                          [](const ::testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
+
+// The command forms that plugin_a's switches leave off and other models switch on: the short raster
+// header after a colour command, and 16-bit moves and horizontal positions. The short header carries
+// no bits per dot (the decoder is told them) and its width counts the bits of one sub-pass row.
+TEST(CommandForms, PagesRoundTrip) {
+  struct Form {
+    const char* name;
+    int16_t rasterExt, positionsLong;
+  } const forms[] = {
+      {"short raster header", 0, 1},
+      {"16-bit positions", 1, 0},
+      {"short raster header and 16-bit positions", 0, 0},
+  };
+  uint32_t seed = 40;
+  for (const Form& f : forms) {
+    TestTables t;
+    auto sw = t.Copy(1014);
+    ASSERT_EQ(sw[0], ZB_CMDRES_COUNT);
+    sw[1 + ZB_CMDRES_RASTER_EXT] = f.rasterExt;
+    sw[1 + ZB_CMDRES_HPOS_LONG] = f.positionsLong;
+    sw[1 + ZB_CMDRES_VPOS_LONG] = f.positionsLong;
+    t.Set(1014, sw);
+    for (const RowCase& c : AllIndexRows()) {
+      // The short header gives the dot pitch in 1/3600 inch, which is no whole unit at 480 dpi.
+      if (!f.rasterExt && 3600 % c.h != 0) continue;
+      PageSpec s = SpecOf(c);
+      s.pageLength = 400;
+      s.leftOffset = 24;
+      ExpectPrinted(RoundTrip(t.profile, s, seed++), std::string(f.name) + ", " + Name(c));
+    }
+  }
+}
+
+// Continuous (roll) printing, which the output module never asks for: a woven page starts with the head
+// at raster 0. Woven rows with per-plane nozzle offsets cannot print that way (a plane offset reaches
+// rasters below the first pass that a store sized for the nozzle total cannot hold while that pass waits
+// for them); such a page must fail rather than drop dots.
+TEST(Continuous, PagesRoundTrip) {
+  uint32_t seed = 80;
+  for (const RowCase& c : AllIndexRows()) {
+    PageSpec s = SpecOf(c);
+    s.option |= ZB_OPT_CONTINUOUS;
+    s.pageLength = 400;
+    if (!c.nozzleSpec || c.weave != 1) {
+      ExpectPrinted(RoundTrip(plugin_a_test_profile(), s, seed++), Name(c));
+      continue;
+    }
+    TestHost th(&plugin_a_test_profile());
+    UNI_ZB_GLOBAL* g = Open(s, &th.host);
+    ASSERT_NE(g, nullptr) << Name(c);
+    EXPECT_FALSE(WritePage(g, s, RandomRasters(s, seed++))) << Name(c);
+    EXPECT_EQ(g->status.error, ZB_ERR_HEAD_DATA) << Name(c);
+    ZbEnd(g);
+  }
+}
+
+// A blank stretch longer than one 16-bit move reaches: the head moves there in pieces, long form or not.
+TEST(CommandForms, LongBlankStretchesMoveInPieces) {
+  for (int16_t positionsLong : {1, 0}) {
+    TestTables t;
+    auto sw = t.Copy(1014);
+    sw[1 + ZB_CMDRES_HPOS_LONG] = positionsLong;
+    sw[1 + ZB_CMDRES_VPOS_LONG] = positionsLong;
+    t.Set(1014, sw);
+    PageSpec s;  // colour, 720 x 720, two passes a raster
+    s.pageLength = 40000;
+    s.rowBytes = 16;
+    Rasters r = RandomRasters(s, 90);
+    for (size_t y = 200; y < 39800; ++y)
+      for (auto& plane : r[y]) std::fill(plane.begin(), plane.end(), 0);
+    ExpectPrinted(RoundTrip(t.profile, s, r), positionsLong ? "32-bit moves" : "16-bit moves");
+  }
+}
+
+// The page after a restart (the flush readies the engine for the next page) prints like the first.
+TEST(Restart, TheNextPagePrintsLikeTheFirst) {
+  for (const RowCase& c : AllIndexRows()) {
+    TestHost th(&plugin_a_test_profile());
+    PageSpec s = SpecOf(c);
+    s.pageLength = 350;
+    UNI_ZB_GLOBAL* g = Open(s, &th.host, &WatchedOps());
+    ASSERT_NE(g, nullptr) << Name(c);
+    for (uint32_t page = 0; page < 3; ++page)
+      ExpectPrinted(PrintPage(g, th, s, RandomRasters(s, 60 + page)), Name(c) + " page " + std::to_string(page + 1));
+    ZbEnd(g);
+  }
+}
+
+// A store larger than the memory limit keeps records in a raster file and reads each pass back.
+namespace file {
+// Test-only backing of the raster file: the operations table has no context argument to carry it.
+std::vector<uint8_t> data;
+int Open() {
+  data.clear();
+  return 1;
+}
+int Close(void*) { return 0; }
+int Write(void*, unsigned char* d, long off, long len, int) {
+  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
+  std::memcpy(data.data() + off, d, static_cast<size_t>(len));
+  return 1;
+}
+int Read(void*, unsigned char* d, long off, long len, int) {
+  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
+  std::memcpy(d, data.data() + off, static_cast<size_t>(len));
+  return 1;
+}
+unsigned long Limit() { return 40 * 256; }
+}  // namespace file
+
+TEST(FileBackedStore, PrintsTheSamePage) {
+  ZB_OPS ops = WatchedOps();
+  ops.fileOpen = file::Open;
+  ops.fileClose = file::Close;
+  ops.fileWrite = file::Write;
+  ops.fileRead = file::Read;
+  ops.getMaxMemory = file::Limit;
+  for (TAG_COLOR_DEF c : {ZB_COLOR_MONO, ZB_COLOR_CMYK}) {
+    TestHost th(&plugin_a_test_profile());
+    PageSpec s;
+    s.colorDef = c;
+    s.hRes = s.vRes = 360;
+    s.rowBytes = 32;
+    s.pageLength = 500;
+    UNI_ZB_GLOBAL* g = Open(s, &th.host, &ops);
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(g->fileArea, nullptr);
+    EXPECT_NE(g->indexFile, 0);
+    ExpectPrinted(PrintPage(g, th, s, RandomRasters(s, 21)), c == ZB_COLOR_MONO ? "mono" : "colour");
+    ZbEnd(g);
+  }
+}
+
+// Every coded row read back as the printer reads it: one row of a compressed raster block, which must
+// take exactly the coded bytes.
+TEST(RunLength, ThePrinterReadsEveryCodedRowBack) {
+  std::mt19937 rng(5);
+  for (int mode : {0xFD, 0x03, 0x01, 0x00, 0xFF, 0x80, 0x7F, 0x10, 0xF0}) {
+    for (int trial = 0; trial < 200; ++trial) {
+      const std::vector<uint8_t> in = RandomRuns(rng, 1 + rng() % 700);
+      const uint32_t n = static_cast<uint32_t>(in.size());
+      std::vector<uint8_t> coded(n + n / 8 + 64);
+      coded.resize(ZB_Compress(in.data(), coded.data(), n, 1, static_cast<uint8_t>(mode)));
+      std::vector<uint8_t> stream = {
+          0x1B, 0x28, 0x44, 0x04, 0x00, 0x40, 0x38, 20, 20,  // raster unit: 1/720 inch both ways
+          0x1B, 0x69, 0x00, 0x01, 0x01, static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8), 0x01, 0x00};
+      stream.insert(stream.end(), coded.begin(), coded.end());
+      prtdecode::Geometry geo;
+      geo.hRes = geo.vRes = 720;
+      geo.pageWidth = n * 8;
+      geo.pageHeight = 1;
+      const prtdecode::Result res = prtdecode::decode(stream.data(), stream.size(), geo);
+      ASSERT_TRUE(res.ok()) << "mode " << mode << ": " << res.errors.front().message;
+      const auto rows = res.report.byKind.find("raster rows (run-length)");
+      ASSERT_NE(rows, res.report.byKind.end());
+      EXPECT_EQ(rows->second.bytes, coded.size()) << "mode " << mode;
+      ASSERT_EQ(res.pages.size(), 1u);
+      const prtdecode::Plane& k = res.pages[0].planes[prtdecode::kBlack];
+      std::vector<uint8_t> back(n);
+      for (uint32_t x = 0; x < n * 8; ++x) back[x / 8] = static_cast<uint8_t>(back[x / 8] | k.at(x, 0) << (7 - x % 8));
+      EXPECT_EQ(back, in) << "mode " << mode;
+    }
+  }
+}
 
 }  // namespace

@@ -264,13 +264,7 @@ TEST(WeaveSetup, HotContinueRestoresThePage) {
   EXPECT_EQ(g->status.footerEnd, footerEnd);
   EXPECT_EQ(g->init.pageLength, page);
   for (uint32_t i = 0; i < g->indexCount; ++i) EXPECT_TRUE(g->indexRecs[i].flags & ZB_REC_FREE);
-  // The next page prints like the first.
-  g->setting.continuous = 0;
-  th.capture.bytes.clear();
-  const Rasters r = RandomRasters(s, 4);
-  ASSERT_TRUE(WritePage(g, s, r));
-  EXPECT_TRUE(ComparePage(s, r, DecodeStream(th.capture.bytes, GeometryOf(s, g))).empty());
-  ZbEnd(g);
+  ZbEnd(g);  // the next page after a restart is printed and read back in roundtrip_test.cpp
 }
 
 }  // namespace

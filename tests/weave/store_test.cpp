@@ -2,8 +2,6 @@
 // rather than lose dots.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "weave_fixture.h"
 
 namespace {
@@ -154,57 +152,6 @@ TEST_F(Store, ABlankPassThatWouldReleaseDotsFails) {
   rec->empty[0] = 1;
   EXPECT_TRUE(DeleteBlankForRaster(g, h, 0));
   EXPECT_TRUE(rec->flags & ZB_REC_FREE);
-}
-
-// A store larger than the memory limit keeps records in a raster file and reads each pass back.
-namespace file {
-// Test-only backing of the raster file: the operations table has no context argument to carry it.
-std::vector<uint8_t> data;
-int Open() {
-  data.clear();
-  return 1;
-}
-int Close(void*) { return 0; }
-int Write(void*, unsigned char* d, long off, long len, int) {
-  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
-  std::memcpy(data.data() + off, d, static_cast<size_t>(len));
-  return 1;
-}
-int Read(void*, unsigned char* d, long off, long len, int) {
-  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
-  std::memcpy(d, data.data() + off, static_cast<size_t>(len));
-  return 1;
-}
-unsigned long Limit() { return 40 * 256; }
-}  // namespace file
-
-TEST(FileBackedStore, PrintsTheSamePage) {
-  ZB_OPS ops = kZbOps;
-  ops.fileOpen = file::Open;
-  ops.fileClose = file::Close;
-  ops.fileWrite = file::Write;
-  ops.fileRead = file::Read;
-  ops.getMaxMemory = file::Limit;
-  for (TAG_COLOR_DEF c : {ZB_COLOR_MONO, ZB_COLOR_CMYK}) {
-    TestTables t;
-    TestHost th(&t.profile);
-    PageSpec s = Mono360();
-    s.colorDef = c;
-    s.rowBytes = 32;
-    s.pageLength = 500;
-    UNI_ZB_GLOBAL* g = Open(s, &th.host, &ops);
-    ASSERT_NE(g, nullptr);
-    EXPECT_NE(g->fileArea, nullptr);
-    EXPECT_NE(g->indexFile, 0);
-    const Rasters r = RandomRasters(s, 21);
-    const bool ok = WritePage(g, s, r);
-    const DecodeGeometry geo = GeometryOf(s, g);
-    const int err = g->status.error;
-    ZbEnd(g);
-    ASSERT_TRUE(ok) << "status " << err;
-    const auto diffs = ComparePage(s, r, DecodeStream(th.capture.bytes, geo));
-    EXPECT_TRUE(diffs.empty()) << diffs.size() << " first: " << diffs.front();
-  }
 }
 
 }  // namespace

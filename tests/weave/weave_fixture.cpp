@@ -1,7 +1,5 @@
 #include "weave_fixture.h"
 
-#include <sstream>
-
 int CaptureSend(char* data, unsigned length, int endOfLine, void* context) {
   auto* c = static_cast<Capture*>(context);
   if (c->refuseAfter >= 0 && c->calls >= c->refuseAfter) return 0;
@@ -94,6 +92,38 @@ Rasters RandomRasters(const PageSpec& s, uint32_t seed) {
   return r;
 }
 
+std::vector<uint8_t> RandomRuns(std::mt19937& rng, size_t n) {
+  std::vector<uint8_t> in(n);
+  for (size_t i = 0; i < in.size();) {
+    const size_t run = 1 + rng() % (rng() % 4 == 0 ? 200 : 4);
+    const uint8_t v = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng());
+    for (size_t k = 0; k < run && i < in.size(); ++k) in[i++] = v;
+  }
+  return in;
+}
+
+namespace {
+int ReadWatched(UNI_ZB_GLOBAL* g) {
+  const int r = kZbOps.read(g);
+  if (!r && g->status.error == ZB_ERR_PAGE_END) {
+    int held = 0;
+    for (uint32_t i = 0; i < g->indexCount; ++i)
+      if (!(g->indexRecs[i].flags & ZB_REC_FREE)) ++held;
+    static_cast<Capture*>(g->host->sendContext)->heldAtPageEnd = held;
+  }
+  return r;
+}
+}  // namespace
+
+const ZB_OPS& WatchedOps() {
+  static const ZB_OPS ops = [] {
+    ZB_OPS o = kZbOps;
+    o.read = ReadWatched;
+    return o;
+  }();
+  return ops;
+}
+
 UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops) {
   UNI_ZB_GLOBAL* g = nullptr;
   ZB_PRNDEP_REC dep{s.printable, -1};
@@ -122,65 +152,4 @@ bool WritePage(UNI_ZB_GLOBAL* g, const PageSpec& s, const Rasters& rasters) {
   tagInputRaster end{};
   end.raster = s.pageLength;
   return ZbWrite(g, &end, 1, 1, 1) != 0;
-}
-
-namespace {
-// Colour byte of the caller's plane q.
-int ColourOfCallerPlane(TAG_COLOR_DEF c, int q) {
-  if (c == ZB_COLOR_MONO) return 0x00;
-  static const int kCaller[6] = {0x02, 0x01, 0x04, 0x00, 0x12, 0x11};  // cyan, magenta, yellow, black, lc, lm
-  return kCaller[q];
-}
-int PhysicalOfColour(int colour) {
-  switch (colour) {
-    case 0x00: return 0;
-    case 0x02: return 1;
-    case 0x01: return 2;
-    case 0x04: return 3;
-    case 0x12: return 4;
-    default: return 5;
-  }
-}
-}  // namespace
-
-DecodeGeometry GeometryOf(const PageSpec& s, const UNI_ZB_GLOBAL* g) {
-  DecodeGeometry geo;
-  geo.hRes = s.hRes;
-  geo.vRes = s.vRes;
-  geo.topOffset = g->init.topOffset;
-  geo.leftOffset = g->setting.trimLeft ? g->init.leftOffset : 0;
-  geo.bitsPerDot = BitsOf(s);
-  geo.widthDots = static_cast<int>(s.rowBytes * 8 / geo.bitsPerDot);
-  geo.rasters = g->init.printableLength > s.pageLength ? g->init.printableLength : s.pageLength;
-  for (int colour : {0x00, 0x02, 0x01, 0x04, 0x12, 0x11}) {
-    const int q = PhysicalOfColour(colour);
-    geo.nozzleOffset[colour] = g->init.planeSkip[q] + g->init.planeGap[q];
-  }
-  return geo;
-}
-
-std::vector<std::string> ComparePage(const PageSpec& s, const Rasters& rasters, const DecodedPage& page) {
-  std::vector<std::string> out = page.errors;
-  const int planes = PlanesOf(s.colorDef);
-  const int bits = BitsOf(s);
-  const int perByte = 8 / bits;
-  for (int q = 0; q < planes && out.size() < 20; ++q) {
-    const int colour = ColourOfCallerPlane(s.colorDef, q);
-    auto it = page.planes.find(colour);
-    for (size_t y = 0; y < rasters.size() && out.size() < 20; ++y) {
-      for (uint32_t x = 0; x < s.rowBytes * perByte && out.size() < 20; ++x) {
-        const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
-        const int want = (rasters[y][q][x / perByte] >> shift) & ((1 << bits) - 1);
-        const int got = it == page.planes.end() || static_cast<int>(y) >= static_cast<int>(it->second.size())
-                            ? 0
-                            : it->second[y][x];
-        if (want != got) {
-          std::ostringstream o;
-          o << "plane " << q << " raster " << y << " dot " << x << ": want " << want << " got " << got;
-          out.push_back(o.str());
-        }
-      }
-    }
-  }
-  return out;
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "plugin_a.h"
-#include "stream_decoder.h"
 #include "zb_ops.h"
 
 // Bytes the engine sent, and where each carriage return closed a block.
@@ -15,6 +14,7 @@ struct Capture {
   int lineEnds = 0;
   int refuseAfter = -1;  // the send function fails from this call on (-1: never)
   int calls = 0;
+  int heldAtPageEnd = -1;  // store slots still held when the last flush ended (-1: none ended)
 };
 
 int CaptureSend(char* data, unsigned length, int endOfLine, void* context);
@@ -63,14 +63,17 @@ int BitsOf(const PageSpec& s);
 using Rasters = std::vector<std::vector<std::vector<uint8_t>>>;
 Rasters RandomRasters(const PageSpec& s, uint32_t seed);
 
+// A row of runs of random lengths of a few values, so that every record kind of the run-length coding
+// appears when it is coded.
+std::vector<uint8_t> RandomRuns(std::mt19937& rng, size_t n);
+
+// The engine's operations with its pass reader watched: when a flush ends (status 9) the store slots
+// still held are counted into the page's Capture, before the engine frees them all for the next page.
+// The host's send context must be a Capture.
+const ZB_OPS& WatchedOps();
+
 // Opens the engine for the page (null on a refused set-up).
 UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops = nullptr);
 
 // Writes the rasters one by one (blank ones as blank) and flushes; false on the first failure.
 bool WritePage(UNI_ZB_GLOBAL* g, const PageSpec& s, const Rasters& rasters);
-
-// Geometry for the decoder: plugin_a's nozzle offsets per colour for the engine's nozzle spec.
-DecodeGeometry GeometryOf(const PageSpec& s, const UNI_ZB_GLOBAL* g);
-
-// Compares decoded planes with the caller's planes; returns a description of the first mismatches.
-std::vector<std::string> ComparePage(const PageSpec& s, const Rasters& rasters, const DecodedPage& page);
