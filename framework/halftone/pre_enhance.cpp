@@ -68,7 +68,9 @@ extern "C" int PreEnhance(unsigned count, const unsigned char* src, unsigned cha
     q[l.green] = Clamp255(p[l.green] + d);
     q[l.blue] = Clamp255(p[l.blue] + d);
   }
-  if (MemUnlock(handle) != 0) return HT_ERR_UNLOCK;
-  if (MemFree(handle) != 0) return HT_ERR_FREE;
-  return HT_OK;
+  // The line is freed even when its unlock is refused: it lives for this call only.
+  const bool unlocked = MemUnlock(handle) == 0;
+  const bool freed = MemFree(handle) == 0;
+  if (!unlocked) return HT_ERR_UNLOCK;
+  return freed ? HT_OK : HT_ERR_FREE;
 }

@@ -22,7 +22,7 @@ int StandIn(void* h, const unsigned char* src, unsigned char* dst, unsigned long
   const unsigned unit = static_cast<unsigned>(input_type2unit_bites(ht->ht_info.input_kind));
   const int hconv = ht->ht_info.hconv;
   const unsigned pixels = hconv == 1 ? (width + 1) / 2 : hconv == -1 ? 2 * width : width;
-  KernelCall call{Slot, src, dst, planeStride, firstDot, width, x0, lines, y, {}};
+  KernelCall call{Slot, h, src, dst, planeStride, firstDot, width, x0, lines, y, {}};
   // Every byte the kernel may read is copied: a read past the host's band shows here.
   call.pixels.assign(src, src + static_cast<size_t>(pixels) * unit);
   if (KernelRecorder* r = Current()) {
@@ -248,6 +248,26 @@ ModelProfile RecordingProfile() {
   ModelProfile p = plugin_a::profile;
   p.kernelTable = &RecordingKernels();
   return p;
+}
+
+}  // namespace httest
+
+namespace httest {
+
+PageSetup::PageSetup(int planes, int bitsPerDot, tagPOINT srcRes, tagPOINT prtRes, unsigned width, unsigned margin,
+                     int format)
+    : buffer(planes, bitsPerDot, margin, width, srcRes, prtRes),
+      output(buffer.GetBuffer(), buffer.GetBufPlaneWidthBytes()) {
+  page.version = 1;
+  page.halftone = 1;
+  init.srcFormat = format;
+  init.prtFormat = format;
+  init.pageWidth = static_cast<int32_t>(width);
+  init.pageLength = 1000;
+  init.weave = 1;
+  init.buffer = &buffer;
+  init.page = &page;
+  init.output = &output;
 }
 
 }  // namespace httest

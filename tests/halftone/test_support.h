@@ -16,6 +16,7 @@ namespace httest {
 // One kernel call as a stand-in kernel saw it.
 struct KernelCall {
   int slot;
+  const void* ht;
   const unsigned char* src;
   unsigned char* dst;
   unsigned long planeStride;
@@ -108,5 +109,23 @@ std::string Dots(const std::string& plane, int bitsPerDot, unsigned firstBit, un
 
 // plugin_a's profile with the stand-in kernels.
 ModelProfile RecordingProfile();
+
+}  // namespace httest
+
+#include "records.h"
+#include "tarn_buffer.h"
+
+namespace httest {
+
+// What CTarn::InitPage hands an intent object: the job's line buffer, a recording output module and
+// the page record.
+struct PageSetup {
+  PageSetup(int planes, int bitsPerDot, tagPOINT srcRes, tagPOINT prtRes, unsigned width, unsigned margin = 0,
+            int format = 1);
+  CTarnBuffer buffer;
+  RecordingOutput output;
+  tagHTSTRUCT3 page{};
+  tagHTINITSTRUCT init{};
+};
 
 }  // namespace httest
