@@ -32,7 +32,7 @@ struct MatrixSpec {
 };
 
 // The matrix resource: width and height bytes (255 for 256), two reserved bytes, the values.
-std::vector<uint8_t> BuildMatrix(const MatrixSpec& spec);
+std::vector<uint8_t> BuildMatrix(const MatrixSpec& matrix);
 
 // Where the three cumulative dot shares change, as fractions of the level range.
 struct DotTableSpec {
@@ -46,7 +46,7 @@ struct DotTableSpec {
 constexpr int kDotTableSize = 768 + 32;
 
 // The dot-size resource: 256 triples (small, medium, large), then 32 bytes the engine does not read.
-std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& spec);
+std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& table);
 
 struct ModelTables {
   const char* model;
