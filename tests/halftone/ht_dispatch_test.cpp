@@ -158,16 +158,17 @@ TEST(HalftoneDispatch, MissingKernelsAndUnfinishedChains) {
   unsigned char src[64 * 3] = {};
   unsigned char out[16] = {};
   {
-    // Until the first-generation kernels are built in, every line fails with its own code.
+    // A kernel set without a kernel for the job's slot fails the line with its own code.
     Engine e(TestInfo(1, 2, 720, 720, 64));
     ASSERT_EQ(e.chain.rc, HT_OK);
-    EXPECT_EQ(Halftone(e.handle, src, out, 0, 0, 8, 0, 1, 1, 0, nullptr), HT_ERR_NO_KERNEL);
     HT_KERNEL_TABLE partial = RecordingKernels();
     partial.kernel[HT_KERNEL_COLOUR2_OTHER] = nullptr;
     HalftoneSetKernels(e.handle, &partial);
+    KernelRecorder rec;
     EXPECT_EQ(Halftone(e.handle, src, out, 0, 0, 8, 0, 1, 1, 0, nullptr), HT_ERR_NO_KERNEL);
-    HalftoneSetKernels(e.handle, nullptr);
-    EXPECT_EQ(Halftone(e.handle, src, out, 0, 0, 8, 0, 1, 1, 0, nullptr), HT_ERR_NO_KERNEL);
+    HalftoneSetKernels(e.handle, &RecordingKernels());
+    EXPECT_EQ(Halftone(e.handle, src, out, 0, 0, 8, 0, 1, 1, 0, nullptr), HT_OK);
+    EXPECT_EQ(rec.calls.size(), 1u);
   }
   {
     // A handle whose chain has not ended has no tables for a kernel to read.
