@@ -130,7 +130,7 @@ int CHalftone::GetHTResource(tagHTRSCSTRUCT* out) const {
   if (!p) return 0;
   // The count says how many values follow; the resource's own size bounds what is read.
   const uint32_t size = profile->halftoneHeader.size;
-  unsigned n = static_cast<unsigned>(p[0] | p[1] << 8);
+  unsigned n = size >= 2 ? static_cast<unsigned>(p[0] | p[1] << 8) : 0;
   const unsigned stored = size >= 2 ? (size - 2) / 2 : 0;
   if (n > stored) n = stored;
   int16_t v[5] = {};

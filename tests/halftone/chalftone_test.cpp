@@ -77,6 +77,7 @@ TEST(CHalftone, HalftoneHeaderResource) {
       {"one value", {1, 0, 3, 0}, 3, 0, 0, 0},
       {"count beyond the resource", {9, 0, 2, 0, 1, 0}, 2, 1, 0, 0},
       {"all five", {5, 0, 7, 0, 2, 0, 1, 0, 1, 0, 9, 0, 8, 0}, 7, 2, 1, 1},
+      {"too short for its count", {5}, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
