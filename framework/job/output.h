@@ -1,20 +1,12 @@
 // The output module: the seam between the halftone stage and the interleaved-printing engine.
 #pragma once
+#include "out_module.h"
 #include "profile.h"
 #include "records.h"
 #include "service.h"
 #include "zebrin.h"
 
 class CTarnBuffer;
-
-class COutModule : public PrtObject {
- public:
-  virtual ~COutModule() = default;
-  // Takes the raster that now lies in the line buffer.
-  virtual int RasterOut() = 0;
-  // Takes n blank rasters.
-  virtual int EmptyRasterOut(unsigned long n) = 0;
-};
 
 // The engine adapter: describes the line buffer to the engine and drives it page by page.
 class CUZB : public PrtObject {

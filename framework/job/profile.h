@@ -6,6 +6,8 @@
 
 #include "libprt.h"
 
+struct HT_KERNEL_TABLE;
+
 // One keyword of a keyword list; a list ends with a null name.
 struct CONV_ENTRY {
   int value;
@@ -78,4 +80,6 @@ struct ModelProfile {
   // Local time for the printer's time stamp (imported from the host by some models).
   void (*localTime)(LIBPRT_LOCALTIME* time);
 
+  // Halftone kernels by dispatch slot; null: the framework's first-generation kernels.
+  const HT_KERNEL_TABLE* kernelTable;
 };

@@ -1,6 +1,7 @@
 #include "luts.h"
 
 #include "colour_tables.h"
+#include "halftone_tables.h"
 #include "lut_index.h"
 
 namespace plugin_a {
@@ -34,6 +35,25 @@ const RESOURCE_ENTRY lut_entries[] = {
     {54, colour_table_54, kBaseTableSize},
     {55, colour_table_55, kBaseTableSize},
     {60, colour_table_60, kPhotoTableSize},
+    {200, halftone_id_list, kHalftoneIdListSize},
+    {201, grid_resource, kGridResourceSize},
+    {202, threshold_matrix_202, kMatrix128Size},
+    {203, threshold_matrix_203, kMatrix128Size},
+    {204, threshold_matrix_204, kMatrix256x128Size},
+    {205, threshold_matrix_205, kMatrix128Size},
+    {210, dot_size_table_210, kDotSizeTableSize},
+    {220, dot_size_table_220, kDotSizeTableSize},
+    {221, dot_size_table_221, kDotSizeTableSize},
+    {222, dot_size_table_222, kDotSizeTableSize},
+    {225, dot_size_table_225, kDotSizeTableSize},
+    {226, dot_size_table_226, kDotSizeTableSize},
+    {227, dot_size_table_227, kDotSizeTableSize},
+    {228, dot_size_table_228, kDotSizeTableSize},
+    {230, dot_size_table_230, kDotSizeTableSize},
+    {231, dot_size_table_231, kDotSizeTableSize},
+    {232, dot_size_table_232, kDotSizeTableSize},
+    {233, dot_size_table_233, kDotSizeTableSize},
+    {234, dot_size_table_234, kDotSizeTableSize},
 };
 static_assert(sizeof lut_entries / sizeof lut_entries[0] == kLutEntryCount, "update kLutEntryCount in luts.h");
 

@@ -5,7 +5,7 @@
 namespace plugin_a {
 
 // Entries of the directory; the count is checked against the array where it is defined.
-constexpr int kLutEntryCount = 28;
+constexpr int kLutEntryCount = 47;
 extern const RESOURCE_ENTRY lut_entries[];
 
 }  // namespace plugin_a

@@ -19,6 +19,7 @@ const ModelProfile profile = {
     {weave_table_entries, kWeaveTableCount},
     {2001, halftone_header, sizeof halftone_header},
     GetLocalTime,  // imported from the host
+    nullptr,       // the framework's first-generation halftone kernels
 };
 }  // namespace plugin_a
 

@@ -1,0 +1,207 @@
+#include "chalftone.h"
+
+#include <cstring>
+
+#include "halftone.h"
+#include "messages.h"
+
+namespace {
+constexpr int kHalftoneHeaderId = 2001;
+constexpr int kColourModeGraph = 2;
+constexpr int kColourModeNone = 4;
+}  // namespace
+
+CHalftone::CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile_) : profile(profile_) {
+  if (!init || !init->buffer || !init->output || !init->page || !profile) throw kIllegalParameterException;
+  const tagHTSTRUCT3& page = *init->page;
+  buffer = init->buffer;
+  output = init->output;
+  lineBuf = buffer->GetBuffer();
+  bitsPerPixel = buffer->GetBitPerPixel();
+  prtFormat = init->prtFormat;
+  pageWidth = init->pageWidth;
+  pageLength = init->pageLength;
+  rightToLeft = init->rightToLeft;
+  bottomUp = init->bottomUp;
+  srcPrintAreaX = static_cast<int32_t>(buffer->GetSrcPrintAreaX());
+  hconv = buffer->GetHConversion();
+  colorMode = page.colorMode;
+  planeBitOffset = static_cast<int32_t>(rightToLeft ? buffer->GetBufPlaneRightOffset()
+                                                    : buffer->GetBufPlaneLeftOffset());
+  switch (buffer->GetFDetail()) {
+    case 0: vRepeat = 1; break;
+    case 1: vRepeat = 2; break;
+    default: throw kIllegalParameterException;
+  }
+  if (!GetHTResource(&htRsc)) throw kLoadResourceException;
+  const tagPOINT prtRes = buffer->GetPrtRes();
+  if (prtFormat != 0) {
+    input_kind = static_cast<uint16_t>(htRsc.inputKind);
+    planeStride = static_cast<int32_t>(buffer->GetBufPlaneWidthBytes());
+  } else {
+    input_kind = 0;
+    planeStride = 0;
+  }
+  lastStatus = 0;
+  rasterCount = 1;
+
+  htInfo.method = page.halftone;
+  htInfo.reserved1 = 0;
+  htInfo.input_kind = input_kind;
+  htInfo.colour = prtFormat;
+  htInfo.h_res = prtRes.x;
+  htInfo.v_res = prtRes.y;
+  htInfo.bits_per_dot = bitsPerPixel;
+  htInfo.hconv = hconv;
+  htInfo.reserved8 = 0;
+  htInfo.plane_width = static_cast<int32_t>((buffer->GetPlaneWidth() + 7u) & ~7u);
+  if (htRsc.altEnable == 1) htInfo.alt_flag = (htRsc.altBits & 1) != 0 && hconv == -1 ? 1 : 0;
+
+  cmmInfo.mode = 0;
+  cmmInfo.brightness = page.colorAdjust[0];
+  cmmInfo.contrast = page.colorAdjust[1];
+  cmmInfo.saturation = page.colorAdjust[2];
+  cmmInfo.red_offset = page.colorAdjust[3];
+  cmmInfo.green_offset = page.colorAdjust[4];
+  cmmInfo.blue_offset = page.colorAdjust[5];
+  cmmInfo.sub_type = GetSubType(htRsc.subTypeSel, prtRes, init->mediaType, init->weave, init->modeFlag);
+  cmmInfo.media = init->mediaType;
+  cmmInfo.doc_override = page.reserved;
+  cmmInfo.doc_type = 0;
+  cmmInfo.grey_mode = 0;
+  cmmInfo.reserved12 = 0;
+  cmmInfo.reserved13 = 0;
+  cmmInfo.tag_list = GetCmiMisc(page.calibration, page.gamma);
+  if (page.reserved != 0) throw kIllegalParameterException;
+  converter = CreateCBMPFormat(init->srcFormat, input_kind);
+}
+
+CHalftone::~CHalftone() { delete converter; }
+
+void CHalftone::GetOLMHalftoneParam(unsigned long x, unsigned char** byte, unsigned long* firstDot) const {
+  const unsigned long bits = static_cast<unsigned long>(bitsPerPixel);
+  const unsigned long b = x * bits + static_cast<unsigned long>(planeBitOffset);
+  *byte = lineBuf + b / 8;
+  *firstDot = (b % 8) / bits;
+}
+
+const CM_TAG_LIST* CHalftone::GetCmiMisc(const void* calib, int gammaValue) {
+  gamma = gammaValue;
+  calibration = calib;
+  if (!calib && gammaValue == 0) return nullptr;
+  tagBlock.count = 0;
+  tagBlock.entries[0].tag = 0;
+  auto append = [this](int32_t tag, const void* data) {
+    tagBlock.entries[tagBlock.count] = {tag, data};
+    ++tagBlock.count;
+    tagBlock.entries[tagBlock.count] = {0, nullptr};
+  };
+  if (gammaValue != 0) append(CM_TAG_GAMMA, &gamma);
+  if (calib) {
+    // A record whose fourth byte is 2 is the 10-byte form.
+    const auto* bytes = static_cast<const unsigned char*>(calib);
+    std::memcpy(calibCopy, bytes, bytes[3] == 2 ? 10 : 12);
+    calibration = calibCopy;
+    append(CM_TAG_CALIBRATION, calibration);
+  }
+  return &tagBlock;
+}
+
+int CHalftone::GetSubType(int selector, tagPOINT prtRes, int mediaType, int weave, int modeFlag) const {
+  const bool res1440x720 = prtRes.x == 1440 && prtRes.y == 720;
+  if (selector == 1 && res1440x720 && (mediaType == 2 || mediaType == 4 || mediaType == 5 || mediaType == 9) &&
+      weave == 1 && modeFlag == 1)
+    return 1;
+  if (selector == 2 && res1440x720 && mediaType == 24 && weave == 1 && modeFlag == 0 && bitsPerPixel == 2)
+    return 1;
+  return 0;
+}
+
+int CHalftone::GetDocType(int mode) {
+  if (mode == kColourModeGraph) return kColourModeGraph;
+  if (mode == kColourModeNone) return kColourModeNone;
+  return 0;
+}
+
+const void* CHalftone::GetOLMResource(int id) const { return Res_Open(profile, id); }
+
+int CHalftone::GetHTResource(tagHTRSCSTRUCT* out) const {
+  const auto* p = static_cast<const unsigned char*>(GetOLMResource(kHalftoneHeaderId));
+  if (!p) return 0;
+  // The count says how many values follow; the resource's own size bounds what is read.
+  const uint32_t size = profile->halftoneHeader.size;
+  unsigned n = size >= 2 ? static_cast<unsigned>(p[0] | p[1] << 8) : 0;
+  const unsigned stored = size >= 2 ? (size - 2) / 2 : 0;
+  if (n > stored) n = stored;
+  int16_t v[5] = {};
+  for (unsigned i = 0; i < 5 && i < n; ++i)
+    v[i] = static_cast<int16_t>(static_cast<uint16_t>(p[2 + 2 * i] | p[3 + 2 * i] << 8));
+  *out = {v[0], v[1], v[2], v[3], v[4]};
+  return 1;
+}
+
+CBMPFormat* CHalftone::CreateCBMPFormat(int srcFormat, int inputKind) {
+  if (inputKind == 0 && srcFormat == 7) return new CRGBXto8BITGRAY;
+  if (inputKind == 1 && srcFormat == 2) return new CBGRtoRGB;
+  if (inputKind == 3 && srcFormat == 7) return new CRGBXtoXRGB;
+  return new CBMPFormat;
+}
+
+int CHalftone::GetOLMHandle(void** htHandle, void** cmHandle, int mode) {
+  cmmInfo.doc_type = GetDocType(mode);
+  int32_t next = 0;
+  lastStatus = static_cast<int16_t>(CmNew(&cmmInfo, &htInfo, 0, &next, cmHandle));
+  if (lastStatus != 0) return 0;
+  while (next != -1) {
+    const void* resource = GetOLMResource(next);
+    if (!resource) return 0;
+    lastStatus = static_cast<int16_t>(CmSetResource(*cmHandle, resource, &next));
+    if (lastStatus != 0) return 0;
+  }
+  int id = 0;
+  lastStatus = static_cast<int16_t>(HalftoneNew(&htInfo, CmGetLut(*cmHandle), 0, &id, htHandle));
+  if (lastStatus != 0) return 0;
+  if (profile->kernelTable) HalftoneSetKernels(*htHandle, profile->kernelTable);
+  while (id >= 0) {
+    const void* resource = GetOLMResource(id);
+    if (!resource) return 0;
+    lastStatus = static_cast<int16_t>(HalftoneSetResource(*htHandle, static_cast<const unsigned char*>(resource), &id));
+    if (lastStatus != 0) return 0;
+  }
+  return 1;
+}
+
+int CHalftone::DeleteOLMHandle(void* htHandle, void* cmHandle) {
+  lastStatus = static_cast<int16_t>(HalftoneDelete(htHandle));
+  if (lastStatus != 0) return 0;
+  if (!cmHandle) return 1;
+  lastStatus = static_cast<int16_t>(CmDelete(cmHandle));
+  return lastStatus == 0 ? 1 : 0;
+}
+
+int CHalftone::CallOLMHalftone(void* htHandle, const unsigned char* src, unsigned char* dst, unsigned long firstDot,
+                               unsigned long width, unsigned long x0) {
+  lastStatus = static_cast<int16_t>(Halftone(htHandle, src, dst, static_cast<unsigned long>(planeStride),
+                                             static_cast<int>(firstDot), static_cast<unsigned>(width),
+                                             static_cast<unsigned>(x0), 1, static_cast<unsigned>(rasterCount), 0,
+                                             nullptr));
+  return lastStatus == 0 ? 1 : 0;
+}
+
+void CHalftone::InitOutBuffer() { buffer->ClearBuffer(); }
+
+int CHalftone::RasterOut() {
+  rasterCount = static_cast<int32_t>(static_cast<uint32_t>(rasterCount) + 1u);
+  return output->RasterOut();
+}
+
+int CHalftone::EmptyRasterOut(unsigned long n) {
+  rasterCount = static_cast<int32_t>(static_cast<uint32_t>(rasterCount) + static_cast<uint32_t>(n));
+  return output->EmptyRasterOut(n);
+}
+
+int CHalftone::GetHConversion() const { return buffer->GetHConversion(); }
+
+unsigned long CHalftone::GetHConversionValue(unsigned long x, int flag) const {
+  return buffer->GetHConversionValue(x, flag);
+}

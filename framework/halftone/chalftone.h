@@ -1,0 +1,92 @@
+// The halftone stage of a page: gathers the line-buffer facts and the model's halftone header, builds
+// the colour and halftone parameter blocks, creates and feeds the colour and halftone handles, and
+// halftones one raster line per call into the line buffer for the output module.
+#pragma once
+#include <cstdint>
+
+#include "bmp_format.h"
+#include "colour.h"
+#include "out_module.h"
+#include "profile.h"
+#include "records.h"
+#include "service.h"
+#include "tarn_buffer.h"
+
+// The halftone header, resource 2001.
+struct tagHTRSCSTRUCT {
+  int16_t inputKind;   // input kind of colour jobs
+  int16_t subTypeSel;  // selects the colour sub-type rule
+  int16_t altEnable;   // 1: compute alt_flag
+  int16_t altBits;     // bit 0: alt_flag may be set
+  int16_t spare;
+};
+
+class CHalftone : public PrtObject {
+ public:
+  // Throws one of the constant messages when the page cannot be set up.
+  CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile);
+  virtual ~CHalftone();
+  CHalftone(const CHalftone&) = delete;
+  CHalftone& operator=(const CHalftone&) = delete;
+
+  // Where output dot x lands: its byte in the line buffer and its position in that byte.
+  void GetOLMHalftoneParam(unsigned long x, unsigned char** byte, unsigned long* firstDot) const;
+  // The colour module's tag list for a gamma value and a calibration record; null when both are empty.
+  const CM_TAG_LIST* GetCmiMisc(const void* calibration, int gamma);
+  int GetSubType(int selector, tagPOINT prtRes, int mediaType, int weave, int modeFlag) const;
+  static int GetDocType(int colorMode);
+  const void* GetOLMResource(int id) const;
+  // Reads resource 2001; 1 when found, 0 when absent.
+  int GetHTResource(tagHTRSCSTRUCT* out) const;
+  static CBMPFormat* CreateCBMPFormat(int srcFormat, int inputKind);
+  // Creates and feeds a colour handle and a halftone handle; 1 on success. On failure the handles made
+  // so far are left in the arguments for the caller to delete.
+  int GetOLMHandle(void** htHandle, void** cmHandle, int colorMode);
+  // Deletes a pair (the halftone handle first); either may be null. 1 on success.
+  int DeleteOLMHandle(void* htHandle, void* cmHandle);
+  int CallOLMHalftone(void* htHandle, const unsigned char* src, unsigned char* dst, unsigned long firstDot,
+                      unsigned long width, unsigned long x0);
+  void InitOutBuffer();
+  int RasterOut();
+  int EmptyRasterOut(unsigned long n);
+  int GetHConversion() const;
+  unsigned long GetHConversionValue(unsigned long x, int flag) const;
+
+  int LastStatus() const { return lastStatus; }
+  const HT_INFO& HtInfo() const { return htInfo; }
+  const CMM_INFO& CmmInfo() const { return cmmInfo; }
+  const tagHTRSCSTRUCT& HtRsc() const { return htRsc; }
+  int PlaneStride() const { return planeStride; }
+
+ protected:
+  // Only for stand-ins that replace the whole band pipeline (a page with no halftone stage).
+  CHalftone() = default;
+
+  const ModelProfile* profile = nullptr;
+  CTarnBuffer* buffer = nullptr;
+  COutModule* output = nullptr;
+  tagHTRSCSTRUCT htRsc{};
+  unsigned char* lineBuf = nullptr;
+  int32_t bitsPerPixel = 1;
+  int32_t planeBitOffset = 0;
+  int16_t lastStatus = 0;
+  int32_t rasterCount = 1;
+  int32_t planeStride = 0;
+  int32_t gamma = 0;
+  const void* calibration = nullptr;
+  unsigned char calibCopy[12] = {};
+  CM_TAG_LIST tagBlock{};
+  HT_INFO htInfo{};
+  CMM_INFO cmmInfo{};
+  int32_t prtFormat = 0;
+  int32_t pageWidth = 0;
+  int32_t pageLength = 0;
+  int32_t rightToLeft = 0;
+  int32_t bottomUp = 0;
+  int32_t srcPrintAreaX = 0;
+  int32_t colorMode = 0;
+  int32_t hconv = 0;
+  CBMPFormat* converter = nullptr;
+  int32_t vRepeat = 1;
+  int32_t input_kind = 0;
+};

@@ -1,0 +1,56 @@
+// Inside the halftone engine: the handle's block, work-memory helpers, the resource steps' table
+// builders and the dispatch choice. Exposed to the engine's own files and its tests.
+#pragma once
+#include <cstdint>
+
+#include "halftone.h"
+
+// The block behind a handle: the state the kernels see, then what only the engine reads.
+struct HT_ENGINE {
+  HT_STRUCT ht;
+  const HT_KERNEL_TABLE* kernels;
+  int32_t ready;  // 1 once a resource step has ended the chain: every table the kernels read exists
+};
+
+enum { HT_CURVE_2880 = 0, HT_CURVE_2880_ALT = 1, HT_CURVE_1440 = 2, HT_CURVE_1440_ALT = 3, HT_CURVE_COUNT = 4 };
+// Error-diffusion threshold curves that replace the threshold table at 1440 and 2880 dpi with two bits
+// per dot, one per resolution and alternate-curve flag.
+struct HT_THRESH_CURVES {
+  int32_t curve[HT_CURVE_COUNT][256];
+};
+extern const HT_THRESH_CURVES ed_thresh_curve;
+
+extern "C" {
+
+// Work memory.
+int get_work_mem(WORK_STRUCT* slot, unsigned long size, int flag);
+void set_work_mem(WORK_STRUCT* slot, void* ptr, void* handle, unsigned long size);
+int lock_all_work_mem(HT_STRUCT* ht);
+int unlock_all_work_mem(HT_STRUCT* ht);
+int free_all_work_mem(HT_STRUCT* ht);
+void clear_work_slots(WORK_STRUCT* slots);
+
+int pstr_equal(const unsigned char* counted, const unsigned char* bytes);
+const unsigned char* read_u32(int* out, const unsigned char* p);
+const unsigned char* read_i16(short* out, const unsigned char* p);
+
+// Resource steps and the tables they derive.
+int set_repl_factor(HT_STRUCT* ht);
+int read_rsc_id_list(int16_t* ids, const unsigned char* data);
+int set_mono_table(WORK_STRUCT* levelSlot, const unsigned char* mono, int bitsPerDot);
+int regrid_color_lut(WORK_STRUCT* tableSlot, LUT_STRUCT* lut, const unsigned char* grid);
+int select_matrix_id(int* id, const int16_t* ids, int hRes, int vRes);
+int get_dot_table_id(int* id, int* alt, const unsigned char* trailer, int colour);
+void set_pre_tbl_thresh(PRE_TBL_TYPE* table, const unsigned char* nodes, int count);
+int set_kernel_param(HT_STRUCT* ht, int bitsPerDot);
+void set_gain_tbl(int16_t* gain, int bitsPerDot, int dbg0, int dbg255);
+void set_level_scale(int16_t* scale, unsigned matSize, const int16_t* gain);
+void set_ed_thresh_tbl(int16_t* thresholds, int hRes, int vRes, int bitsPerDot, const int16_t* gain);
+int copy_dot_table(unsigned char* triples, const unsigned char* data);
+void set_dot_curve(int16_t* thresholds, int hRes, int alt);
+void set_dot_ratio(const unsigned char* triples, unsigned char (*ratio)[3]);
+
+// The dispatch slot of a handle's job.
+int ht_select_kernel(const HT_STRUCT* ht);
+
+}  // extern "C"

@@ -1,0 +1,219 @@
+#include "halftone_model.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace htgen {
+namespace {
+
+// Small deterministic generator, so every build writes the same matrices.
+struct Random {
+  uint32_t state;
+  uint32_t Next() {
+    uint32_t z = (state += 0x9E3779B9u);
+    z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+    z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+    return z ^ (z >> 16);
+  }
+};
+
+// Void-and-cluster on a w x h torus. The energy of a cell is the Gaussian-weighted count of the dots
+// around it, kept in integers so that every build makes the same choices. Each row remembers its
+// tightest cluster (the dot of highest energy) and its largest void (the empty cell of lowest energy),
+// so a query scans the rows, and a change refreshes only the rows within the kernel's reach.
+class Field {
+ public:
+  Field(int w, int h, uint32_t seed) : w_(w), h_(h), n_(w * h), energy_(n_), dot_(n_), tie_(n_) {
+    constexpr double kSigma = 1.5;
+    for (int dy = -kReach; dy <= kReach; ++dy)
+      for (int dx = -kReach; dx <= kReach; ++dx)
+        kernel_[(dy + kReach) * kSide + dx + kReach] =
+            static_cast<int32_t>(std::lround(std::exp(-(dx * dx + dy * dy) / (2 * kSigma * kSigma)) * (1 << 16)));
+    Random r{seed};
+    for (uint32_t& t : tie_) t = r.Next();
+    cluster_.assign(h_, -1);
+    void_.assign(h_, -1);
+    random_ = r;
+  }
+
+  int Count() const { return count_; }
+  bool Dot(int i) const { return dot_[i] != 0; }
+
+  void Set(int i, bool on) {
+    if (Dot(i) == on) return;
+    dot_[i] = on ? 1 : 0;
+    count_ += on ? 1 : -1;
+    const int x = i % w_, y = i / w_;
+    for (int dy = -kReach; dy <= kReach; ++dy) {
+      const int yy = (y + dy + h_) % h_;
+      for (int dx = -kReach; dx <= kReach; ++dx) {
+        const int xx = (x + dx + w_) % w_;
+        const int32_t k = kernel_[(dy + kReach) * kSide + dx + kReach];
+        energy_[yy * w_ + xx] += on ? k : -k;
+      }
+    }
+    for (int dy = -kReach; dy <= kReach; ++dy) Refresh((y + dy + h_) % h_);
+  }
+
+  void RefreshAll() {
+    for (int y = 0; y < h_; ++y) Refresh(y);
+  }
+
+  int TightestCluster() const { return Best(cluster_, true); }
+  int LargestVoid() const { return Best(void_, false); }
+
+  // A tenth of the cells, placed at random.
+  void Seed() {
+    const int want = n_ / 10;
+    while (count_ < want) Set(static_cast<int>(random_.Next() % static_cast<uint32_t>(n_)), true);
+  }
+
+  std::vector<int32_t> energy_copy() const { return energy_; }
+  std::vector<uint8_t> dots_copy() const { return dot_; }
+  void Restore(const std::vector<int32_t>& e, const std::vector<uint8_t>& d, int count) {
+    energy_ = e;
+    dot_ = d;
+    count_ = count;
+    RefreshAll();
+  }
+
+ private:
+  static constexpr int kReach = 6;
+  static constexpr int kSide = 2 * kReach + 1;
+
+  // Higher energy first for clusters, lower for voids; the tie value breaks equal energies.
+  bool Before(int a, int b, bool higher) const {
+    if (energy_[a] != energy_[b]) return higher ? energy_[a] > energy_[b] : energy_[a] < energy_[b];
+    return tie_[a] < tie_[b];
+  }
+
+  void Refresh(int y) {
+    int c = -1, v = -1;
+    for (int i = y * w_, end = i + w_; i < end; ++i) {
+      if (dot_[i]) {
+        if (c < 0 || Before(i, c, true)) c = i;
+      } else if (v < 0 || Before(i, v, false)) {
+        v = i;
+      }
+    }
+    cluster_[y] = c;
+    void_[y] = v;
+  }
+
+  int Best(const std::vector<int>& rows, bool higher) const {
+    int best = -1;
+    for (int i : rows)
+      if (i >= 0 && (best < 0 || Before(i, best, higher))) best = i;
+    return best;
+  }
+
+  int w_, h_, n_;
+  int count_ = 0;
+  int32_t kernel_[kSide * kSide];
+  std::vector<int32_t> energy_;
+  std::vector<uint8_t> dot_;
+  std::vector<uint32_t> tie_;
+  std::vector<int> cluster_, void_;
+  Random random_{0};
+};
+
+[[noreturn]] void Fail(const char* what, int id) {
+  std::fprintf(stderr, "halftone generator: %s (resource %d)\n", what, id);
+  std::exit(1);
+}
+
+double Clamp01(double t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
+
+int Share(double f) { return static_cast<int>(std::floor(Clamp01(f) * 255 + 0.5)); }
+
+}  // namespace
+
+std::vector<uint16_t> BlueNoiseRanks(int w, int h, uint32_t seed) {
+  const int n = w * h;
+  Field f(w, h, seed);
+  f.Seed();
+  // Move the tightest cluster into the largest void until that puts the dot back where it was.
+  for (int guard = 0; guard < 8 * n; ++guard) {
+    const int c = f.TightestCluster();
+    f.Set(c, false);
+    const int v = f.LargestVoid();
+    f.Set(v, true);
+    if (v == c) break;
+  }
+  std::vector<uint16_t> rank(n);
+  const auto energy = f.energy_copy();
+  const auto dots = f.dots_copy();
+  const int seeded = f.Count();
+  // The seed pattern's dots take the low ranks, the tightest cluster going first from the top.
+  for (int r = seeded - 1; r >= 0; --r) {
+    const int c = f.TightestCluster();
+    f.Set(c, false);
+    rank[c] = static_cast<uint16_t>(r);
+  }
+  f.Restore(energy, dots, seeded);
+  // Every other cell fills the largest void in turn; past half the filling the largest void is the
+  // tightest cluster of the remaining empty cells.
+  for (int r = seeded; r < n; ++r) {
+    const int v = f.LargestVoid();
+    f.Set(v, true);
+    rank[v] = static_cast<uint16_t>(r);
+  }
+  return rank;
+}
+
+std::vector<uint8_t> BuildMatrix(const MatrixSpec& s) {
+  if (s.width < 1 || s.width > 256 || (s.width & (s.width - 1)) != 0 || s.height < 1 || s.height > 256 ||
+      s.width * s.height >= 65536)
+    Fail("matrix size out of range", s.id);
+  const std::vector<uint16_t> ranks = BlueNoiseRanks(s.width, s.height, s.seed);
+  std::vector<uint8_t> out;
+  out.reserve(4 + 2 * ranks.size());
+  out.push_back(static_cast<uint8_t>(s.width == 256 ? 255 : s.width));
+  out.push_back(static_cast<uint8_t>(s.height == 256 ? 255 : s.height));
+  out.push_back(s.reserved[0]);
+  out.push_back(s.reserved[1]);
+  for (uint16_t v : ranks) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  return out;
+}
+
+std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& s) {
+  if (!(0 < s.mediumStart && s.mediumStart < s.anyDotFull && s.anyDotFull < s.mediumFull && s.mediumFull <= 1 &&
+        s.mediumStart < s.largeStart && s.largeStart < s.mediumFull))
+    Fail("dot-table handovers out of order", s.id);
+  std::vector<uint8_t> out(kDotTableSize, 0);
+  int prevAny = 0, prevMl = 0, prevL = 0;
+  for (int level = 0; level < 256; ++level) {
+    const double q = level / 255.0;
+    // Any dot: rises from the first level on and levels out at full coverage.
+    const double ta = Clamp01(q / s.anyDotFull);
+    const int any = Share(1 - (1 - ta) * (1 - ta));
+    // Medium or large: an S-curve from its start to full.
+    const double tm = Clamp01((q - s.mediumStart) / (s.mediumFull - s.mediumStart));
+    int ml = Share(tm * tm * (3 - 2 * tm));
+    // Large: starts flat and rises to every dot at level 255.
+    const double tl = Clamp01((q - s.largeStart) / (1 - s.largeStart));
+    int large = Share(tl * tl);
+    if (ml > any) ml = any;
+    if (large > ml) large = ml;
+    if (level > 0 && any + ml + large <= prevAny + prevMl + prevL) Fail("ink does not grow at every level", s.id);
+    if (any < prevAny || ml < prevMl || large < prevL) Fail("a dot share falls", s.id);
+    prevAny = any, prevMl = ml, prevL = large;
+    out[3 * level] = static_cast<uint8_t>(any - ml);
+    out[3 * level + 1] = static_cast<uint8_t>(ml - large);
+    out[3 * level + 2] = static_cast<uint8_t>(large);
+  }
+  // The trailer notes the handover levels; nothing reads it.
+  const double marks[4] = {s.anyDotFull, s.mediumStart, s.mediumFull, s.largeStart};
+  for (int i = 0; i < 4; ++i) {
+    const int v = Share(marks[i]);
+    out[768 + 2 * i] = static_cast<uint8_t>(v & 0xFF);
+    out[768 + 2 * i + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  return out;
+}
+
+}  // namespace htgen

@@ -1,0 +1,62 @@
+// Halftone-resource generator: threshold matrices and dot-size tables in the byte formats the halftone
+// engine reads (values little-endian).
+//
+// What every resource it writes must have (tests/halftone checks the resources built into each model):
+// - a threshold matrix of W x H cells holds every value from 0 to W x H - 1 exactly once, W a power of two;
+// - its rank order is blue noise, made by void-and-cluster on the torus: every threshold level gives a
+//   dot pattern whose low spatial frequencies carry far less power than white noise and whose sparse
+//   levels keep their dots apart;
+// - the low byte of the values (the kernels' dither value) and the odd/even bit (their filter switch)
+//   are well mixed: every tile of the matrix holds a fair share of each, and neighbouring cells are no
+//   more alike in them than chance;
+// - a dot-size table moves smoothly from no dot at level 0 through small, medium and large dots to one
+//   large dot at level 255; the shares of "any dot", "medium or large dot" and "large dot" each only grow
+//   with the level and at least one of them grows at every level, so a grey ramp prints with strictly
+//   more ink at every step whatever the ink volumes of the three dot sizes, and no level asks for more
+//   than full coverage.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace htgen {
+
+// Ranks 0 .. w x h - 1 of a blue-noise matrix, row by row.
+std::vector<uint16_t> BlueNoiseRanks(int w, int h, uint32_t seed);
+
+struct MatrixSpec {
+  int id;
+  int width;           // a power of two, at most 256
+  int height;          // at most 256; width x height below 65536
+  uint8_t reserved[2]; // bytes 2 and 3 of the resource, not read by the engine
+  uint32_t seed;
+};
+
+// The matrix resource: width and height bytes (255 for 256), two reserved bytes, the values.
+std::vector<uint8_t> BuildMatrix(const MatrixSpec& matrix);
+
+// Where the three cumulative dot shares change, as fractions of the level range.
+struct DotTableSpec {
+  int id;
+  double anyDotFull;   // "any dot" reaches full coverage
+  double mediumStart;  // medium dots begin to replace small ones
+  double mediumFull;   // every dot is at least medium
+  double largeStart;   // large dots begin to replace medium ones; all dots are large at level 255
+};
+
+constexpr int kDotTableSize = 768 + 32;
+
+// The dot-size resource: 256 triples (small, medium, large), then 32 bytes the engine does not read.
+std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& table);
+
+struct ModelTables {
+  const char* model;
+  const char* name_space;
+  const MatrixSpec* matrices;
+  int matrixCount;
+  const DotTableSpec* dotTables;
+  int dotTableCount;
+};
+
+const ModelTables* FindModel(const char* model);
+
+}  // namespace htgen

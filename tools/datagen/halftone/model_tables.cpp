@@ -1,0 +1,49 @@
+// The halftone resources of each model: its threshold matrices and dot-size tables.
+#include <cstring>
+
+#include "halftone_model.h"
+
+namespace htgen {
+namespace {
+
+// plugin_a: 202 for H = V, 203 for H > V, 204 for 1440 x 720 and H >= 4V, 205 for V = 2H.
+constexpr MatrixSpec kPluginAMatrices[] = {
+    {202, 128, 128, {0x02, 0x4E}, 0x2020u},
+    {203, 128, 128, {0x02, 0x4E}, 0x2030u},
+    {204, 256, 128, {0x02, 0x02}, 0x2040u},
+    {205, 128, 128, {0x02, 0x4E}, 0x2050u},
+};
+
+// Finer resolutions and coated media keep small dots over more of the range and bring large dots in
+// later.
+//                               any full  medium from  medium full  large from
+constexpr DotTableSpec kPluginADotTables[] = {
+    {210, 0.55, 0.25, 0.85, 0.50},
+    {220, 0.50, 0.22, 0.80, 0.46},  // plain paper, 360 x 360
+    {221, 0.52, 0.24, 0.82, 0.48},
+    {222, 0.56, 0.26, 0.86, 0.52},  // plain and fine paper, transparency, 360 x 720 and 360 x 360
+    {225, 0.58, 0.28, 0.86, 0.54},
+    {226, 0.60, 0.30, 0.88, 0.56},  // super fine and matte paper, 360 x 720
+    {227, 0.62, 0.32, 0.88, 0.58},
+    {228, 0.64, 0.34, 0.90, 0.60},  // glossy paper and film, 360 x 720
+    {230, 0.62, 0.34, 0.88, 0.58},
+    {231, 0.64, 0.36, 0.90, 0.60},  // plain paper, 720 x 720
+    {232, 0.68, 0.40, 0.92, 0.64},  // coated media, 720 x 720
+    {233, 0.70, 0.42, 0.92, 0.66},
+    {234, 0.72, 0.44, 0.94, 0.68},
+};
+
+constexpr ModelTables kModels[] = {
+    {"plugin_a", "plugin_a", kPluginAMatrices, static_cast<int>(sizeof kPluginAMatrices / sizeof kPluginAMatrices[0]),
+     kPluginADotTables, static_cast<int>(sizeof kPluginADotTables / sizeof kPluginADotTables[0])},
+};
+
+}  // namespace
+
+const ModelTables* FindModel(const char* model) {
+  for (const ModelTables& m : kModels)
+    if (std::strcmp(m.model, model) == 0) return &m;
+  return nullptr;
+}
+
+}  // namespace htgen
