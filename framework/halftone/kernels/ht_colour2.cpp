@@ -1,0 +1,167 @@
+// Two-bit colour error diffusion: one front end (grid rounding with matrix dither, node look-up, smoothing
+// against the previous dot, ink history) and, per ink, the three-line cascade of the member.
+#include <algorithm>
+#include <cstdlib>
+
+#include "ht_kernel_util.h"
+
+namespace {
+using namespace htk;
+
+// Number of significant bits of v.
+unsigned bitLength(unsigned v) {
+  unsigned n = 0;
+  for (; v != 0; v >>= 1) ++n;
+  return n;
+}
+
+// Member: its cascade (filters, dot value), its modulation strength, and whether two source pixels may
+// feed one dot (the V == 2H member, with its black-edge rule).
+template <class Choice, int D, bool HalfMod, bool PairSource>
+struct Member {
+  Choice choice;
+  static constexpr int kDotValue = D;
+  static constexpr bool kHalfMod = HalfMod;
+  static constexpr bool kPairSource = PairSource;
+};
+
+// Planes in processing order: plane 2 takes the matrix parity as it is and the modulation added; plane 0
+// the inverted parity and the modulation subtracted; planes 1 and 3 the inverted parity, added.
+constexpr int kOrder[4] = {2, 0, 1, 3};
+
+template <class Mem>
+int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
+               int firstDot, unsigned width, unsigned x0, unsigned y) {
+  HT_STRUCT* s = state(ht);
+  const unsigned planeWidth = static_cast<unsigned>(s->ht_info.plane_width);
+  const PrevCall prev = recordCall(&s->last_y, &s->last_x_end, y, x0, width);
+  for (int k = HT_SLOT_ERR_FIRST; k <= HT_SLOT_ERR_LAST; ++k)
+    clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, errLine(s, k));
+  Lines3 lines[4];
+  for (int p = 0; p < 4; ++p) {
+    lines[p].L = errLine(s, 3 * p + 1) + x0;
+    lines[p].M = errLine(s, 3 * p + 2) + x0;
+    lines[p].S = errLine(s, 3 * p + 3) + x0;
+  }
+
+  // Three inks: the fourth plane's bytes go to a scratch byte.
+  unsigned char scratch = 0;
+  const bool fourInks = s->ht_info.colour != 2;
+  Packer<2> out[4] = {Packer<2>(dst, firstDot), Packer<2>(dst + planeStride, firstDot),
+                      Packer<2>(dst + 2 * planeStride, firstDot),
+                      fourInks ? Packer<2>(dst + 3 * planeStride, firstDot) : Packer<2>(&scratch, firstDot, false)};
+
+  const unsigned shift = bitLength((static_cast<unsigned>(s->mat_size) + 1) >> 9);
+  const uint16_t* row = matrixRow(s, y);
+  const unsigned colMask = static_cast<unsigned>(s->mat_w) - 1;
+  const uint8_t* table = slot<const uint8_t>(s, HT_SLOT_TABLE);
+  const int16_t* thr = slot<const int16_t>(s, HT_SLOT_ED_THRESH);
+  int preIndex[256];
+  int preWeight[256];
+  {
+    const PRE_TBL_TYPE* pre = slot<const PRE_TBL_TYPE>(s, HT_SLOT_PRE_TABLE);
+    for (int i = 0; i < 256; ++i) {
+      preIndex[i] = pre[i].index;
+      preWeight[i] = pre[i].weight;
+    }
+  }
+  const int hconv = s->ht_info.hconv;
+  const bool pairs = Mem::kPairSource && hconv == -1;
+  const unsigned srcStep[2] = {pairs ? 6u : hconv == 1 ? 0u : 3u, pairs ? 6u : 3u};
+
+  int prevNode[3] = {0, 0, 35};  // no grid cell neighbours it
+  int prevAmount[4] = {0, 0, 0, 0};
+  unsigned history[4] = {0, 0, 0, 0};  // by plane: five bits, newest in bit 4
+  for (unsigned i = 0; i < width; ++i) {
+    unsigned rgb[3];
+    bool blackEdge = false;
+    if (pairs) {
+      const unsigned s0 = src[0] + src[1] + src[2];
+      const unsigned s1 = src[3] + src[4] + src[5];
+      blackEdge = (s0 == 0 || s1 == 0) && s0 != s1;
+      for (int c = 0; c < 3; ++c) rgb[c] = blackEdge ? 0u : (src[c] + src[c + 3] + 1u) >> 1;
+    } else {
+      for (int c = 0; c < 3; ++c) rgb[c] = src[c];
+    }
+    src += srcStep[i & 1];
+
+    if (rgb[0] + rgb[1] + rgb[2] == 765) {
+      for (auto& ln : lines) ln.white();
+    } else {
+      const unsigned M = row[(x0 + i) & colMask];
+      const bool odd = (M & 1) != 0;
+      const unsigned F = (M >> shift) & 0xFE;
+      const int mod = Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : modFull(F);
+      int node[3];
+      for (int c = 0; c < 3; ++c)
+        node[c] = std::min(preIndex[rgb[c]] + (static_cast<int>(F) >= preWeight[rgb[c]] ? 1 : 0), 31);
+      const uint8_t* entry = table + ((static_cast<size_t>(node[0]) * 32 + node[1]) * 32 + node[2]) * 4;
+      int amount[4] = {entry[0], entry[1], entry[2], entry[3]};
+      const bool near = std::abs(node[0] - prevNode[0]) <= 1 && std::abs(node[1] - prevNode[1]) <= 1 &&
+                        std::abs(node[2] - prevNode[2]) <= 1;
+      for (int c = 0; c < 3; ++c) prevNode[c] = node[c];
+      for (int p = 0; p < 4; ++p) {
+        if (near) amount[p] = (amount[p] + prevAmount[p] + (odd ? 0 : 1)) >> 1;
+        prevAmount[p] = amount[p];
+        history[p] >>= 1;
+      }
+      for (int p : kOrder) {
+        Lines3& ln = lines[p];
+        if (Mem::kPairSource && blackEdge && p == 3) {
+          ln.white();
+          out[p].put(kSmall);
+          continue;
+        }
+        const int v = amount[p];
+        if (v != 0) history[p] |= 0x10;
+        if (history[p] == 0) {
+          ln.white();
+          continue;
+        }
+        const uint8_t* a = s->dot_ratio[v];
+        const bool sw = p == 2 ? odd : !odd;
+        const unsigned code =
+            cascade<Mem::kDotValue>(mem.choice, ln, a[2], a[1], a[0], p == 0 ? -mod : mod, sw, thr);
+        out[p].put(code);
+      }
+    }
+    for (int p = 0; p < 4; ++p) {
+      out[p].next();
+      lines[p].step();
+    }
+  }
+  for (auto& p : out) p.finish();
+  return HT_OK;
+}
+
+}  // namespace
+
+int K32Ht1x1c_VD(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+                 unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
+  const Member<Choice1x1<true>, 255, false, false> mem{Choice1x1<true>(state(ht)->band_thr)};
+  return runColour2(mem, ht, src, dst, planeStride, firstDot, width, x0, y);
+}
+
+int K32Ht2x1c_VD(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+                 unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
+  const Member<Choice2x1, 255, false, false> mem{Choice2x1(state(ht)->band_thr)};
+  return runColour2(mem, ht, src, dst, planeStride, firstDot, width, x0, y);
+}
+
+int K32Ht2x1c_VD2(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+                  unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
+  const Member<ChoiceL2x1, 510, true, false> mem{ChoiceL2x1{}};
+  return runColour2(mem, ht, src, dst, planeStride, firstDot, width, x0, y);
+}
+
+int K32Ht4x1c_VD(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+                 unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
+  const Member<Choice4x1, 255, false, false> mem{Choice4x1{}};
+  return runColour2(mem, ht, src, dst, planeStride, firstDot, width, x0, y);
+}
+
+int K32Ht1x2c_VD(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+                 unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
+  const Member<Choice1x2, 255, false, true> mem{Choice1x2(state(ht)->band_thr)};
+  return runColour2(mem, ht, src, dst, planeStride, firstDot, width, x0, y);
+}
