@@ -2,6 +2,7 @@
 // against the previous dot, ink history) and, per ink, the three-line cascade of the member.
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 #include "ht_kernel_util.h"
 
@@ -25,10 +26,6 @@ struct Member {
   static constexpr bool kPairSource = PairSource;
 };
 
-// Planes in processing order: plane 2 takes the matrix parity as it is and the modulation added; plane 0
-// the inverted parity and the modulation subtracted; planes 1 and 3 the inverted parity, added.
-constexpr int kOrder[4] = {2, 0, 1, 3};
-
 template <class Mem>
 int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
                int firstDot, unsigned width, unsigned x0, unsigned y) {
@@ -37,25 +34,27 @@ int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char
   const PrevCall prev = recordCall(&s->last_y, &s->last_x_end, y, x0, width);
   for (int k = HT_SLOT_ERR_FIRST; k <= HT_SLOT_ERR_LAST; ++k)
     clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, errLine(s, k));
-  Lines3 lines[4];
-  for (int p = 0; p < 4; ++p) {
-    lines[p].L = errLine(s, 3 * p + 1) + x0;
-    lines[p].M = errLine(s, 3 * p + 2) + x0;
-    lines[p].S = errLine(s, 3 * p + 3) + x0;
-  }
+  // Plane p owns the large-, medium- and small-dot lines of slots 3p + 1, 3p + 2, 3p + 3; addressed at x0.
+  int32_t* line[4][3];
+  int32_t carry[4][3] = {};
+  for (int p = 0; p < 4; ++p)
+    for (int k = 0; k < 3; ++k) line[p][k] = errLine(s, 3 * p + 1 + k) + x0;
 
-  // Three inks: the fourth plane's bytes go to a scratch byte.
+  // Output: one dot mask for the four planes. Three inks: the fourth plane's bytes go to a scratch byte.
   unsigned char scratch = 0;
   const bool fourInks = s->ht_info.colour != 2;
-  Packer<2> out[4] = {Packer<2>(dst, firstDot), Packer<2>(dst + planeStride, firstDot),
-                      Packer<2>(dst + 2 * planeStride, firstDot),
-                      fourInks ? Packer<2>(dst + 3 * planeStride, firstDot) : Packer<2>(&scratch, firstDot, false)};
+  unsigned char* out[4] = {dst, dst + planeStride, dst + 2 * planeStride, fourInks ? dst + 3 * planeStride : &scratch};
+  const unsigned firstShift = static_cast<unsigned>(firstDot) % 4 * 2;
+  unsigned mask = 0xC0u >> firstShift;
+  unsigned acc[4];
+  for (int p = 0; p < 4; ++p) acc[p] = firstShift != 0 ? (*out[p] & ~(0xFFu >> firstShift)) & 0xFFu : 0u;
 
   const unsigned shift = bitLength((static_cast<unsigned>(s->mat_size) + 1) >> 9);
   const uint16_t* row = matrixRow(s, y);
   const unsigned colMask = static_cast<unsigned>(s->mat_w) - 1;
   const uint8_t* table = slot<const uint8_t>(s, HT_SLOT_TABLE);
   const int16_t* thr = slot<const int16_t>(s, HT_SLOT_ED_THRESH);
+  const uint8_t (*ratio)[3] = s->dot_ratio;
   int preIndex[256];
   int preWeight[256];
   {
@@ -86,7 +85,8 @@ int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char
     src += srcStep[i & 1];
 
     if (rgb[0] + rgb[1] + rgb[2] == 765) {
-      for (auto& ln : lines) ln.white();
+      for (int p = 0; p < 4; ++p)
+        for (int k = 0; k < 3; ++k) dropEntry(line[p][k] + i, carry[p][k]);
     } else {
       const unsigned M = row[(x0 + i) & colMask];
       const bool odd = (M & 1) != 0;
@@ -105,32 +105,60 @@ int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char
         prevAmount[p] = amount[p];
         history[p] >>= 1;
       }
-      for (int p : kOrder) {
-        Lines3& ln = lines[p];
-        if (Mem::kPairSource && blackEdge && p == 3) {
-          ln.white();
-          out[p].put(kSmall);
-          continue;
+      // Planes 2, 0, 1, 3 in this order: plane 2 takes the matrix parity as it is and the modulation
+      // added; plane 0 the inverted parity and the modulation subtracted; planes 1 and 3 the inverted
+      // parity, added.
+      auto plane = [&](auto which) {
+        constexpr int p = decltype(which)::value;
+        int32_t* const L = line[p][0] + i;
+        int32_t* const Me = line[p][1] + i;
+        int32_t* const S = line[p][2] + i;
+        if constexpr (Mem::kPairSource && p == 3) {
+          if (blackEdge) {
+            dropEntry(L, carry[p][0]);
+            dropEntry(Me, carry[p][1]);
+            dropEntry(S, carry[p][2]);
+            acc[p] |= kSmall & mask;
+            return;
+          }
         }
         const int v = amount[p];
         if (v != 0) history[p] |= 0x10;
         if (history[p] == 0) {
-          ln.white();
-          continue;
+          dropEntry(L, carry[p][0]);
+          dropEntry(Me, carry[p][1]);
+          dropEntry(S, carry[p][2]);
+          return;
         }
-        const uint8_t* a = s->dot_ratio[v];
-        const bool sw = p == 2 ? odd : !odd;
-        const unsigned code =
-            cascade<Mem::kDotValue>(mem.choice, ln, a[2], a[1], a[0], p == 0 ? -mod : mod, sw, thr);
-        out[p].put(code);
-      }
+        const uint8_t* a = ratio[v];
+        Lines3 ln{L, Me, S, carry[p][0], carry[p][1], carry[p][2]};
+        const unsigned code = cascade<Mem::kDotValue>(mem.choice, ln, a[2], a[1], a[0], p == 0 ? -mod : mod,
+                                                      p == 2 ? odd : !odd, thr);
+        carry[p][0] = ln.cL;
+        carry[p][1] = ln.cM;
+        carry[p][2] = ln.cS;
+        acc[p] |= code & mask;
+      };
+      plane(std::integral_constant<int, 2>{});
+      plane(std::integral_constant<int, 0>{});
+      plane(std::integral_constant<int, 1>{});
+      plane(std::integral_constant<int, 3>{});
     }
-    for (int p = 0; p < 4; ++p) {
-      out[p].next();
-      lines[p].step();
+    mask >>= 2;
+    if (mask == 0) {
+      for (int p = 0; p < 4; ++p) {
+        *out[p] = static_cast<unsigned char>(acc[p]);
+        acc[p] = 0;
+      }
+      out[0]++;
+      out[1]++;
+      out[2]++;
+      if (fourInks) out[3]++;
+      mask = 0xC0;
     }
   }
-  for (auto& p : out) p.finish();
+  if (mask != 0xC0)
+    for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(acc[p]);
   return HT_OK;
 }
 

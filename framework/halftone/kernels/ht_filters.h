@@ -17,6 +17,13 @@
 #include <cstdint>
 #include <utility>
 
+// Hot per-dot helpers are forced inline: the kernels' loops are only fast with the whole cascade in one body.
+#if defined(__GNUC__)
+#define HTK_INLINE inline __attribute__((always_inline))
+#else
+#define HTK_INLINE inline
+#endif
+
 namespace htk {
 
 // Weight marker: the tap receives e >> 1 instead of a multiple of e.
@@ -29,20 +36,20 @@ struct Tap {
 };
 
 // Wrap-around addition on an error entry.
-inline void addWrap(int32_t& entry, uint32_t v) {
+HTK_INLINE void addWrap(int32_t& entry, uint32_t v) {
   entry = static_cast<int32_t>(static_cast<uint32_t>(entry) + v);
 }
 
-inline int32_t sumWrap(int32_t a, uint32_t b) {
+HTK_INLINE int32_t sumWrap(int32_t a, uint32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + b);
 }
 
 // Reads an entry back as whole levels: rounded for the two-bit kernels, truncated for the one-bit ones.
-inline int32_t levelRounded(int32_t entry) { return sumWrap(entry, 16u) >> 5; }
-inline int32_t levelTruncated(int32_t entry) { return entry >> 5; }
+HTK_INLINE int32_t levelRounded(int32_t entry) { return sumWrap(entry, 16u) >> 5; }
+HTK_INLINE int32_t levelTruncated(int32_t entry) { return entry >> 5; }
 
 template <int W>
-inline uint32_t tapValue(uint32_t e, uint32_t h) {
+HTK_INLINE uint32_t tapValue(uint32_t e, uint32_t h) {
   if constexpr (W == kHalf) {
     return h;
   } else {
@@ -51,7 +58,7 @@ inline uint32_t tapValue(uint32_t e, uint32_t h) {
 }
 
 template <class F, bool Sw, std::size_t... I>
-inline void addTaps(int32_t* E, uint32_t e, uint32_t h, std::index_sequence<I...>) {
+HTK_INLINE void addTaps(int32_t* E, uint32_t e, uint32_t h, std::index_sequence<I...>) {
   (
       [&] {
         constexpr Tap t = F::taps[I];
@@ -63,7 +70,7 @@ inline void addTaps(int32_t* E, uint32_t e, uint32_t h, std::index_sequence<I...
 
 // Spreads e from position E[0] (the entry of dot x) with the line's carry c; leaves the new carry in c.
 template <class F, bool Sw>
-inline void applyForm(int32_t* E, int32_t e, int32_t& c) {
+HTK_INLINE void applyForm(int32_t* E, int32_t e, int32_t& c) {
   const uint32_t ue = static_cast<uint32_t>(e);
   const uint32_t uh = static_cast<uint32_t>(e >> 1);
   addTaps<F, Sw>(E, ue, uh, std::make_index_sequence<sizeof(F::taps) / sizeof(Tap)>{});
@@ -73,7 +80,7 @@ inline void applyForm(int32_t* E, int32_t e, int32_t& c) {
 
 // Applies the plain form, or the switched form when sw is set and the filter has one.
 template <class F>
-inline void apply(int32_t* E, int32_t e, int32_t& c, bool sw) {
+HTK_INLINE void apply(int32_t* E, int32_t e, int32_t& c, bool sw) {
   if constexpr (F::switched) {
     if (sw) {
       applyForm<F, true>(E, e, c);

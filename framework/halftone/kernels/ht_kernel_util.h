@@ -88,12 +88,12 @@ class Packer {
 };
 
 // Per-line operations besides the filters.
-inline void dropEntry(int32_t* E, int32_t& c) {  // also the white position
+HTK_INLINE void dropEntry(int32_t* E, int32_t& c) {  // also the white position
   E[0] = c;
   c = 0;
 }
 
-inline void splitEntry(int32_t* E, int32_t& c) {
+HTK_INLINE void splitEntry(int32_t* E, int32_t& c) {
   const int32_t h = E[0] >> 1;
   addWrap(E[1], static_cast<uint32_t>(h));
   E[0] = sumWrap(c, static_cast<uint32_t>(h));
@@ -126,7 +126,7 @@ struct Lines3 {
 // filters: dot(a, ...) after a dot of amount a on any line, and noDotLarge/noDotMedium/noDotSmall.
 // The large test never carries the modulation K. sw selects the switched form of the filters.
 template <int D, class Member>
-inline unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned aM, unsigned aS, int K, bool sw,
+HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned aM, unsigned aS, int K, bool sw,
                         const int16_t* thr) {
   int32_t v = static_cast<int32_t>(aL) + levelRounded(ln.L[0]);
   if (v > thr[aL]) {
@@ -173,7 +173,7 @@ struct Bands {
 template <bool Colour>
 struct Choice1x1 : Bands {
   using Bands::Bands;
-  void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a > t1) {
       apply<Reach2Carry4>(E, e, c, sw);
     } else if (a > t2) {
@@ -184,15 +184,15 @@ struct Choice1x1 : Bands {
       apply<Reach10Switched>(E, e, c, sw);
     }
   }
-  void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach2Carry4>(E, e, c, sw); }
-  void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach2Carry4>(E, e, c, sw); }
+  HTK_INLINE void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a > t1) {
       apply<Reach2Carry4>(E, e, c, sw);
     } else {
       apply<Reach2Back>(E, e, c, sw);
     }
   }
-  void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if constexpr (Colour) {
       noDotMedium(a, E, e, c, sw);
     } else {
@@ -204,7 +204,7 @@ struct Choice1x1 : Bands {
 // 1440x720 without the alternate curve (T3 not used).
 struct Choice2x1 : Bands {
   using Bands::Bands;
-  void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a > t1) {
       apply<Reach4Carry4>(E, e, c, sw);
     } else if (a > t2) {
@@ -213,14 +213,14 @@ struct Choice2x1 : Bands {
       apply<Reach10>(E, e, c, sw);
     }
   }
-  void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
-  void noDotMedium(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
-  void noDotSmall(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
+  HTK_INLINE void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
+  HTK_INLINE void noDotMedium(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
+  HTK_INLINE void noDotSmall(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
 };
 
 // 2880x720: fixed amount bounds 16, 6 and 2.
 struct Choice4x1 {
-  void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a >= 16) {
       apply<Reach10>(E, e, c, sw);
     } else if (a >= 6) {
@@ -231,7 +231,7 @@ struct Choice4x1 {
       apply<Reach23Half>(E, e, c, sw);
     }
   }
-  void noDot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a >= 16) {
       apply<Reach4Forward8>(E, e, c, sw);
     } else if (a >= 2) {
@@ -240,15 +240,15 @@ struct Choice4x1 {
       apply<Reach3Switched>(E, e, c, sw);
     }
   }
-  void noDotLarge(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
-  void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
-  void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
+  HTK_INLINE void noDotLarge(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
+  HTK_INLINE void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
+  HTK_INLINE void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
 };
 
 // Vertical resolution twice the horizontal.
 struct Choice1x2 : Bands {
   using Bands::Bands;
-  void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a > t1) {
       apply<Reach2Carry8>(E, e, c, sw);
     } else if (a > t2) {
@@ -259,15 +259,15 @@ struct Choice1x2 : Bands {
       apply<Reach7Carry3>(E, e, c, sw);
     }
   }
-  void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach2Carry4>(E, e, c, sw); }
-  void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach2Carry4>(E, e, c, sw); }
+  HTK_INLINE void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a > t1) {
       apply<Reach2Carry8>(E, e, c, sw);
     } else {
       apply<Reach2Centre16>(E, e, c, sw);
     }
   }
-  void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a > t1) {
       apply<Reach2Carry8>(E, e, c, sw);
     } else if (a > t2) {
@@ -280,7 +280,7 @@ struct Choice1x2 : Bands {
 
 // 1440x720 with the alternate dot curve: fixed amount bands, dot value 510.
 struct ChoiceL2x1 {
-  void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
     if (a < 3) {
       apply<Reach23Half>(E, e, c, sw);
     } else if (a < 13) {
@@ -289,9 +289,9 @@ struct ChoiceL2x1 {
       apply<Reach5Carry2>(E, e, c, sw);
     }
   }
-  void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
-  void noDotMedium(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
-  void noDotSmall(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
+  HTK_INLINE void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
+  HTK_INLINE void noDotMedium(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
+  HTK_INLINE void noDotSmall(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
 };
 
 }  // namespace htk
