@@ -22,7 +22,7 @@ template <class F>
 std::string weights(bool sw) {
   std::vector<int32_t> line(2 * kSpan + 1, 0);
   int32_t carry = 0;
-  apply<F>(line.data() + kSpan, 2, carry, sw);
+  applyAt<F>(line.data() + kSpan, 2, carry, sw);
   auto show = [](int32_t v) { return v == 1 ? std::string("h") : std::to_string(v / 2); };
   std::string s;
   for (int k = -kSpan; k <= kSpan; ++k) {
@@ -37,7 +37,7 @@ template <class F>
 int32_t total(bool sw) {
   std::vector<int32_t> line(2 * kSpan + 1, 0);
   int32_t carry = 0;
-  apply<F>(line.data() + kSpan, 64, carry, sw);
+  applyAt<F>(line.data() + kSpan, 64, carry, sw);
   int32_t sum = carry;
   for (int32_t v : line) sum += v;
   return sum;
@@ -113,7 +113,7 @@ TEST(Filters, WeightsAsTabled) {
 TEST(Filters, CarryInAndHalfOfAnOddError) {
   std::vector<int32_t> line(2 * kSpan + 1, 0);
   int32_t carry = 7;
-  apply<Reach23Half>(line.data() + kSpan, -255, carry, false);
+  applyAt<Reach23Half>(line.data() + kSpan, -255, carry, false);
   EXPECT_EQ(line[kSpan], 7 - 128);
   EXPECT_EQ(line[kSpan - 23], -128);
   EXPECT_EQ(line[kSpan + 21], -128);
@@ -125,7 +125,7 @@ TEST(Filters, CarryInAndHalfOfAnOddError) {
 TEST(Filters, ArithmeticWraps) {
   std::vector<int32_t> line(2 * kSpan + 1, INT32_MAX);
   int32_t carry = 0;
-  apply<Reach2Carry4>(line.data() + kSpan, 1000, carry, false);
+  applyAt<Reach2Carry4>(line.data() + kSpan, 1000, carry, false);
   EXPECT_EQ(line[kSpan + 1], static_cast<int32_t>(static_cast<uint32_t>(INT32_MAX) + 8000u));
 }
 

@@ -27,48 +27,48 @@ constexpr Channel kChannels[4] = {
 // Filters of the general kernel. s is the channel's switch bit; a filter's switched form is the one taken
 // for s = 0.
 struct General {
-  static void spread(const int32_t* T, int L, bool dot, int32_t* E, int32_t e, int32_t& c, int s) {
+  static void spread(const int32_t* T, int L, bool dot, ErrCursor& E, int32_t e, int s) {
     const bool sw = s == 0;
     if (L == 0) {
       if (dot) {
-        apply<Reach15Lossy>(E, e, c, sw);
+        apply<Reach15Lossy>(E, e, sw);
       } else {
-        apply<Reach2Back>(E, e, c, sw);
+        apply<Reach2Back>(E, e, sw);
       }
     } else if (!dot) {
       if (L > T[0]) {
-        apply<Reach2Carry4>(E, e, c, sw);
+        apply<Reach2Carry4>(E, e, sw);
       } else {
-        apply<Reach2Back>(E, e, c, sw);
+        apply<Reach2Back>(E, e, sw);
       }
     } else if (L > T[0]) {
-      apply<Reach2Carry4>(E, e, c, sw);
+      apply<Reach2Carry4>(E, e, sw);
     } else if (L > T[1]) {
-      apply<Reach5Switched>(E, e, c, sw);
+      apply<Reach5Switched>(E, e, sw);
     } else if (L > T[2]) {
-      apply<Reach7Carry3>(E, e, c, sw);
+      apply<Reach7Carry3>(E, e, sw);
     } else if (L > T[3] - s) {
-      apply<Reach10Switched>(E, e, c, sw);
+      apply<Reach10Switched>(E, e, sw);
     } else {
-      apply<Reach15Lossy>(E, e, c, sw);
+      apply<Reach15Lossy>(E, e, sw);
     }
   }
 };
 
 // Filters of the 360x120 kernel: one no-dot filter, three dot filters by T1 and T2.
 struct Colour360x120 {
-  static void spread(const int32_t* T, int L, bool dot, int32_t* E, int32_t e, int32_t& c, int s) {
+  static void spread(const int32_t* T, int L, bool dot, ErrCursor& E, int32_t e, int s) {
     const bool sw = s == 0;
     if (!dot) {
-      apply<Reach3Switched>(E, e, c, sw);
+      apply<Reach3Switched>(E, e, sw);
     } else if (L == 0) {
-      apply<Reach14Carry1>(E, e, c, sw);
+      apply<Reach14Carry1>(E, e, sw);
     } else if (L > T[0]) {
-      apply<Reach7>(E, e, c, sw);
+      apply<Reach7>(E, e, sw);
     } else if (L > T[1]) {
-      apply<Reach10>(E, e, c, sw);
+      apply<Reach10>(E, e, sw);
     } else {
-      apply<Reach14Carry1>(E, e, c, sw);
+      apply<Reach14Carry1>(E, e, sw);
     }
   }
 };
@@ -86,8 +86,10 @@ int runColour1(void* ht, const unsigned char* src, unsigned char* dst, unsigned 
     clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, line);
     lines[k] = line + x0;
   }
-  int32_t* E[4];  // by channel
-  for (int k = 0; k < 4; ++k) E[k] = lines[kChannels[k].slot - HT_SLOT_ERR_FIRST];
+  ErrCursor E[4] = {ErrCursor(lines[kChannels[0].slot - HT_SLOT_ERR_FIRST]),  // by channel
+                    ErrCursor(lines[kChannels[1].slot - HT_SLOT_ERR_FIRST]),
+                    ErrCursor(lines[kChannels[2].slot - HT_SLOT_ERR_FIRST]),
+                    ErrCursor(lines[kChannels[3].slot - HT_SLOT_ERR_FIRST])};
 
   // Three inks: the fourth plane's bytes go to a scratch byte.
   unsigned char scratch = 0;
@@ -102,10 +104,9 @@ int runColour1(void* ht, const unsigned char* src, unsigned char* dst, unsigned 
   const PRE_TBL_TYPE* pre = slot<const PRE_TBL_TYPE>(s, HT_SLOT_PRE_TABLE);
   const int16_t* gain = slot<const int16_t>(s, HT_SLOT_DOT_GAIN);
   const int16_t* thr = slot<const int16_t>(s, HT_SLOT_ED_THRESH);
-  const int32_t* T = s->band_thr;
+  const int32_t T[4] = {s->band_thr[0], s->band_thr[1], s->band_thr[2], s->band_thr[3]};
   const unsigned srcStep[2] = {s->ht_info.hconv == 1 ? 0u : 3u, 3u};
 
-  int32_t carry[4] = {0, 0, 0, 0};
   unsigned history[4] = {0, 0, 0, 0};  // by channel: five bits, newest in bit 4
   int prevNode[3] = {-2, -2, -2};
   int prevLevel[4] = {0, 0, 0, 0};
@@ -113,7 +114,7 @@ int runColour1(void* ht, const unsigned char* src, unsigned char* dst, unsigned 
     const unsigned p0 = src[0], p1 = src[1], p2 = src[2];
     src += srcStep[i & 1];
     if (p0 + p1 + p2 == 765) {
-      for (int k = 0; k < 4; ++k) dropEntry(E[k], carry[k]);
+      for (auto& e : E) e.drop();
     } else {
       const unsigned M = row[(x0 + i) & colMask];
       const unsigned m = M & 0xFE;
@@ -136,23 +137,21 @@ int runColour1(void* ht, const unsigned char* src, unsigned char* dst, unsigned 
         const int L = level[ch.plane];
         history[k] >>= 1;
         if (L == 0 && history[k] == 0) {
-          dropEntry(E[k], carry[k]);
+          E[k].drop();
           continue;
         }
         if (L != 0) history[k] |= 0x10;
-        int32_t e = L + levelTruncated(E[k][0]);
+        int32_t e = L + levelTruncated(E[k].cur);
         const bool dot = e >= thr[L] + ch.modSign * mod;
         if (dot) e -= gain[L];
-        Variant::spread(T, L, dot, E[k], e, carry[k], ch.switchInverted ? 1 - b : b);
+        Variant::spread(T, L, dot, E[k], e, ch.switchInverted ? 1 - b : b);
         if (dot) out[ch.plane].put(0xFF);
       }
     }
-    for (int k = 0; k < 4; ++k) {
-      out[k].next();
-      ++E[k];
-    }
+    for (auto& p : out) p.next();
   }
   for (auto& p : out) p.finish();
+  for (auto& e : E) e.flush();
   return HT_OK;
 }
 

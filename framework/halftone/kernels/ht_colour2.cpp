@@ -27,18 +27,20 @@ struct Member {
 };
 
 template <class Mem>
-int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
+int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
                int firstDot, unsigned width, unsigned x0, unsigned y) {
+  const Mem mem = memArg;  // a local copy: error-line stores cannot alias its band bounds
   HT_STRUCT* s = state(ht);
   const unsigned planeWidth = static_cast<unsigned>(s->ht_info.plane_width);
   const PrevCall prev = recordCall(&s->last_y, &s->last_x_end, y, x0, width);
   for (int k = HT_SLOT_ERR_FIRST; k <= HT_SLOT_ERR_LAST; ++k)
     clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, errLine(s, k));
   // Plane p owns the large-, medium- and small-dot lines of slots 3p + 1, 3p + 2, 3p + 3; addressed at x0.
-  int32_t* line[4][3];
-  int32_t carry[4][3] = {};
-  for (int p = 0; p < 4; ++p)
-    for (int k = 0; k < 3; ++k) line[p][k] = errLine(s, 3 * p + 1 + k) + x0;
+  auto lines = [&](int p) {
+    return Lines3{ErrCursor(errLine(s, 3 * p + 1) + x0), ErrCursor(errLine(s, 3 * p + 2) + x0),
+                  ErrCursor(errLine(s, 3 * p + 3) + x0)};
+  };
+  Lines3 line[4] = {lines(0), lines(1), lines(2), lines(3)};
 
   // Output: one dot mask for the four planes. Three inks: the fourth plane's bytes go to a scratch byte.
   unsigned char scratch = 0;
@@ -85,8 +87,7 @@ int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char
     src += srcStep[i & 1];
 
     if (rgb[0] + rgb[1] + rgb[2] == 765) {
-      for (int p = 0; p < 4; ++p)
-        for (int k = 0; k < 3; ++k) dropEntry(line[p][k] + i, carry[p][k]);
+      for (auto& ln : line) ln.white();
     } else {
       const unsigned M = row[(x0 + i) & colMask];
       const bool odd = (M & 1) != 0;
@@ -110,14 +111,10 @@ int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char
       // parity, added.
       auto plane = [&](auto which) {
         constexpr int p = decltype(which)::value;
-        int32_t* const L = line[p][0] + i;
-        int32_t* const Me = line[p][1] + i;
-        int32_t* const S = line[p][2] + i;
+        Lines3& ln = line[p];
         if constexpr (Mem::kPairSource && p == 3) {
           if (blackEdge) {
-            dropEntry(L, carry[p][0]);
-            dropEntry(Me, carry[p][1]);
-            dropEntry(S, carry[p][2]);
+            ln.white();
             acc[p] |= kSmall & mask;
             return;
           }
@@ -125,18 +122,12 @@ int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char
         const int v = amount[p];
         if (v != 0) history[p] |= 0x10;
         if (history[p] == 0) {
-          dropEntry(L, carry[p][0]);
-          dropEntry(Me, carry[p][1]);
-          dropEntry(S, carry[p][2]);
+          ln.white();
           return;
         }
         const uint8_t* a = ratio[v];
-        Lines3 ln{L, Me, S, carry[p][0], carry[p][1], carry[p][2]};
         const unsigned code = cascade<Mem::kDotValue>(mem.choice, ln, a[2], a[1], a[0], p == 0 ? -mod : mod,
                                                       p == 2 ? odd : !odd, thr);
-        carry[p][0] = ln.cL;
-        carry[p][1] = ln.cM;
-        carry[p][2] = ln.cS;
         acc[p] |= code & mask;
       };
       plane(std::integral_constant<int, 2>{});
@@ -159,6 +150,7 @@ int runColour2(const Mem& mem, void* ht, const unsigned char* src, unsigned char
   }
   if (mask != 0xC0)
     for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(acc[p]);
+  for (const auto& ln : line) ln.flush();
   return HT_OK;
 }
 

@@ -81,9 +81,13 @@ int replicate_input_pixels(HT_STRUCT* ht, const unsigned char* src, unsigned cou
 void ed_func_l2x1(int32_t* eL, int32_t* eM, int32_t* eS, int K, unsigned aS, unsigned aM, unsigned aL, int32_t& cL,
                   int32_t& cM, int32_t& cS, unsigned& code, const int16_t* thr, int switchMask, unsigned, unsigned,
                   unsigned) {
-  htk::Lines3 ln{eL, eM, eS, cL, cM, cS};
+  htk::Lines3 ln{htk::ErrCursor(eL), htk::ErrCursor(eM), htk::ErrCursor(eS)};
+  ln.L.carry = cL;
+  ln.M.carry = cM;
+  ln.S.carry = cS;
   code = htk::cascade<510>(htk::ChoiceL2x1{}, ln, aL, aM, aS, K, switchMask == 0, thr);
-  cL = ln.cL;
-  cM = ln.cM;
-  cS = ln.cS;
+  ln.flush();
+  cL = ln.L.carry;
+  cM = ln.M.carry;
+  cS = ln.S.carry;
 }

@@ -57,37 +57,94 @@ HTK_INLINE uint32_t tapValue(uint32_t e, uint32_t h) {
   }
 }
 
+template <class F, bool Sw>
+constexpr int weightAt(int off) {
+  for (const Tap& t : F::taps)
+    if (t.off == off) return Sw ? t.wSw : t.w;
+  return 0;
+}
+
+// Adds every tap but the one at x + 1, which the cursor keeps in a register (below).
 template <class F, bool Sw, std::size_t... I>
 HTK_INLINE void addTaps(int32_t* E, uint32_t e, uint32_t h, std::index_sequence<I...>) {
   (
       [&] {
         constexpr Tap t = F::taps[I];
         constexpr int w = Sw ? t.wSw : t.w;
-        if constexpr (w != 0) addWrap(E[t.off], tapValue<w>(e, h));
+        if constexpr (w != 0 && t.off != 1) addWrap(E[t.off], tapValue<w>(e, h));
       }(),
       ...);
 }
 
-// Spreads e from position E[0] (the entry of dot x) with the line's carry c; leaves the new carry in c.
+// One error line as a kernel walks it: E at the entry of the current dot x, cur the value that entry holds
+// for this line (the share the previous dot sent to x + 1 is kept here rather than stored and reloaded,
+// which would put a store-to-load delay on every dot), and carry, the next line's share for x + 1. Each
+// operation below completes dot x on this line and moves to x + 1; flush() stores the share sent past the
+// last dot of a run.
+struct ErrCursor {
+  int32_t* E;
+  int32_t cur;
+  int32_t carry = 0;
+
+  explicit ErrCursor(int32_t* at) : E(at), cur(*at) {}
+  void flush() const { *E = cur; }
+
+  // The error that reached x is discarded; only the carry is stored (also the white position).
+  HTK_INLINE void drop() {
+    E[0] = carry;
+    carry = 0;
+    cur = E[1];
+    ++E;
+  }
+  // Half of the error at x moves on to x + 1, half stays at x for the next line.
+  HTK_INLINE void split() {
+    const int32_t h = cur >> 1;
+    E[0] = sumWrap(carry, static_cast<uint32_t>(h));
+    carry = 0;
+    cur = sumWrap(E[1], static_cast<uint32_t>(h));
+    ++E;
+  }
+};
+
+// Spreads e from dot x: current-line taps onto x + k, next-line taps onto x - k, the weight at x stored
+// with the incoming carry, the weight at x + 1 of the next line as the new carry.
 template <class F, bool Sw>
-HTK_INLINE void applyForm(int32_t* E, int32_t e, int32_t& c) {
+HTK_INLINE void applyForm(ErrCursor& cu, int32_t e) {
   const uint32_t ue = static_cast<uint32_t>(e);
   const uint32_t uh = static_cast<uint32_t>(e >> 1);
+  int32_t* E = cu.E;
   addTaps<F, Sw>(E, ue, uh, std::make_index_sequence<sizeof(F::taps) / sizeof(Tap)>{});
-  E[0] = sumWrap(c, tapValue<Sw ? F::centreSw : F::centre>(ue, uh));
-  c = static_cast<int32_t>(tapValue<F::carry>(ue, uh));
+  E[0] = sumWrap(cu.carry, tapValue<Sw ? F::centreSw : F::centre>(ue, uh));
+  cu.carry = static_cast<int32_t>(tapValue<F::carry>(ue, uh));
+  constexpr int w1 = weightAt<F, Sw>(1);
+  if constexpr (w1 != 0) {
+    cu.cur = sumWrap(E[1], tapValue<w1>(ue, uh));
+  } else {
+    cu.cur = E[1];
+  }
+  cu.E = E + 1;
 }
 
 // Applies the plain form, or the switched form when sw is set and the filter has one.
 template <class F>
-HTK_INLINE void apply(int32_t* E, int32_t e, int32_t& c, bool sw) {
+HTK_INLINE void apply(ErrCursor& cu, int32_t e, bool sw) {
   if constexpr (F::switched) {
     if (sw) {
-      applyForm<F, true>(E, e, c);
+      applyForm<F, true>(cu, e);
       return;
     }
   }
-  applyForm<F, false>(E, e, c);
+  applyForm<F, false>(cu, e);
+}
+
+// The same on a line in memory: E at dot x, c the carry in and out.
+template <class F>
+inline void applyAt(int32_t* E, int32_t e, int32_t& c, bool sw) {
+  ErrCursor cu(E);
+  cu.carry = c;
+  apply<F>(cu, e, sw);
+  cu.flush();
+  c = cu.carry;
 }
 
 // The registry. Each entry lists its taps in position order; `centre` is the next-line weight at x and

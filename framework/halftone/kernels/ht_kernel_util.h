@@ -87,76 +87,61 @@ class Packer {
   unsigned acc_;
 };
 
-// Per-line operations besides the filters.
-HTK_INLINE void dropEntry(int32_t* E, int32_t& c) {  // also the white position
-  E[0] = c;
-  c = 0;
-}
-
-HTK_INLINE void splitEntry(int32_t* E, int32_t& c) {
-  const int32_t h = E[0] >> 1;
-  addWrap(E[1], static_cast<uint32_t>(h));
-  E[0] = sumWrap(c, static_cast<uint32_t>(h));
-  c = 0;
-}
-
 // Two-bit code patterns: large 11, medium 10, small 01 repeated over a byte.
 enum : unsigned { kLarge = 0xFF, kMedium = 0xAA, kSmall = 0x55, kNone = 0 };
 
-// The three error lines of one ink at dot x, with their carries.
+// The large-, medium- and small-dot error lines of one ink.
 struct Lines3 {
-  int32_t* L;
-  int32_t* M;
-  int32_t* S;
-  int32_t cL = 0, cM = 0, cS = 0;
+  ErrCursor L, M, S;
 
   void white() {
-    dropEntry(L, cL);
-    dropEntry(M, cM);
-    dropEntry(S, cS);
+    L.drop();
+    M.drop();
+    S.drop();
   }
-  void step() {
-    ++L;
-    ++M;
-    ++S;
+  void flush() const {
+    L.flush();
+    M.flush();
+    S.flush();
   }
 };
 
 // The three-line cascade: large, then medium, then small dot, with dot value D. The member chooses the
 // filters: dot(a, ...) after a dot of amount a on any line, and noDotLarge/noDotMedium/noDotSmall.
-// The large test never carries the modulation K. sw selects the switched form of the filters.
+// The large test never carries the modulation K. sw selects the switched form of the filters. Every line
+// moves on to the next dot.
 template <int D, class Member>
 HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned aM, unsigned aS, int K, bool sw,
-                        const int16_t* thr) {
-  int32_t v = static_cast<int32_t>(aL) + levelRounded(ln.L[0]);
+                            const int16_t* thr) {
+  int32_t v = static_cast<int32_t>(aL) + levelRounded(ln.L.cur);
   if (v > thr[aL]) {
-    mem.dot(aL, ln.L, v - D, ln.cL, sw);
-    splitEntry(ln.M, ln.cM);
-    splitEntry(ln.S, ln.cS);
+    mem.dot(aL, ln.L, v - D, sw);
+    ln.M.split();
+    ln.S.split();
     return kLarge;
   }
   if (aL == 0) {
-    dropEntry(ln.L, ln.cL);
+    ln.L.drop();
   } else {
-    mem.noDotLarge(aL, ln.L, v, ln.cL, sw);
+    mem.noDotLarge(aL, ln.L, v, sw);
   }
-  v = static_cast<int32_t>(aM) + levelRounded(ln.M[0]);
+  v = static_cast<int32_t>(aM) + levelRounded(ln.M.cur);
   if (v > thr[aM] + K) {
-    mem.dot(aM, ln.M, v - D, ln.cM, sw);
-    splitEntry(ln.S, ln.cS);
+    mem.dot(aM, ln.M, v - D, sw);
+    ln.S.split();
     return kMedium;
   }
   if (aM == 0) {
-    dropEntry(ln.M, ln.cM);
+    ln.M.drop();
   } else {
-    mem.noDotMedium(aM, ln.M, v, ln.cM, sw);
+    mem.noDotMedium(aM, ln.M, v, sw);
   }
-  v = static_cast<int32_t>(aS) + levelRounded(ln.S[0]);
+  v = static_cast<int32_t>(aS) + levelRounded(ln.S.cur);
   if (v > thr[aS] + K) {
-    mem.dot(aS, ln.S, v - D, ln.cS, sw);
+    mem.dot(aS, ln.S, v - D, sw);
     return kSmall;
   }
-  mem.noDotSmall(aS, ln.S, v, ln.cS, sw);
+  mem.noDotSmall(aS, ln.S, v, sw);
   return kNone;
 }
 
@@ -173,30 +158,30 @@ struct Bands {
 template <bool Colour>
 struct Choice1x1 : Bands {
   using Bands::Bands;
-  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a > t1) {
-      apply<Reach2Carry4>(E, e, c, sw);
+      apply<Reach2Carry4>(E, e, sw);
     } else if (a > t2) {
-      apply<Reach5Switched>(E, e, c, sw);
+      apply<Reach5Switched>(E, e, sw);
     } else if (a > t3) {
-      apply<Reach7Carry3>(E, e, c, sw);
+      apply<Reach7Carry3>(E, e, sw);
     } else {
-      apply<Reach10Switched>(E, e, c, sw);
+      apply<Reach10Switched>(E, e, sw);
     }
   }
-  HTK_INLINE void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach2Carry4>(E, e, c, sw); }
-  HTK_INLINE void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDotLarge(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach2Carry4>(E, e, sw); }
+  HTK_INLINE void noDotMedium(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a > t1) {
-      apply<Reach2Carry4>(E, e, c, sw);
+      apply<Reach2Carry4>(E, e, sw);
     } else {
-      apply<Reach2Back>(E, e, c, sw);
+      apply<Reach2Back>(E, e, sw);
     }
   }
-  HTK_INLINE void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDotSmall(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if constexpr (Colour) {
-      noDotMedium(a, E, e, c, sw);
+      noDotMedium(a, E, e, sw);
     } else {
-      apply<Reach2Centre12>(E, e, c, sw);
+      apply<Reach2Centre12>(E, e, sw);
     }
   }
 };
@@ -204,94 +189,94 @@ struct Choice1x1 : Bands {
 // 1440x720 without the alternate curve (T3 not used).
 struct Choice2x1 : Bands {
   using Bands::Bands;
-  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a > t1) {
-      apply<Reach4Carry4>(E, e, c, sw);
+      apply<Reach4Carry4>(E, e, sw);
     } else if (a > t2) {
-      apply<Reach7>(E, e, c, sw);
+      apply<Reach7>(E, e, sw);
     } else {
-      apply<Reach10>(E, e, c, sw);
+      apply<Reach10>(E, e, sw);
     }
   }
-  HTK_INLINE void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
-  HTK_INLINE void noDotMedium(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
-  HTK_INLINE void noDotSmall(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
+  HTK_INLINE void noDotLarge(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
+  HTK_INLINE void noDotMedium(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
+  HTK_INLINE void noDotSmall(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
 };
 
 // 2880x720: fixed amount bounds 16, 6 and 2.
 struct Choice4x1 {
-  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a >= 16) {
-      apply<Reach10>(E, e, c, sw);
+      apply<Reach10>(E, e, sw);
     } else if (a >= 6) {
-      apply<Reach11Carry2>(E, e, c, sw);
+      apply<Reach11Carry2>(E, e, sw);
     } else if (a >= 2) {
-      apply<Reach13Carry2>(E, e, c, sw);
+      apply<Reach13Carry2>(E, e, sw);
     } else {
-      apply<Reach23Half>(E, e, c, sw);
+      apply<Reach23Half>(E, e, sw);
     }
   }
-  HTK_INLINE void noDot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDot(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a >= 16) {
-      apply<Reach4Forward8>(E, e, c, sw);
+      apply<Reach4Forward8>(E, e, sw);
     } else if (a >= 2) {
-      apply<Reach4Forward16>(E, e, c, sw);
+      apply<Reach4Forward16>(E, e, sw);
     } else {
-      apply<Reach3Switched>(E, e, c, sw);
+      apply<Reach3Switched>(E, e, sw);
     }
   }
-  HTK_INLINE void noDotLarge(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
-  HTK_INLINE void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
-  HTK_INLINE void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const { noDot(a, E, e, c, sw); }
+  HTK_INLINE void noDotLarge(unsigned a, ErrCursor& E, int32_t e, bool sw) const { noDot(a, E, e, sw); }
+  HTK_INLINE void noDotMedium(unsigned a, ErrCursor& E, int32_t e, bool sw) const { noDot(a, E, e, sw); }
+  HTK_INLINE void noDotSmall(unsigned a, ErrCursor& E, int32_t e, bool sw) const { noDot(a, E, e, sw); }
 };
 
 // Vertical resolution twice the horizontal.
 struct Choice1x2 : Bands {
   using Bands::Bands;
-  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a > t1) {
-      apply<Reach2Carry8>(E, e, c, sw);
+      apply<Reach2Carry8>(E, e, sw);
     } else if (a > t2) {
-      apply<Reach2Centre16>(E, e, c, sw);
+      apply<Reach2Centre16>(E, e, sw);
     } else if (a > t3) {
-      apply<Reach4Carry6>(E, e, c, sw);
+      apply<Reach4Carry6>(E, e, sw);
     } else {
-      apply<Reach7Carry3>(E, e, c, sw);
+      apply<Reach7Carry3>(E, e, sw);
     }
   }
-  HTK_INLINE void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach2Carry4>(E, e, c, sw); }
-  HTK_INLINE void noDotMedium(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDotLarge(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach2Carry4>(E, e, sw); }
+  HTK_INLINE void noDotMedium(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a > t1) {
-      apply<Reach2Carry8>(E, e, c, sw);
+      apply<Reach2Carry8>(E, e, sw);
     } else {
-      apply<Reach2Centre16>(E, e, c, sw);
+      apply<Reach2Centre16>(E, e, sw);
     }
   }
-  HTK_INLINE void noDotSmall(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void noDotSmall(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a > t1) {
-      apply<Reach2Carry8>(E, e, c, sw);
+      apply<Reach2Carry8>(E, e, sw);
     } else if (a > t2) {
-      apply<Reach2Centre16>(E, e, c, sw);
+      apply<Reach2Centre16>(E, e, sw);
     } else {
-      apply<Reach1>(E, e, c, sw);
+      apply<Reach1>(E, e, sw);
     }
   }
 };
 
 // 1440x720 with the alternate dot curve: fixed amount bands, dot value 510.
 struct ChoiceL2x1 {
-  HTK_INLINE void dot(unsigned a, int32_t* E, int32_t e, int32_t& c, bool sw) const {
+  HTK_INLINE void dot(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a < 3) {
-      apply<Reach23Half>(E, e, c, sw);
+      apply<Reach23Half>(E, e, sw);
     } else if (a < 13) {
-      apply<Reach10Forward>(E, e, c, sw);
+      apply<Reach10Forward>(E, e, sw);
     } else {
-      apply<Reach5Carry2>(E, e, c, sw);
+      apply<Reach5Carry2>(E, e, sw);
     }
   }
-  HTK_INLINE void noDotLarge(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
-  HTK_INLINE void noDotMedium(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
-  HTK_INLINE void noDotSmall(unsigned, int32_t* E, int32_t e, int32_t& c, bool sw) const { apply<Reach3Switched>(E, e, c, sw); }
+  HTK_INLINE void noDotLarge(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
+  HTK_INLINE void noDotMedium(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
+  HTK_INLINE void noDotSmall(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
 };
 
 }  // namespace htk

@@ -8,15 +8,15 @@ using namespace htk;
 // Filters of the general kernel: above T1 the same filter with or without a dot.
 struct General {
   static int32_t gain(const int16_t* g, unsigned L) { return static_cast<uint16_t>(g[L]); }
-  static void spread(const MONO1_VIEW& v, int L, bool dot, int32_t* E, int32_t e, int32_t& c, bool odd) {
+  static void spread(const MONO1_VIEW& v, int L, bool dot, ErrCursor& E, int32_t e, bool odd) {
     if (L > v.t1) {
-      apply<Reach2Carry4>(E, e, c, odd);
+      apply<Reach2Carry4>(E, e, odd);
     } else if (!dot) {
-      apply<Reach2Back>(E, e, c, odd);
+      apply<Reach2Back>(E, e, odd);
     } else if (L > v.t2) {
-      apply<Reach5Switched>(E, e, c, odd);
+      apply<Reach5Switched>(E, e, odd);
     } else {
-      apply<Reach7Carry3>(E, e, c, odd);
+      apply<Reach7Carry3>(E, e, odd);
     }
   }
 };
@@ -24,15 +24,15 @@ struct General {
 // Filters of the 360x120 kernel.
 struct Mono360x120 {
   static int32_t gain(const int16_t* g, unsigned L) { return g[L]; }
-  static void spread(const MONO1_VIEW& v, int L, bool dot, int32_t* E, int32_t e, int32_t& c, bool odd) {
+  static void spread(const MONO1_VIEW& v, int L, bool dot, ErrCursor& E, int32_t e, bool odd) {
     if (!dot) {
-      apply<Reach3Switched>(E, e, c, odd);
+      apply<Reach3Switched>(E, e, odd);
     } else if (L > v.t1) {
-      apply<Reach7>(E, e, c, odd);
+      apply<Reach7>(E, e, odd);
     } else if (L > v.t2) {
-      apply<Reach10>(E, e, c, odd);
+      apply<Reach10>(E, e, odd);
     } else {
-      apply<Reach14Carry1>(E, e, c, odd);
+      apply<Reach14Carry1>(E, e, odd);
     }
   }
 };
@@ -45,37 +45,43 @@ int runMono1(const MONO1_VIEW& v, const unsigned char* src, unsigned char* dst, 
   const PrevCall prev = recordCall(v.last_y, v.last_x_end, y, x0, width);
   clear_err_line16(prev.y, y, prev.end, x0, static_cast<unsigned>(v.plane_width), v.err);
 
-  const uint16_t* row = v.matrix + static_cast<size_t>(y % static_cast<unsigned>(v.mat_h)) *
-                                       static_cast<unsigned>(v.mat_w);
-  const unsigned colMask = static_cast<unsigned>(v.mat_w) - 1;
+  // Locals, so that stores into the error line cannot be taken for changes to them.
+  const MONO1_VIEW view = v;
+  const int16_t* const levels = view.levels;
+  const int16_t* const thr = view.thr;
+  const int16_t* const gain = view.gain;
+  const int hconv = view.hconv;
+  const uint16_t* const row = view.matrix + static_cast<size_t>(y % static_cast<unsigned>(view.mat_h)) *
+                                                static_cast<unsigned>(view.mat_w);
+  const unsigned colMask = static_cast<unsigned>(view.mat_w) - 1;
   Packer<1> out(dst, firstDot);
-  int32_t* E = v.err + x0;
-  int32_t carry = 0;
+  ErrCursor E(v.err + x0);
   unsigned grey = 0;
-  for (unsigned i = 0; i < width; ++i, ++E) {
-    if (v.hconv == 1) {
+  for (unsigned i = 0; i < width; ++i) {
+    if (hconv == 1) {
       if ((i & 1) == 0) grey = *src++;
-    } else if (v.hconv == -1) {
+    } else if (hconv == -1) {
       grey = src[0] < src[1] ? src[0] : src[1];
       src += 2;
     } else {
       grey = *src++;
     }
-    const int L = v.levels[grey];
+    const int L = levels[grey];
     if (L == 0) {
-      dropEntry(E, carry);
+      E.drop();
     } else {
       const unsigned M = row[(x0 + i) & colMask];
       const unsigned li = static_cast<uint8_t>(L);
-      const int32_t val = L + levelTruncated(E[0]);
-      const bool dot = val >= v.thr[li] + modFull(M & 0xFE);
-      const int32_t e = dot ? val - Variant::gain(v.gain, li) : val;
-      Variant::spread(v, L, dot, E, e, carry, (M & 1) != 0);
+      const int32_t val = L + levelTruncated(E.cur);
+      const bool dot = val >= thr[li] + modFull(M & 0xFE);
+      const int32_t e = dot ? val - Variant::gain(gain, li) : val;
+      Variant::spread(view, L, dot, E, e, (M & 1) != 0);
       if (dot) out.put(0xFF);
     }
     out.next();
   }
   out.finish();
+  E.flush();
   return HT_OK;
 }
 

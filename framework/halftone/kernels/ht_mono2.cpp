@@ -25,26 +25,33 @@ struct CascadeL2x1 {
 // level 0 prints a small dot.
 template <bool PairSource, class Decide>
 int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDot, unsigned width, unsigned x0,
-             unsigned y, int reserved, const void* extra, const Decide& decide) {
+             unsigned y, int reserved, const void* extra, const Decide& decideArg) {
+  const Decide decide = decideArg;  // a local copy: error-line stores cannot alias its band bounds
   HT_STRUCT* s = state(ht);
   const unsigned planeWidth = static_cast<unsigned>(s->ht_info.plane_width);
   const int st = monoStatus(x0, width, s->ht_info.plane_width, reserved, extra);
   if (st != HT_OK) return st;
   const PrevCall prev = recordCall(&s->last_y, &s->last_x_end, y, x0, width);
-  Lines3 ln{errLine(s, HT_SLOT_ERR_FIRST), errLine(s, HT_SLOT_ERR_FIRST + 1), errLine(s, HT_SLOT_ERR_FIRST + 2)};
-  clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, ln.L);
-  clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, ln.M);
-  clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, ln.S);
-  ln.L += x0;
-  ln.M += x0;
-  ln.S += x0;
+  int32_t* base[3];
+  for (int k = 0; k < 3; ++k) {
+    base[k] = errLine(s, HT_SLOT_ERR_FIRST + k);
+    clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, base[k]);
+  }
+  Lines3 ln{ErrCursor(base[0] + x0), ErrCursor(base[1] + x0), ErrCursor(base[2] + x0)};
 
   const int16_t* levels = slot<const int16_t>(s, HT_SLOT_TABLE);
   const unsigned rows = levels[0] > 0 ? static_cast<unsigned>(levels[0]) : 1u;
   const int16_t* thr = slot<const int16_t>(s, HT_SLOT_ED_THRESH);
   const uint16_t* row = matrixRow(s, y);
   const unsigned colMask = static_cast<unsigned>(s->mat_w) - 1;
+  // The dither offset of each column of this matrix row, worked out once per call rather than by a
+  // division per dot. Matrices are at most 256 wide; a wider one is divided per dot.
+  uint16_t offsets[256];
+  const bool tabled = colMask < 256;
+  if (tabled)
+    for (unsigned c = 0; c <= colMask; ++c) offsets[c] = static_cast<uint16_t>(row[c] % rows);
   const int hconv = s->ht_info.hconv;
+  const uint8_t(*ratio)[3] = s->dot_ratio;
   Packer<2> out(dst, firstDot);
   unsigned grey = 0;
   bool complementary = false;
@@ -63,17 +70,18 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
     } else {
       const unsigned x = x0 + i;
       const unsigned M = row[x & colMask];
-      const unsigned dither = row[(x + 24) & colMask] % rows;
+      const unsigned col = (x + 24) & colMask;
+      const unsigned dither = tabled ? offsets[col] : row[col] % rows;
       const int level = levels[dither + grey + 1];
-      const uint8_t* amounts = s->dot_ratio[static_cast<uint8_t>(level)];
+      const uint8_t* amounts = ratio[static_cast<uint8_t>(level)];
       unsigned code = decide(ln, amounts[2], amounts[1], amounts[0], M, thr);
       if (PairSource && complementary && level == 0) code = kSmall;
       out.put(code);
     }
     out.next();
-    ln.step();
   }
   out.finish();
+  ln.flush();
   return HT_OK;
 }
 
