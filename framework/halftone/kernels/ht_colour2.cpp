@@ -26,6 +26,16 @@ struct Member {
   static constexpr bool kPairSource = PairSource;
 };
 
+// What the front end leaves for one plane at one dot.
+enum : uint8_t { kIdle = 0, kDiffuse = 1, kBlackEdge = 2 };
+
+// The call runs in chunks of dots: the front end first walks a chunk and records, per dot, the matrix
+// parity and modulation and, per plane, the smoothed amount and whether the plane diffuses, idles (also
+// white dots) or prints the black-edge dot; then each plane runs its cascade across the chunk. The planes
+// are independent of one another, so this gives the values of a dot-by-dot walk with far fewer live
+// registers.
+constexpr unsigned kChunk = 256;
+
 template <class Mem>
 int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
                int firstDot, unsigned width, unsigned x0, unsigned y) {
@@ -42,7 +52,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   };
   Lines3 line[4] = {lines(0), lines(1), lines(2), lines(3)};
 
-  // Output: one dot mask for the four planes. Three inks: the fourth plane's bytes go to a scratch byte.
+  // Output. Three inks: the fourth plane's bytes go to a scratch byte that never advances.
   unsigned char scratch = 0;
   const bool fourInks = s->ht_info.colour != 2;
   unsigned char* out[4] = {dst, dst + planeStride, dst + 2 * planeStride, fourInks ? dst + 3 * planeStride : &scratch};
@@ -56,7 +66,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   const unsigned colMask = static_cast<unsigned>(s->mat_w) - 1;
   const uint8_t* table = slot<const uint8_t>(s, HT_SLOT_TABLE);
   const int16_t* thr = slot<const int16_t>(s, HT_SLOT_ED_THRESH);
-  const uint8_t (*ratio)[3] = s->dot_ratio;
+  const uint8_t(*ratio)[3] = s->dot_ratio;
   int preIndex[256];
   int preWeight[256];
   {
@@ -73,80 +83,97 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   int prevNode[3] = {0, 0, 35};  // no grid cell neighbours it
   int prevAmount[4] = {0, 0, 0, 0};
   unsigned history[4] = {0, 0, 0, 0};  // by plane: five bits, newest in bit 4
-  for (unsigned i = 0; i < width; ++i) {
-    unsigned rgb[3];
-    bool blackEdge = false;
-    if (pairs) {
-      const unsigned s0 = src[0] + src[1] + src[2];
-      const unsigned s1 = src[3] + src[4] + src[5];
-      blackEdge = (s0 == 0 || s1 == 0) && s0 != s1;
-      for (int c = 0; c < 3; ++c) rgb[c] = blackEdge ? 0u : (src[c] + src[c + 3] + 1u) >> 1;
-    } else {
-      for (int c = 0; c < 3; ++c) rgb[c] = src[c];
-    }
-    src += srcStep[i & 1];
+  uint8_t amount[4][kChunk];
+  uint8_t what[4][kChunk];
+  int8_t modulation[kChunk];
+  bool oddValue[kChunk];
 
-    if (rgb[0] + rgb[1] + rgb[2] == 765) {
-      for (auto& ln : line) ln.white();
-    } else {
+  for (unsigned base = 0; base < width; base += kChunk) {
+    const unsigned n = std::min(kChunk, width - base);
+    for (unsigned j = 0; j < n; ++j) {
+      const unsigned i = base + j;
+      unsigned rgb[3];
+      bool blackEdge = false;
+      if (pairs) {
+        const unsigned s0 = src[0] + src[1] + src[2];
+        const unsigned s1 = src[3] + src[4] + src[5];
+        blackEdge = (s0 == 0 || s1 == 0) && s0 != s1;
+        for (int c = 0; c < 3; ++c) rgb[c] = blackEdge ? 0u : (src[c] + src[c + 3] + 1u) >> 1;
+      } else {
+        for (int c = 0; c < 3; ++c) rgb[c] = src[c];
+      }
+      src += srcStep[i & 1];
+      if (rgb[0] + rgb[1] + rgb[2] == 765) {
+        for (int p = 0; p < 4; ++p) what[p][j] = kIdle;
+        continue;
+      }
       const unsigned M = row[(x0 + i) & colMask];
       const bool odd = (M & 1) != 0;
       const unsigned F = (M >> shift) & 0xFE;
-      const int mod = Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : modFull(F);
+      oddValue[j] = odd;
+      modulation[j] = static_cast<int8_t>(Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : modFull(F));
       int node[3];
       for (int c = 0; c < 3; ++c)
         node[c] = std::min(preIndex[rgb[c]] + (static_cast<int>(F) >= preWeight[rgb[c]] ? 1 : 0), 31);
       const uint8_t* entry = table + ((static_cast<size_t>(node[0]) * 32 + node[1]) * 32 + node[2]) * 4;
-      int amount[4] = {entry[0], entry[1], entry[2], entry[3]};
       const bool near = std::abs(node[0] - prevNode[0]) <= 1 && std::abs(node[1] - prevNode[1]) <= 1 &&
                         std::abs(node[2] - prevNode[2]) <= 1;
       for (int c = 0; c < 3; ++c) prevNode[c] = node[c];
       for (int p = 0; p < 4; ++p) {
-        if (near) amount[p] = (amount[p] + prevAmount[p] + (odd ? 0 : 1)) >> 1;
-        prevAmount[p] = amount[p];
+        int v = entry[p];
+        if (near) v = (v + prevAmount[p] + (odd ? 0 : 1)) >> 1;
+        prevAmount[p] = v;
+        amount[p][j] = static_cast<uint8_t>(v);
         history[p] >>= 1;
-      }
-      // Planes 2, 0, 1, 3 in this order: plane 2 takes the matrix parity as it is and the modulation
-      // added; plane 0 the inverted parity and the modulation subtracted; planes 1 and 3 the inverted
-      // parity, added.
-      auto plane = [&](auto which) {
-        constexpr int p = decltype(which)::value;
-        Lines3& ln = line[p];
-        if constexpr (Mem::kPairSource && p == 3) {
-          if (blackEdge) {
-            ln.white();
-            acc[p] |= kSmall & mask;
-            return;
-          }
+        if (Mem::kPairSource && blackEdge && p == 3) {
+          what[p][j] = kBlackEdge;  // its history bit is not set for this dot
+          continue;
         }
-        const int v = amount[p];
         if (v != 0) history[p] |= 0x10;
-        if (history[p] == 0) {
-          ln.white();
-          return;
-        }
-        const uint8_t* a = ratio[v];
-        const unsigned code = cascade<Mem::kDotValue>(mem.choice, ln, a[2], a[1], a[0], p == 0 ? -mod : mod,
-                                                      p == 2 ? odd : !odd, thr);
-        acc[p] |= code & mask;
-      };
-      plane(std::integral_constant<int, 2>{});
-      plane(std::integral_constant<int, 0>{});
-      plane(std::integral_constant<int, 1>{});
-      plane(std::integral_constant<int, 3>{});
-    }
-    mask >>= 2;
-    if (mask == 0) {
-      for (int p = 0; p < 4; ++p) {
-        *out[p] = static_cast<unsigned char>(acc[p]);
-        acc[p] = 0;
+        what[p][j] = history[p] != 0 ? kDiffuse : kIdle;
       }
-      out[0]++;
-      out[1]++;
-      out[2]++;
-      if (fourInks) out[3]++;
-      mask = 0xC0;
     }
+
+    // Plane 2 takes the matrix parity as it is and the modulation added; plane 0 the inverted parity and
+    // the modulation subtracted; planes 1 and 3 the inverted parity, added.
+    unsigned endMask = mask;
+    auto plane = [&](auto which) {
+      constexpr int p = decltype(which)::value;
+      Lines3 ln = line[p];
+      unsigned a = acc[p];
+      unsigned m = mask;
+      unsigned char* o = out[p];
+      const bool advance = p != 3 || fourInks;
+      for (unsigned j = 0; j < n; ++j) {
+        if (what[p][j] == kDiffuse) {
+          const uint8_t* r = ratio[amount[p][j]];
+          const int mod = modulation[j];
+          const bool odd = oddValue[j];
+          a |= cascade<Mem::kDotValue>(mem.choice, ln, r[2], r[1], r[0], p == 0 ? -mod : mod, p == 2 ? odd : !odd,
+                                       thr) &
+               m;
+        } else {
+          ln.white();
+          if (Mem::kPairSource && p == 3 && what[p][j] == kBlackEdge) a |= kSmall & m;
+        }
+        m >>= 2;
+        if (m == 0) {
+          *o = static_cast<unsigned char>(a);
+          if (advance) ++o;
+          a = 0;
+          m = 0xC0;
+        }
+      }
+      line[p] = ln;
+      acc[p] = a;
+      out[p] = o;
+      endMask = m;
+    };
+    plane(std::integral_constant<int, 2>{});
+    plane(std::integral_constant<int, 0>{});
+    plane(std::integral_constant<int, 1>{});
+    plane(std::integral_constant<int, 3>{});
+    mask = endMask;
   }
   if (mask != 0xC0)
     for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(acc[p]);
