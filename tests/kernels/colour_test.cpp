@@ -320,4 +320,71 @@ TEST(ColourTwoBit, GridRoundingFollowsTheMatrix) {
   }
 }
 
+// A run far longer than one line of the tests above, on a fresh state, line 7: the whole of every error
+// line and the output, by digest.
+TEST(ColourTwoBit, LongRun) {
+  constexpr int kLong = 608;
+  struct Case {
+    const char* what;
+    HalftoneKernel kernel;
+    int32_t bands[3];
+    int hconv;
+    uint32_t output;
+    std::array<uint32_t, 12> lines;
+  };
+  const Case cases[] = {
+      {"K32Ht1x1c_VD", K32Ht1x1c_VD, {15, 3, 1}, 0, 0xD5CEB831,
+       {0x3C938F24, 0x7E093255, 0xB0A65BFD, 0xA03ADE67, 0x5A41B14D, 0xA09CA955, 0x79A2D1E1, 0x13BA698F,
+        0x92C008B9, 0xF0893FC5, 0x67A153EA, 0xDA5C2147}},
+      {"K32Ht1x2c_VD, two pixels a dot", K32Ht1x2c_VD, {111, 8, 2}, -1, 0xDF8682AC,
+       {0x0AA49B42, 0x38E69328, 0xE9E3E387, 0x9127B2D5, 0x6B01AD35, 0xD2F8C040, 0xA6441900, 0x5CF094BA,
+        0x59955B2F, 0xF0893FC5, 0xCBA08152, 0x5C49EFCF}},
+  };
+  auto fnv = [](uint32_t h, uint32_t v) {
+    for (int k = 0; k < 4; ++k) {
+      h ^= (v >> (8 * k)) & 0xFF;
+      h *= 0x01000193u;
+    }
+    return h;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KernelState st(kLong, 4, 2);
+    std::vector<uint16_t> matrix(1024);
+    for (size_t i = 0; i < matrix.size(); ++i) matrix[i] = static_cast<uint16_t>((i * 389) % 1024);
+    st.setMatrix(64, 16, matrix);
+    st.s().ht_info.hconv = c.hconv;
+    for (int k = 0; k < 3; ++k) st.s().band_thr[k] = c.bands[k];
+    setRealPreTable(st);
+    setLinearGrid(st);
+    for (int a = 0; a < 256; ++a) st.thr()[static_cast<size_t>(a)] = static_cast<int16_t>(60 + (a * 37) % 90);
+    for (int L = 0; L < 256; ++L) {
+      const int large = L >= 160 ? (L - 160) * 2 : 0;
+      const int medium = L >= 60 ? std::min(255, (L - 60) * 2) : 0;
+      st.setRatio(L, static_cast<uint8_t>(std::min(255, L * 3)), static_cast<uint8_t>(medium),
+                  static_cast<uint8_t>(large));
+    }
+    const unsigned width = 600;
+    const size_t count = c.hconv == -1 ? 2 * width : width;
+    std::vector<uint8_t> src;
+    for (size_t i = 0; i < count; ++i) {
+      const bool white = i % 37 == 0;
+      src.push_back(white ? 255 : static_cast<uint8_t>(i * 7 % 256));
+      src.push_back(white ? 255 : static_cast<uint8_t>((i * 13 + 50) % 256));
+      src.push_back(white ? 255 : static_cast<uint8_t>((i * 3 + 100) % 256));
+    }
+    auto in = exact(src, src.size());
+    std::vector<uint8_t> dst(kLong, 0xFF);
+    ASSERT_EQ(c.kernel(st.ht(), in.get(), dst.data(), kLong / 4, 0, width, 3, 1, 7, 0, nullptr), HT_OK);
+    uint32_t h = 0x811C9DC5u;
+    for (uint8_t b : dst) h = fnv(h, b);
+    EXPECT_EQ(h, c.output);
+    for (int k = 0; k < 12; ++k) {
+      uint32_t hl = 0x811C9DC5u;
+      for (int32_t v : st.rawLine(k + 1)) hl = fnv(hl, static_cast<uint32_t>(v));
+      EXPECT_EQ(hl, c.lines[static_cast<size_t>(k)]) << "line " << k + 1;
+    }
+  }
+}
+
 }  // namespace
