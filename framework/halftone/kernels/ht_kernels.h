@@ -54,7 +54,7 @@ void ed_func_l2x1(int32_t* eL, int32_t* eM, int32_t* eS, int K, unsigned aS, uns
 // and calls halftone_mono_1bit.
 struct MONO1_VIEW {
   const int16_t* levels;    // level per grey value, 256 entries
-  int32_t* err;             // the error line at the entry of dot 0; at least 11 entries of margin each side
+  int32_t* err;             // the error line at the entry of dot 0; at least 7 entries of margin each side
   const uint16_t* matrix;   // mat_w x mat_h thresholds, row by row
   int32_t mat_w;            // a power of two
   int32_t mat_h;
