@@ -13,5 +13,5 @@ stream="out/$plugin-sample.prn"
 build-release/bin/prt-host --plugin "build-release/plugins/$plugin.so" -o "$stream" "$@"
 echo "printer stream: $stream"
 # Rebuild the printed page from the stream: a report and a preview a person can look at.
-build-release/tools/decode/prt-decode -g "models/$plugin/$plugin.geom" -s 1/4 -o "out/$plugin-sample.png" "$stream"
+build-release/tools/decode/prt-decode -g "models/$plugin/$plugin.geom" -s 1/4 --preview="out/$plugin-sample.png" "$stream"
 echo "preview: out/$plugin-sample.png"

@@ -1,32 +1,7 @@
 // The line dispatch: checks one line, widens a coarse source, and hands the line to the kernel that
 // fits the job's bits per dot, colour and resolution.
-#include <cstring>
-
 #include "ht_internal.h"
-
-namespace {
-
-template <unsigned B>
-void Repeat(unsigned char* out, const unsigned char* src, unsigned n, unsigned repl) {
-  for (unsigned j = 0; j < n; src += B)
-    for (unsigned k = 0; k < repl && j < n; ++k, ++j, out += B) std::memcpy(out, src, B);
-}
-
-// Writes the line with every source pixel repeated repl_factor times into the replication buffer:
-// count dots, or half of them (rounded up) when each pixel already serves two dots.
-void replicate_input_pixels(HT_STRUCT* ht, const unsigned char* src, unsigned count) {
-  const unsigned n = ht->ht_info.hconv == 1 ? (count + 1) / 2 : count;
-  const unsigned repl = static_cast<unsigned>(ht->repl_factor);
-  auto* out = static_cast<unsigned char*>(ht->work_slots[HT_SLOT_REPLICATION].ptr);
-  switch (input_type2unit_bites(ht->ht_info.input_kind)) {
-    case 1: Repeat<1>(out, src, n, repl); break;
-    case 4: Repeat<4>(out, src, n, repl); break;
-    case 6: Repeat<6>(out, src, n, repl); break;
-    default: Repeat<3>(out, src, n, repl); break;
-  }
-}
-
-}  // namespace
+#include "ht_kernels.h"
 
 extern "C" {
 

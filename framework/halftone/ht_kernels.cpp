@@ -1,21 +1,9 @@
 // The framework's kernel set, by dispatch slot.
 #include "halftone.h"
+#include "ht_kernels.h"
 
-namespace {
-
-// Stands in for a kernel that is not built in yet: the line fails instead of printing nothing.
-int KernelMissing(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned,
-                  unsigned, int, const void*) {
-  return HT_ERR_NO_KERNEL;
-}
-
-}  // namespace
-
-// Slot by slot: KHalftoneMono2x1_VD, KHalftoneMono2x1_VD2, KHalftoneMono4x1_VD, KHalftoneMono1x2_VD,
-// KHalftoneMono1x1_VD, K32Ht2x1c_VD, K32Ht2x1c_VD2, K32Ht4x1c_VD, K32Ht1x2c_VD, K32Ht1x1c_VD, K32Ht3x1c,
-// K32Ht1x1c, KHalftoneMono3x1, KHalftoneMono1x1.
 extern const HT_KERNEL_TABLE ht_first_generation_kernels = {{
-    KernelMissing, KernelMissing, KernelMissing, KernelMissing, KernelMissing,
-    KernelMissing, KernelMissing, KernelMissing, KernelMissing, KernelMissing,
-    KernelMissing, KernelMissing, KernelMissing, KernelMissing,
+    KHalftoneMono2x1_VD, KHalftoneMono2x1_VD2, KHalftoneMono4x1_VD, KHalftoneMono1x2_VD, KHalftoneMono1x1_VD,
+    K32Ht2x1c_VD,        K32Ht2x1c_VD2,        K32Ht4x1c_VD,        K32Ht1x2c_VD,        K32Ht1x1c_VD,
+    K32Ht3x1c,           K32Ht1x1c,            KHalftoneMono3x1,    KHalftoneMono1x1,
 }};

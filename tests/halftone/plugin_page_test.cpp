@@ -1,7 +1,5 @@
 // Whole pages through the dlopen'd plugin_a: every row of both print-mode tables sets up a page, takes
-// bands and ends the page. A page needs the interleaved-printing engine behind the output module and the
-// first-generation kernels, so the test is disabled until both are part of the build; run it with
-// --gtest_also_run_disabled_tests.
+// bands and ends the page.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +19,7 @@ const char* Keyword(int list, int value) {
 
 }  // namespace
 
-TEST(PluginAPages, DISABLED_EveryPrintModeRowPrintsAPage) {
+TEST(PluginAPages, EveryPrintModeRowPrintsAPage) {
   Plugin plugin("plugin_a");
   ASSERT_TRUE(plugin.ok()) << plugin.error();
   for (const char* format : {"COLOR", "MONO"}) {
@@ -40,7 +38,7 @@ TEST(PluginAPages, DISABLED_EveryPrintModeRowPrintsAPage) {
       job.level = Keyword(LIST_LEVEL, row.level);
       job.highSpeed = row.speedGate == 1 ? "ON" : "OFF";
       job.printAreaWidth = 203;
-      job.printAreaLength = 40;
+      job.printAreaLength = 400;  // long enough for every weave's header and footer phases
       LIBPRT_HANDLE* h = nullptr;
       ASSERT_EQ(plugin.init(&h, &job), 0);
       const int bytes = format[0] == 'C' ? 3 : 1;
