@@ -1,4 +1,5 @@
 // prt-host run as a user runs it.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -147,15 +148,16 @@ TEST(HostProgram, LoadsPluginAAndReportsItsCodes) {
   EXPECT_NE(e.err.find("prt-host: libprt_init failed with code 2: "), std::string::npos) << e.err;
   EXPECT_NE(e.err.find("level SFINE"), std::string::npos) << e.err;
 
-  // The sample chart with the defaults either prints or names the call that failed; the page
-  // pipeline of plugin_a is not complete yet, so this does not insist on success.
+  // The sample chart prints.
   e = runHost({"-p", kPluginA, "-o", out, "--fixed-time", "-r", "120", "-m", "A6", "-l", "DRAFT", "--high-speed", "ON"},
               dir);
   EXPECT_FALSE(e.signalled);
-  if (e.status != 0) {
-    EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.err.compare(0, 16, "prt-host: libprt"), 0) << e.err;
-  }
+  EXPECT_EQ(e.status, 0) << e.err;
+  FILE* f = std::fopen(out.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, 0, SEEK_END);
+  EXPECT_GT(std::ftell(f), 1000);
+  std::fclose(f);
 }
 
 TEST(HostProgram, DrawsAProgressBarOnATerminal) {

@@ -50,7 +50,9 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
   // A path without a slash would make dlopen search the library path instead of the file named.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   std::unique_ptr<Plugin> plugin(new Plugin);
-  plugin->library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The plug-in stays mapped after dlclose: its C++ runtime keeps one allocation for the life of the
+  // module, which would read as a leak once the module were gone.
+  plugin->library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!plugin->library_) {
     const char* why = dlerror();
     error = "cannot load plug-in " + path + ": " + (why ? why : "unknown error");
