@@ -95,24 +95,27 @@ struct Area {  // half-open
   static constexpr long kBorder = 6;  // where error diffusion settles after an edge
 };
 
-constexpr long kWidth = 768;
-constexpr long kSteps = 16;  // levels 255, 238, ..., 0
-constexpr long kStepWidth = kWidth / kSteps;
+// The page is no whole number of bytes of dots wide, and the left margin (below) no whole byte either.
+constexpr long kWidth = 774;
+constexpr long kRampWidth = 768;  // ramps and patches; white to their right
+constexpr long kSteps = 16;       // levels 255, 238, ..., 0
+constexpr long kStepWidth = kRampWidth / kSteps;
 constexpr long kPatches = 6;
-constexpr long kPatchWidth = kWidth / kPatches;
+constexpr long kPatchWidth = kRampWidth / kPatches;
 // Long enough for every weave's header, middle and footer phases: the mono weaves fail a page shorter
 // than 330 rasters at 360 x 720 (188 at 360 x 360, 142 at 480 x 240).
 constexpr long kHeight = 472;
 
 const Area kBlackBar{0, 0, kWidth, 24};
 const Area kWhiteBar{0, 24, kWidth, 48};
-const Area kGreyRamp{0, 48, kWidth, 144};
+const Area kGreyRamp{0, 48, kRampWidth, 144};
 // Colour pages: a ramp of each colour ink, then the primaries and secondaries; white on mono pages.
-const Area kInkRamps[3] = {{0, 144, kWidth, 216}, {0, 216, kWidth, 288}, {0, 288, kWidth, 360}};
+const Area kInkRamps[3] = {{0, 144, kRampWidth, 216}, {0, 216, kRampWidth, 288}, {0, 288, kRampWidth, 360}};
 const int kInkOfRamp[3] = {kCyan, kMagenta, kYellow};
 const Area kWhiteGap{0, 360, kWidth, 376};
-const Area kPatchBar{0, 376, kWidth, 448};
+const Area kPatchBar{0, 376, kRampWidth, 448};
 const Area kWhiteFoot{0, 448, kWidth, kHeight};
+const Area kWhiteRight{kRampWidth, 48, kWidth, 448};
 
 struct Rgb {
   unsigned char v[3];
@@ -171,14 +174,14 @@ struct Job {
   RowCase c;
   long srcWidth, srcHeight;  // source pixels
   int leftMargin;            // source pixels, as the host gives it
-  long expectLeft;           // dots: the margin less what the plug-in takes off (42/360 inch)
+  long expectLeft;           // dots: the margin less what the plug-in takes off (42/360 inch): 15/360 inch
 };
 
 Job JobOf(const RowCase& c) {
   const PRINT_MODE_ROW& m = RowOf(c);
   Job j{c, kWidth * m.srcRes / m.prtResX, kHeight * m.srcRes / m.prtResY, 0, 0};
-  j.leftMargin = 66 * m.srcRes / 360;
-  j.expectLeft = 24L * m.prtResX / 360;
+  j.leftMargin = 42 * m.srcRes / 360 + 5 * m.srcRes / 120;
+  j.expectLeft = 15L * m.prtResX / 360;
   return j;
 }
 
@@ -340,7 +343,7 @@ void CheckPage(const prtdecode::Page& page, const RowCase& c, Findings& f) {
   }
 
   // White: no dot of any ink, edges included.
-  std::vector<Area> white = {kWhiteBar, kWhiteGap, kWhiteFoot, Step(kGreyRamp, 0)};
+  std::vector<Area> white = {kWhiteBar, kWhiteGap, kWhiteFoot, kWhiteRight, Step(kGreyRamp, 0)};
   if (c.colour) {
     for (const Area& r : kInkRamps) white.push_back(Step(r, 0));
   } else {
