@@ -57,7 +57,7 @@ constexpr DotTableSpec kPluginHDotTables[] = {
     {232, 0.68, 0.40, 0.92, 0.64},  // coated media, 720 x 720
     {233, 0.70, 0.42, 0.92, 0.66},
     {234, 0.72, 0.44, 0.94, 0.68},
-    {240, 0.74, 0.46, 0.94, 0.70},  // glossy paper and film, 1440 x 720: small dots over most of the range
+    {240, 0.72, 0.44, 0.92, 0.66},  // glossy paper and film, 1440 x 720 (alternate dot curve)
 };
 
 template <typename T, int N>

@@ -11,20 +11,34 @@ namespace {
 
 const char* Describe(int id) {
   switch (id) {
-    case 10001: return "mode-data index: blocks (weave off, on, on with speed bit 1), resolution pairs, media types";
-    case 10002: return "mode-data rows, mono block then colour: dot size, weave, mode flags 1 and 2, top and bottom adjust";
-    case 10003: return "printer resolution pairs (x, y)";
-    case 10004: return "feed-sequence type";
-    case 1: return "print-mode rows: N O F E, header, middle and footer move and mask, footer rule, overlap setting";
-    case 101: return "move patterns: id, count, feeds in rasters";
-    case 102: return "mask patterns: id, count, dot masks";
-    case 105: return "extended-mode rows: N O F E, move, mask, start rule";
-    case 1001: return "driver-dependent values: compression threshold, top and bottom offsets in 1/360 inch";
-    case 1014: return "command switches";
-    case 1017: return "nozzle specs: id, plane count, nozzle total, (skip, gap) per plane";
-    case 1101: return "print-index rows for one plane";
-    case 1102: return "print-index rows for three and four planes";
-    default: return "";
+    case 10001:
+      return "mode-data index: blocks (weave off, on, on with speed bit 1), resolution pairs, media types";
+    case 10002:
+      return "mode-data rows, mono block then colour: dot size, weave, mode flags 1 and 2, top and bottom adjust";
+    case 10003:
+      return "printer resolution pairs (x, y)";
+    case 10004:
+      return "feed-sequence type";
+    case 1:
+      return "print-mode rows: N O F E, header, middle and footer move and mask, footer rule, overlap setting";
+    case 101:
+      return "move patterns: id, count, feeds in rasters";
+    case 102:
+      return "mask patterns: id, count, dot masks";
+    case 105:
+      return "extended-mode rows: N O F E, move, mask, start rule";
+    case 1001:
+      return "driver-dependent values: compression threshold, top and bottom offsets in 1/360 inch";
+    case 1014:
+      return "command switches";
+    case 1017:
+      return "nozzle specs: id, plane count, nozzle total, (skip, gap) per plane";
+    case 1101:
+      return "print-index rows for one plane";
+    case 1102:
+      return "print-index rows for three and four planes";
+    default:
+      return "";
   }
 }
 
@@ -41,15 +55,16 @@ void WriteTable(std::FILE* out, const modegen::Table& t) {
   std::fprintf(out, "\n};\n");
 }
 
-bool WriteFile(const char* path, const modegen::ModelModes& m, const char* what, const std::vector<modegen::Table>& tables,
-               const char* directory, const char* count, bool masks) {
+bool WriteFile(const char* path, const modegen::ModelModes& m, const char* what,
+               const std::vector<modegen::Table>& tables, const char* directory, const char* count, bool masks) {
   std::FILE* out = std::fopen(path, "w");
   if (!out) {
     std::perror(path);
     return false;
   }
-  std::fprintf(out, "// %s of %s, written by mode_table_gen. Do not edit.\n#include \"%s.h\"\n\nnamespace %s {\nnamespace {\n",
-               what, m.model, m.model, m.nameSpace);
+  std::fprintf(
+      out, "// %s of %s, written by mode_table_gen. Do not edit.\n#include \"%s.h\"\n\nnamespace %s {\nnamespace {\n",
+      what, m.model, m.model, m.nameSpace);
   for (const modegen::Table& t : tables) WriteTable(out, t);
   std::fprintf(out, "\n}  // namespace\n\nconst RESOURCE_ENTRY %s[%s] = {\n", directory, count);
   for (const modegen::Table& t : tables) {
@@ -85,9 +100,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], error.c_str());
     return 1;
   }
-  return WriteFile(argv[2], *model, "Printer-mode data", tables.modeData, "mode_data_resources", "kModeDataResourceCount",
-                   false) &&
-                 WriteFile(argv[3], *model, "Weave tables", tables.weave, "weave_table_entries", "kWeaveTableCount", true)
+  return WriteFile(argv[2], *model, "Printer-mode data", tables.modeData, "mode_data_resources",
+                   "kModeDataResourceCount", false) &&
+                 WriteFile(argv[3], *model, "Weave tables", tables.weave, "weave_table_entries", "kWeaveTableCount",
+                           true)
              ? 0
              : 1;
 }

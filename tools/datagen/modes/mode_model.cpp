@@ -8,11 +8,11 @@
 namespace modegen {
 namespace {
 
-constexpr int kModeRowWords = 16;    // resource 1: twelve read, four not
-constexpr int kExtRowWords = 10;     // resource 105: seven read, three not
-constexpr int kIndexRowWords = 13;   // resources 1101, 1102
-constexpr int kMaxRows = 200;        // nozzle rows of a band the coverage test handles
-constexpr int kMaxCandidates = 33;   // passes a search considers: interval x passes a raster
+constexpr int kModeRowWords = 16;   // resource 1: twelve read, four not
+constexpr int kExtRowWords = 10;    // resource 105: seven read, three not
+constexpr int kIndexRowWords = 13;  // resources 1101, 1102
+constexpr int kMaxRows = 200;       // nozzle rows of a band the coverage test handles
+constexpr int kMaxCandidates = 33;  // passes a search considers: interval x passes a raster
 constexpr int kMaxInterval = 8;
 constexpr int kNoSpec = 63;
 
@@ -55,7 +55,8 @@ int16_t toRasters(int v, int vRes) { return static_cast<int16_t>(vRes >= 360 ? v
 
 // Item `item` of resource 1001, -1 when the resource gives none.
 int drvDepItem(const ModelModes& m, int item) {
-  return !m.drvDep.empty() && item < m.drvDep[0] && item + 1 < static_cast<int>(m.drvDep.size()) ? m.drvDep[1 + item] : -1;
+  return !m.drvDep.empty() && item < m.drvDep[0] && item + 1 < static_cast<int>(m.drvDep.size()) ? m.drvDep[1 + item]
+                                                                                                 : -1;
 }
 
 class Builder {
@@ -73,16 +74,23 @@ class Builder {
     for (const PrintClass& c : m_.classes) {
       if (!addIndexRows(mono, c, c.mono) || !addIndexRows(colour, c, c.colour)) return false;
     }
-    out.weave = {printModes(), patterns(101, "move_patterns", m_.movePatterns), patterns(102, "mask_patterns", m_.maskPatterns),
-                 extModes(), Table{1001, "drv_dep", m_.drvDep, {0}}, Table{1014, "cmd_switches", m_.cmdSwitches, {0}},
-                 nozzleSpecs(), mono, colour};
+    out.weave = {printModes(),
+                 patterns(101, "move_patterns", m_.movePatterns),
+                 patterns(102, "mask_patterns", m_.maskPatterns),
+                 extModes(),
+                 Table{1001, "drv_dep", m_.drvDep, {0}},
+                 Table{1014, "cmd_switches", m_.cmdSwitches, {0}},
+                 nozzleSpecs(),
+                 mono,
+                 colour};
     return true;
   }
 
  private:
   bool checkClass(const PrintClass& c) {
     const std::string at = "class " + std::to_string(c.hRes) + "x" + std::to_string(c.vRes) + ": ";
-    if (c.hRes <= 0 || c.vRes <= 0 || (c.bitsPerDot != 1 && c.bitsPerDot != 2)) return fail_(at + "bad resolution or dot depth");
+    if (c.hRes <= 0 || c.vRes <= 0 || (c.bitsPerDot != 1 && c.bitsPerDot != 2))
+      return fail_(at + "bad resolution or dot depth");
     for (const PrintClass& d : m_.classes)
       if (&d != &c && d.hRes == c.hRes && d.vRes == c.vRes) return fail_(at + "two classes share a resolution pair");
     for (int16_t media : c.media) {
@@ -100,7 +108,8 @@ class Builder {
     const std::string mode = at + "print mode " + std::to_string(w.printMode) + ": ";
     if (!row || row->words.size() != 12) return fail_(mode + "missing or not 12 words");
     const std::vector<int16_t>& v = row->words;
-    if (v[N] < 0 || v[O] < 0 || v[F] < 0 || v[E] < 0 || v[N] + v[O] + v[F] <= 0) return fail_(mode + "bad nozzle blocks");
+    if (v[N] < 0 || v[O] < 0 || v[F] < 0 || v[E] < 0 || v[N] + v[O] + v[F] <= 0)
+      return fail_(mode + "bad nozzle blocks");
     if (v[N] + v[O] + v[F] + v[E] > kMaxRows) return fail_(mode + "more nozzle rows than a band holds");
     if (v[OL_SETTING] == 0 || v[OL_SETTING] < -1) return fail_(mode + "overlap setting 0");
     const int passes = passesOf(v, v[OL_SETTING]);
@@ -148,17 +157,22 @@ class Builder {
       if (!p || p->words.empty()) return fail_(mode + "mask pattern " + std::to_string(mask) + " missing or empty");
       if (used)
         for (int16_t x : p->words) {
-          const uint16_t wide = passes <= 4 ? static_cast<uint16_t>((x & 0xFF) << 8 | (x & 0xFF)) : static_cast<uint16_t>(x);
-          if (!packable(wide, subPasses)) return fail_(mode + "mask pattern " + std::to_string(mask) + " holds a mask the band writer cannot pack");
+          const uint16_t wide =
+              passes <= 4 ? static_cast<uint16_t>((x & 0xFF) << 8 | (x & 0xFF)) : static_cast<uint16_t>(x);
+          if (!packable(wide, subPasses))
+            return fail_(mode + "mask pattern " + std::to_string(mask) + " holds a mask the band writer cannot pack");
         }
     }
     if (!covers(v, interval, passes)) return fail_(mode + "the middle passes miss rasters");
     if (w.extIndex >= 0 && !checkExt(c, w, subPasses, mode)) return false;
-    if (w.extIndex < 0 && w.extIndex != -1001 && w.extIndex != -1002) return fail_(mode + "extended index " + std::to_string(w.extIndex));
+    if (w.extIndex < 0 && w.extIndex != -1001 && w.extIndex != -1002)
+      return fail_(mode + "extended index " + std::to_string(w.extIndex));
     return true;
   }
 
-  // In the steady middle phase every raster lies under printing nozzles of at least `passes` passes.
+  // In the steady middle phase every raster lies under printing nozzles of at least `passes` passes. With
+  // a fixed overlap setting each pass prints the dots of its mask, so a raster must lie under exactly
+  // `passes` passes whose masks share no dot and together hold every dot.
   bool covers(const std::vector<int16_t>& v, int interval, int passes) const {
     const int head = v[N] + v[O] + v[F];
     std::vector<int> feeds;
@@ -166,17 +180,32 @@ class Builder {
       for (int16_t f : find(m_.movePatterns, v[MIDDLE_MOVE])->words) feeds.push_back(f);
     else
       feeds.push_back(v[N]);
+    std::vector<uint16_t> masks;
+    if (v[OL_SETTING] == 4 || v[OL_SETTING] == 8)
+      for (int16_t x : find(m_.maskPatterns, v[MIDDLE_MASK])->words)
+        masks.push_back(passes <= 4 ? static_cast<uint16_t>((x & 0xFF) << 8 | (x & 0xFF)) : static_cast<uint16_t>(x));
     const int span = head * interval;
     const long limit = 8L * span + 1024;
     std::vector<int> hits(static_cast<size_t>(limit + span), 0);
+    std::vector<uint32_t> dots(hits.size(), 0);  // OR of the masks, bit 16 set when two share a dot
     long top = 0;
     for (size_t a = 0; top < limit; ++a) {
-      for (int i = v[F]; i < head; ++i) ++hits[static_cast<size_t>(top + static_cast<long>(i) * interval)];
+      for (int i = v[F]; i < head; ++i) {
+        const size_t r = static_cast<size_t>(top + static_cast<long>(i) * interval);
+        ++hits[r];
+        if (!masks.empty()) {
+          const uint16_t m = masks[a % masks.size()];
+          if (dots[r] & m) dots[r] |= 1u << 16;
+          dots[r] |= m;
+        }
+      }
       top += feeds[a % feeds.size()];
     }
     // Every pass that can reach raster r has been made once r is a head's span below the first top.
-    for (long r = span; r < limit; ++r)
-      if (hits[static_cast<size_t>(r)] < passes) return false;
+    for (long r = span; r < limit; ++r) {
+      const size_t i = static_cast<size_t>(r);
+      if (masks.empty() ? hits[i] < passes : hits[i] != passes || dots[i] != 0xFFFF) return false;
+    }
     return true;
   }
 
@@ -209,7 +238,8 @@ class Builder {
 
   bool checkSpecs() {
     for (const NozzleSpec& s : m_.nozzleSpecs) {
-      if (s.planes.empty() || s.planes.size() > 6) return fail_("nozzle spec " + std::to_string(s.id) + ": 1 to 6 planes");
+      if (s.planes.empty() || s.planes.size() > 6)
+        return fail_("nozzle spec " + std::to_string(s.id) + ": 1 to 6 planes");
       for (const auto& p : s.planes)
         if (p.first < 0 || p.second < 0 || p.first + p.second > s.total)
           return fail_("nozzle spec " + std::to_string(s.id) + ": a plane offset beyond the nozzle total");
@@ -278,14 +308,24 @@ class Builder {
     if (w.printMode < 0) return true;
     for (int16_t media : c.media) {
       const int16_t paper = static_cast<int16_t>(paperOf(media));
-      const std::vector<int16_t> row = {paper, c.hRes, c.vRes, static_cast<int16_t>(c.weave ? 1 : 0), -1, w.printMode, -1,
-                                        c.bitsPerDot, m_.intervalDivisor, w.extIndex, -1,
-                                        static_cast<int16_t>(w.nozzleSpec << 2 | 3), w.topOffset};
+      const std::vector<int16_t> row = {paper,
+                                        c.hRes,
+                                        c.vRes,
+                                        static_cast<int16_t>(c.weave ? 1 : 0),
+                                        -1,
+                                        w.printMode,
+                                        -1,
+                                        c.bitsPerDot,
+                                        m_.intervalDivisor,
+                                        w.extIndex,
+                                        -1,
+                                        static_cast<int16_t>(w.nozzleSpec << 2 | 3),
+                                        w.topOffset};
       // The engine takes the first matching row: a second row for the same job would never be read.
       for (size_t at = 1; at + kIndexRowWords <= t.words.size(); at += kIndexRowWords)
         if (std::equal(row.begin(), row.begin() + 4, t.words.begin() + static_cast<long>(at)))
-          return fail_("two print-index rows for paper " + std::to_string(paper) + " at " + std::to_string(c.hRes) + "x" +
-                       std::to_string(c.vRes));
+          return fail_("two print-index rows for paper " + std::to_string(paper) + " at " + std::to_string(c.hRes) +
+                       "x" + std::to_string(c.vRes));
       t.lineStarts.push_back(t.words.size());
       t.words.insert(t.words.end(), row.begin(), row.end());
       ++t.words[0];

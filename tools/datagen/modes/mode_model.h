@@ -18,8 +18,9 @@
 //   every phase that uses them, an extended row whose mask count is the print mode's;
 // - nozzle specs of at most six planes whose skip and gap stay within the nozzle total;
 // - in the steady middle phase the head's nozzles reach every raster at least as often as the row's
-//   passes a raster (the coverage that the scheduler then makes exact, which tests check through the
-//   engine and the printer-stream decoder).
+//   passes a raster; with a fixed overlap setting exactly that often, with pass masks that share no dot
+//   and together print every dot (the scheduler makes the derived overlaps exact; tests check every row
+//   through the engine and the printer-stream decoder).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,7 +30,7 @@ namespace modegen {
 
 // How a print-index row weaves one plane count of a class.
 struct WeaveChoice {
-  int16_t printMode = -1;  // row of resource 1; -1: the class does not print with this plane count
+  int16_t printMode = -1;    // row of resource 1; -1: the class does not print with this plane count
   int16_t extIndex = -1002;  // row of resource 105, or -1001 / -1002 (no extended weave)
   int16_t nozzleSpec = 63;   // id in resource 1017, 63: none
   int16_t topOffset = -1;    // rasters; -1: item 1 of resource 1001
@@ -38,8 +39,8 @@ struct WeaveChoice {
 // One printer resolution and dot depth at which the model prints.
 struct PrintClass {
   int16_t hRes, vRes, bitsPerDot;
-  bool weave;               // printed with the software weave (the weave-requested blocks of 10001)
-  int16_t dotSize;          // printer-mode data
+  bool weave;                  // printed with the software weave (the weave-requested blocks of 10001)
+  int16_t dotSize;             // printer-mode data
   std::vector<int16_t> media;  // media type codes printed in this class
   WeaveChoice mono, colour;
 };
@@ -64,9 +65,9 @@ struct ModelModes {
   std::vector<PrintClass> classes;
   // Weave tables.
   std::vector<std::pair<int16_t, int16_t>> paperOfMedia;  // media type -> paper type, as the output module maps it
-  int16_t intervalDivisor;                                  // interval = vertical resolution / divisor
-  std::vector<int16_t> drvDep;                              // resource 1001 as stored
-  std::vector<int16_t> cmdSwitches;                         // resource 1014 as stored
+  int16_t intervalDivisor;                                // interval = vertical resolution / divisor
+  std::vector<int16_t> drvDep;                            // resource 1001 as stored
+  std::vector<int16_t> cmdSwitches;                       // resource 1014 as stored
   std::vector<NozzleSpec> nozzleSpecs;
   std::vector<Row> modeRows;  // resource 1: N O F E, header move and mask, middle move and mask, footer
                               // move and mask, footer rule, overlap setting
