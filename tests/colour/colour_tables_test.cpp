@@ -212,7 +212,9 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
       }
       EXPECT_EQ(diagonal[4 * (N - 1) + C] | diagonal[4 * (N - 1) + K], 0);
     }
-    if (contains(m.plain, t.id)) EXPECT_EQ(std::memcmp(t.greyAxis(), plain_axis, N), 0);
+    if (contains(m.plain, t.id)) {
+      EXPECT_EQ(std::memcmp(t.greyAxis(), plain_axis, N), 0);
+    }
   });
 }
 

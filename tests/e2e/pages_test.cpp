@@ -37,6 +37,10 @@ struct RowCase {
   int row;
 };
 
+void PrintTo(const RowCase& c, std::ostream* os) {
+  *os << c.model.name << (c.colour ? " colour" : " mono") << " row " << c.row;
+}
+
 const PRINT_MODE_TABLE& TableOf(const RowCase& c) {
   return c.colour ? *c.model.profile->colourModes : *c.model.profile->monoModes;
 }
