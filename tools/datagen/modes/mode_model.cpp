@@ -1,9 +1,7 @@
 #include "mode_model.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
-#include <tuple>
 
 namespace modegen {
 namespace {
