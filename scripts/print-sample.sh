@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds, and prints the built-in sample chart through a plug-in to a printer stream file.
-# Usage: scripts/print-sample.sh [plugin] [prt-host options...]   (default plugin: plugin_a)
+# Usage: scripts/print-sample.sh [plugin] [prt-host options...]   (plugin_a or plugin_h; default plugin_a)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 plugin=${1:-plugin_a}
 shift || true
+case "$plugin" in
+  plugin_a|plugin_h) ;;
+  *) echo "unknown plugin: $plugin (plugin_a or plugin_h)" >&2; exit 2 ;;
+esac
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$(nproc)" --target prt-host prt-decode "$plugin" >/dev/null
 mkdir -p out

@@ -1,24 +1,26 @@
-// The colour handle on plugin_a's data: every print mode finds its colour table through the resource
-// chain, the document type picks the rows, and every failure leaves nothing allocated.
+// The colour handle on plugin_a's and plugin_h's data: every print mode finds its colour table through
+// the resource chain, the document type picks the rows, and every failure leaves nothing allocated.
 #include <gtest/gtest.h>
 
 #include "alloc_probe.h"
 #include "colour_internal.h"
 #include "plugin_a.h"
+#include "plugin_h.h"
 #include "service.h"
 #include "test_tables.h"
 
 namespace {
 
-// Drives a handle's chain through plugin_a's resource store as the halftone wrapper does.
+// Drives a handle's chain through a model's resource store (plugin_a's unless named) as the halftone
+// wrapper does.
 struct PluginChain {
   void* handle = nullptr;
   int32_t rc = 0;
   int32_t next = 0;
-  PluginChain(const CMM_INFO& cmm, const HT_INFO& ht) {
+  PluginChain(const CMM_INFO& cmm, const HT_INFO& ht, const ModelProfile* profile = &plugin_a::profile) {
     rc = CmNew(&cmm, &ht, 0, &next, &handle);
     while (rc == CM_OK && next != -1) {
-      const void* res = Res_Open(&plugin_a::profile, next);
+      const void* res = Res_Open(profile, next);
       if (!res) {
         rc = -1;
         break;
@@ -45,9 +47,11 @@ HT_INFO htFor(bool colour, int h, int v, int bits) {
   return ht;
 }
 
-// plugin_a's index rows: media index, resolution, bits per dot, PHOTO and BASE table.
+// Index rows: media index, resolution, bits per dot, PHOTO and BASE table, and whether the tables ask
+// for the alternate dot curve (a kind-3 trailer).
 struct Row {
   int media, h, v, bits, photo, base;
+  bool altCurve = false;
 };
 constexpr Row kRows[] = {
     {0, 360, 120, 1, 10, 40}, {0, 480, 240, 2, 60, 60}, {0, 360, 360, 2, 10, 40}, {0, 360, 720, 2, 11, 41},
@@ -55,46 +59,63 @@ constexpr Row kRows[] = {
     {23, 360, 720, 2, 18, 48}, {23, 720, 720, 2, 19, 49}, {5, 360, 720, 2, 21, 51}, {5, 720, 720, 2, 22, 52},
     {4, 360, 720, 2, 23, 53}, {4, 720, 720, 2, 24, 54}, {3, 360, 360, 2, 25, 55},
 };
+// plugin_h: fine paper at 360 x 720, glossy paper and film at 1440 x 720 with the alternate curve.
+constexpr Row kPluginHRows[] = {
+    {0, 360, 120, 1, 10, 40},       {0, 480, 240, 2, 60, 60},       {0, 360, 360, 2, 10, 40},
+    {0, 360, 720, 2, 11, 41},       {0, 720, 720, 2, 12, 42},       {1, 360, 720, 2, 14, 44},
+    {2, 360, 720, 2, 15, 45},       {2, 720, 720, 2, 16, 46},       {23, 360, 720, 2, 18, 48},
+    {23, 720, 720, 2, 19, 49},      {5, 360, 720, 2, 21, 51},       {5, 720, 720, 2, 22, 52},
+    {5, 1440, 720, 2, 26, 56, true}, {4, 360, 720, 2, 23, 53},      {4, 720, 720, 2, 24, 54},
+    {4, 1440, 720, 2, 27, 57, true}, {3, 360, 360, 2, 25, 55},
+};
 
-TEST(ColourHandle, EveryIndexRowYieldsItsTable) {
-  for (const Row& r : kRows) {
-    // Colour PHOTO pages take the PHOTO rows, GRAPH and NONE pages the BASE rows; mono jobs the PHOTO rows.
-    const struct {
-      bool colour;
-      int doc;
-      int expect;
-    } cases[] = {{true, CM_DOC_PHOTO, r.photo}, {true, CM_DOC_GRAPH, r.base}, {true, CM_DOC_NONE, r.base},
-                 {false, CM_DOC_GRAPH, r.photo}};
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << "media " << r.media << " " << r.h << "x" << r.v << " colour " << c.colour
-                                      << " doc " << c.doc);
-      PluginChain chain(cmmFor(r.media, c.doc), htFor(c.colour, r.h, r.v, r.bits));
-      ASSERT_EQ(chain.rc, CM_OK);
-      const LUT_STRUCT* lut = chain.lut();
-      EXPECT_EQ(lut->cmm_id, c.expect);
-      EXPECT_EQ(lut->ht_id, 200);
-      EXPECT_EQ(lut->channels, 4);
-      EXPECT_EQ(lut->grid[0], 17);
-      EXPECT_NE(lut->table, nullptr);
-      ASSERT_NE(lut->trailer, nullptr);
-      EXPECT_EQ(lut->trailer[4], 1);  // kind-1 trailer for the halftone engine
-      EXPECT_EQ(lut->keep_grey, c.colour ? 1 : 0);
-    }
+// Colour PHOTO pages take the PHOTO rows, GRAPH and NONE pages the BASE rows; mono jobs the PHOTO rows.
+void ExpectIndexRow(const ModelProfile* profile, const Row& r) {
+  const struct {
+    bool colour;
+    int doc;
+    int expect;
+  } cases[] = {{true, CM_DOC_PHOTO, r.photo}, {true, CM_DOC_GRAPH, r.base}, {true, CM_DOC_NONE, r.base},
+               {false, CM_DOC_GRAPH, r.photo}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << profile->name << " media " << r.media << " " << r.h << "x" << r.v
+                                    << " colour " << c.colour << " doc " << c.doc);
+    PluginChain chain(cmmFor(r.media, c.doc), htFor(c.colour, r.h, r.v, r.bits), profile);
+    ASSERT_EQ(chain.rc, CM_OK);
+    const LUT_STRUCT* lut = chain.lut();
+    EXPECT_EQ(lut->cmm_id, c.expect);
+    EXPECT_EQ(lut->ht_id, 200);
+    EXPECT_EQ(lut->channels, 4);
+    EXPECT_EQ(lut->grid[0], 17);
+    EXPECT_NE(lut->table, nullptr);
+    ASSERT_NE(lut->trailer, nullptr);
+    EXPECT_EQ(lut->trailer[4], r.altCurve ? 3 : 1);  // the trailer's kind, read by the halftone engine
+    EXPECT_EQ(lut->keep_grey, c.colour ? 1 : 0);
   }
 }
 
-// Every row of plugin_a's print-mode tables, with every document type, finds an index row.
+TEST(ColourHandle, EveryIndexRowYieldsItsTable) {
+  for (const Row& r : kRows) ExpectIndexRow(&plugin_a::profile, r);
+  for (const Row& r : kPluginHRows) ExpectIndexRow(&plugin_h::profile, r);
+}
+
+// Every row of plugin_a's and plugin_h's print-mode tables, with every document type, finds an index row.
 TEST(ColourHandle, EveryPrintModeFindsItsRow) {
   const struct {
+    const ModelProfile* profile;
     const PRINT_MODE_TABLE* modes;
     bool colour;
-  } tables[] = {{plugin_a::profile.colourModes, true}, {plugin_a::profile.monoModes, false}};
+  } tables[] = {{&plugin_a::profile, plugin_a::profile.colourModes, true},
+                {&plugin_a::profile, plugin_a::profile.monoModes, false},
+                {&plugin_h::profile, plugin_h::profile.colourModes, true},
+                {&plugin_h::profile, plugin_h::profile.monoModes, false}};
   for (const auto& t : tables) {
     for (int i = 0; i < t.modes->count; ++i) {
       const PRINT_MODE_ROW& m = t.modes->rows[i];
       for (int doc : {CM_DOC_PHOTO, CM_DOC_GRAPH, CM_DOC_NONE}) {
-        SCOPED_TRACE(testing::Message() << (t.colour ? "colour" : "mono") << " row " << i << " doc " << doc);
-        PluginChain chain(cmmFor(m.mediaType, doc), htFor(t.colour, m.prtResX, m.prtResY, m.bitsPerPixel));
+        SCOPED_TRACE(testing::Message() << t.profile->name << (t.colour ? " colour" : " mono") << " row " << i
+                                        << " doc " << doc);
+        PluginChain chain(cmmFor(m.mediaType, doc), htFor(t.colour, m.prtResX, m.prtResY, m.bitsPerPixel), t.profile);
         EXPECT_EQ(chain.rc, CM_OK);
         EXPECT_EQ(chain.next, -1);
       }
@@ -242,6 +263,18 @@ TEST(ResourceDirectory, AnswersPluginAIdsOnly) {
   EXPECT_EQ(GetLut(p, 43), nullptr);
   EXPECT_NE(GetLut(p, 44), nullptr);
   for (int id : {-1, 13, 17, 20, 26, 39, 43, 47, 50, 56, 59, 61, 999, 1000, 2001}) EXPECT_EQ(GetLut(p, id), nullptr) << id;
+  EXPECT_NE(Res_Open(p, 2001), nullptr);
+}
+
+// plugin_h's id plan: plugin_a's ids, the four tables of 1440 x 720 and dot-size table 240.
+TEST(ResourceDirectory, AnswersPluginHIdsOnly) {
+  const ModelProfile* p = &plugin_h::profile;
+  for (int id : {0, 10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 40, 41, 42, 44, 45, 46, 48, 49,
+                 51, 52, 53, 54, 55, 56, 57, 60, 200, 201, 202, 203, 204, 205, 210, 220, 221, 222, 225, 226, 227,
+                 228, 230, 231, 232, 233, 234, 240})
+    EXPECT_NE(GetLut(p, id), nullptr) << id;
+  for (int id : {-1, 13, 17, 20, 28, 29, 43, 47, 50, 58, 59, 61, 206, 211, 223, 235, 241, 999, 1000, 2001})
+    EXPECT_EQ(GetLut(p, id), nullptr) << id;
   EXPECT_NE(Res_Open(p, 2001), nullptr);
 }
 

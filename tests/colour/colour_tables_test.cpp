@@ -1,5 +1,5 @@
-// Properties of every colour table generated for plugin_a: the format and header the loader reads, and
-// what makes a table print well.
+// Properties of every colour table generated for plugin_a and plugin_h: the format and header the loader
+// reads, and what makes a table print well; and plugin_h's generated index text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,16 +17,44 @@
 #include "lut_index.h"
 #include "luts.h"
 #include "plugin_a.h"
+#include "plugin_h.h"
+#include "plugin_h_lut_index.h"
 #include "service.h"
 
 namespace {
 
 constexpr int N = 17;
 constexpr uint8_t kNodes[N] = {0, 8, 20, 33, 47, 62, 77, 93, 110, 127, 144, 162, 180, 198, 217, 235, 255};
-constexpr int kPhotoIds[] = {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 60};
-constexpr int kBaseIds[] = {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55};
-constexpr int kPlainIds[] = {10, 11, 12, 40, 41, 42, 60};
 enum { C, M, Y, K };
+
+// The tables of a model: PHOTO and BASE ids, those for plain paper, and those whose kind-3 trailer asks
+// for the alternate dot curve (dot-size table 240 for colour and mono jobs).
+struct Model {
+  const ModelProfile* profile;
+  std::vector<int> photo, base, plain, altCurve;
+  std::set<int> dotTables;  // named by kind-1 trailers
+  const char* indexText;
+  int indexRows;
+};
+
+const Model kModels[] = {
+    {&plugin_a::profile,
+     {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 60},
+     {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55},
+     {10, 11, 12, 40, 41, 42, 60},
+     {},
+     {220, 222, 226, 228, 231, 232},
+     plugin_a::lut_index_text,
+     30},
+    {&plugin_h::profile,
+     {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 60},
+     {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57},
+     {10, 11, 12, 40, 41, 42, 60},
+     {26, 27, 56, 57},
+     {220, 222, 226, 228, 231, 232},
+     plugin_h::lut_index_text,
+     34},
+};
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
 uint32_t leU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
@@ -42,18 +70,24 @@ struct Table {
   int totalLimit() const { return beI16(bytes + lutfmt::kInkLimitAt + 2); }
 };
 
-Table table(int id) {
-  const void* p = GetLut(&plugin_a::profile, id);
-  EXPECT_NE(p, nullptr) << "table " << id;
+Table table(const Model& m, int id) {
+  const void* p = GetLut(m.profile, id);
+  EXPECT_NE(p, nullptr) << m.profile->name << " table " << id;
   return Table{id, static_cast<const uint8_t*>(p)};
 }
 
-std::vector<Table> allTables() {
-  std::vector<Table> out;
-  for (int id : kPhotoIds) out.push_back(table(id));
-  for (int id : kBaseIds) out.push_back(table(id));
-  return out;
+// Every table of every model, with the model's name in its failures.
+template <typename F>
+void forEachTable(F f) {
+  for (const Model& m : kModels)
+    for (const std::vector<int>* ids : {&m.photo, &m.base})
+      for (int id : *ids) {
+        SCOPED_TRACE(testing::Message() << m.profile->name << " table " << id);
+        f(m, table(m, id));
+      }
 }
+
+bool contains(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
 
 // Calls f(x, y, z, step) for the N nodes of every grid line along each axis.
 template <typename F>
@@ -68,14 +102,15 @@ const uint8_t* lineNode(const Table& t, int axis, int a, int b, int i) {
 }
 
 TEST(ColourTables, FormatAndHeaderAreWhatTheLoaderExpects) {
-  std::set<int> dot_tables;
-  for (const Table& t : allTables()) {
-    SCOPED_TRACE(t.id);
-    const bool base = t.id >= 40 && t.id < 60;
+  std::set<int> dot_tables[2];
+  forEachTable([&](const Model& m, const Table& t) {
+    const bool base = contains(m.base, t.id);
+    const bool alt = contains(m.altCurve, t.id);
     EXPECT_EQ(t.kind(), base ? '3' : '1');
-    const uint32_t size = base ? 20128u : 19804u;
+    const uint32_t trailerSize = alt ? 24u : 8u;
+    const uint32_t size = (base ? 20120u : 19796u) + trailerSize;
     EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerOffsetAt) + leU32(t.bytes + lutfmt::kTrailerLengthAt), size);
-    EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerLengthAt), 8u);
+    EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerLengthAt), trailerSize);
     EXPECT_EQ(t.bytes[lutfmt::kInkSetAt], 1);
     EXPECT_EQ(std::memcmp(t.bytes + lutfmt::kGridAt, "\x11\x11\x11\x04", 4), 0);
     for (int axis = 0; axis < 3; ++axis)
@@ -96,21 +131,28 @@ TEST(ColourTables, FormatAndHeaderAreWhatTheLoaderExpects) {
     EXPECT_EQ(beI16(t.bytes + lutfmt::kDotGainAt + 2), 100);
 
     const uint8_t* trailer = t.bytes + leU32(t.bytes + lutfmt::kTrailerOffsetAt);
-    EXPECT_EQ(leU32(trailer), 4u);
-    EXPECT_EQ(trailer[4] | trailer[5] << 8, 1);
-    dot_tables.insert(trailer[6] | trailer[7] << 8);
-  }
-  EXPECT_EQ(dot_tables, (std::set<int>{220, 222, 226, 228, 231, 232}));
+    if (alt) {
+      // Kind 3: length field 22, the engine's tag, dot-size table 240 and the alternate curve for colour
+      // and for mono jobs.
+      const std::vector<int> expect = {22, 0, 0, 0, 3, 0, 0, 0, 0xFB, 0x69, 0xF7, 0xDD, 0, 0, 0, 0, 240, 0, 1, 0, 240, 0, 1, 0};
+      EXPECT_EQ(std::vector<int>(trailer, trailer + 24), expect);
+    } else {
+      EXPECT_EQ(leU32(trailer), 4u);
+      EXPECT_EQ(trailer[4] | trailer[5] << 8, 1);
+      dot_tables[&m == &kModels[0] ? 0 : 1].insert(trailer[6] | trailer[7] << 8);
+    }
+  });
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(dot_tables[i], kModels[i].dotTables) << kModels[i].profile->name;
   // The 360 x 120 rows halftone one bit per dot with this dot gain.
-  for (int id : {10, 40}) {
-    EXPECT_EQ(beI16(table(id).bytes + lutfmt::kDotGainAt), 420);
-    EXPECT_EQ(beI16(table(id).bytes + lutfmt::kDotGainAt + 2), 100);
-  }
+  for (const Model& m : kModels)
+    for (int id : {10, 40}) {
+      EXPECT_EQ(beI16(table(m, id).bytes + lutfmt::kDotGainAt), 420);
+      EXPECT_EQ(beI16(table(m, id).bytes + lutfmt::kDotGainAt + 2), 100);
+    }
 }
 
 TEST(ColourTables, WhiteBlackPrimariesAndSecondaries) {
-  for (const Table& t : allTables()) {
-    SCOPED_TRACE(t.id);
+  forEachTable([](const Model&, const Table& t) {
     const uint8_t* white = t.at(N - 1, N - 1, N - 1);
     EXPECT_EQ(white[C] | white[M] | white[Y] | white[K], 0);
     const uint8_t* black = t.at(0, 0, 0);
@@ -130,12 +172,11 @@ TEST(ColourTables, WhiteBlackPrimariesAndSecondaries) {
     EXPECT_TRUE(red[C] == 0 && red[K] == 0 && red[M] == red[Y] && red[M] >= 160);
     EXPECT_TRUE(green[M] == 0 && green[K] == 0 && green[C] == green[Y] && green[C] >= 160);
     EXPECT_TRUE(blue[Y] == 0 && blue[K] == 0 && blue[C] == blue[M] && blue[C] >= 160);
-  }
+  });
 }
 
 TEST(ColourTables, FullInputsGiveCleanColours) {
-  for (const Table& t : allTables()) {
-    SCOPED_TRACE(t.id);
+  forEachTable([](const Model&, const Table& t) {
     int dirty = 0;
     for (int x = 0; x < N; ++x)
       for (int y = 0; y < N; ++y)
@@ -146,13 +187,12 @@ TEST(ColourTables, FullInputsGiveCleanColours) {
           if (z == N - 1 && (v[Y] || v[K])) ++dirty;
         }
     EXPECT_EQ(dirty, 0);
-  }
+  });
 }
 
 TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
   const uint8_t plain_axis[N] = {255, 234, 200, 174, 156, 140, 125, 113, 99, 89, 79, 69, 58, 46, 33, 19, 0};
-  for (const Table& t : allTables()) {
-    SCOPED_TRACE(t.id);
+  forEachTable([&](const Model& m, const Table& t) {
     for (int i = 0; i < N; ++i) {
       const uint8_t* g = t.at(i, i, i);
       EXPECT_TRUE(g[C] == g[M] && g[M] == g[Y]) << "grey node " << i;
@@ -172,13 +212,14 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
       }
       EXPECT_EQ(diagonal[4 * (N - 1) + C] | diagonal[4 * (N - 1) + K], 0);
     }
-  }
-  for (int id : kPlainIds) EXPECT_EQ(std::memcmp(table(id).greyAxis(), plain_axis, N), 0) << id;
+    if (contains(m.plain, t.id)) {
+      EXPECT_EQ(std::memcmp(t.greyAxis(), plain_axis, N), 0);
+    }
+  });
 }
 
 TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
-  for (const Table& t : allTables()) {
-    SCOPED_TRACE(t.id);
+  forEachTable([](const Model&, const Table& t) {
     int faults = 0;
     forEachLine([&](int axis, int a, int b) {
       for (int ink = 0; ink < 4; ++ink) {
@@ -197,13 +238,12 @@ TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
       }
     });
     EXPECT_EQ(faults, 0);
-  }
+  });
 }
 
 TEST(ColourTables, TotalInkStaysWithinALimitThatSuitsTheMedia) {
   int plain_max = 0, other_min = 1000;
-  for (const Table& t : allTables()) {
-    SCOPED_TRACE(t.id);
+  forEachTable([&](const Model& m, const Table& t) {
     const int limit = t.totalLimit();
     int over = 0;
     for (int x = 0; x < N; ++x)
@@ -213,50 +253,79 @@ TEST(ColourTables, TotalInkStaysWithinALimitThatSuitsTheMedia) {
           if (v[C] + v[M] + v[Y] + v[K] > limit) ++over;
         }
     EXPECT_EQ(over, 0);
-    const bool plain = std::find(std::begin(kPlainIds), std::end(kPlainIds), t.id) != std::end(kPlainIds);
-    if (plain)
+    if (contains(m.plain, t.id))
       plain_max = std::max(plain_max, limit);
     else
       other_min = std::min(other_min, limit);
-  }
+  });
   EXPECT_LE(plain_max, 400);
   EXPECT_LT(plain_max, other_min);
 }
 
 TEST(ColourTables, PhotoBlackIsGentleAndBaseUsesMore) {
-  for (int photo : kPhotoIds) {
-    if (photo == 60) continue;  // serves both document types
-    const Table p = table(photo), b = table(photo + 30);
-    SCOPED_TRACE(photo);
-    for (int i = 0; i < N; ++i) {
-      const int kp = p.at(i, i, i)[K], kb = b.at(i, i, i)[K];
-      EXPECT_GE(kb, kp) << "grey node " << i;
-      if (kNodes[i] >= 127) {
-        EXPECT_LE(kp, 8) << "grey node " << i;
+  for (const Model& m : kModels) {
+    for (int photo : m.photo) {
+      if (photo == 60) continue;  // serves both document types
+      const Table p = table(m, photo), b = table(m, photo + 30);
+      SCOPED_TRACE(testing::Message() << m.profile->name << " " << photo);
+      for (int i = 0; i < N; ++i) {
+        const int kp = p.at(i, i, i)[K], kb = b.at(i, i, i)[K];
+        EXPECT_GE(kb, kp) << "grey node " << i;
+        if (kNodes[i] >= 127) {
+          EXPECT_LE(kp, 8) << "grey node " << i;
+        }
       }
+      EXPECT_GE(b.at(9, 9, 9)[K] - p.at(9, 9, 9)[K], 32) << "mid grey";
     }
-    EXPECT_GE(b.at(9, 9, 9)[K] - p.at(9, 9, 9)[K], 32) << "mid grey";
   }
 }
 
 // The index text's Ink_T, DbG0 and DbG255 columns describe the table its row names.
 TEST(ColourTables, IndexTextColumnsMatchTheTableHeaders) {
-  std::istringstream text(plugin_a::lut_index_text);
-  std::string line;
-  int rows = 0;
-  while (std::getline(text, line)) {
-    std::istringstream fields(line);
-    std::vector<std::string> f;
-    for (std::string w; fields >> w;) f.push_back(w);
-    if (f.size() != 24 || !std::isdigit(static_cast<unsigned char>(f[0][0]))) continue;
-    ++rows;
-    const Table t = table(std::stoi(f[0]));
-    SCOPED_TRACE(line);
-    EXPECT_EQ(std::stoi(f[17]) * 255 / 100, t.totalLimit());
-    EXPECT_EQ(std::stoi(f[18]), beI16(t.bytes + lutfmt::kDotGainAt));
-    EXPECT_EQ(std::stoi(f[19]), beI16(t.bytes + lutfmt::kDotGainAt + 2));
+  for (const Model& m : kModels) {
+    std::istringstream text(m.indexText);
+    std::string line;
+    int rows = 0;
+    while (std::getline(text, line)) {
+      std::istringstream fields(line);
+      std::vector<std::string> f;
+      for (std::string w; fields >> w;) f.push_back(w);
+      if (f.size() != 24 || !std::isdigit(static_cast<unsigned char>(f[0][0]))) continue;
+      ++rows;
+      const Table t = table(m, std::stoi(f[0]));
+      SCOPED_TRACE(line);
+      EXPECT_EQ(std::stoi(f[17]) * 255 / 100, t.totalLimit());
+      EXPECT_EQ(std::stoi(f[18]), beI16(t.bytes + lutfmt::kDotGainAt));
+      EXPECT_EQ(std::stoi(f[19]), beI16(t.bytes + lutfmt::kDotGainAt + 2));
+    }
+    EXPECT_EQ(rows, m.indexRows) << m.profile->name;
   }
-  EXPECT_EQ(rows, 30);
+}
+
+// The generator writes an index text in the form of the text the specification gives: given plugin_a's
+// rows it writes plugin_a's text, byte for byte.
+TEST(ColourTableGenerator, WritesIndexTextsInTheShippedForm) {
+  const colourgen::ModelTables* a = colourgen::FindModel("plugin_a");
+  ASSERT_NE(a, nullptr);
+  const colourgen::IndexRow rows[] = {
+      {10, 40, "PLAIN", 360, 120, 1},    {60, 60, "PLAIN", 480, 240, 2},    {10, 40, "PLAIN", 360, 360, 2},
+      {11, 41, "PLAIN", 360, 720, 2},    {12, 42, "PLAIN", 720, 720, 2},    {14, 44, "FINE", 360, 360, 2},
+      {15, 45, "SUPER", 360, 720, 2},    {16, 46, "SUPER", 720, 720, 2},    {18, 48, "MATTE_HW", 360, 720, 2},
+      {19, 49, "MATTE_HW", 720, 720, 2}, {21, 51, "G_PAPER", 360, 720, 2},  {22, 52, "G_PAPER", 720, 720, 2},
+      {23, 53, "G_FILM", 360, 720, 2},   {24, 54, "G_FILM", 720, 720, 2},   {25, 55, "TRANS", 360, 360, 2},
+  };
+  colourgen::ModelTables withText = *a;
+  withText.index_model = "M14";
+  withText.index = rows;
+  withText.index_count = static_cast<int>(sizeof rows / sizeof rows[0]);
+  EXPECT_EQ(colourgen::BuildIndexText(withText), std::string(plugin_a::lut_index_text));
+  // A row naming a table the model lacks gives no text.
+  const colourgen::IndexRow bad[] = {{10, 41, "PLAIN", 360, 720, 2}, {13, 43, "PLAIN", 720, 720, 2}};
+  withText.index = bad;
+  withText.index_count = 2;
+  EXPECT_EQ(colourgen::BuildIndexText(withText), "");
+  // plugin_h's text is the one built into it.
+  EXPECT_EQ(colourgen::BuildIndexText(*colourgen::FindModel("plugin_h")), std::string(plugin_h::lut_index_text));
 }
 
 // Later models carry kind-3 trailers: 24 bytes, length field 22, the tag, two dot-size choices.

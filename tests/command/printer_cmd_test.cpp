@@ -1,11 +1,12 @@
 // The printer-command object's decisions: mode rows, flags and mechanism-sequence values, with
-// plugin_a's printer-mode data and with tables written by the test.
+// plugin_a's printer-mode data, plugin_h's generated ones and tables written by the test.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "plugin_a.h"
+#include "plugin_h.h"
 #include "spooler.h"
 #include "test_support.h"
 #include "zbcmd.h"
@@ -82,29 +83,55 @@ TEST_F(CommandObject, MonoAndColourBlocksDifferInTopAdjust) {
   EXPECT_EQ(cmd->GetNumPlane(), 6);
 }
 
-// Every print-mode row of plugin_a must find its printer mode, with every high-speed value the row's
-// gate admits.
-TEST_F(CommandObject, EveryPluginAPrintModeRowHasAPrinterMode) {
-  for (int colour : {1, 0}) {
-    const PRINT_MODE_TABLE* t = colour ? plugin_a::profile.colourModes : plugin_a::profile.monoModes;
-    for (int i = 0; i < t->count; ++i) {
-      const PRINT_MODE_ROW& r = t->rows[i];
-      for (int high : {0, 4}) {
-        if ((r.speedGate == 0 && high) || (r.speedGate == 1 && !high)) continue;
-        SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << i << " high " << high);
-        tagPRTSTRUCT3 s = Job(colour, r.prtResX, r.prtResY, r.mediaType, high + r.speedAdd, r.bitsPerPixel);
-        s.srcRes = {r.srcRes, r.srcRes};
-        const CZBCmd* c = nullptr;
-        EXPECT_EQ(Thrown([&] { c = Make(s); }), "");
-        if (!c) continue;
-        // Only the no-weave row prints without software weaving, and it is never asked to weave.
-        EXPECT_EQ(c->GetModeData().weave != 0, r.speedAdd != 0);
-        EXPECT_EQ(c->PrinterWeave(), 0);
-        const int sn = r.mediaType == 5 || r.mediaType == 23 ? 2 : r.mediaType == 0 && r.prtResY < 360 ? 1 : 0;
-        EXPECT_EQ(c->GetMechSeqValue(0), sn);
+// Every print-mode row of plugin_a and plugin_h must find its printer mode, with every high-speed value
+// the row's gate admits.
+TEST_F(CommandObject, EveryPrintModeRowHasAPrinterMode) {
+  for (const ModelProfile* p : {&plugin_a::profile, &plugin_h::profile}) {
+    for (int colour : {1, 0}) {
+      const PRINT_MODE_TABLE* t = colour ? p->colourModes : p->monoModes;
+      for (int i = 0; i < t->count; ++i) {
+        const PRINT_MODE_ROW& r = t->rows[i];
+        for (int high : {0, 4}) {
+          if ((r.speedGate == 0 && high) || (r.speedGate == 1 && !high)) continue;
+          SCOPED_TRACE(testing::Message() << p->name << (colour ? " colour" : " mono") << " row " << i << " high "
+                                          << high);
+          tagPRTSTRUCT3 s = Job(colour, r.prtResX, r.prtResY, r.mediaType, high + r.speedAdd, r.bitsPerPixel);
+          s.srcRes = {r.srcRes, r.srcRes};
+          const CZBCmd* c = nullptr;
+          EXPECT_EQ(Thrown([&] { c = Make(s, p); }), "");
+          if (!c) continue;
+          // Only the no-weave row prints without software weaving, and it is never asked to weave.
+          EXPECT_EQ(c->GetModeData().weave != 0, r.speedAdd != 0);
+          EXPECT_EQ(c->PrinterWeave(), 0);
+          const int sn = r.mediaType == 5 || r.mediaType == 23 ? 2 : r.mediaType == 0 && r.prtResY < 360 ? 1 : 0;
+          EXPECT_EQ(c->GetMechSeqValue(0), sn);
+        }
       }
     }
   }
+}
+
+// plugin_h's own modes: fine paper at 360 x 720 and glossy paper and film at 1440 x 720 (printer-mode
+// row 6, whose top adjusts are the weave's top offsets: 282 rasters in colour, 186 in mono).
+TEST_F(CommandObject, PluginHModesOfItsOwn) {
+  const ModelProfile* h = &plugin_h::profile;
+  EXPECT_EQ(Make(Job(1, 360, 720, 1, 1), h)->GetModeData().dotSize, 19);
+  EXPECT_EQ(Make(Job(1, 360, 720, 1, 1), h)->GetModeData().topAdjust, 282);
+  for (int media : {4, 5}) {
+    const CZBCmd* c = Make(Job(1, 1440, 720, media, 1), h);
+    EXPECT_EQ(c->GetModeData().dotSize, 16);
+    EXPECT_EQ(c->GetModeData().weave, 1);
+    EXPECT_EQ(c->GetModeData().modeFlags1, 0x1801);
+    EXPECT_EQ(c->GetModeData().modeFlags2, 0x64);
+    EXPECT_EQ(c->GetModeData().topAdjust, 282);
+    EXPECT_EQ(Make(Job(0, 1440, 720, media, 1), h)->GetModeData().modeFlags2, 0x65);
+    EXPECT_EQ(Make(Job(0, 1440, 720, media, 1), h)->GetModeData().topAdjust, 186);
+  }
+  // plugin_a has no 1440 x 720 mode, nor fine paper at 360 x 720; plugin_h no fine paper at 360 x 360.
+  EXPECT_EQ(Refusal(Job(1, 1440, 720, 5, 1)), "Load Resource Exception");
+  EXPECT_EQ(Refusal(Job(1, 360, 720, 1, 1)), "Load Resource Exception");
+  EXPECT_EQ(Refusal(Job(1, 360, 360, 1, 1), h), "Load Resource Exception");
+  EXPECT_EQ(Refusal(Job(1, 1440, 720, 0, 1), h), "Load Resource Exception");
 }
 
 TEST_F(CommandObject, JobsWithoutAPrinterModeAreRefused) {

@@ -1,4 +1,5 @@
-// plugin_a loaded as a host loads it: the bytes a job without pages writes to the host's stream.
+// plugin_a and plugin_h loaded as a host loads them: the bytes a job without pages writes to the host's
+// stream.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,35 @@ LIBPRT_JOB_PARAM A4Job(FILE* stream, const char* format, const char* highSpeed) 
   return j;
 }
 
+// The same page at 360 pixels an inch.
+LIBPRT_JOB_PARAM A4Job360(FILE* stream, const char* format, const char* highSpeed) {
+  LIBPRT_JOB_PARAM j = A4Job(stream, format, highSpeed);
+  j.resolution = "360";
+  j.topMargin = 42;
+  j.paperWidth = 2976;
+  j.paperLength = 4209;
+  j.printAreaWidth = 2880;
+  j.printAreaLength = 4112;
+  return j;
+}
+
+// The bytes one job without pages writes: its start and end of document.
+std::string JobBytes(Plugin& p, const LIBPRT_JOB_PARAM& job, int* init, int* end) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  if (!f) return {};
+  LIBPRT_JOB_PARAM j = job;
+  j.stream = f;
+  LIBPRT_HANDLE* h = nullptr;
+  *init = p.init(&h, &j);
+  *end = p.end(h);
+  std::fclose(f);
+  std::string got(buffer, size);
+  std::free(buffer);
+  return got;
+}
+
 const char* const kPreamble = "00 00 00 1B 01 40 51 5A 52 20 31 32 38 34 2E 34 0A 40 51 5A 52 20 20 20 20 20 0A ";
 const char* const kRemote =
     "1B 40 1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 50 4D 02 00 00 00 50 4E 02 00 00 01 "
@@ -73,26 +103,91 @@ std::string StartOfDocument(bool colour, bool highSpeed) {
   return Hex(s.c_str());
 }
 
+// plugin_h's printer-mode data give its 720 x 720 plain-paper modes plugin_a's values: the same bytes.
 TEST(CommandStream, InitThenEndWritesStartAndEndOfDocument) {
-  Plugin p("plugin_a");
-  ASSERT_TRUE(p.ok()) << p.error();
-  for (bool colour : {true, false}) {
-    for (bool high : {false, true}) {
-      SCOPED_TRACE(testing::Message() << (colour ? "COLOR" : "MONO") << " high speed " << high);
-      char* buffer = nullptr;
-      size_t size = 0;
-      FILE* f = open_memstream(&buffer, &size);
-      ASSERT_NE(f, nullptr);
-      const LIBPRT_JOB_PARAM j = A4Job(f, colour ? "COLOR" : "MONO", high ? "ON" : "OFF");
-      LIBPRT_HANDLE* h = nullptr;
-      EXPECT_EQ(p.init(&h, &j), 0);
-      EXPECT_EQ(p.end(h), 0);
-      std::fclose(f);
-      const std::string got(buffer, size);
-      std::free(buffer);
-      EXPECT_EQ(ToHex(got), ToHex(StartOfDocument(colour, high) + Hex(kEndDoc)));
+  for (const char* name : {"plugin_a", "plugin_h"}) {
+    Plugin p(name);
+    ASSERT_TRUE(p.ok()) << p.error();
+    for (bool colour : {true, false}) {
+      for (bool high : {false, true}) {
+        SCOPED_TRACE(testing::Message() << name << " " << (colour ? "COLOR" : "MONO") << " high speed " << high);
+        int init = -1, end = -1;
+        const std::string got = JobBytes(p, A4Job(nullptr, colour ? "COLOR" : "MONO", high ? "ON" : "OFF"), &init, &end);
+        EXPECT_EQ(init, 0);
+        EXPECT_EQ(end, 0);
+        EXPECT_EQ(ToHex(got), ToHex(StartOfDocument(colour, high) + Hex(kEndDoc)));
+      }
     }
   }
+}
+
+// plugin_h's own modes: fine paper at 360 x 720 (printer-mode row 4: dot size 19, top adjust 282) and
+// glossy paper and film at 1440 x 720 (row 6: dot size 16, top adjust 282 in colour and 186 in mono, the
+// weave's top offsets). The mechanism sequence is that of feed-sequence type 16 for A4: 2 for glossy
+// paper, 0 for fine paper and film.
+TEST(CommandStream, PluginHStartOfDocumentFollowsItsModeData) {
+  Plugin p("plugin_h");
+  ASSERT_TRUE(p.ok()) << p.error();
+  const std::string remote = "1B 40 1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 50 4D 02 00 00 00 50 4E 02 00 00 01 ";
+  const std::string endRemote = "1B 00 00 00 ";
+  const std::string graphics = "1B 28 47 01 00 01 ";
+  const struct {
+    const char* what;
+    LIBPRT_JOB_PARAM job;
+    std::string expect;
+  } cases[] = {
+      {"colour, fine paper, 360 x 720",
+       [] {
+         LIBPRT_JOB_PARAM j = A4Job360(nullptr, "COLOR", "OFF");
+         j.mediaType = "FINE";
+         j.level = "STD";
+         return j;
+       }(),
+       remote + "53 4E 03 00 00 00 00 " + endRemote + graphics + "1B 28 55 05 00 02 02 04 A0 05 1B 55 01 " +
+           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 13 1B 28 43 04 00 E2 20 00 00 " +
+           "1B 28 63 08 00 3A FF FF FF 74 20 00 00 1B 28 53 08 00 40 17 00 00 E2 20 00 00"},
+      {"colour, glossy paper, 1440 x 720",
+       [] {
+         LIBPRT_JOB_PARAM j = A4Job(nullptr, "COLOR", "OFF");
+         j.mediaType = "GPAPER";
+         return j;
+       }(),
+       remote + "53 4E 03 00 00 00 02 " + endRemote + graphics + "1B 28 55 05 00 02 02 01 A0 05 1B 55 01 " +
+           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 1B 28 43 04 00 E3 20 00 00 " +
+           "1B 28 63 08 00 3A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00"},
+      {"mono, glossy paper, 1440 x 720, high speed",
+       [] {
+         LIBPRT_JOB_PARAM j = A4Job(nullptr, "MONO", "ON");
+         j.mediaType = "GPAPER";
+         return j;
+       }(),
+       remote + "53 4E 03 00 00 00 02 " + endRemote + graphics + "1B 28 55 05 00 02 02 01 A0 05 1B 55 00 " +
+           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 1B 28 43 04 00 E3 20 00 00 " +
+           "1B 28 63 08 00 9A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00 1B 28 4B 02 00 00 01"},
+      {"mono, glossy film, 1440 x 720",
+       [] {
+         LIBPRT_JOB_PARAM j = A4Job(nullptr, "MONO", "OFF");
+         j.mediaType = "GFILM";
+         return j;
+       }(),
+       remote + "53 4E 03 00 00 00 00 " + endRemote + graphics + "1B 28 55 05 00 02 02 01 A0 05 1B 55 01 " +
+           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 1B 28 43 04 00 E3 20 00 00 " +
+           "1B 28 63 08 00 9A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00 1B 28 4B 02 00 00 01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int init = -1, end = -1;
+    const std::string got = JobBytes(p, c.job, &init, &end);
+    EXPECT_EQ(init, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(ToHex(got), ToHex(Hex(kPreamble) + Hex(c.expect.c_str()) + Hex(kEndDoc)));
+  }
+  // Glossy film prints at 1440 x 720 only with high speed off.
+  int init = -1, end = -1;
+  LIBPRT_JOB_PARAM j = A4Job(nullptr, "COLOR", "ON");
+  j.mediaType = "GFILM";
+  JobBytes(p, j, &init, &end);
+  EXPECT_EQ(init, 2);
 }
 
 // A stream that refuses every byte from a given one on.

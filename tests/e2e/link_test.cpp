@@ -19,7 +19,7 @@ std::string Capture(const std::string& cmd) {
   return out;
 }
 
-const char* const kPlugins[] = {"plugin_a"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h"};
 }  // namespace
 
 TEST(Link, OnlyLibcIsNeeded) {

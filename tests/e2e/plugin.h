@@ -9,11 +9,12 @@
 
 class Plugin {
  public:
-  explicit Plugin(const std::string& name) {
+  // `scope`: RTLD_LOCAL, or RTLD_GLOBAL as some hosts load their plug-ins.
+  explicit Plugin(const std::string& name, int scope = RTLD_LOCAL) {
     const std::string path = std::string(LIBPRT_PLUGIN_DIR) + "/" + name + ".so";
     // Kept mapped after dlclose: the C++ runtime inside a plug-in holds a small allocation for its whole
     // life, which would otherwise read as a leak once the module is gone.
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    handle_ = dlopen(path.c_str(), RTLD_NOW | scope | RTLD_NODELETE);
     if (!handle_) {
       error_ = dlerror();
       return;

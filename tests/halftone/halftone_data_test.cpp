@@ -1,5 +1,5 @@
-// plugin_a's halftone resources: the fixed id list and grid, and the generated threshold matrices and
-// dot-size tables with the properties their generator promises.
+// The halftone resources of plugin_a and plugin_h: the fixed id list and grid, and the generated threshold
+// matrices and dot-size tables with the properties their generator promises.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,11 +7,36 @@
 #include <vector>
 
 #include "plugin_a.h"
+#include "plugin_h.h"
 #include "service.h"
 
 namespace {
 
-const unsigned char* Resource(int id) { return static_cast<const unsigned char*>(GetLut(&plugin_a::profile, id)); }
+struct Model {
+  const ModelProfile* profile;
+  std::vector<int> dotTables, colourTables;
+};
+
+const Model kModels[] = {
+    {&plugin_a::profile,
+     {210, 220, 221, 222, 225, 226, 227, 228, 230, 231, 232, 233, 234},
+     {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 60}},
+    {&plugin_h::profile,
+     {210, 220, 221, 222, 225, 226, 227, 228, 230, 231, 232, 233, 234, 240},
+     {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54,
+      55, 56, 57, 60}},
+};
+
+// Every model with each of the resource ids `ids` gives for it.
+template <typename F>
+std::vector<std::pair<Model, int>> Each(F ids) {
+  std::vector<std::pair<Model, int>> out;
+  for (const Model& m : kModels)
+    for (int id : ids(m)) out.emplace_back(m, id);
+  return out;
+}
+
+const unsigned char* Resource(const Model& m, int id) { return static_cast<const unsigned char*>(GetLut(m.profile, id)); }
 
 int I16(const unsigned char* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
 
@@ -21,8 +46,8 @@ struct Matrix {
   int At(int x, int y) const { return v[static_cast<size_t>(((y % h) + h) % h) * w + ((x % w) + w) % w]; }
 };
 
-Matrix ReadMatrix(int id) {
-  const unsigned char* p = Resource(id);
+Matrix ReadMatrix(const Model& model, int id) {
+  const unsigned char* p = Resource(model, id);
   Matrix m;
   m.w = p[0] == 255 ? 256 : p[0];
   m.h = p[1] == 255 ? 256 : p[1];
@@ -76,74 +101,87 @@ int MinDistance2(const Matrix& m, int level) {
 
 }  // namespace
 
-TEST(PluginAHalftoneData, IdListAndGrid) {
-  const unsigned char* list = Resource(200);
-  ASSERT_NE(list, nullptr);
-  std::vector<int> ids;
-  for (int i = 0; i < 6; ++i) ids.push_back(I16(list + 2 * i));
-  EXPECT_EQ(ids, (std::vector<int>{201, 202, 203, 204, 205, -1}));
-  const unsigned char* grid = Resource(201);
-  ASSERT_NE(grid, nullptr);
-  EXPECT_EQ(I16(grid), 32);
-  const std::vector<int> nodes(grid + 2, grid + 34);
-  EXPECT_EQ(nodes, (std::vector<int>{0,   8,   17,  26,  35,  44,  53,  62,  71,  80,  89,  98,  107, 116, 125, 134,
-                                     143, 152, 161, 170, 179, 188, 197, 206, 215, 224, 233, 239, 244, 248, 252, 255}));
-}
-
-TEST(PluginAHalftoneData, DirectoryRanges) {
-  EXPECT_EQ(Resource(43), nullptr);
-  EXPECT_NE(Resource(44), nullptr);
-  EXPECT_NE(Resource(203), nullptr);
-  EXPECT_NE(Resource(204), nullptr);
-  EXPECT_EQ(Resource(206), nullptr);
-  EXPECT_EQ(Resource(999), nullptr);
-  EXPECT_EQ(Resource(-1), nullptr);
-  EXPECT_EQ(Resource(1000), nullptr);
-  EXPECT_EQ(Resource(2001), nullptr);  // only Res_Open answers the halftone header
-  EXPECT_NE(Res_Open(&plugin_a::profile, 2001), nullptr);
-  for (int id : {210, 220, 221, 222, 225, 226, 227, 228, 230, 231, 232, 233, 234}) EXPECT_NE(Resource(id), nullptr) << id;
-  for (int id : {211, 223, 229, 235, 240}) EXPECT_EQ(Resource(id), nullptr) << id;
-}
-
-TEST(PluginAHalftoneData, MatricesArePermutationsWithBlueNoiseRanks) {
-  const struct {
-    int id, w, h, reserved0, reserved1;
-  } cases[] = {{202, 128, 128, 0x02, 0x4E}, {203, 128, 128, 0x02, 0x4E}, {204, 256, 128, 0x02, 0x02}, {205, 128, 128, 0x02, 0x4E}};
-  std::vector<std::vector<int>> all;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.id);
-    const unsigned char* p = Resource(c.id);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p[2], c.reserved0);
-    EXPECT_EQ(p[3], c.reserved1);
-    const Matrix m = ReadMatrix(c.id);
-    ASSERT_EQ(m.w, c.w);
-    ASSERT_EQ(m.h, c.h);
-    const int n = m.w * m.h;
-    std::vector<int> seen(n, 0);
-    for (int v : m.v) {
-      ASSERT_LT(v, n);
-      ++seen[v];
-    }
-    for (int s : seen) ASSERT_EQ(s, 1);
-    // Every density from sparse to dense is blue noise: white noise would give about 1.
-    for (int level : {n / 64, n / 32, n / 8, n / 4, n / 2, 3 * n / 4, 7 * n / 8, 31 * n / 32})
-      EXPECT_LT(LowFrequencyPower(m, level), 0.15) << "level " << level;
-    // Sparse dots keep apart, and so do the last empty cells.
-    EXPECT_GE(MinDistance2(m, n / 64), 16);
-    EXPECT_GE(MinDistance2(m, n / 32), 9);
-    all.push_back(m.v);
+TEST(HalftoneData, IdListAndGrid) {
+  for (const Model& m : kModels) {
+    SCOPED_TRACE(m.profile->name);
+    const unsigned char* list = Resource(m, 200);
+    ASSERT_NE(list, nullptr);
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i) ids.push_back(I16(list + 2 * i));
+    EXPECT_EQ(ids, (std::vector<int>{201, 202, 203, 204, 205, -1}));
+    const unsigned char* grid = Resource(m, 201);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(I16(grid), 32);
+    const std::vector<int> nodes(grid + 2, grid + 34);
+    EXPECT_EQ(nodes, (std::vector<int>{0,   8,   17,  26,  35,  44,  53,  62,  71,  80,  89,  98,  107, 116, 125, 134,
+                                       143, 152, 161, 170, 179, 188, 197, 206, 215, 224, 233, 239, 244, 248, 252, 255}));
   }
-  // The three 128 x 128 matrices differ from each other.
-  EXPECT_NE(all[0], all[1]);
-  EXPECT_NE(all[0], all[3]);
-  EXPECT_NE(all[1], all[3]);
 }
 
-TEST(PluginAHalftoneData, LowByteAndParityAreWellMixed) {
-  for (int id : {202, 203, 204, 205}) {
-    SCOPED_TRACE(id);
-    const Matrix m = ReadMatrix(id);
+TEST(HalftoneData, DirectoryRanges) {
+  for (const Model& m : kModels) {
+    SCOPED_TRACE(m.profile->name);
+    EXPECT_EQ(Resource(m, 43), nullptr);
+    EXPECT_NE(Resource(m, 44), nullptr);
+    EXPECT_NE(Resource(m, 203), nullptr);
+    EXPECT_NE(Resource(m, 204), nullptr);
+    EXPECT_EQ(Resource(m, 206), nullptr);
+    EXPECT_EQ(Resource(m, 999), nullptr);
+    EXPECT_EQ(Resource(m, -1), nullptr);
+    EXPECT_EQ(Resource(m, 1000), nullptr);
+    EXPECT_EQ(Resource(m, 2001), nullptr);  // only Res_Open answers the halftone header
+    EXPECT_NE(Res_Open(m.profile, 2001), nullptr);
+    for (int id : m.dotTables) EXPECT_NE(Resource(m, id), nullptr) << id;
+    for (int id : {211, 223, 229, 235, 241}) EXPECT_EQ(Resource(m, id), nullptr) << id;
+  }
+  EXPECT_EQ(Resource(kModels[0], 240), nullptr);  // plugin_a has no alternate dot curve
+}
+
+TEST(HalftoneData, MatricesArePermutationsWithBlueNoiseRanks) {
+  for (const Model& model : kModels) {
+    SCOPED_TRACE(model.profile->name);
+    const struct {
+      int id, w, h, reserved0, reserved1;
+    } cases[] = {{202, 128, 128, 0x02, 0x4E}, {203, 128, 128, 0x02, 0x4E}, {204, 256, 128, 0x02, 0x02},
+                 {205, 128, 128, 0x02, 0x4E}};
+    std::vector<std::vector<int>> all;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.id);
+      const unsigned char* p = Resource(model, c.id);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p[2], c.reserved0);
+      EXPECT_EQ(p[3], c.reserved1);
+      const Matrix m = ReadMatrix(model, c.id);
+      ASSERT_EQ(m.w, c.w);
+      ASSERT_EQ(m.h, c.h);
+      const int n = m.w * m.h;
+      std::vector<int> seen(n, 0);
+      for (int v : m.v) {
+        ASSERT_LT(v, n);
+        ++seen[v];
+      }
+      for (int s : seen) ASSERT_EQ(s, 1);
+      // Every density from sparse to dense is blue noise: white noise would give about 1.
+      for (int level : {n / 64, n / 32, n / 8, n / 4, n / 2, 3 * n / 4, 7 * n / 8, 31 * n / 32})
+        EXPECT_LT(LowFrequencyPower(m, level), 0.15) << "level " << level;
+      // Sparse dots keep apart, and so do the last empty cells.
+      EXPECT_GE(MinDistance2(m, n / 64), 16);
+      EXPECT_GE(MinDistance2(m, n / 32), 9);
+      all.push_back(m.v);
+    }
+    // The three 128 x 128 matrices differ from each other.
+    EXPECT_NE(all[0], all[1]);
+    EXPECT_NE(all[0], all[3]);
+    EXPECT_NE(all[1], all[3]);
+  }
+  // Each model has matrices of its own.
+  EXPECT_NE(ReadMatrix(kModels[0], 202).v, ReadMatrix(kModels[1], 202).v);
+}
+
+TEST(HalftoneData, LowByteAndParityAreWellMixed) {
+  for (const auto& [model, id] : Each([](const Model&) { return std::vector<int>{202, 203, 204, 205}; })) {
+    SCOPED_TRACE(testing::Message() << model.profile->name << " " << id);
+    const Matrix m = ReadMatrix(model, id);
     // Every 16 x 16 tile holds about as many low bytes below 128, and as many odd values, as it holds
     // cells above; chance keeps them within five standard deviations of half.
     for (int ty = 0; ty < m.h; ty += 16)
@@ -176,10 +214,10 @@ TEST(PluginAHalftoneData, LowByteAndParityAreWellMixed) {
   }
 }
 
-TEST(PluginAHalftoneData, DotSizeTablesRampSmoothlyToOneLargeDot) {
-  for (int id : {210, 220, 221, 222, 225, 226, 227, 228, 230, 231, 232, 233, 234}) {
-    SCOPED_TRACE(id);
-    const unsigned char* t = Resource(id);
+TEST(HalftoneData, DotSizeTablesRampSmoothlyToOneLargeDot) {
+  for (const auto& [model, id] : Each([](const Model& m) { return m.dotTables; })) {
+    SCOPED_TRACE(testing::Message() << model.profile->name << " " << id);
+    const unsigned char* t = Resource(model, id);
     ASSERT_NE(t, nullptr);
     auto s = [t](int l) { return static_cast<int>(t[3 * l]); };
     auto m = [t](int l) { return static_cast<int>(t[3 * l + 1]); };
@@ -231,16 +269,26 @@ TEST(PluginAHalftoneData, DotSizeTablesRampSmoothlyToOneLargeDot) {
   }
 }
 
-TEST(PluginAHalftoneData, ColourTablesNameShippedDotTables) {
-  // Every two-bit colour table's trailer names a dot-size table that exists.
-  for (int id : {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54,
-                 55, 60}) {
-    const RESOURCE_ENTRY* e = FindResource(plugin_a::profile.luts, id);
-    ASSERT_NE(e, nullptr) << id;
-    const auto* p = static_cast<const unsigned char*>(e->data);
-    const unsigned offset = p[16] | p[17] << 8 | p[18] << 16 | static_cast<unsigned>(p[19]) << 24;
-    ASSERT_LE(offset + 8, e->size) << id;
-    EXPECT_EQ(I16(p + offset + 4), 1) << id;
-    EXPECT_NE(Resource(p[offset + 6] | p[offset + 7] << 8), nullptr) << id;
+TEST(HalftoneData, ColourTablesNameShippedDotTables) {
+  // Every two-bit colour table's trailer names a dot-size table that exists: kind 1 one for all jobs,
+  // kind 3 one for colour and one for mono jobs.
+  for (const Model& m : kModels) {
+    for (int id : m.colourTables) {
+      SCOPED_TRACE(testing::Message() << m.profile->name << " " << id);
+      const RESOURCE_ENTRY* e = FindResource(m.profile->luts, id);
+      ASSERT_NE(e, nullptr);
+      const auto* p = static_cast<const unsigned char*>(e->data);
+      const unsigned offset = p[16] | p[17] << 8 | p[18] << 16 | static_cast<unsigned>(p[19]) << 24;
+      ASSERT_LE(offset + 8, e->size);
+      const int kind = I16(p + offset + 4);
+      if (kind == 1) {
+        EXPECT_NE(Resource(m, p[offset + 6] | p[offset + 7] << 8), nullptr);
+      } else {
+        ASSERT_EQ(kind, 3);
+        ASSERT_LE(offset + 24, e->size);
+        EXPECT_NE(Resource(m, I16(p + offset + 16)), nullptr);
+        EXPECT_NE(Resource(m, I16(p + offset + 20)), nullptr);
+      }
+    }
   }
 }

@@ -1,7 +1,8 @@
 // Random rasters through the engine's interface, read back from the printer stream by the project's
 // printer-stream decoder: every dot of the page printed exactly once, in its place, and every store slot
-// freed, for every print-index row of plugin_a; the same for the command forms that plugin_a's switches
-// leave off, for the file-backed store and for the page after a restart; and every coded row read back.
+// freed, for every print-index row of plugin_a and of plugin_h (whose tables are generated); the same for
+// the command forms that plugin_a's switches leave off, for the file-backed store and for the page after
+// a restart; and every coded row read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,23 +15,24 @@
 namespace {
 
 struct RowCase {
+  const char* model;
+  const ModelProfile* profile;
   TAG_COLOR_DEF colorDef;
   int row;
   int paper, h, v, weave, bits;
   bool nozzleSpec;  // the row names per-plane nozzle offsets
 };
 
-std::vector<RowCase> AllIndexRows() {
+std::vector<RowCase> AllIndexRows(const char* model = "plugin_a", const ModelProfile& profile = plugin_a_test_profile()) {
   std::vector<RowCase> out;
-  TestTables t;
   for (int id : {1101, 1102}) {
-    const auto w = t.Copy(id);
+    const auto w = TableWords(profile, id);
     for (int r = 0; r < w[0]; ++r) {
       const int16_t* x = &w[1 + 13 * r];
       const int bits = x[7] == 2 ? 2 : 1;
       const bool spec = ((x[11] >> 2) & 63) != 63;
-      out.push_back({id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK, r, x[0], x[1], x[2], x[3], bits, spec});
-      if (id == 1102 && r < 2) out.push_back({ZB_COLOR_CMY, r, x[0], x[1], x[2], x[3], bits, spec});
+      out.push_back({model, &profile, id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK, r, x[0], x[1], x[2], x[3], bits, spec});
+      if (id == 1102 && r < 2) out.push_back({model, &profile, ZB_COLOR_CMY, r, x[0], x[1], x[2], x[3], bits, spec});
     }
   }
   return out;
@@ -131,11 +133,13 @@ TEST_P(EveryIndexRow, PagesRoundTrip) {
     s.rowBytes = v.rowBytes;
     s.leftOffset = v.leftOffset;
     if (v.mirrored) s.option |= ZB_OPT_MIRROR;
-    ExpectPrinted(RoundTrip(plugin_a_test_profile(), s, seed++), v.name);
+    ExpectPrinted(RoundTrip(*c.profile, s, seed++), v.name);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(PluginA, EveryIndexRow, ::testing::ValuesIn(AllIndexRows()),
+                         [](const ::testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(PluginH, EveryIndexRow, ::testing::ValuesIn(AllIndexRows("plugin_h", plugin_h_test_profile())),
                          [](const ::testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
 
 // The command forms that plugin_a's switches leave off and other models switch on: the short raster
@@ -213,14 +217,17 @@ TEST(CommandForms, LongBlankStretchesMoveInPieces) {
 
 // The page after a restart (the flush readies the engine for the next page) prints like the first.
 TEST(Restart, TheNextPagePrintsLikeTheFirst) {
-  for (const RowCase& c : AllIndexRows()) {
-    TestHost th(&plugin_a_test_profile());
+  std::vector<RowCase> rows = AllIndexRows();
+  for (const RowCase& c : AllIndexRows("plugin_h", plugin_h_test_profile())) rows.push_back(c);
+  for (const RowCase& c : rows) {
+    TestHost th(c.profile);
     PageSpec s = SpecOf(c);
     s.pageLength = 350;
     UNI_ZB_GLOBAL* g = Open(s, &th.host, &WatchedOps());
     ASSERT_NE(g, nullptr) << Name(c);
     for (uint32_t page = 0; page < 3; ++page)
-      ExpectPrinted(PrintPage(g, th, s, RandomRasters(s, 60 + page)), Name(c) + " page " + std::to_string(page + 1));
+      ExpectPrinted(PrintPage(g, th, s, RandomRasters(s, 60 + page)),
+                    std::string(c.model) + " " + Name(c) + " page " + std::to_string(page + 1));
     ZbEnd(g);
   }
 }

@@ -9,8 +9,9 @@ int CaptureSend(char* data, unsigned length, int endOfLine, void* context) {
   return 1;
 }
 
-TestTables::TestTables() {
-  for (int i = 0; i < plugin_a::kWeaveTableCount; ++i) entries.push_back(plugin_a::weave_table_entries[i]);
+TestTables::TestTables() : TestTables(plugin_a::weave_table_entries, plugin_a::kWeaveTableCount) {}
+
+TestTables::TestTables(const RESOURCE_ENTRY* from, int count) : entries(from, from + count) {
   profile.name = "weave-test";
   Refresh();
 }
@@ -20,13 +21,13 @@ void TestTables::Refresh() {
   profile.weaveTables.count = static_cast<int>(entries.size());
 }
 
-std::vector<int16_t> TestTables::Copy(int id) const {
-  for (const auto& e : entries)
-    if (e.id == id) {
-      const auto* w = static_cast<const int16_t*>(e.data);
-      return std::vector<int16_t>(w, w + e.size / 2);
-    }
-  return {};
+std::vector<int16_t> TestTables::Copy(int id) const { return TableWords(profile, id); }
+
+std::vector<int16_t> TableWords(const ModelProfile& profile, int id) {
+  const RESOURCE_ENTRY* e = FindResource(profile.weaveTables, id);
+  if (!e) return {};
+  const auto* w = static_cast<const int16_t*>(e->data);
+  return std::vector<int16_t>(w, w + e->size / 2);
 }
 
 void TestTables::Set(int id, std::vector<int16_t> words) {
@@ -54,6 +55,11 @@ void TestTables::Remove(int id) {
 
 const ModelProfile& plugin_a_test_profile() {
   static const TestTables tables;
+  return tables.profile;
+}
+
+const ModelProfile& plugin_h_test_profile() {
+  static const TestTables tables(plugin_h::weave_table_entries, plugin_h::kWeaveTableCount);
   return tables.profile;
 }
 

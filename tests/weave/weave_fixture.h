@@ -1,11 +1,13 @@
-// Shared fixture of the weave tests: plugin_a's weave tables behind a test profile, a capturing send
-// function, and a page driver that writes random rasters through the engine's own interface.
+// Shared fixture of the weave tests: a model's weave tables (plugin_a's unless named) behind a test
+// profile, a capturing send function, and a page driver that writes random rasters through the engine's
+// own interface.
 #pragma once
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "plugin_a.h"
+#include "plugin_h.h"
 #include "zb_ops.h"
 
 // Bytes the engine sent, and where each carriage return closed a block.
@@ -19,12 +21,13 @@ struct Capture {
 
 int CaptureSend(char* data, unsigned length, int endOfLine, void* context);
 
-// A weave-table directory that starts as plugin_a's and can have tables replaced.
+// A weave-table directory that starts as a model's (plugin_a's by default) and can have tables replaced.
 struct TestTables {
   std::vector<RESOURCE_ENTRY> entries;
   std::vector<std::vector<int16_t>> owned;
   ModelProfile profile{};
   TestTables();
+  TestTables(const RESOURCE_ENTRY* from, int count);
   // Replaces (or adds) table `id` with `words`.
   void Set(int id, std::vector<int16_t> words);
   void Remove(int id);
@@ -32,8 +35,12 @@ struct TestTables {
   void Refresh();
 };
 
-// A profile that carries plugin_a's weave tables and nothing else.
+// Profiles that carry a model's weave tables and nothing else.
 const ModelProfile& plugin_a_test_profile();
+const ModelProfile& plugin_h_test_profile();
+
+// The words of weave table `id` of a profile (empty when it has none).
+std::vector<int16_t> TableWords(const ModelProfile& profile, int id);
 
 struct TestHost {
   Capture capture;

@@ -155,3 +155,52 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& spec) {
 }
 
 }  // namespace colourgen
+
+namespace colourgen {
+namespace {
+
+const TableSpec* findSpec(const ModelTables& model, int id) {
+  for (int i = 0; i < model.count; ++i)
+    if (model.specs[i].id == id) return &model.specs[i];
+  return nullptr;
+}
+
+}  // namespace
+
+std::string BuildIndexText(const ModelTables& model) {
+  if (!model.index_model || !model.index) return {};
+  std::string text = std::string(model.index_model) + "\tVer.1.00\r\n\r\n//300";
+  text += std::string(23, '\t') + "\r\n";
+  text +=
+      "CMM-ID\tHT-ID\tHalftone\tmedia\tH-RES\tV-RES\tDocType\tsubType\tOUT_BIT\tBIT_DAT\tInk_C\tInk_M\tInk_Y\tInk_K\t"
+      "Ink_R\tInk_G\tInk_B\tInk_T\tDbG0\tDbG255\tGRID\tMicro\tzb_type\tZB_Mode\r\n";
+  for (const char* doc : {"PHOTO", "BASE"}) {
+    const bool base = doc[0] == 'B';
+    for (int i = 0; i < model.index_count; ++i) {
+      const IndexRow& r = model.index[i];
+      const int id = base ? r.base_id : r.photo_id;
+      const TableSpec* spec = findSpec(model, id);
+      if (!spec) return {};
+      char row[256];
+      // Only the first nine columns are read; the ink columns describe the table for a reader.
+      std::snprintf(row, sizeof row, "%d\t200\tED\t%s\t%d\t%d\t%s\t0\t%d\t320\t100\t100\t70\t100\t150\t150\t150\t%d\t%d\t%d\t17\tsize19\t36\t0\r\n",
+                    id, r.media, r.h_res, r.v_res, doc, r.out_bits,
+                    static_cast<int>(std::lround(spec->ink.total_ink * 100)), spec->ink.dbg0, spec->ink.dbg255);
+      text += row;
+    }
+  }
+  text += "//0";
+  for (int i = 1; i < 24; ++i) text += "\t" + std::to_string(i);
+  text +=
+      "\r\n"
+      "NO-HT\tED\tDA\tDB\r\n"
+      "PLAIN\tFINE\tSUPER\tTRANS\tG_FILM\tG_PAPER\tBACK_P\tPOSTCARD\tCANVAS\tSUPER_A3\tTRACE\tULTRA_FINE\tGP_THICK\tGP2\t"
+      "IRON_PRINT\tSF_POSTCARD\tMAT_PAPER\tSEMI_GLOSSY\tRC_PAPER\tDP_MAT_COM\tDP_MAT_PUB\tPROOF_PAPER\tART_MAT\tMATTE_HW\r\n"
+      "PHOTO\tR-COLORI\tGRAPH\tA-COLORI\tBASE\r\n"
+      "// rendering intents, grid nodes\r\n"
+      "PERCEPTUAL\tSATURATION\r\n"
+      "17\t17\t17\r\n";
+  return text;
+}
+
+}  // namespace colourgen

@@ -16,6 +16,7 @@
 //   more black on every grey node than the PHOTO table of the same media and resolution.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace colourgen {
@@ -44,11 +45,23 @@ struct TableSpec {
   Trailer trailer;
 };
 
+// One combination of the LUT index text: the PHOTO and BASE tables of a media at a printer resolution
+// and dot depth. The text lists every combination once per document type, PHOTO rows first.
+struct IndexRow {
+  int photo_id, base_id;
+  const char* media;  // a name of the text's media line
+  int h_res, v_res, out_bits;
+};
+
 struct ModelTables {
   const char* model;
   const char* name_space;
   const TableSpec* specs;
   int count;
+  // The LUT index text, for models whose text is generated: its model line and rows (null: none).
+  const char* index_model;
+  const IndexRow* index;
+  int index_count;
 };
 
 constexpr int kNodes = 17;
@@ -58,6 +71,11 @@ extern const uint8_t kGridNodes[kNodes];
 extern const uint8_t kPlainGreyAxis[kNodes];
 
 std::vector<uint8_t> BuildColourTable(const TableSpec& spec);
+
+// The LUT index text of a model (resource 0, without its closing NUL): every row names tables of the
+// model, and its Ink_T, DbG0 and DbG255 columns repeat the named table's header. Empty when the model
+// has no generated text or a row names a table the model does not have.
+std::string BuildIndexText(const ModelTables& model);
 
 // The tables of each model the generator knows.
 const ModelTables* FindModel(const char* model);

@@ -1,0 +1,183 @@
+// plugin_a and plugin_h loaded into one host process: each plug-in keeps to its own code, data and job
+// state, so printing through both, their jobs driven in turn call by call, gives the same bytes as
+// printing through each plug-in in a process that has loaded it alone. The two are loaded into the
+// global scope, as some hosts load plug-ins, where names one exported could bind the other's calls.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin.h"
+
+namespace {
+
+struct JobSpec {
+  const char* plugin;
+  const char* format;
+  const char* resolution;
+  const char* media;
+  const char* level;
+};
+
+// Both plug-ins in a mode they share, and each in modes of its own (1440 x 720 and fine paper at
+// 360 x 720 exist in plugin_h only; fine paper prints at 360 x 360 in plugin_a).
+const JobSpec kJobs[] = {
+    {"plugin_a", "COLOR", "360", "PLAIN", "STD"},    {"plugin_h", "COLOR", "360", "PLAIN", "STD"},
+    {"plugin_h", "COLOR", "720", "GPAPER", "PHOTO"}, {"plugin_a", "MONO", "720", "PLAIN", "PHOTO"},
+    {"plugin_h", "MONO", "360", "FINE", "STD"},      {"plugin_a", "COLOR", "360", "FINE", "STD"},
+};
+
+constexpr int kWidth = 240, kLength = 360, kBand = 24, kPages = 2;
+
+// One job, driven one call at a time.
+class Job {
+ public:
+  Job(Plugin& p, const JobSpec& s) : p_(p), spec_(s) {}
+  ~Job() {
+    if (stream_) std::fclose(stream_);
+    std::free(buffer_);
+  }
+
+  // The next call of the job; false once the job has ended. A call that fails is recorded.
+  bool Step() {
+    const int colour = spec_.format[0] == 'C';
+    const int bytes = colour ? 3 : 1;
+    if (step_ == 0) {
+      stream_ = open_memstream(&buffer_, &size_);
+      LIBPRT_JOB_PARAM j = DefaultJob(stream_);
+      j.colorFormat = spec_.format;
+      j.resolution = spec_.resolution;
+      j.mediaType = spec_.media;
+      j.level = spec_.level;
+      j.leftMargin = 0;
+      j.printAreaWidth = kWidth;
+      j.printAreaLength = kLength;
+      Check("init", p_.init(&h_, &j));
+    } else {
+      const int perPage = kLength / kBand + 2;
+      const int page = (step_ - 1) / perPage, at = (step_ - 1) % perPage;
+      if (page == kPages) {
+        Check("end", p_.end(h_));
+        return false;
+      }
+      if (at == 0) {
+        const LIBPRT_PAGE_PARAM pp{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+        Check("page init", p_.page_init(h_, &pp));
+      } else if (at == perPage - 1) {
+        Check("page end", p_.page_end(h_, 0));
+      } else {
+        // A colour sweep over a grey ramp, different on every page.
+        const int top = (at - 1) * kBand;
+        std::vector<unsigned char> px(static_cast<size_t>(kWidth) * kBand * bytes);
+        for (int y = 0; y < kBand; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            for (int k = 0; k < bytes; ++k)
+              px[(static_cast<size_t>(y) * kWidth + x) * bytes + k] =
+                  static_cast<unsigned char>((x * (k + 1) + (top + y) * (3 - k) + 37 * page) % 256);
+        const LIBPRT_BAND band{kWidth, kWidth * bytes, kBand, px.data()};
+        Check("band", p_.out(h_, &band));
+      }
+    }
+    ++step_;
+    return true;
+  }
+
+  std::string Bytes() {
+    if (stream_) std::fflush(stream_);
+    return std::string(buffer_ ? buffer_ : "", size_);
+  }
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  void Check(const char* what, int rc) {
+    if (rc != 0 && failure_.empty()) failure_ = std::string(what) + " returned " + std::to_string(rc);
+  }
+
+  Plugin& p_;
+  JobSpec spec_;
+  int step_ = 0;
+  LIBPRT_HANDLE* h_ = nullptr;
+  FILE* stream_ = nullptr;
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  std::string failure_;
+};
+
+// Each of the plug-in's jobs, one after the other, in a child process that loads that plug-in alone.
+// The bytes of job i come back as a length and the bytes, in job order; a failed job sends nothing.
+std::vector<std::string> Alone(const char* plugin) {
+  std::vector<std::string> out;
+  int fd[2];
+  if (pipe(fd) != 0) return out;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    Plugin p(plugin);
+    if (!p.ok()) _exit(2);
+    for (const JobSpec& s : kJobs) {
+      if (std::string(s.plugin) != plugin) continue;
+      Job job(p, s);
+      while (job.Step()) {
+      }
+      const std::string b = job.Failure().empty() ? job.Bytes() : std::string();
+      const uint32_t n = static_cast<uint32_t>(b.size());
+      if (write(fd[1], &n, sizeof n) != sizeof n || write(fd[1], b.data(), n) != static_cast<ssize_t>(n)) _exit(1);
+    }
+    close(fd[1]);
+    _exit(0);
+  }
+  close(fd[1]);
+  std::string all;
+  char chunk[65536];
+  for (ssize_t n; (n = read(fd[0], chunk, sizeof chunk)) > 0;) all.append(chunk, static_cast<size_t>(n));
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << plugin << " alone";
+  for (size_t at = 0; at + 4 <= all.size();) {
+    uint32_t n;
+    std::memcpy(&n, all.data() + at, 4);
+    out.push_back(all.substr(at + 4, n));
+    at += 4 + n;
+  }
+  return out;
+}
+
+TEST(TwoPlugins, PrintingThroughBothGivesTheBytesOfEachAlone) {
+  std::vector<std::string> expected[2] = {Alone("plugin_a"), Alone("plugin_h")};
+
+  Plugin a("plugin_a", RTLD_GLOBAL), h("plugin_h", RTLD_GLOBAL);
+  ASSERT_TRUE(a.ok()) << a.error();
+  ASSERT_TRUE(h.ok()) << h.error();
+  std::vector<std::unique_ptr<Job>> jobs;
+  for (const JobSpec& s : kJobs) jobs.push_back(std::make_unique<Job>(s.plugin[7] == 'a' ? a : h, s));
+  // Every job one call at a time, in turn, until all have ended.
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (auto& j : jobs) busy = j->Step() || busy;
+  }
+
+  size_t next[2] = {0, 0};
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "job " << i << " through " << kJobs[i].plugin);
+    const int which = kJobs[i].plugin[7] == 'a' ? 0 : 1;
+    EXPECT_EQ(jobs[i]->Failure(), "");
+    const std::string got = jobs[i]->Bytes();
+    EXPECT_GT(got.size(), 10000u);
+    ASSERT_LT(next[which], expected[which].size());
+    const std::string& alone = expected[which][next[which]++];
+    EXPECT_EQ(got.size(), alone.size());
+    EXPECT_TRUE(got == alone) << "the bytes differ from those of the plug-in alone";
+  }
+  // The same settings through the two plug-ins give streams of their own.
+  EXPECT_NE(jobs[0]->Bytes(), jobs[1]->Bytes());
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// plugin_h's weave tables are generated at build time. Read back as the engine reads them, every
+// print-index row must name a weave within the engine's limits whose feeds never stop the head and whose
+// passes reach every raster; where a row fixes the passes' masks, every dot of every raster is printed
+// by exactly one pass. The generator refuses a description that breaks this. (The rows are printed
+// through the engine and the printer-stream decoder by the round-trip tests.)
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mode_model.h"
+#include "weave_fixture.h"
+
+namespace {
+
+struct IndexRow {
+  int planes, paper, h, v, weave, mode, bits, divisor, ext, spec, top;
+};
+
+std::vector<IndexRow> IndexRows(const ModelProfile& p) {
+  std::vector<IndexRow> out;
+  for (int id : {1101, 1102}) {
+    const std::vector<int16_t> w = TableWords(p, id);
+    EXPECT_FALSE(w.empty()) << id;
+    if (w.empty()) continue;
+    EXPECT_EQ(w.size(), 1u + 13u * static_cast<size_t>(w[0])) << id;
+    for (int r = 0; r < w[0] && 13u * (r + 1u) < w.size(); ++r) {
+      const int16_t* x = &w[1 + 13 * static_cast<size_t>(r)];
+      out.push_back({id == 1101 ? 1 : 4, x[0], x[1], x[2], x[3], x[5], x[7], x[8], x[9], (x[11] >> 2) & 63, x[12]});
+    }
+  }
+  return out;
+}
+
+// Row `i` of a table of rows of `width` words after a word of its own; empty when the table has none.
+std::vector<int16_t> RowOf(const ModelProfile& p, int id, int i) {
+  const std::vector<int16_t> w = TableWords(p, id);
+  if (w.empty() || i < 0) return {};
+  const size_t width = static_cast<size_t>(w[0]);
+  const size_t at = 1 + width * static_cast<size_t>(i);
+  if (at + width > w.size()) return {};
+  return std::vector<int16_t>(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at + width));
+}
+
+// Records {id, count, values} of resources 101 and 102.
+std::map<int, std::vector<int16_t>> Patterns(const ModelProfile& p, int id) {
+  std::map<int, std::vector<int16_t>> out;
+  const std::vector<int16_t> w = TableWords(p, id);
+  size_t at = 1;
+  for (int r = 0; !w.empty() && r < w[0] && at + 1 < w.size(); ++r) {
+    const size_t n = static_cast<size_t>(w[at + 1]);
+    if (at + 2 + n > w.size()) break;
+    out[w[at]] = std::vector<int16_t>(w.begin() + static_cast<long>(at + 2), w.begin() + static_cast<long>(at + 2 + n));
+    at += 2 + n;
+  }
+  return out;
+}
+
+int PassesOf(const std::vector<int16_t>& m) {
+  if (m[11] != -1) return m[11];
+  return m[0] == 0 || m[0] > m[1] ? 1 : m[1] / m[0] + 1;
+}
+
+std::string Name(const IndexRow& r) {
+  return std::string(r.planes == 1 ? "mono" : "colour") + " paper " + std::to_string(r.paper) + " " +
+         std::to_string(r.h) + "x" + std::to_string(r.v);
+}
+
+TEST(PluginHWeaveTables, EveryIndexRowStaysWithinTheEngineLimits) {
+  const ModelProfile& p = plugin_h_test_profile();
+  const auto moves = Patterns(p, 101);
+  const auto masks = Patterns(p, 102);
+  const std::vector<int16_t> specs = TableWords(p, 1017);
+  const std::vector<IndexRow> rows = IndexRows(p);
+  ASSERT_FALSE(rows.empty());
+  for (const IndexRow& r : rows) {
+    SCOPED_TRACE(Name(r));
+    const std::vector<int16_t> m = RowOf(p, 1, r.mode);
+    ASSERT_EQ(m.size(), 16u);
+    const int head = m[0] + m[1] + m[2];
+    EXPECT_GT(head, 0);
+    EXPECT_LE(head + m[3], 200);
+    ASSERT_GT(r.divisor, 0);
+    const int interval = r.v / r.divisor;
+    EXPECT_GE(interval, 1);
+    EXPECT_LE(interval, 8);
+    const int passes = PassesOf(m);
+    EXPECT_GE(passes, 1);
+    // The nozzle spec, when named, holds every plane within its nozzle total.
+    if (r.spec != 63) {
+      bool found = false;
+      for (size_t at = 1; at + 2 < specs.size(); at += 3 + 2 * static_cast<size_t>(specs[at + 1])) {
+        if (specs[at] != r.spec) continue;
+        found = true;
+        EXPECT_GE(specs[at + 1], r.planes);
+        for (int j = 0; j < specs[at + 1]; ++j) EXPECT_LE(specs[at + 3 + 2 * j] + specs[at + 4 + 2 * j], specs[at + 2]);
+      }
+      EXPECT_TRUE(found) << "nozzle spec " << r.spec;
+    }
+    if (r.weave != 1) continue;
+    EXPECT_GE(interval * passes, 2) << "a weave needs two header passes";
+    EXPECT_LE(interval * passes, 33);
+    // No feed of 0: move types -1 to -4 (-4 takes the middle feed), a middle of -1 feeds N, and every
+    // pattern holds positive feeds.
+    EXPECT_TRUE(m[6] != -1 || m[0] > 0) << "the middle would feed N = 0";
+    for (int word : {4, 6, 8}) {
+      if (m[word] >= 0) {
+        ASSERT_TRUE(moves.count(m[word])) << "move pattern " << m[word];
+        EXPECT_FALSE(moves.at(m[word]).empty());
+        for (int16_t f : moves.at(m[word])) EXPECT_GT(f, 0) << "move pattern " << m[word];
+      } else {
+        EXPECT_TRUE(word == 6 ? m[word] == -1 : m[word] <= -1 && m[word] >= -4) << "move word " << word;
+      }
+    }
+    // A fixed overlap setting takes each pass's mask from its phase's pattern.
+    if (m[11] == 4 || m[11] == 8) {
+      EXPECT_TRUE(masks.count(m[5]) && masks.count(m[7])) << "header and middle masks";
+      if (m[8] != -4) {
+        EXPECT_TRUE(masks.count(m[9])) << "footer masks";
+      }
+    }
+    // An extended weave may not be larger than the print mode's head, nor split rows differently.
+    if (r.ext >= 0) {
+      const std::vector<int16_t> e = RowOf(p, 105, r.ext);
+      ASSERT_EQ(e.size(), 10u);
+      EXPECT_LE(e[0] + e[1] + e[2], head);
+      EXPECT_EQ(e[4], -1);
+      EXPECT_GT(e[0], 0);
+      const int extPasses = e[0] == 0 || e[0] > e[1] ? 1 : e[1] / e[0] + 1;
+      EXPECT_EQ(extPasses, passes);
+    }
+  }
+}
+
+// The head's nozzles over the steady middle phase: how many passes reach each raster, and with fixed
+// masks which dots they print.
+TEST(PluginHWeaveTables, MiddlePassesCoverEveryRaster) {
+  const ModelProfile& p = plugin_h_test_profile();
+  const auto moves = Patterns(p, 101);
+  const auto masks = Patterns(p, 102);
+  bool sawFixedMasks = false;
+  for (const IndexRow& r : IndexRows(p)) {
+    if (r.weave != 1) continue;
+    SCOPED_TRACE(Name(r));
+    const std::vector<int16_t> m = RowOf(p, 1, r.mode);
+    ASSERT_EQ(m.size(), 16u);
+    const int interval = r.v / r.divisor, head = m[0] + m[1] + m[2], passes = PassesOf(m);
+    const std::vector<int16_t> feeds = m[6] >= 0 ? moves.at(m[6]) : std::vector<int16_t>{m[0]};
+    const bool fixed = m[11] == 4 || m[11] == 8;
+    sawFixedMasks |= fixed;
+    const long span = static_cast<long>(head) * interval, limit = 10 * span + 500;
+    std::vector<int> hits(static_cast<size_t>(limit + span), 0);
+    std::vector<unsigned> dots(hits.size(), 0), twice(hits.size(), 0);
+    long top = 0;
+    for (size_t a = 0; top < limit; ++a) {
+      unsigned mask = 0xFFFF;
+      if (fixed) {
+        const std::vector<int16_t>& pat = masks.at(m[7]);
+        const unsigned low = static_cast<uint16_t>(pat[a % pat.size()]);
+        mask = passes <= 4 ? ((low & 0xFF) << 8 | (low & 0xFF)) : low;
+      }
+      for (int i = m[2]; i < head; ++i) {
+        const size_t ras = static_cast<size_t>(top + static_cast<long>(i) * interval);
+        ++hits[ras];
+        twice[ras] |= dots[ras] & mask;
+        dots[ras] |= mask;
+      }
+      ASSERT_GT(feeds[a % feeds.size()], 0);
+      top += feeds[a % feeds.size()];
+    }
+    int faults = 0;
+    for (long ras = span; ras < limit; ++ras) {
+      const size_t i = static_cast<size_t>(ras);
+      if (hits[i] < passes) ++faults;
+      if (fixed && (hits[i] != passes || dots[i] != 0xFFFF || twice[i] != 0)) ++faults;
+    }
+    EXPECT_EQ(faults, 0);
+  }
+  EXPECT_TRUE(sawFixedMasks) << "the 1440 x 720 rows print four passes with fixed masks";
+}
+
+// The generator's refusals: each description breaks one rule of the engine.
+TEST(ModeTableGenerator, RefusesWeavesTheEngineCannotPrint) {
+  const modegen::ModelModes* base = modegen::FindModel("plugin_h");
+  ASSERT_NE(base, nullptr);
+  modegen::Output out;
+  std::string error;
+  ASSERT_TRUE(modegen::Build(*base, out, error)) << error;
+
+  auto row = [](std::vector<modegen::Row>& rows, int index) -> std::vector<int16_t>& {
+    for (auto& r : rows)
+      if (r.index == index) return r.words;
+    throw std::runtime_error("no row");
+  };
+  const struct Case {
+    const char* what;
+    void (*edit)(modegen::ModelModes&, decltype(row)&);
+    const char* error;
+  } cases[] = {
+      {"a feed of 0 in a move pattern", [](modegen::ModelModes& m, decltype(row)& r) { r(m.movePatterns, 22)[2] = 0; },
+       "feed of 0"},
+      {"a middle of N = 0 without a pattern",
+       [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 76)[6] = -1; }, "middle feed of 0"},
+      {"more passes than a search holds", [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 76)[11] = 8; },
+       "above 33"},
+      {"more rows than a band holds", [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 74)[3] = 190; },
+       "more nozzle rows"},
+      {"fixed masks without the middle's", [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 76)[7] = -1; },
+       "without the pass masks"},
+      {"masks that print a dot twice",
+       [](modegen::ModelModes& m, decltype(row)& r) { r(m.maskPatterns, 24)[1] = 0xC0; }, "miss rasters"},
+      {"a feed pattern that leaves rasters out",
+       [](modegen::ModelModes& m, decltype(row)& r) { r(m.movePatterns, 18)[0] = 40; }, "miss rasters"},
+      {"an extended head larger than the print mode's",
+       [](modegen::ModelModes& m, decltype(row)& r) { r(m.extRows, 41)[2] = 60; }, "larger than"},
+      {"a nozzle offset beyond the total",
+       [](modegen::ModelModes& m, decltype(row)&) { m.nozzleSpecs[0].planes[3].first = 48; },
+       "beyond the nozzle total"},
+      {"a missing nozzle spec", [](modegen::ModelModes& m, decltype(row)&) { m.classes[5].colour.nozzleSpec = 9; },
+       "nozzle spec 9 missing"},
+      {"two classes at one resolution", [](modegen::ModelModes& m, decltype(row)&) { m.classes[5].hRes = 720; },
+       "share a resolution pair"},
+      {"a media without a paper type", [](modegen::ModelModes& m, decltype(row)&) { m.classes[5].media.push_back(7); },
+       "no paper type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    modegen::ModelModes m = *base;
+    c.edit(m, row);
+    EXPECT_FALSE(modegen::Build(m, out, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+#include "mode_model.h"
+
+#include <algorithm>
+#include <set>
+
+namespace modegen {
+namespace {
+
+constexpr int kModeRowWords = 16;   // resource 1: twelve read, four not
+constexpr int kExtRowWords = 10;    // resource 105: seven read, three not
+constexpr int kIndexRowWords = 13;  // resources 1101, 1102
+constexpr int kMaxRows = 200;       // nozzle rows of a band the coverage test handles
+constexpr int kMaxCandidates = 33;  // passes a search considers: interval x passes a raster
+constexpr int kMaxInterval = 8;
+constexpr int kNoSpec = 63;
+
+// Words of a print-mode row.
+enum { N, O, F, E, HEADER_MOVE, HEADER_MASK, MIDDLE_MOVE, MIDDLE_MASK, FOOTER_MOVE, FOOTER_MASK, RULE, OL_SETTING };
+// Words of an extended row.
+enum { EXT_MOVE = 4, EXT_MASK = 5, EXT_START = 6 };
+
+struct Fault {
+  std::string& error;
+  bool operator()(const std::string& what) const {
+    if (error.empty()) error = what;
+    return false;
+  }
+};
+
+const Row* find(const std::vector<Row>& rows, int index) {
+  for (const Row& r : rows)
+    if (r.index == index) return &r;
+  return nullptr;
+}
+
+// Passes a raster: the row's fixed overlap setting, or derived from its nozzle blocks.
+int passesOf(const std::vector<int16_t>& w, int olSetting) {
+  if (olSetting != -1) return olSetting;
+  return w[N] == 0 || w[N] > w[O] ? 1 : w[O] / w[N] + 1;
+}
+
+// Horizontal sub-passes: the passes, except one for a two-pass row at 360 dpi with one bit a dot.
+int maskCountOf(int passes, int vRes, int bits) { return vRes == 360 && passes == 2 && bits == 1 ? 1 : passes; }
+
+// The masks the band writer packs for a number of sub-passes.
+bool packable(uint16_t mask, int subPasses) {
+  static const std::set<uint16_t> four = {0x0303, 0x0C0C, 0x3030, 0xC0C0, 0x1111, 0x2222, 0x4444, 0x8888};
+  static const std::set<uint16_t> eight = {0x0300, 0x0C00, 0x3000, 0xC000, 0x0003, 0x000C, 0x0030, 0x00C0};
+  return subPasses == 4 ? four.count(mask) != 0 : subPasses == 8 ? eight.count(mask) != 0 : false;
+}
+
+int16_t toRasters(int v, int vRes) { return static_cast<int16_t>(vRes >= 360 ? v * (vRes / 360) : v / (360 / vRes)); }
+
+// Item `item` of resource 1001, -1 when the resource gives none.
+int drvDepItem(const ModelModes& m, int item) {
+  return !m.drvDep.empty() && item < m.drvDep[0] && item + 1 < static_cast<int>(m.drvDep.size()) ? m.drvDep[1 + item]
+                                                                                                 : -1;
+}
+
+class Builder {
+ public:
+  Builder(const ModelModes& m, std::string& error) : m_(m), fail_{error} {}
+
+  bool Run(Output& out) {
+    if (m_.classes.empty()) return fail_("no print classes");
+    if (m_.intervalDivisor <= 0) return fail_("interval divisor must be positive");
+    for (const PrintClass& c : m_.classes)
+      if (!checkClass(c)) return false;
+    if (!checkSwitches() || !checkSpecs()) return false;
+    out.modeData = {modeIndex(), modeRows(), resolutions(), Table{10004, "feed_seq_type", {m_.feedSequenceType}, {0}}};
+    Table mono{1101, "print_index_mono", {0}, {0}}, colour{1102, "print_index_colour", {0}, {0}};
+    for (const PrintClass& c : m_.classes) {
+      if (!addIndexRows(mono, c, c.mono) || !addIndexRows(colour, c, c.colour)) return false;
+    }
+    out.weave = {printModes(),
+                 patterns(101, "move_patterns", m_.movePatterns),
+                 patterns(102, "mask_patterns", m_.maskPatterns),
+                 extModes(),
+                 Table{1001, "drv_dep", m_.drvDep, {0}},
+                 Table{1014, "cmd_switches", m_.cmdSwitches, {0}},
+                 nozzleSpecs(),
+                 mono,
+                 colour};
+    return true;
+  }
+
+ private:
+  bool checkClass(const PrintClass& c) {
+    const std::string at = "class " + std::to_string(c.hRes) + "x" + std::to_string(c.vRes) + ": ";
+    if (c.hRes <= 0 || c.vRes <= 0 || (c.bitsPerDot != 1 && c.bitsPerDot != 2))
+      return fail_(at + "bad resolution or dot depth");
+    for (const PrintClass& d : m_.classes)
+      if (&d != &c && d.hRes == c.hRes && d.vRes == c.vRes) return fail_(at + "two classes share a resolution pair");
+    for (int16_t media : c.media) {
+      if (media < 0 || media >= m_.mediaColumns) return fail_(at + "media " + std::to_string(media) + " outside 10001");
+      if (paperOf(media) < 0) return fail_(at + "media " + std::to_string(media) + " has no paper type");
+    }
+    if (c.mono.printMode < 0 && c.colour.printMode < 0) return fail_(at + "no weave for either plane count");
+    for (const WeaveChoice* w : {&c.mono, &c.colour})
+      if (w->printMode >= 0 && !checkWeave(c, *w, at, w == &c.colour ? 4 : 1)) return false;
+    return true;
+  }
+
+  bool checkWeave(const PrintClass& c, const WeaveChoice& w, const std::string& at, int planes) {
+    const Row* row = find(m_.modeRows, w.printMode);
+    const std::string mode = at + "print mode " + std::to_string(w.printMode) + ": ";
+    if (!row || row->words.size() != 12) return fail_(mode + "missing or not 12 words");
+    const std::vector<int16_t>& v = row->words;
+    if (v[N] < 0 || v[O] < 0 || v[F] < 0 || v[E] < 0 || v[N] + v[O] + v[F] <= 0)
+      return fail_(mode + "bad nozzle blocks");
+    if (v[N] + v[O] + v[F] + v[E] > kMaxRows) return fail_(mode + "more nozzle rows than a band holds");
+    if (v[OL_SETTING] == 0 || v[OL_SETTING] < -1) return fail_(mode + "overlap setting 0");
+    const int passes = passesOf(v, v[OL_SETTING]);
+    const int subPasses = maskCountOf(passes, c.vRes, c.bitsPerDot);
+    if (subPasses != 0 && subPasses != 1 && subPasses != 2 && subPasses != 4 && subPasses != 8)
+      return fail_(mode + "no dot-mask tables for " + std::to_string(subPasses) + " sub-passes");
+    if (c.vRes % m_.intervalDivisor != 0) return fail_(mode + "resolution not a multiple of the interval divisor");
+    const int interval = c.vRes / m_.intervalDivisor;
+    if (interval < 1 || interval > kMaxInterval) return fail_(mode + "interval outside 1 to 8");
+    if (w.nozzleSpec != kNoSpec) {
+      const NozzleSpec* s = spec(w.nozzleSpec);
+      if (!s) return fail_(mode + "nozzle spec " + std::to_string(w.nozzleSpec) + " missing");
+      if (static_cast<int>(s->planes.size()) < planes) return fail_(mode + "nozzle spec without every plane");
+    }
+    if (!c.weave) return true;  // the head steps one raster a pass
+    if (interval * passes > kMaxCandidates) return fail_(mode + "interval x passes above 33");
+    if (interval * passes < 2) return fail_(mode + "a weave needs two header passes");
+    if (v[RULE] != 100) return fail_(mode + "only the footer search (rule 100) is generated");
+    // Feeds: no move of 0 where the head must advance.
+    if (v[MIDDLE_MOVE] == -1 && v[N] == 0) return fail_(mode + "middle feed of 0 (N = 0 without a pattern)");
+    for (int word : {HEADER_MOVE, MIDDLE_MOVE, FOOTER_MOVE}) {
+      const int16_t move = v[word];
+      if (move >= 0) {
+        const Row* p = find(m_.movePatterns, move);
+        if (!p || p->words.empty()) return fail_(mode + "move pattern " + std::to_string(move) + " missing or empty");
+        for (int16_t f : p->words)
+          if (f <= 0) return fail_(mode + "move pattern " + std::to_string(move) + " has a feed of 0 or less");
+      } else if (word != MIDDLE_MOVE && (move < -4 || move > -1)) {
+        return fail_(mode + "move type " + std::to_string(move) + " outside -1 to -4");
+      } else if (word == MIDDLE_MOVE && move != -1) {
+        return fail_(mode + "middle move " + std::to_string(move));
+      }
+    }
+    // Pass masks: a fixed overlap setting of 4 or 8 takes each pass's mask from its phase's pattern.
+    const bool fixedMasks = v[OL_SETTING] == 4 || v[OL_SETTING] == 8;
+    for (int word : {HEADER_MASK, MIDDLE_MASK, FOOTER_MASK}) {
+      const int16_t mask = v[word];
+      // With footer move type -4 the middle phase runs to the page's end and no footer pass is made.
+      const bool used = fixedMasks && !(word == FOOTER_MASK && v[FOOTER_MOVE] == -4);
+      if (mask < 0) {
+        if (used) return fail_(mode + "fixed overlap setting without the pass masks of a phase");
+        continue;
+      }
+      const Row* p = find(m_.maskPatterns, mask);
+      if (!p || p->words.empty()) return fail_(mode + "mask pattern " + std::to_string(mask) + " missing or empty");
+      if (used)
+        for (int16_t x : p->words) {
+          const uint16_t wide =
+              passes <= 4 ? static_cast<uint16_t>((x & 0xFF) << 8 | (x & 0xFF)) : static_cast<uint16_t>(x);
+          if (!packable(wide, subPasses))
+            return fail_(mode + "mask pattern " + std::to_string(mask) + " holds a mask the band writer cannot pack");
+        }
+    }
+    if (!covers(v, interval, passes)) return fail_(mode + "the middle passes miss rasters");
+    if (w.extIndex >= 0 && !checkExt(c, w, subPasses, mode)) return false;
+    if (w.extIndex < 0 && w.extIndex != -1001 && w.extIndex != -1002)
+      return fail_(mode + "extended index " + std::to_string(w.extIndex));
+    return true;
+  }
+
+  // In the steady middle phase every raster lies under printing nozzles of at least `passes` passes. With
+  // a fixed overlap setting each pass prints the dots of its mask, so a raster must lie under exactly
+  // `passes` passes whose masks share no dot and together hold every dot.
+  bool covers(const std::vector<int16_t>& v, int interval, int passes) const {
+    const int head = v[N] + v[O] + v[F];
+    std::vector<int> feeds;
+    if (v[MIDDLE_MOVE] >= 0)
+      for (int16_t f : find(m_.movePatterns, v[MIDDLE_MOVE])->words) feeds.push_back(f);
+    else
+      feeds.push_back(v[N]);
+    std::vector<uint16_t> masks;
+    if (v[OL_SETTING] == 4 || v[OL_SETTING] == 8)
+      for (int16_t x : find(m_.maskPatterns, v[MIDDLE_MASK])->words)
+        masks.push_back(passes <= 4 ? static_cast<uint16_t>((x & 0xFF) << 8 | (x & 0xFF)) : static_cast<uint16_t>(x));
+    const int span = head * interval;
+    const long limit = 8L * span + 1024;
+    std::vector<int> hits(static_cast<size_t>(limit + span), 0);
+    std::vector<uint32_t> dots(hits.size(), 0);  // OR of the masks, bit 16 set when two share a dot
+    long top = 0;
+    for (size_t a = 0; top < limit; ++a) {
+      for (int i = v[F]; i < head; ++i) {
+        const size_t r = static_cast<size_t>(top + static_cast<long>(i) * interval);
+        ++hits[r];
+        if (!masks.empty()) {
+          const uint16_t m = masks[a % masks.size()];
+          if (dots[r] & m) dots[r] |= 1u << 16;
+          dots[r] |= m;
+        }
+      }
+      top += feeds[a % feeds.size()];
+    }
+    // Every pass that can reach raster r has been made once r is a head's span below the first top.
+    for (long r = span; r < limit; ++r) {
+      const size_t i = static_cast<size_t>(r);
+      if (masks.empty() ? hits[i] < passes : hits[i] != passes || dots[i] != 0xFFFF) return false;
+    }
+    return true;
+  }
+
+  bool checkExt(const PrintClass& c, const WeaveChoice& w, int subPasses, const std::string& mode) {
+    const Row* row = find(m_.extRows, w.extIndex);
+    const std::string ext = mode + "extended row " + std::to_string(w.extIndex) + ": ";
+    if (!row || row->words.size() != 7) return fail_(ext + "missing or not 7 words");
+    const std::vector<int16_t>& v = row->words;
+    if (v[EXT_MOVE] != -1) return fail_(ext + "an extended row takes no move pattern");
+    if (v[N] <= 0 || v[O] < 0 || v[F] < 0 || v[E] < 0) return fail_(ext + "bad nozzle blocks (its feed is N)");
+    if (v[N] + v[O] + v[F] + v[E] > kMaxRows) return fail_(ext + "more nozzle rows than a band holds");
+    const Row* mainRow = find(m_.modeRows, w.printMode);
+    if (v[N] + v[O] + v[F] > mainRow->words[N] + mainRow->words[O] + mainRow->words[F])
+      return fail_(ext + "an extended head larger than the print mode's");
+    if (maskCountOf(passesOf(v, -1), c.vRes, c.bitsPerDot) != subPasses)
+      return fail_(ext + "its sub-passes differ from the print mode's");
+    if (v[EXT_START] == -200) return fail_(ext + "start rule -200 is not generated");
+    if (v[EXT_MASK] >= 0 && !find(m_.maskPatterns, v[EXT_MASK])) return fail_(ext + "mask pattern missing");
+    return true;
+  }
+
+  bool checkSwitches() {
+    if (m_.cmdSwitches.empty() || m_.cmdSwitches[0] < 0 || m_.cmdSwitches[0] > 10 ||
+        static_cast<int>(m_.cmdSwitches.size()) != m_.cmdSwitches[0] + 1)
+      return fail_("resource 1014 must hold a count of at most 10 and that many items");
+    if (m_.drvDep.empty() || static_cast<int>(m_.drvDep.size()) < 1 + std::min<int>(m_.drvDep[0], 4))
+      return fail_("resource 1001 shorter than its count");
+    return true;
+  }
+
+  bool checkSpecs() {
+    for (const NozzleSpec& s : m_.nozzleSpecs) {
+      if (s.planes.empty() || s.planes.size() > 6)
+        return fail_("nozzle spec " + std::to_string(s.id) + ": 1 to 6 planes");
+      for (const auto& p : s.planes)
+        if (p.first < 0 || p.second < 0 || p.first + p.second > s.total)
+          return fail_("nozzle spec " + std::to_string(s.id) + ": a plane offset beyond the nozzle total");
+    }
+    return true;
+  }
+
+  const NozzleSpec* spec(int id) const {
+    for (const NozzleSpec& s : m_.nozzleSpecs)
+      if (s.id == id) return &s;
+    return nullptr;
+  }
+
+  int paperOf(int media) const {
+    for (const auto& p : m_.paperOfMedia)
+      if (p.first == media) return p.second;
+    return -1;
+  }
+
+  // Top offset in rasters of a class's weave, as the engine sets it up.
+  int16_t topOf(const PrintClass& c, const WeaveChoice& w) const {
+    if (w.topOffset >= 0) return w.topOffset;
+    const int item = drvDepItem(m_, 1);
+    return c.weave && item != -1 ? toRasters(item, c.vRes) : 0;
+  }
+
+  Table modeIndex() const {
+    const int r = static_cast<int>(m_.classes.size()), cols = m_.mediaColumns;
+    Table t{10001, "mode_index", {3, static_cast<int16_t>(r), static_cast<int16_t>(cols)}, {0}};
+    for (int block = 0; block < 3; ++block)
+      for (int pair = 0; pair < r; ++pair) {
+        t.lineStarts.push_back(t.words.size());
+        const PrintClass& c = m_.classes[static_cast<size_t>(pair)];
+        for (int media = 0; media < cols; ++media) {
+          const bool listed = std::find(c.media.begin(), c.media.end(), media) != c.media.end();
+          t.words.push_back(listed && (block == 0) == !c.weave ? static_cast<int16_t>(pair + 1) : 0);
+        }
+      }
+    return t;
+  }
+
+  Table modeRows() const {
+    const int r = static_cast<int>(m_.classes.size());
+    Table t{10002, "mode_rows", {2, static_cast<int16_t>(r), 6}, {0}};
+    for (int block = 0; block < 2; ++block)
+      for (const PrintClass& c : m_.classes) {
+        t.lineStarts.push_back(t.words.size());
+        const WeaveChoice& own = block ? c.colour : c.mono;
+        const WeaveChoice& w = own.printMode >= 0 ? own : block ? c.mono : c.colour;
+        t.words.insert(t.words.end(), {c.dotSize, static_cast<int16_t>(c.weave ? 1 : 0), m_.modeFlags1,
+                                       block ? m_.modeFlags2Colour : m_.modeFlags2Mono, topOf(c, w), int16_t{0}});
+      }
+    return t;
+  }
+
+  Table resolutions() const {
+    Table t{10003, "resolutions", {static_cast<int16_t>(m_.classes.size())}, {0}};
+    for (const PrintClass& c : m_.classes) {
+      t.lineStarts.push_back(t.words.size());
+      t.words.insert(t.words.end(), {c.hRes, c.vRes});
+    }
+    return t;
+  }
+
+  bool addIndexRows(Table& t, const PrintClass& c, const WeaveChoice& w) {
+    if (w.printMode < 0) return true;
+    for (int16_t media : c.media) {
+      const int16_t paper = static_cast<int16_t>(paperOf(media));
+      const std::vector<int16_t> row = {paper,
+                                        c.hRes,
+                                        c.vRes,
+                                        static_cast<int16_t>(c.weave ? 1 : 0),
+                                        -1,
+                                        w.printMode,
+                                        -1,
+                                        c.bitsPerDot,
+                                        m_.intervalDivisor,
+                                        w.extIndex,
+                                        -1,
+                                        static_cast<int16_t>(w.nozzleSpec << 2 | 3),
+                                        w.topOffset};
+      // The engine takes the first matching row: a second row for the same job would never be read.
+      for (size_t at = 1; at + kIndexRowWords <= t.words.size(); at += kIndexRowWords)
+        if (std::equal(row.begin(), row.begin() + 4, t.words.begin() + static_cast<long>(at)))
+          return fail_("two print-index rows for paper " + std::to_string(paper) + " at " + std::to_string(c.hRes) +
+                       "x" + std::to_string(c.vRes));
+      t.lineStarts.push_back(t.words.size());
+      t.words.insert(t.words.end(), row.begin(), row.end());
+      ++t.words[0];
+    }
+    return true;
+  }
+
+  // Rows are written at their numbers; rows the model does not use are all -1, which the engine's set-up
+  // refuses.
+  Table rowTable(int id, const char* name, const std::vector<Row>& rows, int width) const {
+    int count = 0;
+    for (const Row& r : rows) count = std::max(count, r.index + 1);
+    Table t{id, name, {static_cast<int16_t>(width)}, {0}};
+    for (int i = 0; i < count; ++i) {
+      t.lineStarts.push_back(t.words.size());
+      const Row* r = find(rows, i);
+      for (int k = 0; k < width; ++k)
+        t.words.push_back(r && k < static_cast<int>(r->words.size()) ? r->words[static_cast<size_t>(k)] : -1);
+    }
+    return t;
+  }
+
+  Table printModes() const { return rowTable(1, "print_modes", m_.modeRows, kModeRowWords); }
+  Table extModes() const { return rowTable(105, "ext_modes", m_.extRows, kExtRowWords); }
+
+  static Table patterns(int id, const char* name, const std::vector<Row>& records) {
+    Table t{id, name, {static_cast<int16_t>(records.size())}, {0}};
+    for (const Row& r : records) {
+      t.lineStarts.push_back(t.words.size());
+      t.words.push_back(static_cast<int16_t>(r.index));
+      t.words.push_back(static_cast<int16_t>(r.words.size()));
+      t.words.insert(t.words.end(), r.words.begin(), r.words.end());
+    }
+    return t;
+  }
+
+  Table nozzleSpecs() const {
+    Table t{1017, "nozzle_specs", {static_cast<int16_t>(m_.nozzleSpecs.size())}, {0}};
+    for (const NozzleSpec& s : m_.nozzleSpecs) {
+      t.lineStarts.push_back(t.words.size());
+      t.words.insert(t.words.end(), {s.id, static_cast<int16_t>(s.planes.size()), s.total});
+      for (const auto& p : s.planes) t.words.insert(t.words.end(), {p.first, p.second});
+    }
+    return t;
+  }
+
+  const ModelModes& m_;
+  Fault fail_;
+};
+
+}  // namespace
+
+bool Build(const ModelModes& model, Output& out, std::string& error) {
+  error.clear();
+  return Builder(model, error).Run(out);
+}
+
+}  // namespace modegen

@@ -1,0 +1,97 @@
+// Print-mode generator: the printer-mode data (10001-10004) and the weave tables (1, 101, 102, 105,
+// 1001, 1014, 1017, 1101, 1102) of a model, built from one description of the resolutions and dot depths
+// it prints, the media it prints them on and the weave each uses. The dot-mask lookup tables (103, 104)
+// come from the weave mask generator.
+//
+// What the output has (the generator refuses a description that breaks it; tests check it on the
+// generated tables):
+// - printer-mode data: one resolution pair and one 10002 row per print class; every media of a class has
+//   the class's row in the weave block(s) the class prints with, every other cell is 0; a row's top
+//   adjust is the top offset, in rasters, of the weave that class prints with (so the page format and the
+//   head's first pass agree);
+// - one print-index row per media and class, mono and colour, each naming a print-mode row, an extended
+//   row (or -1001, -1002) and a nozzle spec (or none) that the tables hold;
+// - every print-mode and extended row they name is within the engine's limits: at most 200 nozzle rows
+//   a band, interval x passes a raster at most 33, an interval of 1 to 8 rasters, at least two header
+//   passes with the weave on, no feed of 0 (every move type is -1 to -4 or a pattern of positive feeds),
+//   every pattern it names present and not empty, the pass masks of a fixed overlap setting present for
+//   every phase that uses them, an extended row whose mask count is the print mode's;
+// - nozzle specs of at most six planes whose skip and gap stay within the nozzle total;
+// - in the steady middle phase the head's nozzles reach every raster at least as often as the row's
+//   passes a raster; with a fixed overlap setting exactly that often, with pass masks that share no dot
+//   and together print every dot (the scheduler makes the derived overlaps exact; tests check every row
+//   through the engine and the printer-stream decoder).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace modegen {
+
+// How a print-index row weaves one plane count of a class.
+struct WeaveChoice {
+  int16_t printMode = -1;    // row of resource 1; -1: the class does not print with this plane count
+  int16_t extIndex = -1002;  // row of resource 105, or -1001 / -1002 (no extended weave)
+  int16_t nozzleSpec = 63;   // id in resource 1017, 63: none
+  int16_t topOffset = -1;    // rasters; -1: item 1 of resource 1001
+};
+
+// One printer resolution and dot depth at which the model prints.
+struct PrintClass {
+  int16_t hRes, vRes, bitsPerDot;
+  bool weave;                  // printed with the software weave (the weave-requested blocks of 10001)
+  int16_t dotSize;             // printer-mode data
+  std::vector<int16_t> media;  // media type codes printed in this class
+  WeaveChoice mono, colour;
+};
+
+struct Row {
+  int index;
+  std::vector<int16_t> words;
+};
+
+struct NozzleSpec {
+  int16_t id, total;
+  std::vector<std::pair<int16_t, int16_t>> planes;  // (skip, gap) per plane
+};
+
+struct ModelModes {
+  const char* model;
+  const char* nameSpace;
+  // Printer-mode data.
+  int16_t feedSequenceType;
+  int16_t modeFlags1, modeFlags2Mono, modeFlags2Colour;
+  int16_t mediaColumns;  // columns of 10001: media types 0 .. mediaColumns - 1
+  std::vector<PrintClass> classes;
+  // Weave tables.
+  std::vector<std::pair<int16_t, int16_t>> paperOfMedia;  // media type -> paper type, as the output module maps it
+  int16_t intervalDivisor;                                // interval = vertical resolution / divisor
+  std::vector<int16_t> drvDep;                            // resource 1001 as stored
+  std::vector<int16_t> cmdSwitches;                       // resource 1014 as stored
+  std::vector<NozzleSpec> nozzleSpecs;
+  std::vector<Row> modeRows;  // resource 1: N O F E, header move and mask, middle move and mask, footer
+                              // move and mask, footer rule, overlap setting
+  std::vector<Row> extRows;   // resource 105: N O F E, move, mask, start rule
+  std::vector<Row> movePatterns, maskPatterns;  // index = pattern id, words = values
+};
+
+// A table as the plug-in stores it: its resource id, a name for the array and its 16-bit words with
+// the words that start each record or row (for writing one row a line).
+struct Table {
+  int id;
+  std::string name;
+  std::vector<int16_t> words;
+  std::vector<size_t> lineStarts;
+};
+
+struct Output {
+  std::vector<Table> modeData;  // 10001 .. 10004
+  std::vector<Table> weave;     // 1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102
+};
+
+// Builds the tables, or returns false with the first fault of the description in `error`.
+bool Build(const ModelModes& model, Output& out, std::string& error);
+
+const ModelModes* FindModel(const char* model);
+
+}  // namespace modegen

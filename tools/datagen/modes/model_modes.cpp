@@ -1,0 +1,77 @@
+// The print modes of each model whose printer-mode data and weave tables are generated.
+#include <cstring>
+
+#include "mode_model.h"
+
+namespace modegen {
+namespace {
+
+// The family's weave rows, by their numbers in resource 1 and 105, and the patterns they name.
+const std::vector<Row> kModeRows = {
+    //   N   O  F  E  header    middle    footer   rule  overlap
+    {0, {1, 0, 0, 0, -1, -1, -1, -1, -1, -1, 100, -1}},    // no weave: one raster a pass
+    {31, {47, 0, 0, 0, -3, -1, -1, -1, -3, -1, 100, -1}},  // one pass a raster, 47 nozzles
+    {32, {47, 0, 0, 0, -3, -1, -1, -1, -3, -1, 100, -1}},
+    {71, {15, 0, 0, 0, 14, -1, 17, -1, -4, -1, 100, -1}},  // one pass a raster, patterned feeds
+    {72, {15, 0, 0, 0, 15, -1, 18, -1, -4, -1, 100, -1}},
+    {74, {7, 7, 0, 0, -4, -1, -1, -1, -4, -1, 100, -1}},  // two passes a raster
+    {75, {47, 0, 0, 0, -2, -1, -1, -1, -2, -1, 100, -1}},
+    {76, {0, 14, 0, 0, 21, 23, 22, 24, -4, -1, 100, 4}},  // four passes a raster, each its quarter of the dots
+};
+const std::vector<Row> kExtRows = {
+    //  N  O  F   E  move mask start
+    {2, {13, 0, 31, 0, -1, -1, 1}},
+    {3, {31, 0, 12, 0, -1, -1, 4}},
+    {41, {9, 0, 37, 0, -1, -1, 0}},
+};
+const std::vector<Row> kMovePatterns = {
+    {14, {14, 14, 17}},
+    {15, {14, 15, 16, 16, 15, 14}},
+    {17, {17, 14, 14}},
+    {18, {14, 14, 15, 16, 16, 15}},
+    {21, {3, 8, 3, 2, 3, 2}},
+    {22, {2, 3, 8, 3, 2, 3}},
+};
+// Two-bit dot masks of four sub-passes (the low byte; the engine repeats it in the high byte).
+const std::vector<Row> kMaskPatterns = {
+    {23, {0xC0, 0x30, 0xC,  0x3,  0xC0, 0x30, 0xC,  0x30, 0xC0, 0x3,  0xC,  0x30,
+          0xC,  0x3,  0xC0, 0x30, 0xC,  0x3,  0xC0, 0x3,  0xC,  0x30, 0xC0, 0x3}},
+    {24, {0xC0, 0x30, 0xC,  0x3,  0xC0, 0x30, 0xC,  0x30, 0xC0, 0x3,  0xC,  0x30,
+          0xC,  0x3,  0xC0, 0x30, 0xC,  0x3,  0xC0, 0x3,  0xC,  0x30, 0xC0, 0x3}},
+};
+
+// plugin_h (the M15 tables): plugin_a's head and weaves, FINE paper at 360 x 720, and glossy paper and
+// film at 1440 x 720 with four passes a raster, each printing every fourth column.
+const ModelModes kPluginH = {
+    "plugin_h", "plugin_h",
+    16,                  // feed-sequence type
+    0x1801, 0x65, 0x64,  // mode flags 1, mode flags 2 of mono and of colour jobs
+    24,                  // media columns of 10001
+    {
+        //  H    V   bits weave dot  media                mono {mode, ext, spec, top}  colour
+        {360, 120, 1, false, 2, {0}, {0, -1002, 63, -1}, {0, -1002, 0, 32}},
+        {480, 240, 2, true, 18, {0}, {75, 41, 63, 94}, {}},
+        {360, 360, 2, true, 19, {0, 3}, {31, 2, 63, -1}, {71, -1002, 0, -1}},
+        {360, 720, 2, true, 19, {0, 1, 2, 5, 23}, {32, 3, 63, -1}, {72, -1002, 0, -1}},
+        {720, 720, 2, true, 16, {0, 2, 4, 5, 23}, {74, -1002, 1, 186}, {74, -1002, 0, -1}},
+        {1440, 720, 2, true, 16, {4, 5}, {76, -1002, 1, 186}, {76, -1002, 0, -1}},
+    },
+    {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {23, 16}},  // media -> paper type
+    120,                                                         // interval divisor: 1/120 inch nozzle pitch
+    {4, -3, 141, 0, 0},                   // threshold 0xFD, top offset 141/360 inch, no bottom offsets
+    {10, 11, 1, 0, 1, 1, 1, 1, 0, 0, 0},  // extended raster header, 32-bit positions, no rescaling
+    {{0, 47, {{16, 0}, {0, 0}, {16, 0}, {32, 0}}}, {1, 30, {{16, 0}}}},
+    kModeRows, kExtRows, kMovePatterns, kMaskPatterns,
+};
+
+const ModelModes* const kModels[] = {&kPluginH};
+
+}  // namespace
+
+const ModelModes* FindModel(const char* model) {
+  for (const ModelModes* m : kModels)
+    if (std::strcmp(m->model, model) == 0) return m;
+  return nullptr;
+}
+
+}  // namespace modegen
