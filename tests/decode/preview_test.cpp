@@ -72,6 +72,25 @@ TEST(Preview, CompositesTheInksAsFiltersWithDotSizesAsDensities) {
   EXPECT_NE(error.find("too large"), std::string::npos);
 }
 
+TEST(Preview, AReducedPreviewKeepsThePagesProportions) {
+  // A page of 8 x 4 dots at 1440 x 720 dpi is a square; reduced by 2 it becomes 2 x 2 pixels.
+  Page page = samplePage();
+  page.width = 8;
+  page.height = 4;
+  page.hRes = 1440;
+  page.vRes = 720;
+  Image im;
+  std::string error;
+  ASSERT_TRUE(renderPreview(page, PreviewScale{1, 2}, im, error)) << error;
+  EXPECT_EQ(im.width, 2);
+  EXPECT_EQ(im.height, 2);
+  page.hRes = 720;
+  page.vRes = 1440;
+  ASSERT_TRUE(renderPreview(page, PreviewScale{1, 2}, im, error)) << error;
+  EXPECT_EQ(im.width, 4);
+  EXPECT_EQ(im.height, 1);
+}
+
 TEST(Preview, PngFileHoldsThePreviewAndPlaneDumpsHoldTheDotValues) {
   const Page page = samplePage();
   Image im;

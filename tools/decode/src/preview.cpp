@@ -62,8 +62,15 @@ bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std:
   }
   if (page.width <= 0 || page.height <= 0) return true;
   const long z = scale.zoom, s = scale.shrink;
-  const long ow = z > 1 ? page.width * z : (page.width + s - 1) / s;
-  const long oh = z > 1 ? page.height * z : (page.height + s - 1) / s;
+  // A reduced preview shows the page in its true proportions: the finer axis of a non-square dot grid
+  // is reduced that much more.
+  long sx = s, sy = s;
+  if (z == 1 && page.hRes > 0 && page.vRes > 0) {
+    if (page.hRes > page.vRes && page.hRes % page.vRes == 0) sx = s * long(page.hRes / page.vRes);
+    if (page.vRes > page.hRes && page.vRes % page.hRes == 0) sy = s * long(page.vRes / page.hRes);
+  }
+  const long ow = z > 1 ? page.width * z : (page.width + sx - 1) / sx;
+  const long oh = z > 1 ? page.height * z : (page.height + sy - 1) / sy;
   if ((unsigned long long)ow * (unsigned long long)oh > maxPixels) {
     error = "preview of " + std::to_string(ow) + " x " + std::to_string(oh) + " pixels is too large; use a smaller scale";
     return false;
@@ -87,7 +94,7 @@ bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std:
   const long rowsOut = z > 1 ? page.height : oh;
   for (long ry = 0; ry < rowsOut; ++ry) {
     std::fill(acc.begin(), acc.end(), 0.0);
-    const long y0 = ry * s, y1 = std::min(page.height, y0 + s);
+    const long y0 = ry * sy, y1 = std::min(page.height, y0 + sy);
     for (int k = 0; k < kInkCount; ++k) {
       if (!used[k]) continue;
       const Plane& p = page.planes[k];
@@ -102,13 +109,13 @@ bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std:
           for (long i = 0; i < 4; ++i) {
             const unsigned v = (byte >> (6 - 2 * i)) & 3u;
             const long x = bx * 4 + i;
-            if (v && x < width) acc[std::size_t(x / s) * kInkCount + std::size_t(k)] += v / full[k];
+            if (v && x < width) acc[std::size_t(x / sx) * kInkCount + std::size_t(k)] += v / full[k];
           }
         }
       }
     }
     for (long c = 0; c < cols; ++c) {
-      const long x0 = c * s, x1 = std::min(page.width, x0 + s);
+      const long x0 = c * sx, x1 = std::min(page.width, x0 + sx);
       const double area = double((x1 - x0) * (y1 - y0));
       double cov[kInkCount];
       for (int k = 0; k < kInkCount; ++k) cov[k] = acc[std::size_t(c) * kInkCount + std::size_t(k)] / area;
