@@ -45,7 +45,6 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
   ASSERT_GT(count, 10);
   ASSERT_EQ(PrtFaultLiveBlocks(), 0);
   ASSERT_GT(clean.bytes.size(), 500u);
-  std::printf("%s: %ld allocations, %zu bytes\n", family.name, count, clean.bytes.size());
 
   int faults = 0;
   for (long n = 1; n <= count && faults < 10; ++n) {
