@@ -36,5 +36,5 @@ cmake --build "$out/plugin" --target plugin_fuzz -j "${FUZZ_JOBS:-4}"
 mkdir -p "$out/corpus-plugin"
 # Bounds per input: the fuzzer's own caps on page and band sizes keep a job well under a second; a
 # second per input or 2 GB is a finding.
-exec "$out/plugin/fuzz/plugin_fuzz" -max_total_time="$seconds" -max_len=2048 -timeout=1 -rss_limit_mb=2048 \
+exec "$out/plugin/fuzz/plugin_fuzz" -max_total_time="$seconds" -max_len=512 -len_control=0 -timeout=1 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus-plugin" "$here/corpus/plugin"

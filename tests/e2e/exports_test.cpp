@@ -273,6 +273,8 @@ TEST_F(PluginA, BandCodes) {
       {"least width", INT_MIN, 3 * kWidth, kLines, Case::Pixels, 4},
       {"greatest width", INT_MAX, 3 * kWidth, kLines, Case::Pixels, 4},
       {"greatest width and stride, one line", INT_MAX, INT_MAX, 1, Case::Pixels, 4},
+      // Three bytes a pixel make 2^32 + 2 bytes a line, which a 32-bit count wraps to 2.
+      {"width whose line does not fit 32 bits", 0x55555556, 2, kLines, Case::Pixels, 4},
       {"negative lines", kWidth, 3 * kWidth, -1, Case::Pixels, 4},
       {"least lines", kWidth, 3 * kWidth, INT_MIN, Case::Pixels, 4},
       {"stride shorter than a line", kWidth, 3 * kWidth - 1, kLines, Case::Pixels, 4},
