@@ -9,7 +9,7 @@
 //
 // Input, read front to back (a missing byte reads as 0):
 //   u8  flags: bit 0 every allocation from the refused one on fails too
-//   u16 allocation to refuse (0 none)     u16 write to refuse (0 none)
+//   u16 allocation to refuse, modulo 1024 (0 none)     u16 write to refuse, modulo 256 (0 none)
 //   u8  job pick: below 0x80 a print-mode row (bit 0: mono table; then u8 row, u8 media size),
 //       else one u8 keyword choice for each of the eight keywords (see Keyword)
 //   i32 left margin, i32 top margin, i32 paper width, i32 paper length (taken whole)
@@ -114,6 +114,7 @@ ssize_t SinkWrite(void* cookie, const char* data, size_t n) {
 }
 
 struct Outcome {
+  long allocAt = 0;  // the allocation refused, 0 none
   std::vector<int> codes;
   bool failedBeforeCall = false;   // the stream had refused a write before some export returned 0
 };
@@ -142,8 +143,10 @@ Outcome Run(const uint8_t* data, size_t size, Sink& sink, bool refuse) {
   Outcome o;
   Reader in{data, size};
   const uint8_t flags = in.U8();
-  const uint16_t allocAt = in.U16();
-  sink.failAt = in.U16();
+  // A job makes a few hundred allocations and writes: most indexes land inside it.
+  const long allocAt = in.U16() % 1024;
+  sink.failAt = in.U16() % 256;
+  o.allocAt = allocAt;
   PrtFaultReset();
   if (refuse) PrtFaultFailAllocation(allocAt, flags & 1);
 
@@ -267,10 +270,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (o.failedBeforeCall) Fault("success reported after the stream refused a write");
   }
   // A refused allocation that no export reported must have changed nothing.
-  const uint16_t allocAt = size >= 3 ? static_cast<uint16_t>(data[1] | data[2] << 8) : 0;
   bool reported = false;
   for (int c : o.codes) reported = reported || c == 1 || c == 4;
-  if (allocAt != 0 && !sink.failed && !reported && PrtFaultAllocations() >= allocAt) {
+  if (o.allocAt != 0 && !sink.failed && !reported && PrtFaultAllocations() >= o.allocAt) {
     Sink clean;
     Run(data, size, clean, false);
     if (!clean.failed && clean.bytes != sink.bytes) Fault("a refused allocation changed the stream unreported");

@@ -84,6 +84,7 @@ TEST_F(PluginA, InitCodes) {
          p.topMargin = -100;
        },
        0},
+      {"no stream", [](LIBPRT_JOB_PARAM& p) { p.stream = nullptr; }, 4},  // the first block cannot go out
       {"null media size", [](LIBPRT_JOB_PARAM& p) { p.mediaSize = nullptr; }, 2},
       {"null format", [](LIBPRT_JOB_PARAM& p) { p.colorFormat = nullptr; }, 2},
       {"null resolution", [](LIBPRT_JOB_PARAM& p) { p.resolution = nullptr; }, 2},
