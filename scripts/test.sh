@@ -14,6 +14,9 @@ for cfg in "${configs[@]}"; do
     m32)     flags=(-DCMAKE_BUILD_TYPE=Release -DLIBPRT_M32=ON) ;;
     *) echo "unknown configuration: $cfg" >&2; exit 2 ;;
   esac
+  # The allocation-failure harness adds only test programs (the plug-ins stay as shipped), so every
+  # configuration builds it: under LeakSanitizer in asan, at 32 bits in m32.
+  flags+=(-DLIBPRT_FAULT_INJECTION=ON)
   echo "=== $cfg ==="
   cmake -S . -B "build-$cfg" "${flags[@]}" >/dev/null
   cmake --build "build-$cfg" -j "$jobs"

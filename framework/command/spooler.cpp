@@ -31,7 +31,13 @@ CTarnSpooler::~CTarnSpooler() {
 }
 
 void CTarnSpooler::SendToSpoolFnc(const char* data, unsigned length) {
-  if (!callback || callback(context, const_cast<char*>(data), length) == 0) throw kSpoolerException;
+  // After a refused block the host's stream has a hole: no later byte may reach it as if the stream went
+  // on, so every later send fails without calling back.
+  if (refused || !callback) throw kSpoolerException;
+  if (callback(context, const_cast<char*>(data), length) == 0) {
+    refused = true;
+    throw kSpoolerException;
+  }
 }
 
 void CTarnSpooler::SendHeader(unsigned short base, unsigned short length) {

@@ -18,6 +18,8 @@ class CTarnSpooler : public PrtObject {
   void SendToSpoolFnc(const char* data, unsigned length);
 
   int Used() const { return used; }
+  // The host's callback refused a block; nothing is handed over any more.
+  bool Refused() const { return refused; }
   int Capacity() const { return capacity; }
 
  private:
@@ -31,6 +33,7 @@ class CTarnSpooler : public PrtObject {
   char* buffer = nullptr;
   char* headerPos = nullptr;
   char* dataPos = nullptr;
+  bool refused = false;
 };
 
 // Escape codes that mark the job sequences in header mode.

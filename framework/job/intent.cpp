@@ -121,7 +121,9 @@ bool CIntentX::BandOut(const tagRECT* bandRect, tagBANDBMP* pixels, tagBANDBMP* 
   // width) has nothing to print.
   if ((right == 0 && bottom == 0) || right <= left) return EmptyBandOut(lines);
   // The host's lines must hold the pixels they declare: a shorter stride would read past the band.
-  if (!pixels->pixels || AbsStride(pixels->stride) < static_cast<unsigned long>(bandWidth) * bytesPerPixel)
+  // (The line's byte count is taken at 64 bits: at 32 a huge width would wrap and pass the test.)
+  if (!pixels->pixels ||
+      AbsStride(pixels->stride) < static_cast<unsigned long long>(bandWidth) * static_cast<unsigned>(bytesPerPixel))
     return false;
   if (AutoRuns() && attrStep == 1 && AbsStride(attrBand->stride) < bandWidth) return false;
   InitOutBuffer();

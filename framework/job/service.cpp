@@ -6,14 +6,56 @@
 
 #include "messages.h"
 
+#ifdef LIBPRT_FAULT_INJECTION
+#include "fault_hook.h"
+
+// Test builds only: the counter behind the allocation-failure hook. Every allocator of the plug-in ends
+// in Mem_Alloc, which has no job to keep it in, so it is static state; it is compiled only into the
+// harnesses' own copy of this file and never into a plug-in, which keeps no mutable globals.
+namespace {
+struct FaultCounter {
+  long calls = 0;   // Mem_Alloc requests since the last reset
+  long failAt = 0;  // request to refuse, 0 none
+  bool onward = false;
+  long live = 0;    // blocks handed out and not yet freed
+};
+FaultCounter& Faults() {
+  static FaultCounter counter;
+  return counter;
+}
+}  // namespace
+
+extern "C" {
+void PrtFaultReset(void) { Faults() = FaultCounter{}; }
+void PrtFaultFailAllocation(long n, int onward) {
+  Faults().failAt = n;
+  Faults().onward = onward != 0;
+}
+long PrtFaultAllocations(void) { return Faults().calls; }
+long PrtFaultLiveBlocks(void) { return Faults().live; }
+}
+#endif
+
 extern "C" {
 
 void* Mem_Alloc(int size) {
   if (size <= 0) return nullptr;
+#ifdef LIBPRT_FAULT_INJECTION
+  FaultCounter& f = Faults();
+  ++f.calls;
+  if (f.failAt > 0 && (f.calls == f.failAt || (f.onward && f.calls > f.failAt))) return nullptr;
+  void* block = std::calloc(1, static_cast<size_t>(size));
+  if (block) ++f.live;
+  return block;
+#else
   return std::calloc(1, static_cast<size_t>(size));
+#endif
 }
 
 int Mem_Free(void* block) {
+#ifdef LIBPRT_FAULT_INJECTION
+  if (block) --Faults().live;
+#endif
   std::free(block);
   return 0;
 }

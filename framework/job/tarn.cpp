@@ -8,6 +8,11 @@ CTarn::CTarn(const ModelProfile* profile_) : profile(profile_) {}
 
 CTarn::~CTarn() { FreeInstance(); }
 
+int CTarn::Fail(int code) {
+  if (code == JOB_OK && spooler && spooler->Refused()) code = JOB_ERR_OUTPUT;
+  return status = code;
+}
+
 CZBOutput* CTarn::NewOutput(const tagUZBINITSTRUCT* init) { return new CZBOutput(init, profile); }
 
 CIntentX* CTarn::NewIntent(const tagHTINITSTRUCT* init) { return CreateIntent(init, profile); }

@@ -44,6 +44,7 @@ class CTarn : public PrtObject {
   int Abort() const { return abort; }
   CTarnBuffer* Buffer() const { return buffer; }
   CZBCmd* Command() const { return command; }
+  CTarnSpooler* Spooler() const { return spooler; }
 
  protected:
   // Factories of the per-job output module and the per-page intent object; tests put their own in.
@@ -51,7 +52,9 @@ class CTarn : public PrtObject {
   virtual CIntentX* NewIntent(const tagHTINITSTRUCT* init);
 
  private:
-  int Fail(int code) { return status = code; }
+  // Records a status. Once the host has refused a block the job has failed for good: the continuous-paper
+  // paths, which write 0, cannot make it look whole again.
+  int Fail(int code);
   void DeleteIntent() noexcept;
 
   int status = JOB_OK;

@@ -157,36 +157,40 @@ TEST(Spooler, RefusedCallbackThrowsFromTheSendingOperation) {
   EXPECT_EQ(Thrown([&] { none.Flush(); }), "Spooler Exception");
 }
 
-// A block the host refused is lost; nothing of it is handed over again by a later flush or block.
-TEST(Spooler, RefusedBlockIsNeverResent) {
+// A block the host refused is lost, and the stream ends there: nothing of it is handed over again, and no
+// later byte reaches the host as if the stream went on; every later send throws without calling back.
+TEST(Spooler, RefusedBlockEndsTheStream) {
   for (int header : {0, 1}) {
     SCOPED_TRACE(header);
     const std::string data = Pattern(100000);
+    auto expectClosed = [&data](CTarnSpooler& s, Capture& cap, size_t calls) {
+      cap.failAt = -1;  // the host would take bytes again
+      s.SendData("tail", 4);
+      EXPECT_EQ(Thrown([&] { s.Flush(); }), "Spooler Exception");
+      s.SendData("more", 4);
+      EXPECT_EQ(Thrown([&] { s.SendEscape(3); }), "Spooler Exception");
+      EXPECT_EQ(Thrown([&] { s.SendHeader(0, 1); }), "Spooler Exception");
+      EXPECT_EQ(Thrown([&] { s.SendData(data.data(), 40000); }), "Spooler Exception");
+      EXPECT_TRUE(s.Refused());
+      EXPECT_EQ(cap.calls.size(), calls);
+    };
 
     // The full buffer is refused.
     Capture full;
     full.failAt = 0;
     CTarnSpooler a(header, Capture::Callback, &full);
     a.SendData(data.data(), 30000);
+    EXPECT_FALSE(a.Refused());
     EXPECT_EQ(Thrown([&] { a.SendData(data.data(), 30000); }), "Spooler Exception");
-    full.failAt = -1;
-    a.SendData("tail", 4);
-    a.Flush();
-    ASSERT_EQ(full.calls.size(), 1u);
-    EXPECT_EQ(full.calls[0], (header ? Hex("04 80") : std::string()) + "tail");
+    expectClosed(a, full, 0);
 
     // A pass-through chunk is refused after the buffer went out.
     Capture chunk;
     chunk.failAt = 1;
     CTarnSpooler b(header, Capture::Callback, &chunk);
     EXPECT_EQ(Thrown([&] { b.SendData(data.data(), 100000); }), "Spooler Exception");
-    chunk.failAt = -1;
-    b.Flush();
-    EXPECT_EQ(chunk.calls.size(), 1u);
-    b.SendData("x", 1);
-    b.Flush();
-    ASSERT_EQ(chunk.calls.size(), 2u);
-    EXPECT_EQ(chunk.calls[1], (header ? Hex("01 80") : std::string()) + "x");
+    ASSERT_EQ(chunk.calls.size(), 1u);
+    expectClosed(b, chunk, 1);
 
     // A flush block is refused.
     Capture flush;
@@ -194,11 +198,7 @@ TEST(Spooler, RefusedBlockIsNeverResent) {
     CTarnSpooler c(header, Capture::Callback, &flush);
     c.SendData("old", 3);
     EXPECT_EQ(Thrown([&] { c.Flush(); }), "Spooler Exception");
-    flush.failAt = -1;
-    c.SendData("new", 3);
-    c.Flush();
-    ASSERT_EQ(flush.calls.size(), 1u);
-    EXPECT_EQ(flush.calls[0], (header ? Hex("03 80") : std::string()) + "new");
+    expectClosed(c, flush, 0);
   }
 }
 

@@ -1,7 +1,11 @@
 // Export codes and call order of plugin_a, driven through dlopen.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "plugin.h"
 
@@ -80,6 +84,43 @@ TEST_F(PluginA, InitCodes) {
          p.topMargin = -100;
        },
        0},
+      {"no stream", [](LIBPRT_JOB_PARAM& p) { p.stream = nullptr; }, 4},  // the first block cannot go out
+      {"null media size", [](LIBPRT_JOB_PARAM& p) { p.mediaSize = nullptr; }, 2},
+      {"null format", [](LIBPRT_JOB_PARAM& p) { p.colorFormat = nullptr; }, 2},
+      {"null resolution", [](LIBPRT_JOB_PARAM& p) { p.resolution = nullptr; }, 2},
+      {"null speed", [](LIBPRT_JOB_PARAM& p) { p.highSpeed = nullptr; }, 2},
+      {"null bin", [](LIBPRT_JOB_PARAM& p) { p.bin = nullptr; }, 2},
+      {"null media", [](LIBPRT_JOB_PARAM& p) { p.mediaType = nullptr; }, 2},
+      {"empty keyword", [](LIBPRT_JOB_PARAM& p) { p.mediaType = ""; }, 2},
+      {"keyword in lower case", [](LIBPRT_JOB_PARAM& p) { p.colorFormat = "mono"; }, 2},
+      {"keyword with a space after it", [](LIBPRT_JOB_PARAM& p) { p.resolution = "360 "; }, 2},
+      {"control bytes", [](LIBPRT_JOB_PARAM& p) { p.bin = "\x01\x02\x7f"; }, 2},
+      {"bytes of another encoding", [](LIBPRT_JOB_PARAM& p) { p.level = "ST\xc3\x84" "D"; }, 2},
+      {"very long keyword",
+       [](LIBPRT_JOB_PARAM& p) {
+         static const std::string longWord(1 << 16, 'A');
+         p.mediaSize = longWord.c_str();
+       },
+       2},
+      {"least printable width", [](LIBPRT_JOB_PARAM& p) { p.printAreaWidth = INT_MIN; }, 4},
+      {"greatest printable width", [](LIBPRT_JOB_PARAM& p) { p.printAreaWidth = INT_MAX; }, 4},
+      {"least left margin", [](LIBPRT_JOB_PARAM& p) { p.leftMargin = INT_MIN; }, 0},
+      {"extreme top margins", [](LIBPRT_JOB_PARAM& p) { p.topMargin = INT_MAX; }, 0},
+      {"least top margin", [](LIBPRT_JOB_PARAM& p) { p.topMargin = INT_MIN; }, 0},
+      {"negative paper",
+       [](LIBPRT_JOB_PARAM& p) {
+         p.paperWidth = -1;
+         p.paperLength = INT_MIN;
+       },
+       0},
+      {"greatest paper",
+       [](LIBPRT_JOB_PARAM& p) {
+         p.paperWidth = INT_MAX;
+         p.paperLength = INT_MAX;
+       },
+       0},
+      {"greatest printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MAX; }, 0},
+      {"negative printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MIN; }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,4 +185,273 @@ TEST_F(PluginA, JobsAreIndependent) {
   EXPECT_EQ(plugin.out(a, &band), 3);  // a's refusal does not touch b
   EXPECT_EQ(plugin.end(b), 0);
   EXPECT_EQ(plugin.end(a), 3);
+}
+
+namespace {
+
+// Runs a job through its pages and returns every export's code in order.
+struct Call {
+  enum Kind { PageInit, Out, PageEnd, End } kind;
+  int code;
+};
+
+const char* CallName(Call::Kind k) {
+  switch (k) {
+    case Call::PageInit: return "page_init";
+    case Call::Out: return "out";
+    case Call::PageEnd: return "page_end";
+    case Call::End: return "end";
+  }
+  return "?";
+}
+
+std::string StreamBytes(FILE* stream) {
+  std::string bytes;
+  std::fflush(stream);
+  const long n = std::ftell(stream);
+  if (n <= 0) return bytes;
+  bytes.resize(static_cast<size_t>(n));
+  std::rewind(stream);
+  if (std::fread(&bytes[0], 1, bytes.size(), stream) != bytes.size()) bytes.clear();
+  return bytes;
+}
+
+}  // namespace
+
+// Page records the host may get wrong: null or odd keywords and adjustments out of their range.
+TEST_F(PluginA, PageCodes) {
+  struct Case {
+    const char* what;
+    const char* colorMode;
+    const char* halftone;
+    int adjust;  // every one of the six
+    int code;
+  };
+  const Case cases[] = {
+      {"null colour mode prints as PHOTO", nullptr, "ED", 0, 0},
+      {"unknown colour mode prints as PHOTO", "\xff\xfe", "ED", 0, 0},
+      {"null halftone", "PHOTO", nullptr, 0, 2},
+      {"halftone in lower case", "PHOTO", "ed", 0, 2},
+      {"halftone with odd bytes", "PHOTO", "ED\x01", 0, 2},
+      {"adjustments at the low end", "GRAPH", "ED", -50, 0},
+      {"adjustments at the high end", "NONE", "ED", 50, 0},
+      {"adjustments below the range", "PHOTO", "ED", -51, 4},
+      {"adjustments above the range", "PHOTO", "ED", 51, 4},
+      {"least adjustments", "PHOTO", "ED", INT_MIN, 4},
+      {"greatest adjustments", "PHOTO", "ED", INT_MAX, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(plugin.init(&h, &p), 0);
+    LIBPRT_PAGE_PARAM page{c.colorMode, c.halftone, {c.adjust, c.adjust, c.adjust, c.adjust, c.adjust, c.adjust}};
+    EXPECT_EQ(plugin.page_init(h, &page), c.code);
+    // A page that was set up ends; one that was not leaves nothing to end.
+    EXPECT_EQ(plugin.page_end(h, 0), c.code == 0 ? 0 : 3);
+    EXPECT_EQ(plugin.end(h), c.code == 0 ? 0 : 3);
+  }
+}
+
+// Bands the host may get wrong, each in a job of its own: the band's code, then page end's and end's.
+// A band must never make the plug-in read outside the lines it declares (the sanitizer build checks).
+TEST_F(PluginA, BandCodes) {
+  constexpr int kWidth = 96, kLines = 8;
+  struct Case {
+    const char* what;
+    int width, stride, lines;
+    enum { Pixels, Null } pixels;
+    int code;
+  };
+  const Case cases[] = {
+      {"no width, no pixels", 0, 0, kLines, Case::Null, 0},
+      {"no lines", kWidth, 3 * kWidth, 0, Case::Pixels, 0},
+      {"nothing at all", 0, 0, 0, Case::Null, 0},
+      {"narrower than the page", kWidth / 2, 3 * kWidth, kLines, Case::Pixels, 0},
+      {"wider than the page", kWidth, 3 * kWidth, kLines, Case::Pixels, 0},  // the page is narrower, below
+      {"null pixels", kWidth, 3 * kWidth, kLines, Case::Null, 4},
+      {"negative width", -1, 3 * kWidth, kLines, Case::Pixels, 4},
+      {"least width", INT_MIN, 3 * kWidth, kLines, Case::Pixels, 4},
+      {"greatest width", INT_MAX, 3 * kWidth, kLines, Case::Pixels, 4},
+      {"greatest width and stride, one line", INT_MAX, INT_MAX, 1, Case::Pixels, 4},
+      // Three bytes a pixel make 2^32 + 2 bytes a line, which a 32-bit count wraps to 2.
+      {"width whose line does not fit 32 bits", 0x55555556, 2, kLines, Case::Pixels, 4},
+      {"negative lines", kWidth, 3 * kWidth, -1, Case::Pixels, 4},
+      {"least lines", kWidth, 3 * kWidth, INT_MIN, Case::Pixels, 4},
+      {"stride shorter than a line", kWidth, 3 * kWidth - 1, kLines, Case::Pixels, 4},
+      {"no stride", kWidth, 0, kLines, Case::Pixels, 4},
+      {"negative stride shorter than a line", kWidth, -(3 * kWidth - 1), kLines, Case::Pixels, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    p.printAreaWidth = std::string(c.what) == "wider than the page" ? kWidth / 3 : kWidth;
+    p.printAreaLength = 200;
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(plugin.init(&h, &p), 0);
+    const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+    ASSERT_EQ(plugin.page_init(h, &page), 0);
+    std::vector<unsigned char> px(3 * kWidth * kLines, 90);
+    const LIBPRT_BAND band{c.width, c.stride, c.lines, c.pixels == Case::Pixels ? px.data() : nullptr};
+    EXPECT_EQ(plugin.out(h, &band), c.code);
+    EXPECT_EQ(plugin.page_end(h, 0), c.code);  // a failed band stays the page's result
+    EXPECT_EQ(plugin.end(h), c.code);
+  }
+}
+
+// Job sizes that libprt_init accepts, however odd, carried through a page of bands.
+TEST_F(PluginA, OddSizesThroughAPage) {
+  struct Case {
+    const char* what;
+    void (*edit)(LIBPRT_JOB_PARAM&);
+    int pageInit, out, pageEnd, end;
+  };
+  const Case cases[] = {
+      {"no printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = 0; }, 0, 0, 0, 0},
+      {"negative printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = -5; }, 0, 0, 0, 0},
+      // Twice that many rasters at the printer's vertical resolution is no page the engine can open.
+      {"greatest printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MAX; }, 4, 3, 3, 3},
+      {"very wide page", [](LIBPRT_JOB_PARAM& p) { p.printAreaWidth = 1 << 18; }, 0, 0, 0, 0},
+      {"greatest top margin", [](LIBPRT_JOB_PARAM& p) { p.topMargin = INT_MAX; }, 0, 0, 0, 0},
+      {"least top margin", [](LIBPRT_JOB_PARAM& p) { p.topMargin = INT_MIN; }, 0, 0, 0, 0},
+      {"least left margin", [](LIBPRT_JOB_PARAM& p) { p.leftMargin = INT_MIN; }, 0, 0, 0, 0},
+      {"left margin past the page", [](LIBPRT_JOB_PARAM& p) { p.leftMargin = 1 << 20; }, 0, 0, 0, 0},
+      {"negative paper",
+       [](LIBPRT_JOB_PARAM& p) {
+         p.paperWidth = -1;
+         p.paperLength = INT_MIN;
+       },
+       0, 0, 0, 0},
+      {"greatest paper",
+       [](LIBPRT_JOB_PARAM& p) {
+         p.paperWidth = INT_MAX;
+         p.paperLength = INT_MAX;
+       },
+       0, 0, 0, 0},
+  };
+  std::vector<unsigned char> px(3 * 200 * 16, 100);
+  const LIBPRT_BAND band{200, 600, 16, px.data()};
+  const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    p.printAreaWidth = 200;
+    p.printAreaLength = 240;
+    c.edit(p);
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(plugin.init(&h, &p), 0);
+    EXPECT_EQ(plugin.page_init(h, &page), c.pageInit);
+    EXPECT_EQ(plugin.out(h, &band), c.out);
+    EXPECT_EQ(plugin.page_end(h, 0), c.pageEnd);
+    EXPECT_EQ(plugin.end(h), c.end);
+  }
+}
+
+// Lines may run upwards in memory: a negative stride from the top line prints what the same lines
+// stored downwards print.
+TEST_F(PluginA, NegativeStrideReadsLinesUpwards) {
+  constexpr int kWidth = 64, kLines = 12;
+  auto print = [&](bool upwards) {
+    FILE* out = std::tmpfile();
+    LIBPRT_JOB_PARAM p = DefaultJob(out);
+    p.printAreaWidth = kWidth;
+    p.printAreaLength = 120;
+    LIBPRT_HANDLE* h = nullptr;
+    EXPECT_EQ(plugin.init(&h, &p), 0);
+    const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(plugin.page_init(h, &page), 0);
+    std::vector<unsigned char> px(3 * kWidth * kLines);
+    for (int y = 0; y < kLines; ++y)
+      for (int x = 0; x < 3 * kWidth; ++x) {
+        const int row = upwards ? kLines - 1 - y : y;  // where line y of the picture lies in memory
+        px[static_cast<size_t>(row) * 3 * kWidth + x] = static_cast<unsigned char>(y * 20 + x);
+      }
+    const LIBPRT_BAND band = upwards ? LIBPRT_BAND{kWidth, -3 * kWidth, kLines, px.data() + 3 * kWidth * (kLines - 1)}
+                                     : LIBPRT_BAND{kWidth, 3 * kWidth, kLines, px.data()};
+    EXPECT_EQ(plugin.out(h, &band), 0);
+    EXPECT_EQ(plugin.page_end(h, 0), 0);
+    EXPECT_EQ(plugin.end(h), 0);
+    const std::string bytes = StreamBytes(out);
+    std::fclose(out);
+    return bytes;
+  };
+  const std::string down = print(false);
+  EXPECT_GT(down.size(), 500u);
+  EXPECT_EQ(print(true), down);
+}
+
+// Lines past the printable length print nothing: a page given more bands than it holds sends what the
+// page holds.
+TEST_F(PluginA, BandsPastThePageEndPrintNothing) {
+  constexpr int kWidth = 64, kLines = 16, kLength = 96;
+  auto print = [&](int bands) {
+    FILE* out = std::tmpfile();
+    LIBPRT_JOB_PARAM p = DefaultJob(out);
+    p.printAreaWidth = kWidth;
+    p.printAreaLength = kLength;
+    LIBPRT_HANDLE* h = nullptr;
+    EXPECT_EQ(plugin.init(&h, &p), 0);
+    const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(plugin.page_init(h, &page), 0);
+    std::vector<unsigned char> px(3 * kWidth * kLines);
+    for (int b = 0; b < bands; ++b) {
+      for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 7 + b);
+      const LIBPRT_BAND band{kWidth, 3 * kWidth, kLines, px.data()};
+      EXPECT_EQ(plugin.out(h, &band), 0) << b;
+    }
+    EXPECT_EQ(plugin.page_end(h, 0), 0);
+    EXPECT_EQ(plugin.end(h), 0);
+    const std::string bytes = StreamBytes(out);
+    std::fclose(out);
+    return bytes;
+  };
+  const std::string page = print(kLength / kLines);
+  EXPECT_EQ(print(3 * kLength / kLines), page);
+}
+
+// Every export called where it does not belong. A refusal is 3 and is sticky like any status; a handle
+// whose job could not be created answers 4 to everything. Not tested: libprt_end twice. The first call
+// frees the handle, so the second reads freed memory; telling a stale handle from a live one would need
+// a registry of live handles, which is mutable global state that a plug-in must not keep. That the
+// first libprt_end frees everything is what the leak checks of the sanitizer build show.
+TEST_F(PluginA, CallsOutOfOrder) {
+  using C = Call;
+  struct Case {
+    const char* what;
+    bool jobFails;  // libprt_init hands out a handle without a job
+    std::vector<Call> calls;
+  };
+  const std::vector<Case> cases = {
+      {"band before the page", false, {{C::Out, 3}, {C::PageInit, 3}, {C::End, 3}}},
+      {"page end before the page", false, {{C::PageEnd, 3}, {C::End, 3}}},
+      {"page opened twice", false, {{C::PageInit, 0}, {C::PageInit, 3}, {C::Out, 3}, {C::PageEnd, 3}, {C::End, 3}}},
+      {"band after the page", false, {{C::PageInit, 0}, {C::PageEnd, 0}, {C::Out, 3}, {C::End, 3}}},
+      {"page ended twice", false, {{C::PageInit, 0}, {C::PageEnd, 0}, {C::PageEnd, 3}, {C::End, 3}}},
+      {"end with the page open", false, {{C::PageInit, 0}, {C::Out, 0}, {C::End, 0}}},
+      {"end with no page", false, {{C::End, 0}}},
+      {"two pages", false, {{C::PageInit, 0}, {C::PageEnd, 0}, {C::PageInit, 0}, {C::Out, 0}, {C::PageEnd, 0}, {C::End, 0}}},
+      {"no job", true, {{C::PageInit, 4}, {C::Out, 4}, {C::PageEnd, 4}, {C::End, 4}}},
+  };
+  unsigned char pixels[3 * 16] = {};
+  const LIBPRT_BAND band{16, 3 * 16, 1, pixels};
+  const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    if (c.jobFails) p.printAreaWidth = 0;
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(plugin.init(&h, &p), c.jobFails ? 4 : 0);
+    ASSERT_NE(h, nullptr);
+    for (size_t i = 0; i < c.calls.size(); ++i) {
+      const Call& call = c.calls[i];
+      int code = -1;
+      switch (call.kind) {
+        case C::PageInit: code = plugin.page_init(h, &page); break;
+        case C::Out: code = plugin.out(h, &band); break;
+        case C::PageEnd: code = plugin.page_end(h, 0); break;
+        case C::End: code = plugin.end(h); break;
+      }
+      EXPECT_EQ(code, call.code) << "call " << i << ": " << CallName(call.kind);
+    }
+  }
 }

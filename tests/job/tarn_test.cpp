@@ -6,6 +6,7 @@
 
 #include "messages.h"
 #include "plugin_a.h"
+#include "spooler.h"
 #include "tarn.h"
 
 namespace {
@@ -213,6 +214,28 @@ TEST(JobObject, ContinuousPaperKeepsThePageOpen) {
   EXPECT_EQ(j.script.ends, 0);
   EXPECT_EQ(j.tarn.DestroyJob(), JOB_OK);
   EXPECT_EQ(j.script.ends, 1);
+  EXPECT_EQ(j.script.intentsAlive, 0);
+}
+
+// Once the host has refused a block, the paths of continuous paper that write status 0 keep the failure.
+TEST(JobObject, ContinuousPaperDoesNotHideALostBlock) {
+  struct Host {
+    bool refuse = false;
+    static int Send(void* context, char*, unsigned) { return static_cast<Host*>(context)->refuse ? 0 : 1; }
+  } host;
+  Job j(EX_CONTINUOUS);
+  j.options.callback = Host::Send;
+  j.options.context = &host;
+  ASSERT_EQ(j.tarn.InitJob(&j.settings, &j.options), JOB_OK);
+  ASSERT_EQ(j.tarn.InitPage(&j.page), JOB_OK);
+  host.refuse = true;
+  j.tarn.Spooler()->SendData("x", 1);
+  EXPECT_ANY_THROW(j.tarn.Spooler()->Flush());
+  EXPECT_EQ(j.tarn.TerminatePage(), JOB_ERR_OUTPUT);
+  EXPECT_TRUE(j.tarn.PageOpen());
+  EXPECT_EQ(j.tarn.InitPage(&j.page), JOB_ERR_OUTPUT);
+  EXPECT_EQ(j.tarn.ResetJob(&j.settings, &j.options), JOB_ERR_OUTPUT);
+  EXPECT_NE(j.tarn.DestroyJob(), JOB_OK);
   EXPECT_EQ(j.script.intentsAlive, 0);
 }
 

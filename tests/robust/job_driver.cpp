@@ -1,0 +1,105 @@
+#include "job_driver.h"
+
+#include <sys/types.h>
+
+namespace robust {
+
+const std::vector<Family>& Families() {
+  static const std::vector<Family> families = {
+      {"colour 120 to 360x120, one bit", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
+      {"colour 360 to 360x360", "COLOR", "360", "PLAIN", "STD", "OFF"},
+      {"colour 360 to 360x720", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+      {"colour 720 to 360x720", "COLOR", "720", "PLAIN", "FINE", "OFF"},
+      {"colour 360 to 720x720", "COLOR", "360", "PLAIN", "PHOTO", "OFF"},
+      {"colour 720 to 720x720", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+      {"mono 120 to 360x120, one bit", "MONO", "120", "PLAIN", "DRAFT", "ON"},
+      {"mono 240 to 480x240", "MONO", "240", "PLAIN", "STD", "OFF"},
+      {"mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
+      {"mono 360 to 360x720", "MONO", "360", "PLAIN", "FINE", "OFF"},
+      {"mono 720 to 360x720", "MONO", "720", "PLAIN", "FINE", "OFF"},
+      {"mono 360 to 720x720", "MONO", "360", "PLAIN", "PHOTO", "OFF"},
+      {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
+  };
+  return families;
+}
+
+namespace {
+
+ssize_t SinkWrite(void* cookie, const char* data, size_t n) {
+  Sink* s = static_cast<Sink*>(cookie);
+  ++s->writes;
+  if (s->failAt > 0 && s->writes >= s->failAt) {
+    if (s->writes > s->failAt) ++s->writesAfterFailure;
+    return -1;
+  }
+  s->bytes.append(data, n);
+  return static_cast<ssize_t>(n);
+}
+
+// A band of a dark-to-light ramp across, with a darker square on the left: dots of every size.
+void FillBand(std::vector<unsigned char>& px, int width, int lines, int bytes, int band) {
+  for (int y = 0; y < lines; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int ramp = x * 255 / (width > 1 ? width - 1 : 1);
+      const bool square = x < width / 4 && (y + band) % 8 < 5;
+      for (int b = 0; b < bytes; ++b) {
+        const int v = square ? 40 * b : ramp;
+        px[(static_cast<size_t>(y) * width + x) * bytes + b] = static_cast<unsigned char>(v);
+      }
+    }
+}
+
+}  // namespace
+
+FILE* OpenSink(Sink* sink) {
+  cookie_io_functions_t io{nullptr, SinkWrite, nullptr, nullptr};
+  FILE* f = fopencookie(sink, "w", io);
+  // A buffer larger than any block the plug-in hands over: each of its writes, which flushes, reaches
+  // the sink as one write.
+  if (f) setvbuf(f, sink->buffer, _IOFBF, sizeof sink->buffer);
+  return f;
+}
+
+int JobResult::FirstFailure() const {
+  for (int c : codes)
+    if (c != 0) return c;
+  return 0;
+}
+
+bool JobResult::SuccessAfterFailure() const {
+  bool failed = false;
+  for (int c : codes) {
+    if (failed && c == 0) return true;
+    failed = failed || c != 0;
+  }
+  return false;
+}
+
+JobResult RunJob(const Exports& x, const Family& family, FILE* stream, OnFailure mode, const JobShape& shape) {
+  JobResult r;
+  LIBPRT_JOB_PARAM job{stream,         "A4",         family.format, family.resolution, family.highSpeed, "AUTO",
+                       family.mediaType, family.level, 0,             0,                 shape.width + 40, shape.length + 80,
+                       shape.width,    shape.length};
+  LIBPRT_HANDLE* h = nullptr;
+  r.codes.push_back(x.init(&h, &job));
+  if (!h) return r;
+  r.handed = true;
+  // Each further step runs unless the host ends the job at its first failure.
+  auto go = [&]() { return mode == OnFailure::Carry || r.FirstFailure() == 0; };
+  const int bytes = family.format[0] == 'C' ? 3 : 1;
+  if (go()) {
+    const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+    r.codes.push_back(x.page_init(h, &page));
+  }
+  std::vector<unsigned char> px(static_cast<size_t>(shape.width) * shape.bandLines * bytes);
+  for (int b = 0; b < shape.bands && go(); ++b) {
+    FillBand(px, shape.width, shape.bandLines, bytes, b);  // the plug-in rewrites it in place
+    const LIBPRT_BAND band{shape.width, shape.width * bytes, shape.bandLines, px.data()};
+    r.codes.push_back(x.out(h, &band));
+  }
+  if (go()) r.codes.push_back(x.page_end(h, 0));
+  r.codes.push_back(x.end(h));
+  return r;
+}
+
+}  // namespace robust

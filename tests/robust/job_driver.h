@@ -1,0 +1,69 @@
+// A host for the robustness harnesses: runs one whole job through a plug-in's five exports into a stream
+// that records what reaches it and can refuse the n-th write, and reports every export's code.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "libprt.h"
+
+namespace robust {
+
+struct Exports {
+  int (*init)(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*);
+  int (*page_init)(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*);
+  int (*out)(LIBPRT_HANDLE*, const LIBPRT_BAND*);
+  int (*page_end)(LIBPRT_HANDLE*, int);
+  int (*end)(LIBPRT_HANDLE*);
+};
+
+// A print-mode family of plugin_a: pixel format, source resolution and the keywords that pick one row.
+struct Family {
+  const char* name;
+  const char* format;  // COLOR or MONO
+  const char* resolution;
+  const char* mediaType;
+  const char* level;
+  const char* highSpeed;
+};
+// One family for every distinct printer resolution pair, dot depth and source-to-printer ratio of
+// plugin_a's colour and mono tables.
+const std::vector<Family>& Families();
+
+// What the host's stream received, write by write.
+struct Sink {
+  std::string bytes;
+  long writes = 0;        // writes seen, refused ones included
+  long failAt = 0;        // write to refuse, counting from 1; 0 refuses none
+  long writesAfterFailure = 0;
+  char buffer[1 << 16];   // the stream's buffer
+};
+// A stream into the sink; the caller closes it with fclose.
+FILE* OpenSink(Sink* sink);
+
+// How the host goes on after an export reports a failure.
+enum class OnFailure {
+  End,      // ends the job at once, as a careful host does
+  Carry,    // calls the rest of the job anyway, then ends it
+};
+
+struct JobResult {
+  std::vector<int> codes;  // one per export called, in order
+  bool handed = false;     // libprt_init handed out a handle (so libprt_end was called)
+  // The first non-zero code, or 0.
+  int FirstFailure() const;
+  // A code of 0 after the first failure.
+  bool SuccessAfterFailure() const;
+};
+
+// One job: init, a page of `bands` bands of `bandLines` lines, page end, end.
+struct JobShape {
+  int width = 72;       // printable width and band width, source pixels
+  int length = 240;     // printable length, source lines
+  int bands = 3;
+  int bandLines = 8;
+};
+
+JobResult RunJob(const Exports& x, const Family& family, FILE* stream, OnFailure mode, const JobShape& shape = {});
+
+}  // namespace robust
