@@ -1,0 +1,59 @@
+// The benchmark page: an A4 sheet at 720 dpi covered edge to edge by a synthetic photograph (sky-like
+// gradients, soft-edged shapes of several hues, a ripple of fine detail and film grain), so that every ink
+// of every dot works as it would on a photograph. The page benchmark prints it in colour and in grey; the
+// comparison script writes the grey page for the reference ditherer. Both come from pixel() here.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace page_image {
+
+constexpr int kWidth = 5953;   // 8.27 in at 720 dpi
+constexpr int kHeight = 8419;  // 11.69 in at 720 dpi
+
+inline uint32_t grain(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  return x ^ (x >> 16);
+}
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// Colour of page pixel (x, y).
+inline Rgb pixel(int x, int y) {
+  const double fx = x / double(kWidth), fy = y / double(kHeight);
+  // Background: a sky from deep blue at the top to a warm haze at the bottom, with a slow diagonal swell.
+  double r = 60 + 150 * fy, g = 90 + 110 * fy, b = 200 - 80 * fy;
+  const double swell = 25 * std::sin(5.0 * fx + 3.0 * fy);
+  r += swell, g += swell, b += swell;
+  // Soft-edged discs of a few hues.
+  struct Disc {
+    double cx, cy, radius, r, g, b;
+  };
+  static constexpr Disc kDiscs[] = {{0.30, 0.30, 0.18, 200, 60, 40},  {0.70, 0.45, 0.22, 40, 150, 60},
+                                    {0.45, 0.75, 0.25, 230, 200, 60}, {0.80, 0.85, 0.12, 20, 20, 30},
+                                    {0.15, 0.65, 0.10, 120, 40, 160}};
+  for (const Disc& d : kDiscs) {
+    const double dx = fx - d.cx, dy = (fy - d.cy) * kHeight / kWidth;
+    const double t = std::clamp((d.radius - std::sqrt(dx * dx + dy * dy)) / (0.3 * d.radius), 0.0, 1.0);
+    r += (d.r - r) * t, g += (d.g - g) * t, b += (d.b - b) * t;
+  }
+  // Fine detail: a ripple a few dots across, strongest in the middle band of the page.
+  const double detail = 18 * std::sin(x * 0.21 + 7 * std::sin(y * 0.013)) * std::exp(-8 * (fy - 0.5) * (fy - 0.5));
+  r += detail, g += detail, b += detail;
+  // Grain.
+  const uint32_t n = grain(uint32_t(y) * 7919u + uint32_t(x));
+  const double gr = int(n % 13) - 6;
+  auto byte = [](double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); };
+  return {byte(r + gr), byte(g + gr), byte(b + gr)};
+}
+
+// The grey of a colour pixel, with the weights a host uses for its own grey.
+inline uint8_t grey(Rgb c) { return uint8_t((30 * c.r + 59 * c.g + 11 * c.b + 50) / 100); }
+
+}  // namespace page_image
