@@ -17,11 +17,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(f, "%s\n%d %d\n255\n", colour ? "P6" : "P5", page_image::kWidth, page_image::kHeight);
+  const page_image::Page page;
+  std::vector<page_image::Rgb> rgb(page_image::kWidth);
   std::vector<unsigned char> line(static_cast<size_t>(page_image::kWidth) * (colour ? 3 : 1));
   for (int y = 0; y < page_image::kHeight; ++y) {
+    page.line(y, rgb.data());
     unsigned char* p = line.data();
-    for (int x = 0; x < page_image::kWidth; ++x) {
-      const page_image::Rgb c = page_image::pixel(x, y);
+    for (const page_image::Rgb& c : rgb) {
       if (colour) {
         *p++ = c.r;
         *p++ = c.g;

@@ -57,10 +57,12 @@ ssize_t countWrite(void* cookie, const char*, size_t n) {
 std::vector<unsigned char> renderPage(int channels) {
   std::vector<unsigned char> px(static_cast<size_t>(page_image::kWidth) * page_image::kHeight *
                                 static_cast<size_t>(channels));
+  const page_image::Page page;
+  std::vector<page_image::Rgb> rgb(page_image::kWidth);
   unsigned char* p = px.data();
-  for (int y = 0; y < page_image::kHeight; ++y)
-    for (int x = 0; x < page_image::kWidth; ++x) {
-      const page_image::Rgb c = page_image::pixel(x, y);
+  for (int y = 0; y < page_image::kHeight; ++y) {
+    page.line(y, rgb.data());
+    for (const page_image::Rgb& c : rgb) {
       if (channels == 3) {
         *p++ = c.r;
         *p++ = c.g;
@@ -69,6 +71,7 @@ std::vector<unsigned char> renderPage(int channels) {
         *p++ = page_image::grey(c);
       }
     }
+  }
   return px;
 }
 
