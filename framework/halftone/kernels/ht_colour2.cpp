@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ht_kernel_util.h"
 
 namespace {
@@ -34,7 +38,249 @@ enum : uint8_t { kIdle = 0, kDiffuse = 1, kBlackEdge = 2 };
 // white dots) or prints the black-edge dot; then each plane runs its cascade across the chunk. The planes
 // are independent of one another, so this gives the values of a dot-by-dot walk with far fewer live
 // registers.
-constexpr unsigned kChunk = 256;
+constexpr unsigned kChunk = 128;
+
+#if defined(__SSE2__)
+// The general pair (H = V) runs the cascades of the four inks side by side, an ink to a lane of SSE2
+// registers. Every filter it uses after a dot of an amount above T1, after no dot, a white drop or a split
+// reaches at most two entries either side (reach 2 with carry 4, reach 2 leaning back): one reach-2 step
+// with its weights chosen by lane masks covers them, so the dot decisions, as good as random on a
+// photograph, cost no branches. A dot of an amount at or below T1 takes a far-reaching filter; that lane
+// alone (rare: a dot of a small amount is itself rare) runs the general cascade for that dot.
+//
+// The error lines of a chunk are copied into a buffer that holds, per position, the four inks' entries
+// side by side, and copied back after the chunk. The reach-2 step keeps the share for x + 2 in a register
+// (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry.
+class FourInks1x1 {
+ public:
+  static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
+
+  FourInks1x1(HT_STRUCT* s, unsigned x0, const Choice1x1<true>& choice, const int16_t* thr)
+      : choice_(choice), thr_(thr) {
+    for (int p = 0; p < 4; ++p)
+      for (int k = 0; k < 3; ++k) lines_[k][p] = errLine(s, 3 * p + 1 + k) + x0;
+    // a <= T1 as a signed test: T1 is unsigned and amounts stop at 255.
+    t1Plus1_ = _mm_set1_epi32(static_cast<int>(std::min(choice.t1, 255u)) + 1);
+    for (int k = 0; k < 3; ++k) {
+      cur_[k] = _mm_setr_epi32(lines_[k][0][0], lines_[k][1][0], lines_[k][2][0], lines_[k][3][0]);
+      carry_[k] = _mm_setzero_si128();
+    }
+  }
+
+  // Dots [start, start + n) of the run; what/amount by plane, modulation and parity by dot. codes receives
+  // the two-bit code of every dot, four planes a dot.
+  void chunk(unsigned start, unsigned n, const uint8_t (*what)[kChunk], const uint8_t (*amount)[kChunk],
+             const int8_t* modulation, const bool* oddValue, const uint8_t (*ratio)[3], uint32_t* codes) {
+    const int positions = static_cast<int>(n) + 2 * kMargin;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t* from[4];
+      for (int p = 0; p < 4; ++p) from[p] = lines_[k][p] + start - kMargin;
+      transpose(from, buf_[k], positions);
+    }
+    for (unsigned j = 0; j < n; ++j) {
+      Quad& q = quad_[j];
+      for (int p = 0; p < 4; ++p) {
+        if (what[p][j] != kDiffuse) {
+          q.a[0][p] = q.a[1][p] = q.a[2][p] = 0;
+          q.t[0][p] = q.t[1][p] = q.t[2][p] = 0;
+          q.diffuse[p] = 0;
+          continue;
+        }
+        const uint8_t* r = ratio[amount[p][j]];
+        const int K = p == 0 ? -modulation[j] : modulation[j];
+        q.a[0][p] = r[2];
+        q.a[1][p] = r[1];
+        q.a[2][p] = r[0];
+        q.t[0][p] = thr_[r[2]];
+        q.t[1][p] = thr_[r[1]] + K;
+        q.t[2][p] = thr_[r[0]] + K;
+        q.diffuse[p] = -1;
+      }
+    }
+    for (unsigned j = 0; j < n; ++j) codes[j] = step(j, oddValue[j]);
+    // The share held for the entry after the chunk goes into the buffer before it is copied back.
+    for (int k = 0; k < 3; ++k) {
+      __m128i* e = at(k, static_cast<int>(n) + 1);
+      _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), ahead_[k]));
+      ahead_[k] = _mm_setzero_si128();
+      int32_t* to[4];
+      for (int p = 0; p < 4; ++p) to[p] = lines_[k][p] + start - kMargin;
+      untranspose(buf_[k], to, positions);
+    }
+  }
+
+  // Stores the value held for the entry after the run, at x0 + width.
+  void finish(unsigned width) {
+    for (int k = 0; k < 3; ++k) {
+      alignas(16) int32_t v[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(v), cur_[k]);
+      for (int p = 0; p < 4; ++p) lines_[k][p][width] = v[p];
+    }
+  }
+
+ private:
+  struct alignas(16) Quad {
+    int32_t a[3][4];  // large, medium, small amount by plane
+    int32_t t[3][4];  // their thresholds, the medium and small ones with the modulation
+    int32_t diffuse[4];
+  };
+
+  __m128i* at(int k, int pos) { return reinterpret_cast<__m128i*>(buf_[k] + 4 * (pos + kMargin)); }
+
+  // rows[p][i] for i in [0, count) into out[4 i + p], and back.
+  static void transpose(const int32_t* const rows[4], int32_t* out, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      __m128i r[4];
+      for (int p = 0; p < 4; ++p) r[p] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[p] + i));
+      quadTranspose(r);
+      for (int c = 0; c < 4; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * (i + c)), r[c]);
+    }
+    for (; i < count; ++i)
+      for (int p = 0; p < 4; ++p) out[4 * i + p] = rows[p][i];
+  }
+  static void untranspose(const int32_t* in, int32_t* const rows[4], int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      __m128i r[4];
+      for (int c = 0; c < 4; ++c) r[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(in + 4 * (i + c)));
+      quadTranspose(r);
+      for (int p = 0; p < 4; ++p) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[p] + i), r[p]);
+    }
+    for (; i < count; ++i)
+      for (int p = 0; p < 4; ++p) rows[p][i] = in[4 * i + p];
+  }
+  static void quadTranspose(__m128i (&r)[4]) {
+    const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+    r[0] = _mm_unpacklo_epi64(t0, t1);
+    r[1] = _mm_unpackhi_epi64(t0, t1);
+    r[2] = _mm_unpacklo_epi64(t2, t3);
+    r[3] = _mm_unpackhi_epi64(t2, t3);
+  }
+
+  // The reach-2 step on line k at position j: y = 4 e, hs the split half, back the second y at x - 1,
+  // carryOut the new carry.
+  HTK_INLINE void reach2(int k, int j, __m128i y, __m128i hs, __m128i back, __m128i carryOut) {
+    __m128i* E = at(k, j);
+    const __m128i y2 = _mm_add_epi32(y, y);
+    _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
+    _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, back)));
+    _mm_store_si128(E, _mm_add_epi32(carry_[k], _mm_add_epi32(y2, hs)));
+    carry_[k] = carryOut;
+    cur_[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(ahead_[k], _mm_add_epi32(y2, hs)));
+    ahead_[k] = y;
+  }
+
+  // One dot of the four inks; the two-bit codes, plane p in byte p.
+  HTK_INLINE uint32_t step(unsigned j, bool odd) {
+    const Quad& q = quad_[j];
+    const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(255);
+    const __m128i dif = _mm_load_si128(reinterpret_cast<const __m128i*>(q.diffuse));
+    __m128i a[3], v[3], low[3];
+    for (int k = 0; k < 3; ++k) {
+      a[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(q.a[k]));
+      v[k] = _mm_add_epi32(a[k], _mm_srai_epi32(_mm_add_epi32(cur_[k], _mm_set1_epi32(16)), 5));
+      low[k] = _mm_cmpgt_epi32(t1Plus1_, a[k]);
+    }
+    auto test = [&](int k) {
+      return _mm_and_si128(dif, _mm_cmpgt_epi32(v[k], _mm_load_si128(reinterpret_cast<const __m128i*>(q.t[k]))));
+    };
+    // Dot masks: at most one line of a lane prints.
+    const __m128i mL = test(0);
+    const __m128i mM = _mm_andnot_si128(mL, test(1));
+    const __m128i split = _mm_or_si128(mL, mM);
+    const __m128i mS = _mm_andnot_si128(split, test(2));
+    const __m128i rare = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, low[0]), _mm_and_si128(mM, low[1])),
+                                      _mm_and_si128(mS, low[2]));
+    const int rareLanes = _mm_movemask_ps(_mm_castsi128_ps(rare));
+    alignas(16) int32_t saved[3][3][4];
+    if (rareLanes != 0)
+      for (int k = 0; k < 3; ++k) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(saved[0][k]), cur_[k]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(saved[1][k]), carry_[k]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(saved[2][k]), ahead_[k]);
+      }
+    const __m128i live = _mm_xor_si128(rare, ones);
+    auto error = [&](__m128i dot, __m128i noDot, const __m128i& value) {
+      const __m128i e = _mm_or_si128(_mm_and_si128(dot, _mm_sub_epi32(value, dotValue)), _mm_and_si128(noDot, value));
+      return _mm_slli_epi32(_mm_and_si128(e, live), 2);
+    };
+    // Large: a dot or no dot spreads with reach 2 and carry 4; no amount and no dot drops.
+    const __m128i hasL = _mm_andnot_si128(_mm_cmpeq_epi32(a[0], zero), dif);
+    const __m128i yL = error(mL, _mm_andnot_si128(mL, hasL), v[0]);
+    // Medium: split after a large dot; else a dot, or no dot (leaning back at or below T1), or a drop.
+    const __m128i noDotM = _mm_andnot_si128(split, _mm_andnot_si128(_mm_cmpeq_epi32(a[1], zero), dif));
+    const __m128i yM = error(mM, noDotM, v[1]);
+    const __m128i hM = _mm_and_si128(_mm_and_si128(mL, live), _mm_srai_epi32(cur_[1], 1));
+    const __m128i backM = _mm_and_si128(noDotM, low[1]);
+    // Small: split after a large or medium dot; else a dot, or no dot (leaning back at or below T1).
+    const __m128i noDotS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
+    const __m128i yS = error(mS, noDotS, v[2]);
+    const __m128i hS = _mm_and_si128(_mm_and_si128(split, live), _mm_srai_epi32(cur_[2], 1));
+    const __m128i backS = _mm_and_si128(noDotS, low[2]);
+    reach2(0, static_cast<int>(j), yL, zero, zero, yL);
+    reach2(1, static_cast<int>(j), yM, hM, _mm_and_si128(backM, yM), _mm_andnot_si128(backM, yM));
+    reach2(2, static_cast<int>(j), yS, hS, _mm_and_si128(backS, yS), _mm_andnot_si128(backS, yS));
+    // Codes 3, 2, 1 for large, medium, small, one byte a plane.
+    __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, _mm_set1_epi32(3)), _mm_and_si128(mM, _mm_set1_epi32(2))),
+                                _mm_and_si128(mS, _mm_set1_epi32(1)));
+    code = _mm_packs_epi32(code, code);
+    uint32_t codes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
+    if (rareLanes != 0) codes = rareDot(j, odd, rareLanes, saved, codes);
+    return codes;
+  }
+
+  // The lanes with a far-reaching filter at dot j run the general cascade from the state saved before the
+  // step, on a copy of their entries around j.
+  uint32_t rareDot(unsigned j, bool odd, int lanes, const int32_t (&saved)[3][3][4], uint32_t codes) {
+    alignas(16) int32_t cur[3][4], carry[3][4], ahead[3][4];
+    for (int k = 0; k < 3; ++k) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(cur[k]), cur_[k]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(carry[k]), carry_[k]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(ahead[k]), ahead_[k]);
+    }
+    const Quad& q = quad_[j];
+    for (int p = 0; p < 4; ++p) {
+      if ((lanes & (1 << p)) == 0) continue;
+      int32_t window[3][2 * kMargin];
+      for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 2 * kMargin; ++i) window[k][i] = buf_[k][4 * (static_cast<int>(j) + i) + p];
+      Lines3 ln{ErrCursor(&window[0][kMargin]), ErrCursor(&window[1][kMargin]), ErrCursor(&window[2][kMargin])};
+      ErrCursor* c[3] = {&ln.L, &ln.M, &ln.S};
+      for (int k = 0; k < 3; ++k) {
+        c[k]->cur = saved[0][k][p];
+        c[k]->carry = saved[1][k][p];
+        addWrap(window[k][kMargin + 1], static_cast<uint32_t>(saved[2][k][p]));
+      }
+      const DotIn d{q.t[0][p], q.t[1][p], q.t[2][p], static_cast<uint8_t>(q.a[0][p]), static_cast<uint8_t>(q.a[1][p]),
+                    static_cast<uint8_t>(q.a[2][p]), p == 2 ? odd : !odd};
+      const unsigned code = cascade<255>(choice_, ln, d);
+      for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 2 * kMargin; ++i) buf_[k][4 * (static_cast<int>(j) + i) + p] = window[k][i];
+        cur[k][p] = c[k]->cur;
+        carry[k][p] = c[k]->carry;
+        ahead[k][p] = 0;
+      }
+      codes = (codes & ~(0xFFu << (8 * p))) | ((code & 3u) << (8 * p));
+    }
+    for (int k = 0; k < 3; ++k) {
+      cur_[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(cur[k]));
+      carry_[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(carry[k]));
+      ahead_[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(ahead[k]));
+    }
+    return codes;
+  }
+
+  const Choice1x1<true> choice_;
+  const int16_t* thr_;
+  int32_t* lines_[3][4];  // line k (large, medium, small) of plane p at x0
+  __m128i t1Plus1_;
+  __m128i cur_[3], carry_[3], ahead_[3] = {};
+  alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
+  Quad quad_[kChunk];
+};
+#endif
 
 template <class Mem>
 int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
@@ -87,9 +333,10 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   uint8_t what[4][kChunk];
   int8_t modulation[kChunk];
   bool oddValue[kChunk];
+  DotIn in[kChunk];
 
-  for (unsigned base = 0; base < width; base += kChunk) {
-    const unsigned n = std::min(kChunk, width - base);
+  // The front end over dots [base, base + n).
+  auto frontEnd = [&](unsigned base, unsigned n) {
     for (unsigned j = 0; j < n; ++j) {
       const unsigned i = base + j;
       unsigned rgb[3];
@@ -133,28 +380,80 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
         what[p][j] = history[p] != 0 ? kDiffuse : kIdle;
       }
     }
+  };
+
+#if defined(__SSE2__)
+  if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value) {
+    FourInks1x1 inks(s, x0, mem.choice, thr);
+    uint32_t codes[kChunk];
+    for (unsigned base = 0; base < width; base += kChunk) {
+      const unsigned n = std::min(kChunk, width - base);
+      frontEnd(base, n);
+      inks.chunk(base, n, what, amount, modulation, oddValue, ratio, codes);
+      unsigned endMask = mask;
+      for (int p = 0; p < 4; ++p) {
+        unsigned a = acc[p];
+        unsigned m = mask;
+        unsigned char* o = out[p];
+        const bool advance = p != 3 || fourInks;
+        const unsigned sh = 8 * static_cast<unsigned>(p);
+        for (unsigned j = 0; j < n; ++j) {
+          a |= ((codes[j] >> sh) & 3u) * 0x55u & m;
+          m >>= 2;
+          if (m == 0) {
+            *o = static_cast<unsigned char>(a);
+            if (advance) ++o;
+            a = 0;
+            m = 0xC0;
+          }
+        }
+        acc[p] = a;
+        out[p] = o;
+        endMask = m;
+      }
+      mask = endMask;
+    }
+    if (mask != 0xC0)
+      for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(acc[p]);
+    inks.finish(width);
+    return HT_OK;
+  }
+#endif
+
+  for (unsigned base = 0; base < width; base += kChunk) {
+    const unsigned n = std::min(kChunk, width - base);
+    frontEnd(base, n);
 
     // Plane 2 takes the matrix parity as it is and the modulation added; plane 0 the inverted parity and
-    // the modulation subtracted; planes 1 and 3 the inverted parity, added.
+    // the modulation subtracted; planes 1 and 3 the inverted parity, added. Each plane first looks up the
+    // amounts and thresholds of its dots, then runs its cascade across the chunk.
     unsigned endMask = mask;
     auto plane = [&](auto which) {
       constexpr int p = decltype(which)::value;
+      const uint8_t* const act = what[p];
+      const uint8_t* const amt = amount[p];
+      const int8_t* const modOf = modulation;
+      const bool* const oddOf = oddValue;
+      const int16_t* const thrOf = thr;
+      for (unsigned j = 0; j < n; ++j) {
+        if (act[j] != kDiffuse) continue;
+        const uint8_t* r = ratio[amt[j]];
+        const int mod = modOf[j];
+        const bool odd = oddOf[j];
+        in[j] = dotIn(r[2], r[1], r[0], p == 0 ? -mod : mod, p == 2 ? odd : !odd, thrOf);
+      }
+      const auto choice = mem.choice;
       Lines3 ln = line[p];
       unsigned a = acc[p];
       unsigned m = mask;
       unsigned char* o = out[p];
       const bool advance = p != 3 || fourInks;
       for (unsigned j = 0; j < n; ++j) {
-        if (what[p][j] == kDiffuse) {
-          const uint8_t* r = ratio[amount[p][j]];
-          const int mod = modulation[j];
-          const bool odd = oddValue[j];
-          a |= cascade<Mem::kDotValue>(mem.choice, ln, r[2], r[1], r[0], p == 0 ? -mod : mod, p == 2 ? odd : !odd,
-                                       thr) &
-               m;
+        if (act[j] == kDiffuse) {
+          a |= cascade<Mem::kDotValue>(choice, ln, in[j]) & m;
         } else {
           ln.white();
-          if (Mem::kPairSource && p == 3 && what[p][j] == kBlackEdge) a |= kSmall & m;
+          if (Mem::kPairSource && p == 3 && act[j] == kBlackEdge) a |= kSmall & m;
         }
         m >>= 2;
         if (m == 0) {

@@ -106,16 +106,30 @@ struct Lines3 {
   }
 };
 
+// What the cascade of one dot takes: the three amounts, the thresholds of the three tests (the medium and
+// small ones with the modulation K added; the large one never carries it) and the switched-form flag. The
+// kernels work these out for a stretch of dots before running the cascade across it, so that the table
+// look-ups behind them do not sit in the chain from one dot's error to the next.
+struct DotIn {
+  int32_t tL, tM, tS;
+  uint8_t aL, aM, aS;
+  bool sw;
+};
+
+HTK_INLINE DotIn dotIn(unsigned aL, unsigned aM, unsigned aS, int K, bool sw, const int16_t* thr) {
+  return DotIn{thr[aL], thr[aM] + K, thr[aS] + K, static_cast<uint8_t>(aL), static_cast<uint8_t>(aM),
+               static_cast<uint8_t>(aS), sw};
+}
+
 // The three-line cascade: large, then medium, then small dot, with dot value D. The member chooses the
 // filters: dot(a, ...) after a dot of amount a on any line, and noDotLarge/noDotMedium/noDotSmall.
-// The large test never carries the modulation K. sw selects the switched form of the filters. Every line
-// moves on to the next dot.
+// sw selects the switched form of the filters. Every line moves on to the next dot.
 template <int D, class Member>
-HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned aM, unsigned aS, int K, bool sw,
-                            const int16_t* thr) {
+HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, const DotIn& d) {
+  const unsigned aL = d.aL, aM = d.aM, aS = d.aS;
   int32_t v = static_cast<int32_t>(aL) + levelRounded(ln.L.cur);
-  if (v > thr[aL]) {
-    mem.dot(aL, ln.L, v - D, sw);
+  if (v > d.tL) {
+    mem.dot(aL, ln.L, v - D, d.sw);
     ln.M.split();
     ln.S.split();
     return kLarge;
@@ -123,26 +137,32 @@ HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned
   if (aL == 0) {
     ln.L.drop();
   } else {
-    mem.noDotLarge(aL, ln.L, v, sw);
+    mem.noDotLarge(aL, ln.L, v, d.sw);
   }
   v = static_cast<int32_t>(aM) + levelRounded(ln.M.cur);
-  if (v > thr[aM] + K) {
-    mem.dot(aM, ln.M, v - D, sw);
+  if (v > d.tM) {
+    mem.dot(aM, ln.M, v - D, d.sw);
     ln.S.split();
     return kMedium;
   }
   if (aM == 0) {
     ln.M.drop();
   } else {
-    mem.noDotMedium(aM, ln.M, v, sw);
+    mem.noDotMedium(aM, ln.M, v, d.sw);
   }
   v = static_cast<int32_t>(aS) + levelRounded(ln.S.cur);
-  if (v > thr[aS] + K) {
-    mem.dot(aS, ln.S, v - D, sw);
+  if (v > d.tS) {
+    mem.dot(aS, ln.S, v - D, d.sw);
     return kSmall;
   }
-  mem.noDotSmall(aS, ln.S, v, sw);
+  mem.noDotSmall(aS, ln.S, v, d.sw);
   return kNone;
+}
+
+template <int D, class Member>
+HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned aM, unsigned aS, int K, bool sw,
+                            const int16_t* thr) {
+  return cascade<D>(mem, ln, dotIn(aL, aM, aS, K, sw, thr));
 }
 
 // Level bands by T1..T3 (unsigned comparisons): 1 above T1, 2 above T2, 3 above T3, else 4.
