@@ -2,6 +2,7 @@
 // against the previous dot, ink history) and, per ink, the three-line cascade of the member.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -55,75 +56,138 @@ class FourInks1x1 {
  public:
   static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
 
-  FourInks1x1(HT_STRUCT* s, unsigned x0, const Choice1x1<true>& choice, const int16_t* thr)
-      : choice_(choice), thr_(thr) {
+  FourInks1x1(HT_STRUCT* s, unsigned x0, const Choice1x1<true>& choice, const int16_t* thr,
+              const uint8_t (*ratio)[3])
+      : choice_(choice) {
     for (int p = 0; p < 4; ++p)
       for (int k = 0; k < 3; ++k) lines_[k][p] = errLine(s, 3 * p + 1 + k) + x0;
-    // a <= T1 as a signed test: T1 is unsigned and amounts stop at 255.
-    t1Plus1_ = _mm_set1_epi32(static_cast<int>(std::min(choice.t1, 255u)) + 1);
-    for (int k = 0; k < 3; ++k) {
-      cur_[k] = _mm_setr_epi32(lines_[k][0][0], lines_[k][1][0], lines_[k][2][0], lines_[k][3][0]);
-      carry_[k] = _mm_setzero_si128();
+    // Per amount: the large, medium and small amounts, then their thresholds before the modulation.
+    for (int v = 0; v < 256; ++v) {
+      int32_t* e = byAmount_[v];
+      const uint8_t* r = ratio[v];
+      e[0] = r[2], e[1] = r[1], e[2] = r[0], e[3] = 0;
+      e[4] = thr[r[2]], e[5] = thr[r[1]], e[6] = thr[r[0]], e[7] = 0;
     }
+    // a <= T1 as a signed test: T1 is unsigned and amounts stop at 255.
+    t1Plus1_ = static_cast<int>(std::min(choice.t1, 255u)) + 1;
+    for (int k = 0; k < 3; ++k)
+      for (int p = 0; p < 4; ++p) {
+        st_.cur[k][p] = lines_[k][p][0];
+        st_.carry[k][p] = st_.ahead[k][p] = 0;
+      }
   }
 
-  // Dots [start, start + n) of the run; what/amount by plane, modulation and parity by dot. codes receives
-  // the two-bit code of every dot, four planes a dot.
-  void chunk(unsigned start, unsigned n, const uint8_t (*what)[kChunk], const uint8_t (*amount)[kChunk],
-             const int8_t* modulation, const bool* oddValue, const uint8_t (*ratio)[3], uint32_t* codes) {
+  // The front end of the H = V member over dots [start, start + n) of the run, as the general front end
+  // works it out, the four planes side by side: grid rounding with the matrix dither, node look-up,
+  // smoothing against the previous dot, ink history. src advances over the pixels it reads.
+  void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2], unsigned x0,
+                const uint16_t* row, unsigned colMask, unsigned shift, const int* preIndex, const int* preWeight,
+                const uint8_t* table) {
+    const __m128i zero = _mm_setzero_si128(), newest = _mm_set1_epi16(0x10);
+    __m128i prev = prevAmount_, hist = history_;
+    int p0 = prevNode_[0], p1 = prevNode_[1], p2 = prevNode_[2];
+    const unsigned char* in = src;
+    for (unsigned j = 0; j < n; ++j) {
+      const unsigned i = start + j;
+      const unsigned r = in[0], g = in[1], b = in[2];
+      in += srcStep[i & 1];
+      In& d = ins_[j];
+      if (r + g + b == 765) {
+        d = In{};
+        continue;
+      }
+      const unsigned M = row[(x0 + i) & colMask];
+      const unsigned F = (M >> shift) & 0xFE;
+      const int odd = static_cast<int>(M & 1);
+      const int n0 = std::min(preIndex[r] + (static_cast<int>(F) >= preWeight[r] ? 1 : 0), 31);
+      const int n1 = std::min(preIndex[g] + (static_cast<int>(F) >= preWeight[g] ? 1 : 0), 31);
+      const int n2 = std::min(preIndex[b] + (static_cast<int>(F) >= preWeight[b] ? 1 : 0), 31);
+      uint32_t inks;
+      std::memcpy(&inks, table + ((static_cast<size_t>(n0) * 32 + static_cast<size_t>(n1)) * 32 + static_cast<size_t>(n2)) * 4, 4);
+      const bool near = (static_cast<unsigned>(n0 - p0 + 1) <= 2) & (static_cast<unsigned>(n1 - p1 + 1) <= 2) &
+                        (static_cast<unsigned>(n2 - p2 + 1) <= 2);
+      p0 = n0, p1 = n1, p2 = n2;
+      // Amounts in 16-bit lanes; next to a near node each is averaged with the previous dot's, rounded up
+      // on an even matrix value.
+      const __m128i fresh = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(inks)), zero);
+      const __m128i mean = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(fresh, prev), _mm_set1_epi16(static_cast<short>(1 - odd))), 1);
+      const __m128i nearMask = _mm_set1_epi16(static_cast<short>(-static_cast<int>(near)));
+      const __m128i v = _mm_or_si128(_mm_and_si128(nearMask, mean), _mm_andnot_si128(nearMask, fresh));
+      prev = v;
+      hist = _mm_or_si128(_mm_srli_epi16(hist, 1), _mm_and_si128(_mm_cmpgt_epi16(v, zero), newest));
+      const __m128i live = _mm_cmpgt_epi16(hist, zero);
+      d.diffuse = static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(live, live)) & 0xF);
+      const uint32_t amounts = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+      std::memcpy(d.amount, &amounts, 4);
+      d.modulation = static_cast<int8_t>(ed_mod_tbl[F]);
+      d.odd = odd != 0;
+    }
+    src = in;
+    prevAmount_ = prev;
+    history_ = hist;
+    prevNode_[0] = p0, prevNode_[1] = p1, prevNode_[2] = p2;
+  }
+
+  // Runs the cascades across dots [start, start + n) after frontEnd() over them. codes receives the two-bit
+  // code of every dot, plane p in byte p.
+  void chunk(unsigned start, unsigned n, uint32_t* codes) {
     const int positions = static_cast<int>(n) + 2 * kMargin;
     for (int k = 0; k < 3; ++k) {
       const int32_t* from[4];
       for (int p = 0; p < 4; ++p) from[p] = lines_[k][p] + start - kMargin;
       transpose(from, buf_[k], positions);
     }
-    for (unsigned j = 0; j < n; ++j) {
-      Quad& q = quad_[j];
-      for (int p = 0; p < 4; ++p) {
-        if (what[p][j] != kDiffuse) {
-          q.a[0][p] = q.a[1][p] = q.a[2][p] = 0;
-          q.t[0][p] = q.t[1][p] = q.t[2][p] = 0;
-          q.diffuse[p] = 0;
-          continue;
-        }
-        const uint8_t* r = ratio[amount[p][j]];
-        const int K = p == 0 ? -modulation[j] : modulation[j];
-        q.a[0][p] = r[2];
-        q.a[1][p] = r[1];
-        q.a[2][p] = r[0];
-        q.t[0][p] = thr_[r[2]];
-        q.t[1][p] = thr_[r[1]] + K;
-        q.t[2][p] = thr_[r[0]] + K;
-        q.diffuse[p] = -1;
-      }
-    }
-    for (unsigned j = 0; j < n; ++j) codes[j] = step(j, oddValue[j]);
+    Vectors v = load(st_);
+    for (unsigned j = 0; j < n; ++j) codes[j] = step(v, static_cast<int>(j), ins_[j]);
     // The share held for the entry after the chunk goes into the buffer before it is copied back.
     for (int k = 0; k < 3; ++k) {
       __m128i* e = at(k, static_cast<int>(n) + 1);
-      _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), ahead_[k]));
-      ahead_[k] = _mm_setzero_si128();
+      _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), v.ahead[k]));
+      v.ahead[k] = _mm_setzero_si128();
       int32_t* to[4];
       for (int p = 0; p < 4; ++p) to[p] = lines_[k][p] + start - kMargin;
       untranspose(buf_[k], to, positions);
     }
+    store(v, st_);
   }
 
   // Stores the value held for the entry after the run, at x0 + width.
   void finish(unsigned width) {
-    for (int k = 0; k < 3; ++k) {
-      alignas(16) int32_t v[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(v), cur_[k]);
-      for (int p = 0; p < 4; ++p) lines_[k][p][width] = v[p];
-    }
+    for (int k = 0; k < 3; ++k)
+      for (int p = 0; p < 4; ++p) lines_[k][p][width] = st_.cur[k][p];
   }
 
  private:
-  struct alignas(16) Quad {
-    int32_t a[3][4];  // large, medium, small amount by plane
-    int32_t t[3][4];  // their thresholds, the medium and small ones with the modulation
-    int32_t diffuse[4];
+  // The cascade state of the three lines, in lanes and in memory.
+  struct Vectors {
+    __m128i cur[3], carry[3], ahead[3];
   };
+  struct alignas(16) Saved {
+    int32_t cur[3][4], carry[3][4], ahead[3][4];
+  };
+  struct In {
+    uint8_t amount[4];
+    uint8_t diffuse;  // bit p: plane p diffuses
+    int8_t modulation;
+    bool odd;         // matrix parity
+  };
+
+  static Vectors load(const Saved& s) {
+    Vectors v;
+    for (int k = 0; k < 3; ++k) {
+      v.cur[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.cur[k]));
+      v.carry[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.carry[k]));
+      v.ahead[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.ahead[k]));
+    }
+    return v;
+  }
+  static void store(const Vectors& v, Saved& s) {
+    for (int k = 0; k < 3; ++k) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(s.cur[k]), v.cur[k]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(s.carry[k]), v.carry[k]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[k]), v.ahead[k]);
+    }
+  }
 
   __m128i* at(int k, int pos) { return reinterpret_cast<__m128i*>(buf_[k] + 4 * (pos + kMargin)); }
 
@@ -150,7 +214,7 @@ class FourInks1x1 {
     for (; i < count; ++i)
       for (int p = 0; p < 4; ++p) rows[p][i] = in[4 * i + p];
   }
-  static void quadTranspose(__m128i (&r)[4]) {
+  static HTK_INLINE void quadTranspose(__m128i (&r)[4]) {
     const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
     const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
     r[0] = _mm_unpacklo_epi64(t0, t1);
@@ -161,31 +225,40 @@ class FourInks1x1 {
 
   // The reach-2 step on line k at position j: y = 4 e, hs the split half, back the second y at x - 1,
   // carryOut the new carry.
-  HTK_INLINE void reach2(int k, int j, __m128i y, __m128i hs, __m128i back, __m128i carryOut) {
+  HTK_INLINE void reach2(Vectors& v, int k, int j, __m128i y, __m128i hs, __m128i back, __m128i carryOut) {
     __m128i* E = at(k, j);
     const __m128i y2 = _mm_add_epi32(y, y);
     _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
     _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, back)));
-    _mm_store_si128(E, _mm_add_epi32(carry_[k], _mm_add_epi32(y2, hs)));
-    carry_[k] = carryOut;
-    cur_[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(ahead_[k], _mm_add_epi32(y2, hs)));
-    ahead_[k] = y;
+    _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(y2, hs)));
+    v.carry[k] = carryOut;
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead[k], _mm_add_epi32(y2, hs)));
+    v.ahead[k] = y;
   }
 
   // One dot of the four inks; the two-bit codes, plane p in byte p.
-  HTK_INLINE uint32_t step(unsigned j, bool odd) {
-    const Quad& q = quad_[j];
+  HTK_INLINE uint32_t step(Vectors& v, int j, const In& in) {
     const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(255);
-    const __m128i dif = _mm_load_si128(reinterpret_cast<const __m128i*>(q.diffuse));
-    __m128i a[3], v[3], low[3];
-    for (int k = 0; k < 3; ++k) {
-      a[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(q.a[k]));
-      v[k] = _mm_add_epi32(a[k], _mm_srai_epi32(_mm_add_epi32(cur_[k], _mm_set1_epi32(16)), 5));
-      low[k] = _mm_cmpgt_epi32(t1Plus1_, a[k]);
+    const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
+    // Amounts and thresholds of the four planes; plane 0 subtracts the modulation, the others add it.
+    __m128i a[4], t[4];
+    for (int p = 0; p < 4; ++p) {
+      a[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]]));
+      t[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]] + 4));
     }
-    auto test = [&](int k) {
-      return _mm_and_si128(dif, _mm_cmpgt_epi32(v[k], _mm_load_si128(reinterpret_cast<const __m128i*>(q.t[k]))));
-    };
+    quadTranspose(a);
+    quadTranspose(t);
+    const __m128i K = _mm_setr_epi32(-in.modulation, in.modulation, in.modulation, in.modulation);
+    t[1] = _mm_add_epi32(t[1], K);
+    t[2] = _mm_add_epi32(t[2], K);
+    const __m128i t1Plus1 = _mm_set1_epi32(t1Plus1_);
+    __m128i val[3], low[3];
+    for (int k = 0; k < 3; ++k) {
+      val[k] = _mm_add_epi32(a[k], _mm_srai_epi32(_mm_add_epi32(v.cur[k], _mm_set1_epi32(16)), 5));
+      low[k] = _mm_cmpgt_epi32(t1Plus1, a[k]);
+    }
+    auto test = [&](int k) { return _mm_and_si128(dif, _mm_cmpgt_epi32(val[k], t[k])); };
     // Dot masks: at most one line of a lane prints.
     const __m128i mL = test(0);
     const __m128i mM = _mm_andnot_si128(mL, test(1));
@@ -194,13 +267,8 @@ class FourInks1x1 {
     const __m128i rare = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, low[0]), _mm_and_si128(mM, low[1])),
                                       _mm_and_si128(mS, low[2]));
     const int rareLanes = _mm_movemask_ps(_mm_castsi128_ps(rare));
-    alignas(16) int32_t saved[3][3][4];
-    if (rareLanes != 0)
-      for (int k = 0; k < 3; ++k) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(saved[0][k]), cur_[k]);
-        _mm_store_si128(reinterpret_cast<__m128i*>(saved[1][k]), carry_[k]);
-        _mm_store_si128(reinterpret_cast<__m128i*>(saved[2][k]), ahead_[k]);
-      }
+    Saved before;
+    if (rareLanes != 0) store(v, before);
     const __m128i live = _mm_xor_si128(rare, ones);
     auto error = [&](__m128i dot, __m128i noDot, const __m128i& value) {
       const __m128i e = _mm_or_si128(_mm_and_si128(dot, _mm_sub_epi32(value, dotValue)), _mm_and_si128(noDot, value));
@@ -208,77 +276,76 @@ class FourInks1x1 {
     };
     // Large: a dot or no dot spreads with reach 2 and carry 4; no amount and no dot drops.
     const __m128i hasL = _mm_andnot_si128(_mm_cmpeq_epi32(a[0], zero), dif);
-    const __m128i yL = error(mL, _mm_andnot_si128(mL, hasL), v[0]);
+    const __m128i yL = error(mL, _mm_andnot_si128(mL, hasL), val[0]);
     // Medium: split after a large dot; else a dot, or no dot (leaning back at or below T1), or a drop.
     const __m128i noDotM = _mm_andnot_si128(split, _mm_andnot_si128(_mm_cmpeq_epi32(a[1], zero), dif));
-    const __m128i yM = error(mM, noDotM, v[1]);
-    const __m128i hM = _mm_and_si128(_mm_and_si128(mL, live), _mm_srai_epi32(cur_[1], 1));
+    const __m128i yM = error(mM, noDotM, val[1]);
+    const __m128i hM = _mm_and_si128(_mm_and_si128(mL, live), _mm_srai_epi32(v.cur[1], 1));
     const __m128i backM = _mm_and_si128(noDotM, low[1]);
     // Small: split after a large or medium dot; else a dot, or no dot (leaning back at or below T1).
     const __m128i noDotS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
-    const __m128i yS = error(mS, noDotS, v[2]);
-    const __m128i hS = _mm_and_si128(_mm_and_si128(split, live), _mm_srai_epi32(cur_[2], 1));
+    const __m128i yS = error(mS, noDotS, val[2]);
+    const __m128i hS = _mm_and_si128(_mm_and_si128(split, live), _mm_srai_epi32(v.cur[2], 1));
     const __m128i backS = _mm_and_si128(noDotS, low[2]);
-    reach2(0, static_cast<int>(j), yL, zero, zero, yL);
-    reach2(1, static_cast<int>(j), yM, hM, _mm_and_si128(backM, yM), _mm_andnot_si128(backM, yM));
-    reach2(2, static_cast<int>(j), yS, hS, _mm_and_si128(backS, yS), _mm_andnot_si128(backS, yS));
+    reach2(v, 0, j, yL, zero, zero, yL);
+    reach2(v, 1, j, yM, hM, _mm_and_si128(backM, yM), _mm_andnot_si128(backM, yM));
+    reach2(v, 2, j, yS, hS, _mm_and_si128(backS, yS), _mm_andnot_si128(backS, yS));
     // Codes 3, 2, 1 for large, medium, small, one byte a plane.
     __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, _mm_set1_epi32(3)), _mm_and_si128(mM, _mm_set1_epi32(2))),
                                 _mm_and_si128(mS, _mm_set1_epi32(1)));
     code = _mm_packs_epi32(code, code);
     uint32_t codes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
-    if (rareLanes != 0) codes = rareDot(j, odd, rareLanes, saved, codes);
+    if (rareLanes != 0) {
+      alignas(16) int32_t tv[3][4];
+      for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(tv[k]), t[k]);
+      Saved after;
+      store(v, after);
+      codes = rareDot(j, in, tv, rareLanes, before, after, codes);
+      v = load(after);
+    }
     return codes;
   }
 
   // The lanes with a far-reaching filter at dot j run the general cascade from the state saved before the
-  // step, on a copy of their entries around j.
-  uint32_t rareDot(unsigned j, bool odd, int lanes, const int32_t (&saved)[3][3][4], uint32_t codes) {
-    alignas(16) int32_t cur[3][4], carry[3][4], ahead[3][4];
-    for (int k = 0; k < 3; ++k) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(cur[k]), cur_[k]);
-      _mm_store_si128(reinterpret_cast<__m128i*>(carry[k]), carry_[k]);
-      _mm_store_si128(reinterpret_cast<__m128i*>(ahead[k]), ahead_[k]);
-    }
-    const Quad& q = quad_[j];
+  // step, on a copy of their entries around j; their state after the dot replaces the step's.
+  uint32_t rareDot(int j, const In& in, const int32_t (&t)[3][4], int lanes, const Saved& before, Saved& after,
+                   uint32_t codes) {
     for (int p = 0; p < 4; ++p) {
       if ((lanes & (1 << p)) == 0) continue;
       int32_t window[3][2 * kMargin];
       for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 2 * kMargin; ++i) window[k][i] = buf_[k][4 * (static_cast<int>(j) + i) + p];
+        for (int i = 0; i < 2 * kMargin; ++i) window[k][i] = buf_[k][4 * (j + i) + p];
       Lines3 ln{ErrCursor(&window[0][kMargin]), ErrCursor(&window[1][kMargin]), ErrCursor(&window[2][kMargin])};
       ErrCursor* c[3] = {&ln.L, &ln.M, &ln.S};
       for (int k = 0; k < 3; ++k) {
-        c[k]->cur = saved[0][k][p];
-        c[k]->carry = saved[1][k][p];
-        addWrap(window[k][kMargin + 1], static_cast<uint32_t>(saved[2][k][p]));
+        c[k]->cur = before.cur[k][p];
+        c[k]->carry = before.carry[k][p];
+        addWrap(window[k][kMargin + 1], static_cast<uint32_t>(before.ahead[k][p]));
       }
-      const DotIn d{q.t[0][p], q.t[1][p], q.t[2][p], static_cast<uint8_t>(q.a[0][p]), static_cast<uint8_t>(q.a[1][p]),
-                    static_cast<uint8_t>(q.a[2][p]), p == 2 ? odd : !odd};
+      const int32_t* amounts = byAmount_[in.amount[p]];
+      const DotIn d{t[0][p], t[1][p], t[2][p], static_cast<uint8_t>(amounts[0]), static_cast<uint8_t>(amounts[1]),
+                    static_cast<uint8_t>(amounts[2]), p == 2 ? in.odd : !in.odd};
       const unsigned code = cascade<255>(choice_, ln, d);
       for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < 2 * kMargin; ++i) buf_[k][4 * (static_cast<int>(j) + i) + p] = window[k][i];
-        cur[k][p] = c[k]->cur;
-        carry[k][p] = c[k]->carry;
-        ahead[k][p] = 0;
+        for (int i = 0; i < 2 * kMargin; ++i) buf_[k][4 * (j + i) + p] = window[k][i];
+        after.cur[k][p] = c[k]->cur;
+        after.carry[k][p] = c[k]->carry;
+        after.ahead[k][p] = 0;
       }
       codes = (codes & ~(0xFFu << (8 * p))) | ((code & 3u) << (8 * p));
-    }
-    for (int k = 0; k < 3; ++k) {
-      cur_[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(cur[k]));
-      carry_[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(carry[k]));
-      ahead_[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(ahead[k]));
     }
     return codes;
   }
 
   const Choice1x1<true> choice_;
-  const int16_t* thr_;
   int32_t* lines_[3][4];  // line k (large, medium, small) of plane p at x0
-  __m128i t1Plus1_;
-  __m128i cur_[3], carry_[3], ahead_[3] = {};
+  int t1Plus1_;
+  Saved st_;
+  __m128i prevAmount_ = _mm_setzero_si128(), history_ = _mm_setzero_si128();
+  int prevNode_[3] = {0, 0, 35};  // no grid cell neighbours it
+  alignas(16) int32_t byAmount_[256][8];
+  In ins_[kChunk];
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
-  Quad quad_[kChunk];
 };
 #endif
 
@@ -384,12 +451,12 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
 
 #if defined(__SSE2__)
   if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value) {
-    FourInks1x1 inks(s, x0, mem.choice, thr);
+    FourInks1x1 inks(s, x0, mem.choice, thr, ratio);
     uint32_t codes[kChunk];
     for (unsigned base = 0; base < width; base += kChunk) {
       const unsigned n = std::min(kChunk, width - base);
-      frontEnd(base, n);
-      inks.chunk(base, n, what, amount, modulation, oddValue, ratio, codes);
+      inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
+      inks.chunk(base, n, codes);
       unsigned endMask = mask;
       for (int p = 0; p < 4; ++p) {
         unsigned a = acc[p];
