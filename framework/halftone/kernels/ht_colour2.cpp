@@ -453,35 +453,34 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value) {
     FourInks1x1 inks(s, x0, mem.choice, thr, ratio);
     uint32_t codes[kChunk];
+    // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
+    // A first byte begun before the run keeps its earlier dots, shifted down to meet them.
+    unsigned slot = static_cast<unsigned>(firstDot) % 4;
+    uint32_t word = 0;
+    if (slot != 0)
+      for (int p = 0; p < 4; ++p) word |= (acc[p] >> (8 - 2 * slot)) << (8 * p);
+    auto emit = [&]() {
+      for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(word >> (8 * p));
+    };
     for (unsigned base = 0; base < width; base += kChunk) {
       const unsigned n = std::min(kChunk, width - base);
       inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
       inks.chunk(base, n, codes);
-      unsigned endMask = mask;
-      for (int p = 0; p < 4; ++p) {
-        unsigned a = acc[p];
-        unsigned m = mask;
-        unsigned char* o = out[p];
-        const bool advance = p != 3 || fourInks;
-        const unsigned sh = 8 * static_cast<unsigned>(p);
-        for (unsigned j = 0; j < n; ++j) {
-          a |= ((codes[j] >> sh) & 3u) * 0x55u & m;
-          m >>= 2;
-          if (m == 0) {
-            *o = static_cast<unsigned char>(a);
-            if (advance) ++o;
-            a = 0;
-            m = 0xC0;
-          }
+      for (unsigned j = 0; j < n; ++j) {
+        word = (word << 2) | codes[j];
+        if (++slot == 4) {
+          emit();
+          for (int p = 0; p < 3; ++p) ++out[p];
+          if (fourInks) ++out[3];
+          word = 0;
+          slot = 0;
         }
-        acc[p] = a;
-        out[p] = o;
-        endMask = m;
       }
-      mask = endMask;
     }
-    if (mask != 0xC0)
-      for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(acc[p]);
+    if (slot != 0) {
+      word <<= 2 * (4 - slot);
+      emit();
+    }
     inks.finish(width);
     return HT_OK;
   }
