@@ -40,6 +40,8 @@ enum : uint8_t { kIdle = 0, kDiffuse = 1, kBlackEdge = 2 };
 // are independent of one another, so this gives the values of a dot-by-dot walk with far fewer live
 // registers.
 constexpr unsigned kChunk = 128;
+// Runs shorter than this take the general path even where lanes exist.
+constexpr unsigned kLanesMinRun = 32;
 
 #if defined(__SSE2__)
 // The general pair (H = V) runs the cascades of the four inks side by side, an ink to a lane of SSE2
@@ -450,39 +452,42 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   };
 
 #if defined(__SSE2__)
+  // The lanes build a table of 256 entries per call: a short run is quicker without it.
   if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value) {
-    FourInks1x1 inks(s, x0, mem.choice, thr, ratio);
-    uint32_t codes[kChunk];
-    // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
-    // A first byte begun before the run keeps its earlier dots, shifted down to meet them.
-    unsigned slot = static_cast<unsigned>(firstDot) % 4;
-    uint32_t word = 0;
-    if (slot != 0)
-      for (int p = 0; p < 4; ++p) word |= (acc[p] >> (8 - 2 * slot)) << (8 * p);
-    auto emit = [&]() {
-      for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(word >> (8 * p));
-    };
-    for (unsigned base = 0; base < width; base += kChunk) {
-      const unsigned n = std::min(kChunk, width - base);
-      inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
-      inks.chunk(base, n, codes);
-      for (unsigned j = 0; j < n; ++j) {
-        word = (word << 2) | codes[j];
-        if (++slot == 4) {
-          emit();
-          for (int p = 0; p < 3; ++p) ++out[p];
-          if (fourInks) ++out[3];
-          word = 0;
-          slot = 0;
+    if (width >= kLanesMinRun) {
+      FourInks1x1 inks(s, x0, mem.choice, thr, ratio);
+      uint32_t codes[kChunk];
+      // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
+      // A first byte begun before the run keeps its earlier dots, shifted down to meet them.
+      unsigned slot = static_cast<unsigned>(firstDot) % 4;
+      uint32_t word = 0;
+      if (slot != 0)
+        for (int p = 0; p < 4; ++p) word |= (acc[p] >> (8 - 2 * slot)) << (8 * p);
+      auto emit = [&]() {
+        for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(word >> (8 * p));
+      };
+      for (unsigned base = 0; base < width; base += kChunk) {
+        const unsigned n = std::min(kChunk, width - base);
+        inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
+        inks.chunk(base, n, codes);
+        for (unsigned j = 0; j < n; ++j) {
+          word = (word << 2) | codes[j];
+          if (++slot == 4) {
+            emit();
+            for (int p = 0; p < 3; ++p) ++out[p];
+            if (fourInks) ++out[3];
+            word = 0;
+            slot = 0;
+          }
         }
       }
+      if (slot != 0) {
+        word <<= 2 * (4 - slot);
+        emit();
+      }
+      inks.finish(width);
+      return HT_OK;
     }
-    if (slot != 0) {
-      word <<= 2 * (4 - slot);
-      emit();
-    }
-    inks.finish(width);
-    return HT_OK;
   }
 #endif
 

@@ -43,6 +43,7 @@ class ThreeLines1x1 {
  public:
   static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
   static constexpr unsigned kChunk = 256;
+  static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
 
   struct Vectors {
     __m128i cur, carry, ahead;
@@ -244,36 +245,39 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
   unsigned grey = 0;
   bool complementary = false;
 #if defined(__SSE2__)
+  // The lanes build a table of 256 entries per call: a short run is quicker without it.
   if constexpr (!PairSource && std::is_same<Decide, Cascade255<Choice1x1<false>>>::value) {
-    ThreeLines1x1 lanes(base, x0, decide.choice, thr, ratio);
-    ThreeLines1x1::Vectors v = lanes.start();
-    for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
-      const unsigned n = std::min(ThreeLines1x1::kChunk, width - from);
-      lanes.load(from, n);
-      for (unsigned j = 0; j < n; ++j) {
-        const unsigned i = from + j;
-        if (hconv == 1) {
-          if ((i & 1) == 0) grey = *src++;
-        } else {
-          grey = *src++;
+    if (width >= ThreeLines1x1::kMinRun) {
+      ThreeLines1x1 lanes(base, x0, decide.choice, thr, ratio);
+      ThreeLines1x1::Vectors v = lanes.start();
+      for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
+        const unsigned n = std::min(ThreeLines1x1::kChunk, width - from);
+        lanes.load(from, n);
+        for (unsigned j = 0; j < n; ++j) {
+          const unsigned i = from + j;
+          if (hconv == 1) {
+            if ((i & 1) == 0) grey = *src++;
+          } else {
+            grey = *src++;
+          }
+          if (grey == 255) {
+            lanes.white(v, static_cast<int>(j));
+          } else {
+            const unsigned x = x0 + i;
+            const unsigned M = row[x & colMask];
+            const unsigned col = (x + 24) & colMask;
+            const unsigned dither = tabled ? offsets[col] : row[col] % rows;
+            const int level = levels[dither + grey + 1];
+            out.put(lanes.dot(v, static_cast<int>(j), static_cast<uint8_t>(level), ed_mod_tbl[M & 0xFE], (M & 1) != 0));
+          }
+          out.next();
         }
-        if (grey == 255) {
-          lanes.white(v, static_cast<int>(j));
-        } else {
-          const unsigned x = x0 + i;
-          const unsigned M = row[x & colMask];
-          const unsigned col = (x + 24) & colMask;
-          const unsigned dither = tabled ? offsets[col] : row[col] % rows;
-          const int level = levels[dither + grey + 1];
-          out.put(lanes.dot(v, static_cast<int>(j), static_cast<uint8_t>(level), ed_mod_tbl[M & 0xFE], (M & 1) != 0));
-        }
-        out.next();
+        lanes.store(v, from, n);
       }
-      lanes.store(v, from, n);
+      out.finish();
+      lanes.finish(v, width);
+      return HT_OK;
     }
-    out.finish();
-    lanes.finish(v, width);
-    return HT_OK;
   }
 #endif
   for (unsigned i = 0; i < width; ++i) {
