@@ -108,8 +108,9 @@ struct Lines3 {
 
 // What the cascade of one dot takes: the three amounts, the thresholds of the three tests (the medium and
 // small ones with the modulation K added; the large one never carries it) and the switched-form flag. The
-// kernels work these out for a stretch of dots before running the cascade across it, so that the table
-// look-ups behind them do not sit in the chain from one dot's error to the next.
+// colour kernels work these out for a chunk of dots before running a plane's cascade across it, so that
+// the table look-ups behind them do not sit in the chain from one dot's error to the next; the lanes of
+// the H = V kernels hand one to the general cascade for a dot they do not take themselves.
 struct DotIn {
   int32_t tL, tM, tS;
   uint8_t aL, aM, aS;
