@@ -39,9 +39,7 @@ enum : uint8_t { kIdle = 0, kDiffuse = 1, kBlackEdge = 2 };
 // white dots) or prints the black-edge dot; then each plane runs its cascade across the chunk. The planes
 // are independent of one another, so this gives the values of a dot-by-dot walk with far fewer live
 // registers.
-constexpr unsigned kChunk = 128;
-// Runs shorter than this take the general path even where lanes exist.
-constexpr unsigned kLanesMinRun = 32;
+constexpr unsigned kChunk = 256;
 
 #if defined(__SSE2__)
 // The general pair (H = V) runs the cascades of the four inks side by side, an ink to a lane of SSE2
@@ -57,6 +55,8 @@ constexpr unsigned kLanesMinRun = 32;
 class FourInks1x1 {
  public:
   static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
+  static constexpr unsigned kChunk = 128;
+  static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
 
   FourInks1x1(HT_STRUCT* s, unsigned x0, const Choice1x1<true>& choice, const int16_t* thr,
               const uint8_t (*ratio)[3])
@@ -402,7 +402,6 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   uint8_t what[4][kChunk];
   int8_t modulation[kChunk];
   bool oddValue[kChunk];
-  DotIn in[kChunk];
 
   // The front end over dots [base, base + n).
   auto frontEnd = [&](unsigned base, unsigned n) {
@@ -454,9 +453,9 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
 #if defined(__SSE2__)
   // The lanes build a table of 256 entries per call: a short run is quicker without it.
   if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value) {
-    if (width >= kLanesMinRun) {
+    if (width >= FourInks1x1::kMinRun) {
       FourInks1x1 inks(s, x0, mem.choice, thr, ratio);
-      uint32_t codes[kChunk];
+      uint32_t codes[FourInks1x1::kChunk];
       // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
       // A first byte begun before the run keeps its earlier dots, shifted down to meet them.
       unsigned slot = static_cast<unsigned>(firstDot) % 4;
@@ -466,8 +465,8 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       auto emit = [&]() {
         for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(word >> (8 * p));
       };
-      for (unsigned base = 0; base < width; base += kChunk) {
-        const unsigned n = std::min(kChunk, width - base);
+      for (unsigned base = 0; base < width; base += FourInks1x1::kChunk) {
+        const unsigned n = std::min(FourInks1x1::kChunk, width - base);
         inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
         inks.chunk(base, n, codes);
         for (unsigned j = 0; j < n; ++j) {
@@ -496,35 +495,26 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
     frontEnd(base, n);
 
     // Plane 2 takes the matrix parity as it is and the modulation added; plane 0 the inverted parity and
-    // the modulation subtracted; planes 1 and 3 the inverted parity, added. Each plane first looks up the
-    // amounts and thresholds of its dots, then runs its cascade across the chunk.
+    // the modulation subtracted; planes 1 and 3 the inverted parity, added.
     unsigned endMask = mask;
     auto plane = [&](auto which) {
       constexpr int p = decltype(which)::value;
-      const uint8_t* const act = what[p];
-      const uint8_t* const amt = amount[p];
-      const int8_t* const modOf = modulation;
-      const bool* const oddOf = oddValue;
-      const int16_t* const thrOf = thr;
-      for (unsigned j = 0; j < n; ++j) {
-        if (act[j] != kDiffuse) continue;
-        const uint8_t* r = ratio[amt[j]];
-        const int mod = modOf[j];
-        const bool odd = oddOf[j];
-        in[j] = dotIn(r[2], r[1], r[0], p == 0 ? -mod : mod, p == 2 ? odd : !odd, thrOf);
-      }
-      const auto choice = mem.choice;
       Lines3 ln = line[p];
       unsigned a = acc[p];
       unsigned m = mask;
       unsigned char* o = out[p];
       const bool advance = p != 3 || fourInks;
       for (unsigned j = 0; j < n; ++j) {
-        if (act[j] == kDiffuse) {
-          a |= cascade<Mem::kDotValue>(choice, ln, in[j]) & m;
+        if (what[p][j] == kDiffuse) {
+          const uint8_t* r = ratio[amount[p][j]];
+          const int mod = modulation[j];
+          const bool odd = oddValue[j];
+          a |= cascade<Mem::kDotValue>(mem.choice, ln, r[2], r[1], r[0], p == 0 ? -mod : mod, p == 2 ? odd : !odd,
+                                       thr) &
+               m;
         } else {
           ln.white();
-          if (Mem::kPairSource && p == 3 && act[j] == kBlackEdge) a |= kSmall & m;
+          if (Mem::kPairSource && p == 3 && what[p][j] == kBlackEdge) a |= kSmall & m;
         }
         m >>= 2;
         if (m == 0) {
