@@ -2,7 +2,12 @@
 // against the previous dot, ink history) and, per ink, the three-line cascade of the member.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ht_kernel_util.h"
 
@@ -35,6 +40,316 @@ enum : uint8_t { kIdle = 0, kDiffuse = 1, kBlackEdge = 2 };
 // are independent of one another, so this gives the values of a dot-by-dot walk with far fewer live
 // registers.
 constexpr unsigned kChunk = 256;
+
+#if defined(__SSE2__)
+// The general pair (H = V) runs the cascades of the four inks side by side, an ink to a lane of SSE2
+// registers. Every filter it uses after a dot of an amount above T1, after no dot, a white drop or a split
+// reaches at most two entries either side (reach 2 with carry 4, reach 2 leaning back): one reach-2 step
+// with its weights chosen by lane masks covers them, so the dot decisions, as good as random on a
+// photograph, cost no branches. A dot of an amount at or below T1 takes a far-reaching filter; that lane
+// alone (rare: a dot of a small amount is itself rare) runs the general cascade for that dot.
+//
+// The error lines of a chunk are copied into a buffer that holds, per position, the four inks' entries
+// side by side, and copied back after the chunk. The reach-2 step keeps the share for x + 2 in a register
+// (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry.
+class FourInks1x1 {
+ public:
+  static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
+  static constexpr unsigned kChunk = 128;
+  static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
+
+  FourInks1x1(HT_STRUCT* s, unsigned x0, const Choice1x1<true>& choice, const int16_t* thr,
+              const uint8_t (*ratio)[3])
+      : choice_(choice) {
+    for (int p = 0; p < 4; ++p)
+      for (int k = 0; k < 3; ++k) lines_[k][p] = errLine(s, 3 * p + 1 + k) + x0;
+    // Per amount: the large, medium and small amounts, then their thresholds before the modulation.
+    for (int v = 0; v < 256; ++v) {
+      int32_t* e = byAmount_[v];
+      const uint8_t* r = ratio[v];
+      e[0] = r[2], e[1] = r[1], e[2] = r[0], e[3] = 0;
+      e[4] = thr[r[2]], e[5] = thr[r[1]], e[6] = thr[r[0]], e[7] = 0;
+    }
+    // a <= T1 as a signed test: T1 is unsigned and amounts stop at 255.
+    t1Plus1_ = static_cast<int>(std::min(choice.t1, 255u)) + 1;
+    for (int k = 0; k < 3; ++k)
+      for (int p = 0; p < 4; ++p) {
+        st_.cur[k][p] = lines_[k][p][0];
+        st_.carry[k][p] = st_.ahead[k][p] = 0;
+      }
+  }
+
+  // The front end of the H = V member over dots [start, start + n) of the run, as the general front end
+  // works it out, the four planes side by side: grid rounding with the matrix dither, node look-up,
+  // smoothing against the previous dot, ink history. src advances over the pixels it reads.
+  void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2], unsigned x0,
+                const uint16_t* row, unsigned colMask, unsigned shift, const int* preIndex, const int* preWeight,
+                const uint8_t* table) {
+    const __m128i zero = _mm_setzero_si128(), newest = _mm_set1_epi16(0x10);
+    __m128i prev = prevAmount_, hist = history_;
+    int p0 = prevNode_[0], p1 = prevNode_[1], p2 = prevNode_[2];
+    const unsigned char* in = src;
+    for (unsigned j = 0; j < n; ++j) {
+      const unsigned i = start + j;
+      const unsigned r = in[0], g = in[1], b = in[2];
+      in += srcStep[i & 1];
+      In& d = ins_[j];
+      if (r + g + b == 765) {
+        d = In{};
+        continue;
+      }
+      const unsigned M = row[(x0 + i) & colMask];
+      const unsigned F = (M >> shift) & 0xFE;
+      const int odd = static_cast<int>(M & 1);
+      const int n0 = std::min(preIndex[r] + (static_cast<int>(F) >= preWeight[r] ? 1 : 0), 31);
+      const int n1 = std::min(preIndex[g] + (static_cast<int>(F) >= preWeight[g] ? 1 : 0), 31);
+      const int n2 = std::min(preIndex[b] + (static_cast<int>(F) >= preWeight[b] ? 1 : 0), 31);
+      uint32_t inks;
+      std::memcpy(&inks, table + ((static_cast<size_t>(n0) * 32 + static_cast<size_t>(n1)) * 32 + static_cast<size_t>(n2)) * 4, 4);
+      const bool near = (static_cast<unsigned>(n0 - p0 + 1) <= 2) & (static_cast<unsigned>(n1 - p1 + 1) <= 2) &
+                        (static_cast<unsigned>(n2 - p2 + 1) <= 2);
+      p0 = n0, p1 = n1, p2 = n2;
+      // Amounts in 16-bit lanes; next to a near node each is averaged with the previous dot's, rounded up
+      // on an even matrix value.
+      const __m128i fresh = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(inks)), zero);
+      const __m128i mean = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(fresh, prev), _mm_set1_epi16(static_cast<short>(1 - odd))), 1);
+      const __m128i nearMask = _mm_set1_epi16(static_cast<short>(-static_cast<int>(near)));
+      const __m128i v = _mm_or_si128(_mm_and_si128(nearMask, mean), _mm_andnot_si128(nearMask, fresh));
+      prev = v;
+      hist = _mm_or_si128(_mm_srli_epi16(hist, 1), _mm_and_si128(_mm_cmpgt_epi16(v, zero), newest));
+      const __m128i live = _mm_cmpgt_epi16(hist, zero);
+      d.diffuse = static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(live, live)) & 0xF);
+      const uint32_t amounts = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+      std::memcpy(d.amount, &amounts, 4);
+      d.modulation = static_cast<int8_t>(ed_mod_tbl[F]);
+      d.odd = odd != 0;
+    }
+    src = in;
+    prevAmount_ = prev;
+    history_ = hist;
+    prevNode_[0] = p0, prevNode_[1] = p1, prevNode_[2] = p2;
+  }
+
+  // Runs the cascades across dots [start, start + n) after frontEnd() over them. codes receives the two-bit
+  // code of every dot, plane p in byte p.
+  void chunk(unsigned start, unsigned n, uint32_t* codes) {
+    const int positions = static_cast<int>(n) + 2 * kMargin;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t* from[4];
+      for (int p = 0; p < 4; ++p) from[p] = lines_[k][p] + start - kMargin;
+      transpose(from, buf_[k], positions);
+    }
+    Vectors v = load(st_);
+    for (unsigned j = 0; j < n; ++j) codes[j] = step(v, static_cast<int>(j), ins_[j]);
+    // The share held for the entry after the chunk goes into the buffer before it is copied back.
+    for (int k = 0; k < 3; ++k) {
+      __m128i* e = at(k, static_cast<int>(n) + 1);
+      _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), v.ahead[k]));
+      v.ahead[k] = _mm_setzero_si128();
+      int32_t* to[4];
+      for (int p = 0; p < 4; ++p) to[p] = lines_[k][p] + start - kMargin;
+      untranspose(buf_[k], to, positions);
+    }
+    store(v, st_);
+  }
+
+  // Stores the value held for the entry after the run, at x0 + width.
+  void finish(unsigned width) {
+    for (int k = 0; k < 3; ++k)
+      for (int p = 0; p < 4; ++p) lines_[k][p][width] = st_.cur[k][p];
+  }
+
+ private:
+  // The cascade state of the three lines, in lanes and in memory.
+  struct Vectors {
+    __m128i cur[3], carry[3], ahead[3];
+  };
+  struct alignas(16) Saved {
+    int32_t cur[3][4], carry[3][4], ahead[3][4];
+  };
+  struct In {
+    uint8_t amount[4];
+    uint8_t diffuse;  // bit p: plane p diffuses
+    int8_t modulation;
+    bool odd;         // matrix parity
+  };
+
+  static Vectors load(const Saved& s) {
+    Vectors v;
+    for (int k = 0; k < 3; ++k) {
+      v.cur[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.cur[k]));
+      v.carry[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.carry[k]));
+      v.ahead[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.ahead[k]));
+    }
+    return v;
+  }
+  static void store(const Vectors& v, Saved& s) {
+    for (int k = 0; k < 3; ++k) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(s.cur[k]), v.cur[k]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(s.carry[k]), v.carry[k]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[k]), v.ahead[k]);
+    }
+  }
+
+  __m128i* at(int k, int pos) { return reinterpret_cast<__m128i*>(buf_[k] + 4 * (pos + kMargin)); }
+
+  // rows[p][i] for i in [0, count) into out[4 i + p], and back.
+  static void transpose(const int32_t* const rows[4], int32_t* out, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      __m128i r[4];
+      for (int p = 0; p < 4; ++p) r[p] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[p] + i));
+      quadTranspose(r);
+      for (int c = 0; c < 4; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * (i + c)), r[c]);
+    }
+    for (; i < count; ++i)
+      for (int p = 0; p < 4; ++p) out[4 * i + p] = rows[p][i];
+  }
+  static void untranspose(const int32_t* in, int32_t* const rows[4], int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      __m128i r[4];
+      for (int c = 0; c < 4; ++c) r[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(in + 4 * (i + c)));
+      quadTranspose(r);
+      for (int p = 0; p < 4; ++p) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[p] + i), r[p]);
+    }
+    for (; i < count; ++i)
+      for (int p = 0; p < 4; ++p) rows[p][i] = in[4 * i + p];
+  }
+  static HTK_INLINE void quadTranspose(__m128i (&r)[4]) {
+    const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+    r[0] = _mm_unpacklo_epi64(t0, t1);
+    r[1] = _mm_unpackhi_epi64(t0, t1);
+    r[2] = _mm_unpacklo_epi64(t2, t3);
+    r[3] = _mm_unpackhi_epi64(t2, t3);
+  }
+
+  // The reach-2 step on line k at position j: y = 4 e, hs the split half, back the second y at x - 1,
+  // carryOut the new carry.
+  HTK_INLINE void reach2(Vectors& v, int k, int j, __m128i y, __m128i hs, __m128i back, __m128i carryOut) {
+    __m128i* E = at(k, j);
+    const __m128i y2 = _mm_add_epi32(y, y);
+    _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
+    _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, back)));
+    _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(y2, hs)));
+    v.carry[k] = carryOut;
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead[k], _mm_add_epi32(y2, hs)));
+    v.ahead[k] = y;
+  }
+
+  // One dot of the four inks; the two-bit codes, plane p in byte p.
+  HTK_INLINE uint32_t step(Vectors& v, int j, const In& in) {
+    const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(255);
+    const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
+    // Amounts and thresholds of the four planes; plane 0 subtracts the modulation, the others add it.
+    __m128i a[4], t[4];
+    for (int p = 0; p < 4; ++p) {
+      a[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]]));
+      t[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]] + 4));
+    }
+    quadTranspose(a);
+    quadTranspose(t);
+    const __m128i K = _mm_setr_epi32(-in.modulation, in.modulation, in.modulation, in.modulation);
+    t[1] = _mm_add_epi32(t[1], K);
+    t[2] = _mm_add_epi32(t[2], K);
+    const __m128i t1Plus1 = _mm_set1_epi32(t1Plus1_);
+    __m128i val[3], low[3];
+    for (int k = 0; k < 3; ++k) {
+      val[k] = _mm_add_epi32(a[k], _mm_srai_epi32(_mm_add_epi32(v.cur[k], _mm_set1_epi32(16)), 5));
+      low[k] = _mm_cmpgt_epi32(t1Plus1, a[k]);
+    }
+    auto test = [&](int k) { return _mm_and_si128(dif, _mm_cmpgt_epi32(val[k], t[k])); };
+    // Dot masks: at most one line of a lane prints.
+    const __m128i mL = test(0);
+    const __m128i mM = _mm_andnot_si128(mL, test(1));
+    const __m128i split = _mm_or_si128(mL, mM);
+    const __m128i mS = _mm_andnot_si128(split, test(2));
+    const __m128i rare = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, low[0]), _mm_and_si128(mM, low[1])),
+                                      _mm_and_si128(mS, low[2]));
+    const int rareLanes = _mm_movemask_ps(_mm_castsi128_ps(rare));
+    Saved before;
+    if (rareLanes != 0) store(v, before);
+    const __m128i live = _mm_xor_si128(rare, ones);
+    auto error = [&](__m128i dot, __m128i noDot, const __m128i& value) {
+      const __m128i e = _mm_or_si128(_mm_and_si128(dot, _mm_sub_epi32(value, dotValue)), _mm_and_si128(noDot, value));
+      return _mm_slli_epi32(_mm_and_si128(e, live), 2);
+    };
+    // Large: a dot or no dot spreads with reach 2 and carry 4; no amount and no dot drops.
+    const __m128i hasL = _mm_andnot_si128(_mm_cmpeq_epi32(a[0], zero), dif);
+    const __m128i yL = error(mL, _mm_andnot_si128(mL, hasL), val[0]);
+    // Medium: split after a large dot; else a dot, or no dot (leaning back at or below T1), or a drop.
+    const __m128i noDotM = _mm_andnot_si128(split, _mm_andnot_si128(_mm_cmpeq_epi32(a[1], zero), dif));
+    const __m128i yM = error(mM, noDotM, val[1]);
+    const __m128i hM = _mm_and_si128(_mm_and_si128(mL, live), _mm_srai_epi32(v.cur[1], 1));
+    const __m128i backM = _mm_and_si128(noDotM, low[1]);
+    // Small: split after a large or medium dot; else a dot, or no dot (leaning back at or below T1).
+    const __m128i noDotS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
+    const __m128i yS = error(mS, noDotS, val[2]);
+    const __m128i hS = _mm_and_si128(_mm_and_si128(split, live), _mm_srai_epi32(v.cur[2], 1));
+    const __m128i backS = _mm_and_si128(noDotS, low[2]);
+    reach2(v, 0, j, yL, zero, zero, yL);
+    reach2(v, 1, j, yM, hM, _mm_and_si128(backM, yM), _mm_andnot_si128(backM, yM));
+    reach2(v, 2, j, yS, hS, _mm_and_si128(backS, yS), _mm_andnot_si128(backS, yS));
+    // Codes 3, 2, 1 for large, medium, small, one byte a plane.
+    __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, _mm_set1_epi32(3)), _mm_and_si128(mM, _mm_set1_epi32(2))),
+                                _mm_and_si128(mS, _mm_set1_epi32(1)));
+    code = _mm_packs_epi32(code, code);
+    uint32_t codes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
+    if (rareLanes != 0) {
+      alignas(16) int32_t tv[3][4];
+      for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(tv[k]), t[k]);
+      Saved after;
+      store(v, after);
+      codes = rareDot(j, in, tv, rareLanes, before, after, codes);
+      v = load(after);
+    }
+    return codes;
+  }
+
+  // The lanes with a far-reaching filter at dot j run the general cascade from the state saved before the
+  // step, on a copy of their entries around j; their state after the dot replaces the step's.
+  uint32_t rareDot(int j, const In& in, const int32_t (&t)[3][4], int lanes, const Saved& before, Saved& after,
+                   uint32_t codes) {
+    for (int p = 0; p < 4; ++p) {
+      if ((lanes & (1 << p)) == 0) continue;
+      int32_t window[3][2 * kMargin];
+      for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 2 * kMargin; ++i) window[k][i] = buf_[k][4 * (j + i) + p];
+      Lines3 ln{ErrCursor(&window[0][kMargin]), ErrCursor(&window[1][kMargin]), ErrCursor(&window[2][kMargin])};
+      ErrCursor* c[3] = {&ln.L, &ln.M, &ln.S};
+      for (int k = 0; k < 3; ++k) {
+        c[k]->cur = before.cur[k][p];
+        c[k]->carry = before.carry[k][p];
+        addWrap(window[k][kMargin + 1], static_cast<uint32_t>(before.ahead[k][p]));
+      }
+      const int32_t* amounts = byAmount_[in.amount[p]];
+      const DotIn d{t[0][p], t[1][p], t[2][p], static_cast<uint8_t>(amounts[0]), static_cast<uint8_t>(amounts[1]),
+                    static_cast<uint8_t>(amounts[2]), p == 2 ? in.odd : !in.odd};
+      const unsigned code = cascade<255>(choice_, ln, d);
+      for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 2 * kMargin; ++i) buf_[k][4 * (j + i) + p] = window[k][i];
+        after.cur[k][p] = c[k]->cur;
+        after.carry[k][p] = c[k]->carry;
+        after.ahead[k][p] = 0;
+      }
+      codes = (codes & ~(0xFFu << (8 * p))) | ((code & 3u) << (8 * p));
+    }
+    return codes;
+  }
+
+  const Choice1x1<true> choice_;
+  int32_t* lines_[3][4];  // line k (large, medium, small) of plane p at x0
+  int t1Plus1_;
+  Saved st_;
+  __m128i prevAmount_ = _mm_setzero_si128(), history_ = _mm_setzero_si128();
+  int prevNode_[3] = {0, 0, 35};  // no grid cell neighbours it
+  alignas(16) int32_t byAmount_[256][8];
+  In ins_[kChunk];
+  alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
+};
+#endif
 
 template <class Mem>
 int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
@@ -88,8 +403,8 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   int8_t modulation[kChunk];
   bool oddValue[kChunk];
 
-  for (unsigned base = 0; base < width; base += kChunk) {
-    const unsigned n = std::min(kChunk, width - base);
+  // The front end over dots [base, base + n).
+  auto frontEnd = [&](unsigned base, unsigned n) {
     for (unsigned j = 0; j < n; ++j) {
       const unsigned i = base + j;
       unsigned rgb[3];
@@ -133,6 +448,51 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
         what[p][j] = history[p] != 0 ? kDiffuse : kIdle;
       }
     }
+  };
+
+#if defined(__SSE2__)
+  // The lanes build a table of 256 entries per call: a short run is quicker without it.
+  if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value) {
+    if (width >= FourInks1x1::kMinRun) {
+      FourInks1x1 inks(s, x0, mem.choice, thr, ratio);
+      uint32_t codes[FourInks1x1::kChunk];
+      // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
+      // A first byte begun before the run keeps its earlier dots, shifted down to meet them.
+      unsigned slot = static_cast<unsigned>(firstDot) % 4;
+      uint32_t word = 0;
+      if (slot != 0)
+        for (int p = 0; p < 4; ++p) word |= (acc[p] >> (8 - 2 * slot)) << (8 * p);
+      auto emit = [&]() {
+        for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(word >> (8 * p));
+      };
+      for (unsigned base = 0; base < width; base += FourInks1x1::kChunk) {
+        const unsigned n = std::min(FourInks1x1::kChunk, width - base);
+        inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
+        inks.chunk(base, n, codes);
+        for (unsigned j = 0; j < n; ++j) {
+          word = (word << 2) | codes[j];
+          if (++slot == 4) {
+            emit();
+            for (int p = 0; p < 3; ++p) ++out[p];
+            if (fourInks) ++out[3];
+            word = 0;
+            slot = 0;
+          }
+        }
+      }
+      if (slot != 0) {
+        word <<= 2 * (4 - slot);
+        emit();
+      }
+      inks.finish(width);
+      return HT_OK;
+    }
+  }
+#endif
+
+  for (unsigned base = 0; base < width; base += kChunk) {
+    const unsigned n = std::min(kChunk, width - base);
+    frontEnd(base, n);
 
     // Plane 2 takes the matrix parity as it is and the modulation added; plane 0 the inverted parity and
     // the modulation subtracted; planes 1 and 3 the inverted parity, added.

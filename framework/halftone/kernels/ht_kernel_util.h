@@ -108,13 +108,14 @@ struct Lines3 {
 
 // The three-line cascade: large, then medium, then small dot, with dot value D. The member chooses the
 // filters: dot(a, ...) after a dot of amount a on any line, and noDotLarge/noDotMedium/noDotSmall.
-// The large test never carries the modulation K. sw selects the switched form of the filters. Every line
-// moves on to the next dot.
-template <int D, class Member>
-HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned aM, unsigned aS, int K, bool sw,
-                            const int16_t* thr) {
+// sw selects the switched form of the filters. Every line moves on to the next dot. The thresholds of the
+// three tests come from t: large(a), and medium(a) and small(a), which carry the modulation K (the large
+// test never does).
+template <int D, class Member, class Thresholds>
+HTK_INLINE unsigned cascadeWith(const Member& mem, Lines3& ln, unsigned aL, unsigned aM, unsigned aS, bool sw,
+                                const Thresholds& t) {
   int32_t v = static_cast<int32_t>(aL) + levelRounded(ln.L.cur);
-  if (v > thr[aL]) {
+  if (v > t.large(aL)) {
     mem.dot(aL, ln.L, v - D, sw);
     ln.M.split();
     ln.S.split();
@@ -126,7 +127,7 @@ HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned
     mem.noDotLarge(aL, ln.L, v, sw);
   }
   v = static_cast<int32_t>(aM) + levelRounded(ln.M.cur);
-  if (v > thr[aM] + K) {
+  if (v > t.medium(aM)) {
     mem.dot(aM, ln.M, v - D, sw);
     ln.S.split();
     return kMedium;
@@ -137,12 +138,44 @@ HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned
     mem.noDotMedium(aM, ln.M, v, sw);
   }
   v = static_cast<int32_t>(aS) + levelRounded(ln.S.cur);
-  if (v > thr[aS] + K) {
+  if (v > t.small(aS)) {
     mem.dot(aS, ln.S, v - D, sw);
     return kSmall;
   }
   mem.noDotSmall(aS, ln.S, v, sw);
   return kNone;
+}
+
+// Thresholds from the threshold table, the modulation K added to the medium and small tests.
+struct TableThresholds {
+  const int16_t* thr;
+  int K;
+  HTK_INLINE int32_t large(unsigned a) const { return thr[a]; }
+  HTK_INLINE int32_t medium(unsigned a) const { return thr[a] + K; }
+  HTK_INLINE int32_t small(unsigned a) const { return thr[a] + K; }
+};
+
+template <int D, class Member>
+HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, unsigned aL, unsigned aM, unsigned aS, int K, bool sw,
+                            const int16_t* thr) {
+  return cascadeWith<D>(mem, ln, aL, aM, aS, sw, TableThresholds{thr, K});
+}
+
+// One dot worked out ahead: the amounts, the thresholds of the three tests (modulation included) and the
+// switched-form flag. The lanes of the H = V kernels hand one to the general cascade for a dot they do not
+// take themselves.
+struct DotIn {
+  int32_t tL, tM, tS;
+  uint8_t aL, aM, aS;
+  bool sw;
+  HTK_INLINE int32_t large(unsigned) const { return tL; }
+  HTK_INLINE int32_t medium(unsigned) const { return tM; }
+  HTK_INLINE int32_t small(unsigned) const { return tS; }
+};
+
+template <int D, class Member>
+HTK_INLINE unsigned cascade(const Member& mem, Lines3& ln, const DotIn& d) {
+  return cascadeWith<D>(mem, ln, d.aL, d.aM, d.aS, d.sw, d);
 }
 
 // Level bands by T1..T3 (unsigned comparisons): 1 above T1, 2 above T2, 3 above T3, else 4.

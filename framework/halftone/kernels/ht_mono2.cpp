@@ -1,5 +1,12 @@
 // Two-bit mono error diffusion: one frame (every-line reset of the large-, medium- and small-dot error
 // lines, dithered level, dot amounts) and one cascade per resolution family.
+#include <algorithm>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ht_kernel_util.h"
 
 namespace {
@@ -20,6 +27,188 @@ struct CascadeL2x1 {
     return cascade<510>(ChoiceL2x1{}, ln, aL, aM, aS, ed_mod_tbl_l2x1[M & 0xFE], (M & 1) != 0, thr);
   }
 };
+
+#if defined(__SSE2__)
+// The general pair (H = V) runs its three lines side by side, a line to a lane of SSE2 registers (the
+// fourth lane idles on a scratch line). As in the four-ink colour kernel, every filter it uses after a dot
+// of an amount above T1, after no dot, a white drop or a split reaches at most two entries either side
+// (reach 2 with carry 4, reach 2 leaning back, reach 2 with 12 below), so one reach-2 step with its weights
+// chosen by lane masks covers them and the dot decisions cost no branches. A dot whose line takes a
+// far-reaching filter (an amount at or below T1, rare) runs the general cascade.
+//
+// The lines of a chunk are copied into a buffer holding, per position, the three lines' entries side by
+// side, and copied back after it. The share for x + 2 stays in a register (ahead) until that entry is read
+// as the next dot's x + 1.
+class ThreeLines1x1 {
+ public:
+  static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
+  static constexpr unsigned kChunk = 256;
+  static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
+
+  struct Vectors {
+    __m128i cur, carry, ahead;
+  };
+
+  ThreeLines1x1(int32_t* const (&lines)[3], unsigned x0, const Choice1x1<false>& choice, const int16_t* thr,
+                const uint8_t (*ratio)[3])
+      : choice_(choice) {
+    for (int k = 0; k < 3; ++k) lines_[k] = lines[k] + x0;
+    lines_[3] = scratch_;
+    // Per level: the large, medium and small amounts, then their thresholds before the modulation.
+    for (int v = 0; v < 256; ++v) {
+      int32_t* e = byLevel_[v];
+      const uint8_t* r = ratio[v];
+      e[0] = r[2], e[1] = r[1], e[2] = r[0], e[3] = 0;
+      e[4] = thr[r[2]], e[5] = thr[r[1]], e[6] = thr[r[0]], e[7] = 0;
+    }
+    // a <= T1 as a signed test: T1 is unsigned and amounts stop at 255.
+    t1Plus1_ = static_cast<int>(std::min(choice.t1, 255u)) + 1;
+  }
+
+  Vectors start() const {
+    return Vectors{_mm_setr_epi32(lines_[0][0], lines_[1][0], lines_[2][0], 0), _mm_setzero_si128(),
+                   _mm_setzero_si128()};
+  }
+
+  // Copies entries around dots [from, from + n) into the buffer, and back.
+  void load(unsigned from, unsigned n) {
+    const int32_t* rows[4];
+    for (int k = 0; k < 4; ++k) rows[k] = k < 3 ? lines_[k] + from - kMargin : scratch_;
+    const int count = static_cast<int>(n) + 2 * kMargin;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      __m128i r[4];
+      for (int k = 0; k < 4; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+      quadTranspose(r);
+      for (int c = 0; c < 4; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(buf_ + 4 * (i + c)), r[c]);
+    }
+    for (; i < count; ++i)
+      for (int k = 0; k < 4; ++k) buf_[4 * i + k] = rows[k][i];
+  }
+  void store(Vectors& v, unsigned from, unsigned n) {
+    // The share held for the entry after the chunk goes into the buffer first.
+    __m128i* e = at(static_cast<int>(n) + 1);
+    _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), v.ahead));
+    v.ahead = _mm_setzero_si128();
+    int32_t* rows[4];
+    for (int k = 0; k < 4; ++k) rows[k] = k < 3 ? lines_[k] + from - kMargin : scratch_;
+    const int count = static_cast<int>(n) + 2 * kMargin;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      __m128i r[4];
+      for (int c = 0; c < 4; ++c) r[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(buf_ + 4 * (i + c)));
+      quadTranspose(r);
+      for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + i), r[k]);
+    }
+    for (; i < count; ++i)
+      for (int k = 0; k < 4; ++k) rows[k][i] = buf_[4 * i + k];
+  }
+
+  // Stores the value held for the entry after the run, at x0 + width.
+  void finish(const Vectors& v, unsigned width) {
+    alignas(16) int32_t cur[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur), v.cur);
+    for (int k = 0; k < 3; ++k) lines_[k][width] = cur[k];
+  }
+
+  // A white dot at chunk position j: every line drops.
+  HTK_INLINE void white(Vectors& v, int j) {
+    __m128i* E = at(j);
+    _mm_store_si128(E, v.carry);
+    v.cur = _mm_add_epi32(_mm_load_si128(E + 1), v.ahead);
+    v.carry = v.ahead = _mm_setzero_si128();
+  }
+
+  // The dot at chunk position j of level `level`, modulation K, switched form sw: its code pattern.
+  HTK_INLINE unsigned dot(Vectors& v, int j, unsigned level, int K, bool sw) {
+    const __m128i zero = _mm_setzero_si128();
+    const int32_t* tab = byLevel_[level];
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(tab));
+    const __m128i t = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4)), _mm_setr_epi32(0, K, K, 0));
+    const __m128i val = _mm_add_epi32(a, _mm_srai_epi32(_mm_add_epi32(v.cur, _mm_set1_epi32(16)), 5));
+    const __m128i over = _mm_and_si128(_mm_cmpgt_epi32(val, t), _mm_setr_epi32(-1, -1, -1, 0));
+    // A line prints when it is over its threshold and no line before it printed.
+    const __m128i before = _mm_or_si128(_mm_slli_si128(over, 4), _mm_slli_si128(over, 8));
+    const __m128i m = _mm_andnot_si128(before, over);
+    const __m128i low = _mm_cmpgt_epi32(_mm_set1_epi32(t1Plus1_), a);
+    const int printed = _mm_movemask_ps(_mm_castsi128_ps(m));
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(m, low))) != 0) return rareDot(v, j, tab, K, sw);
+    // Split after a dot on an earlier line.
+    const __m128i split = _mm_or_si128(_mm_slli_si128(m, 4), _mm_slli_si128(m, 8));
+    // No dot and not split: large and medium drop without an amount; small always spreads.
+    const __m128i has = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi32(a, zero), _mm_setr_epi32(-1, -1, 0, 0)),
+                                     _mm_setr_epi32(0, 0, -1, 0));
+    const __m128i noDot = _mm_andnot_si128(_mm_or_si128(m, split), has);
+    const __m128i e = _mm_or_si128(_mm_and_si128(m, _mm_sub_epi32(val, _mm_set1_epi32(255))), _mm_and_si128(noDot, val));
+    const __m128i y = _mm_slli_epi32(e, 2);
+    const __m128i hs = _mm_and_si128(split, _mm_srai_epi32(v.cur, 1));
+    // No dot: medium leans back at or below T1; small puts 12 below and carries nothing.
+    const __m128i back = _mm_and_si128(_mm_and_si128(noDot, low), _mm_setr_epi32(0, -1, 0, 0));
+    const __m128i centre12 = _mm_and_si128(noDot, _mm_setr_epi32(0, 0, -1, 0));
+    __m128i* E = at(j);
+    const __m128i y2hs = _mm_add_epi32(_mm_add_epi32(y, y), hs);
+    _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
+    _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, _mm_and_si128(back, y))));
+    _mm_store_si128(E, _mm_add_epi32(v.carry, _mm_add_epi32(y2hs, _mm_and_si128(centre12, y))));
+    v.carry = _mm_andnot_si128(_mm_or_si128(back, centre12), y);
+    v.cur = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, y2hs));
+    v.ahead = y;
+    return kCode[printed & 7];
+  }
+
+ private:
+  static constexpr unsigned kCode[8] = {kNone, kLarge, kMedium, kNone, kSmall, kNone, kNone, kNone};
+
+  __m128i* at(int pos) { return reinterpret_cast<__m128i*>(buf_ + 4 * (pos + kMargin)); }
+
+  static HTK_INLINE void quadTranspose(__m128i (&r)[4]) {
+    const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+    r[0] = _mm_unpacklo_epi64(t0, t1);
+    r[1] = _mm_unpackhi_epi64(t0, t1);
+    r[2] = _mm_unpacklo_epi64(t2, t3);
+    r[3] = _mm_unpackhi_epi64(t2, t3);
+  }
+
+  // A dot with a far-reaching filter: the general cascade on a copy of the entries around it.
+  unsigned rareDot(Vectors& v, int j, const int32_t* tab, int K, bool sw) {
+    alignas(16) int32_t cur[4], carry[4], ahead[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur), v.cur);
+    _mm_store_si128(reinterpret_cast<__m128i*>(carry), v.carry);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ahead), v.ahead);
+    int32_t window[3][2 * kMargin];
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i < 2 * kMargin; ++i) window[k][i] = buf_[4 * (j + i) + k];
+    Lines3 ln{ErrCursor(&window[0][kMargin]), ErrCursor(&window[1][kMargin]), ErrCursor(&window[2][kMargin])};
+    ErrCursor* c[3] = {&ln.L, &ln.M, &ln.S};
+    for (int k = 0; k < 3; ++k) {
+      c[k]->cur = cur[k];
+      c[k]->carry = carry[k];
+      addWrap(window[k][kMargin + 1], static_cast<uint32_t>(ahead[k]));
+    }
+    const DotIn d{tab[4], tab[5] + K, tab[6] + K, static_cast<uint8_t>(tab[0]), static_cast<uint8_t>(tab[1]),
+                  static_cast<uint8_t>(tab[2]), sw};
+    const unsigned code = cascade<255>(choice_, ln, d);
+    for (int k = 0; k < 3; ++k) {
+      for (int i = 0; i < 2 * kMargin; ++i) buf_[4 * (j + i) + k] = window[k][i];
+      cur[k] = c[k]->cur;
+      carry[k] = c[k]->carry;
+      ahead[k] = 0;
+    }
+    v.cur = _mm_load_si128(reinterpret_cast<const __m128i*>(cur));
+    v.carry = _mm_load_si128(reinterpret_cast<const __m128i*>(carry));
+    v.ahead = _mm_load_si128(reinterpret_cast<const __m128i*>(ahead));
+    return code;
+  }
+
+  const Choice1x1<false> choice_;
+  int32_t* lines_[4];  // the large, medium and small lines at x0, then the scratch line
+  int t1Plus1_;
+  alignas(16) int32_t byLevel_[256][8];
+  alignas(16) int32_t buf_[4 * (kChunk + 2 * kMargin)];
+  int32_t scratch_[kChunk + 2 * kMargin] = {};
+};
+#endif
 
 // PairSource: with hconv -1 two grey bytes feed one dot (the darker counts), and a complementary pair at
 // level 0 prints a small dot.
@@ -55,6 +244,42 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
   Packer<2> out(dst, firstDot);
   unsigned grey = 0;
   bool complementary = false;
+#if defined(__SSE2__)
+  // The lanes build a table of 256 entries per call: a short run is quicker without it.
+  if constexpr (!PairSource && std::is_same<Decide, Cascade255<Choice1x1<false>>>::value) {
+    if (width >= ThreeLines1x1::kMinRun) {
+      ThreeLines1x1 lanes(base, x0, decide.choice, thr, ratio);
+      ThreeLines1x1::Vectors v = lanes.start();
+      for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
+        const unsigned n = std::min(ThreeLines1x1::kChunk, width - from);
+        lanes.load(from, n);
+        for (unsigned j = 0; j < n; ++j) {
+          const unsigned i = from + j;
+          if (hconv == 1) {
+            if ((i & 1) == 0) grey = *src++;
+          } else {
+            grey = *src++;
+          }
+          if (grey == 255) {
+            lanes.white(v, static_cast<int>(j));
+          } else {
+            const unsigned x = x0 + i;
+            const unsigned M = row[x & colMask];
+            const unsigned col = (x + 24) & colMask;
+            const unsigned dither = tabled ? offsets[col] : row[col] % rows;
+            const int level = levels[dither + grey + 1];
+            out.put(lanes.dot(v, static_cast<int>(j), static_cast<uint8_t>(level), ed_mod_tbl[M & 0xFE], (M & 1) != 0));
+          }
+          out.next();
+        }
+        lanes.store(v, from, n);
+      }
+      out.finish();
+      lanes.finish(v, width);
+      return HT_OK;
+    }
+  }
+#endif
   for (unsigned i = 0; i < width; ++i) {
     if (hconv == 1) {
       if ((i & 1) == 0) grey = *src++;

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Prints an A4 page (5953 x 8419 pixels at 720 dpi) through plugin_a at 720x720 with two-bit dots, in
+# colour and in grey, and dithers the same page in grey with netpbm's Floyd-Steinberg (`pamditherbw -fs`,
+# one bit a dot), on this machine in one run; prints the times and the ratios against the targets
+# (colour page <= 1.0 x, mono page <= 0.3 x the reference).
+# Times are CPU seconds (user + system), the least of several runs: both programs run on one thread, and
+# CPU time holds steadier than wall time on a shared machine.
+# Usage: bench/compare-pamditherbw.sh [BUILD_DIR] [RUNS]   (default: build-bench, 3 runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-bench}
+runs=${2:-3}
+
+if ! command -v pamditherbw >/dev/null; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "installing netpbm"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq netpbm >/dev/null
+fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLIBPRT_BENCH=ON >/dev/null
+cmake --build "$build" -j 4 --target page_bench make_page >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/page/make_page" grey "$work/page.pgm"
+
+# The reference: CPU seconds of the fastest of the runs, reading the page and writing the dots.
+TIMEFORMAT='%3U %3S'
+best=""
+for ((i = 0; i < runs; ++i)); do
+  t=$({ time pamditherbw -fs "$work/page.pgm" >/dev/null; } 2>&1 | awk '{ print $1 + $2 }')
+  best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
+done
+
+# The plug-in: the least CPU time over the repetitions, from the benchmark's "_min" rows (milliseconds).
+"$build/bench/page/page_bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv >"$work/page.csv" 2>/dev/null
+cpu() { awk -F, -v n="\"A4_720x720_2bit/$1_min\"" '$1 == n { print $4 / 1000 }' "$work/page.csv"; }
+colour=$(cpu colour)
+mono=$(cpu mono)
+[ -n "$colour" ] && [ -n "$mono" ] || { echo "the page benchmark gave no result" >&2; exit 1; }
+
+awk -v p="$best" -v c="$colour" -v m="$mono" 'BEGIN {
+  printf "pamditherbw -fs, grey A4 page:         %7.3f s\n", p
+  printf "plugin_a colour A4 720x720 two-bit:     %7.3f s   ratio %.3f (target <= 1.0)  %s\n", c, c / p,
+         c <= p ? "met" : "not met"
+  printf "plugin_a mono A4 720x720 two-bit:       %7.3f s   ratio %.3f (target <= 0.3)  %s\n", m, m / p,
+         m <= 0.3 * p ? "met" : "not met"
+}'

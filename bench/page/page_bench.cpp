@@ -1,0 +1,148 @@
+// Whole pages through the dlopen'd plugin_a, as a host prints them: libprt_init, libprt_page_init, the
+// page in 64-line bands through libprt_out, libprt_page_end, libprt_end. The page is an A4 sheet at
+// 720 dpi (page_image.h) printed at 720x720 with two-bit dots, in colour and in grey. The printer stream
+// goes to a stream that only counts its bytes. Refilling a band (the plug-in rewrites it in place) is not
+// timed.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "libprt.h"
+#include "page_image.h"
+
+extern "C" void GetLocalTime(LIBPRT_LOCALTIME* time) { *time = LIBPRT_LOCALTIME{2000, 1, 6, 1, 12, 0, 0, 0}; }
+
+namespace {
+
+constexpr int kBandLines = 64;
+
+struct Api {
+  int (*init)(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*) = nullptr;
+  int (*pageInit)(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*) = nullptr;
+  int (*out)(LIBPRT_HANDLE*, const LIBPRT_BAND*) = nullptr;
+  int (*pageEnd)(LIBPRT_HANDLE*, int) = nullptr;
+  int (*end)(LIBPRT_HANDLE*) = nullptr;
+};
+
+bool loadPlugin(const std::string& path, Api& api, std::string& error) {
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!lib) {
+    error = dlerror();
+    return false;
+  }
+  api.init = reinterpret_cast<decltype(api.init)>(dlsym(lib, "libprt_init"));
+  api.pageInit = reinterpret_cast<decltype(api.pageInit)>(dlsym(lib, "libprt_page_init"));
+  api.out = reinterpret_cast<decltype(api.out)>(dlsym(lib, "libprt_out"));
+  api.pageEnd = reinterpret_cast<decltype(api.pageEnd)>(dlsym(lib, "libprt_page_end"));
+  api.end = reinterpret_cast<decltype(api.end)>(dlsym(lib, "libprt_end"));
+  if (!api.init || !api.pageInit || !api.out || !api.pageEnd || !api.end) {
+    error = path + ": missing export";
+    return false;
+  }
+  return true;
+}
+
+// The null stream: counts what it is given.
+ssize_t countWrite(void* cookie, const char*, size_t n) {
+  *static_cast<unsigned long long*>(cookie) += n;
+  return static_cast<ssize_t>(n);
+}
+
+// Lines of the page, `channels` bytes a pixel, rendered once.
+std::vector<unsigned char> renderPage(int channels) {
+  std::vector<unsigned char> px(static_cast<size_t>(page_image::kWidth) * page_image::kHeight *
+                                static_cast<size_t>(channels));
+  const page_image::Page page;
+  std::vector<page_image::Rgb> rgb(page_image::kWidth);
+  unsigned char* p = px.data();
+  for (int y = 0; y < page_image::kHeight; ++y) {
+    page.line(y, rgb.data());
+    for (const page_image::Rgb& c : rgb) {
+      if (channels == 3) {
+        *p++ = c.r;
+        *p++ = c.g;
+        *p++ = c.b;
+      } else {
+        *p++ = page_image::grey(c);
+      }
+    }
+  }
+  return px;
+}
+
+void printPage(benchmark::State& state, const Api& api, const std::vector<unsigned char>& page, bool colour) {
+  const int channels = colour ? 3 : 1;
+  const size_t lineBytes = static_cast<size_t>(page_image::kWidth) * static_cast<size_t>(channels);
+  // One spare white pixel closes every line, as the host program lays out its bands.
+  const size_t stride = lineBytes + static_cast<size_t>(channels);
+  std::vector<unsigned char> band(stride * kBandLines, 255);
+  unsigned long long bytes = 0;
+  cookie_io_functions_t io{};
+  io.write = countWrite;
+  FILE* stream = fopencookie(&bytes, "w", io);
+  if (!stream) {
+    state.SkipWithError("no stream");
+    return;
+  }
+  LIBPRT_JOB_PARAM job{stream, "A4", colour ? "COLOR" : "MONO", "720", "OFF", "AUTO", "PLAIN", "PHOTO",
+                       0, 0, page_image::kWidth, page_image::kHeight, page_image::kWidth, page_image::kHeight};
+  const LIBPRT_PAGE_PARAM pageParam{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+  for (auto _ : state) {
+    LIBPRT_HANDLE* h = nullptr;
+    if (api.init(&h, &job) != LIBPRT_OK) {
+      state.SkipWithError("libprt_init failed");
+      break;
+    }
+    bool ok = api.pageInit(h, &pageParam) == LIBPRT_OK;
+    for (int y = 0; ok && y < page_image::kHeight; y += kBandLines) {
+      const int lines = std::min(kBandLines, page_image::kHeight - y);
+      state.PauseTiming();
+      for (int i = 0; i < lines; ++i)
+        std::memcpy(&band[static_cast<size_t>(i) * stride], &page[static_cast<size_t>(y + i) * lineBytes], lineBytes);
+      state.ResumeTiming();
+      const LIBPRT_BAND b{page_image::kWidth, static_cast<int32_t>(stride), lines, band.data()};
+      ok = api.out(h, &b) == LIBPRT_OK;
+    }
+    ok = api.pageEnd(h, ok ? 0 : 1) == LIBPRT_OK && ok;
+    ok = api.end(h) == LIBPRT_OK && ok;
+    std::fflush(stream);
+    if (!ok) {
+      state.SkipWithError("the page failed");
+      break;
+    }
+  }
+  std::fclose(stream);
+  const double dots = double(page_image::kWidth) * page_image::kHeight;
+  state.counters["dots/s"] = benchmark::Counter(dots * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["stream_MB"] =
+      double(bytes) / 1e6 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Api api;
+  std::string error;
+  if (!loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_a.so", api, error)) {
+    std::fprintf(stderr, "page_bench: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<unsigned char> colourPage = renderPage(3), greyPage = renderPage(1);
+  auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  benchmark::RegisterBenchmark("A4_720x720_2bit/colour",
+                               [&](benchmark::State& s) { printPage(s, api, colourPage, true); })
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", minimum);
+  benchmark::RegisterBenchmark("A4_720x720_2bit/mono", [&](benchmark::State& s) { printPage(s, api, greyPage, false); })
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", minimum);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
