@@ -302,7 +302,7 @@ TEST(ColourTables, IndexTextColumnsMatchTheTableHeaders) {
   }
 }
 
-// The generator writes an index text in the form of the text the specification gives: given plugin_a's
+// The generator writes an index text in the shipped form: given plugin_a's
 // rows it writes plugin_a's text, byte for byte.
 TEST(ColourTableGenerator, WritesIndexTextsInTheShippedForm) {
   const colourgen::ModelTables* a = colourgen::FindModel("plugin_a");
