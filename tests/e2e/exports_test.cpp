@@ -1,4 +1,5 @@
-// Export codes and call order of plugin_a, driven through dlopen.
+// Export codes and call order of every plug-in, driven through dlopen: the host's mistakes and hostile
+// input are answered alike by every model built on the framework.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,7 +12,7 @@
 
 namespace {
 
-class PluginA : public testing::Test {
+class PluginExports : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plugin.ok()) << plugin.error();
@@ -21,13 +22,16 @@ class PluginA : public testing::Test {
   void TearDown() override {
     if (stream) std::fclose(stream);
   }
-  Plugin plugin{"plugin_a"};
+  Plugin plugin{GetParam()};
   FILE* stream = nullptr;
 };
 
 }  // namespace
 
-TEST_F(PluginA, InitCodes) {
+INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::Values("plugin_a", "plugin_h"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+TEST_P(PluginExports, InitCodes) {
   struct Case {
     const char* what;
     void (*edit)(LIBPRT_JOB_PARAM&);
@@ -137,7 +141,7 @@ TEST_F(PluginA, InitCodes) {
   }
 }
 
-TEST_F(PluginA, NullArguments) {
+TEST_P(PluginExports, NullArguments) {
   LIBPRT_JOB_PARAM p = DefaultJob(stream);
   EXPECT_EQ(plugin.init(nullptr, &p), 4);
   LIBPRT_HANDLE* h = nullptr;
@@ -156,7 +160,7 @@ TEST_F(PluginA, NullArguments) {
   EXPECT_EQ(plugin.end(h), 0);  // a refused null record leaves the job as it was
 }
 
-TEST_F(PluginA, WrongOrderAndStickyStatus) {
+TEST_P(PluginExports, WrongOrderAndStickyStatus) {
   LIBPRT_JOB_PARAM p = DefaultJob(stream);
   LIBPRT_HANDLE* h = nullptr;
   ASSERT_EQ(plugin.init(&h, &p), 0);
@@ -173,7 +177,7 @@ TEST_F(PluginA, WrongOrderAndStickyStatus) {
   EXPECT_EQ(plugin.end(h), 3);               // the last status written stays
 }
 
-TEST_F(PluginA, JobsAreIndependent) {
+TEST_P(PluginExports, JobsAreIndependent) {
   LIBPRT_JOB_PARAM p = DefaultJob(stream);
   LIBPRT_HANDLE* a = nullptr;
   LIBPRT_HANDLE* b = nullptr;
@@ -219,7 +223,7 @@ std::string StreamBytes(FILE* stream) {
 }  // namespace
 
 // Page records the host may get wrong: null or odd keywords and adjustments out of their range.
-TEST_F(PluginA, PageCodes) {
+TEST_P(PluginExports, PageCodes) {
   struct Case {
     const char* what;
     const char* colorMode;
@@ -255,7 +259,7 @@ TEST_F(PluginA, PageCodes) {
 
 // Bands the host may get wrong, each in a job of its own: the band's code, then page end's and end's.
 // A band must never make the plug-in read outside the lines it declares (the sanitizer build checks).
-TEST_F(PluginA, BandCodes) {
+TEST_P(PluginExports, BandCodes) {
   constexpr int kWidth = 96, kLines = 8;
   struct Case {
     const char* what;
@@ -300,7 +304,7 @@ TEST_F(PluginA, BandCodes) {
 }
 
 // Job sizes that libprt_init accepts, however odd, carried through a page of bands.
-TEST_F(PluginA, OddSizesThroughAPage) {
+TEST_P(PluginExports, OddSizesThroughAPage) {
   struct Case {
     const char* what;
     void (*edit)(LIBPRT_JOB_PARAM&);
@@ -349,7 +353,7 @@ TEST_F(PluginA, OddSizesThroughAPage) {
 
 // Lines may run upwards in memory: a negative stride from the top line prints what the same lines
 // stored downwards print.
-TEST_F(PluginA, NegativeStrideReadsLinesUpwards) {
+TEST_P(PluginExports, NegativeStrideReadsLinesUpwards) {
   constexpr int kWidth = 64, kLines = 12;
   auto print = [&](bool upwards) {
     FILE* out = std::tmpfile();
@@ -382,7 +386,7 @@ TEST_F(PluginA, NegativeStrideReadsLinesUpwards) {
 
 // Lines past the printable length print nothing: a page given more bands than it holds sends what the
 // page holds.
-TEST_F(PluginA, BandsPastThePageEndPrintNothing) {
+TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
   constexpr int kWidth = 64, kLines = 16, kLength = 96;
   auto print = [&](int bands) {
     FILE* out = std::tmpfile();
@@ -414,7 +418,7 @@ TEST_F(PluginA, BandsPastThePageEndPrintNothing) {
 // frees the handle, so the second reads freed memory; telling a stale handle from a live one would need
 // a registry of live handles, which is mutable global state that a plug-in must not keep. That the
 // first libprt_end frees everything is what the leak checks of the sanitizer build show.
-TEST_F(PluginA, CallsOutOfOrder) {
+TEST_P(PluginExports, CallsOutOfOrder) {
   using C = Call;
   struct Case {
     const char* what;

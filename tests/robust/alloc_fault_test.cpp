@@ -1,20 +1,40 @@
-// Allocation failures through a whole job. plugin_a's objects and the framework are linked into this
+// Allocation failures through a whole job. Every model's objects and the framework are linked into this
 // program with the fault-injection copy of the service layer, whose Mem_Alloc every allocator ends in:
-// for each print-mode family, each allocation of the job is refused in turn, and the exports must report
+// for each print-mode family of each model, each allocation of the job is refused in turn, and the exports must report
 // it (1 or 4), never report success afterwards, free every block and still end the job.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "exports.h"
 #include "fault_hook.h"
 #include "job_driver.h"
 #include "leak_check.h"
+#include "plugin_a.h"
+#include "plugin_h.h"
 
 using namespace robust;
 
 namespace {
 
-const Exports kStatic{libprt_init, libprt_page_init, libprt_out, libprt_page_end, libprt_end};
+// The exports of each model, bound to its profile as its deliverable binds them.
+template <const ModelProfile* profile>
+int Init(LIBPRT_HANDLE** h, const LIBPRT_JOB_PARAM* j) {
+  return prt_init(profile, h, j);
+}
+template <const ModelProfile* profile>
+int PageInit(LIBPRT_HANDLE* h, const LIBPRT_PAGE_PARAM* p) {
+  return prt_page_init(profile, h, p);
+}
+int Out(LIBPRT_HANDLE* h, const LIBPRT_BAND* b) { return prt_out(h, b); }
+int PageEnd(LIBPRT_HANDLE* h, int abort) { return prt_page_end(h, abort); }
+int End(LIBPRT_HANDLE* h) { return prt_end(h); }
+
+// In the order of Models().
+const Exports kStatic[] = {
+    {Init<&plugin_a::profile>, PageInit<&plugin_a::profile>, Out, PageEnd, End},
+    {Init<&plugin_h::profile>, PageInit<&plugin_h::profile>, Out, PageEnd, End},
+};
 
 struct Refusal {
   bool onward;  // every allocation from the refused one on fails too
@@ -27,18 +47,20 @@ const Refusal kRefusals[] = {
     {true, OnFailure::Carry, "all refused from then on, the host carries on"},
 };
 
-class AllocationFailure : public testing::TestWithParam<size_t> {};
+class AllocationFailure : public testing::TestWithParam<ModelFamily> {};
 
 }  // namespace
 
 TEST_P(AllocationFailure, EveryAllocationOfAJob) {
-  const Family& family = Families()[GetParam()];
-  SCOPED_TRACE(family.name);
+  ASSERT_EQ(Models().size(), sizeof kStatic / sizeof kStatic[0]);
+  const Family& family = GetParam().Mode();
+  SCOPED_TRACE(std::string(GetParam().Of().plugin) + ", " + family.name);
+  const Exports& x = kStatic[GetParam().model];
   PrtFaultReset();
   Sink clean;
   FILE* f = OpenSink(&clean);
   ASSERT_NE(f, nullptr);
-  const JobResult ok = RunJob(kStatic, family, f, OnFailure::End);
+  const JobResult ok = RunJob(x, family, f, OnFailure::End);
   std::fclose(f);
   ASSERT_EQ(ok.FirstFailure(), 0);
   const long count = PrtFaultAllocations();
@@ -53,7 +75,7 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
       PrtFaultFailAllocation(n, how.onward);
       Sink sink;
       f = OpenSink(&sink);
-      const JobResult r = RunJob(kStatic, family, f, how.host);
+      const JobResult r = RunJob(x, family, f, how.host);
       std::fclose(f);
       const int first = r.FirstFailure();
       std::string fault;
@@ -73,4 +95,5 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
   EXPECT_FALSE(HeapHasLeaks());
 }
 
-INSTANTIATE_TEST_SUITE_P(PluginA, AllocationFailure, testing::Range<size_t>(0, Families().size()));
+INSTANTIATE_TEST_SUITE_P(Models, AllocationFailure, testing::ValuesIn(AllFamilies()),
+                         [](const testing::TestParamInfo<ModelFamily>& i) { return FamilyName(i.param); });

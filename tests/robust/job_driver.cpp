@@ -4,24 +4,53 @@
 
 namespace robust {
 
-const std::vector<Family>& Families() {
-  static const std::vector<Family> families = {
-      {"colour 120 to 360x120, one bit", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
-      {"colour 360 to 360x360", "COLOR", "360", "PLAIN", "STD", "OFF"},
-      {"colour 360 to 360x720", "COLOR", "360", "PLAIN", "FINE", "OFF"},
-      {"colour 720 to 360x720", "COLOR", "720", "PLAIN", "FINE", "OFF"},
-      {"colour 360 to 720x720", "COLOR", "360", "PLAIN", "PHOTO", "OFF"},
-      {"colour 720 to 720x720", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
-      {"mono 120 to 360x120, one bit", "MONO", "120", "PLAIN", "DRAFT", "ON"},
-      {"mono 240 to 480x240", "MONO", "240", "PLAIN", "STD", "OFF"},
-      {"mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
-      {"mono 360 to 360x720", "MONO", "360", "PLAIN", "FINE", "OFF"},
-      {"mono 720 to 360x720", "MONO", "720", "PLAIN", "FINE", "OFF"},
-      {"mono 360 to 720x720", "MONO", "360", "PLAIN", "PHOTO", "OFF"},
-      {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
+const std::vector<Model>& Models() {
+  static const std::vector<Model> models = {
+      {"plugin_a",
+       {
+           {"colour 120 to 360x120, one bit", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
+           {"colour 360 to 360x360", "COLOR", "360", "PLAIN", "STD", "OFF"},
+           {"colour 360 to 360x720", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+           {"colour 720 to 360x720", "COLOR", "720", "PLAIN", "FINE", "OFF"},
+           {"colour 360 to 720x720", "COLOR", "360", "PLAIN", "PHOTO", "OFF"},
+           {"colour 720 to 720x720", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+           {"mono 120 to 360x120, one bit", "MONO", "120", "PLAIN", "DRAFT", "ON"},
+           {"mono 240 to 480x240", "MONO", "240", "PLAIN", "STD", "OFF"},
+           {"mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
+           {"mono 360 to 360x720", "MONO", "360", "PLAIN", "FINE", "OFF"},
+           {"mono 720 to 360x720", "MONO", "720", "PLAIN", "FINE", "OFF"},
+           {"mono 360 to 720x720", "MONO", "360", "PLAIN", "PHOTO", "OFF"},
+           {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
+       }},
+      // The source-to-printer ratios run the same framework code as plugin_a's: one each is enough here.
+      {"plugin_h",
+       {
+           {"colour 120 to 360x120, one bit", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
+           {"colour 360 to 360x360", "COLOR", "360", "PLAIN", "STD", "OFF"},
+           {"colour 360 to 360x720", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+           {"colour 360 to 360x720, FINE paper", "COLOR", "360", "FINE", "STD", "OFF"},
+           {"colour 360 to 720x720", "COLOR", "360", "PLAIN", "PHOTO", "OFF"},
+           {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
+           {"mono 120 to 360x120, one bit", "MONO", "120", "PLAIN", "DRAFT", "ON"},
+           {"mono 240 to 480x240", "MONO", "240", "PLAIN", "STD", "OFF"},
+           {"mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
+           {"mono 720 to 360x720", "MONO", "720", "PLAIN", "FINE", "OFF"},
+           {"mono 360 to 360x720, FINE paper", "MONO", "360", "FINE", "STD", "OFF"},
+           {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
+           {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
+       }},
   };
-  return families;
+  return models;
 }
+
+std::vector<ModelFamily> AllFamilies() {
+  std::vector<ModelFamily> all;
+  for (size_t m = 0; m < Models().size(); ++m)
+    for (size_t f = 0; f < Models()[m].families.size(); ++f) all.push_back({m, f});
+  return all;
+}
+
+std::string FamilyName(const ModelFamily& f) { return std::string(f.Of().plugin) + "_" + std::to_string(f.family); }
 
 namespace {
 

@@ -17,7 +17,7 @@ struct Exports {
   int (*end)(LIBPRT_HANDLE*);
 };
 
-// A print-mode family of plugin_a: pixel format, source resolution and the keywords that pick one row.
+// A print-mode family of a plug-in: pixel format, source resolution and the keywords that pick one row.
 struct Family {
   const char* name;
   const char* format;  // COLOR or MONO
@@ -26,9 +26,25 @@ struct Family {
   const char* level;
   const char* highSpeed;
 };
-// One family for every distinct printer resolution pair, dot depth and source-to-printer ratio of
-// plugin_a's colour and mono tables.
-const std::vector<Family>& Families();
+// A plug-in and its print-mode families: one for every distinct printer resolution pair and dot depth of
+// its colour and mono tables, and every print mode that only it has.
+struct Model {
+  const char* plugin;  // the deliverable's name, as in "plugin_a.so"
+  std::vector<Family> families;
+};
+const std::vector<Model>& Models();
+
+// A family of one model, as a test parameter.
+struct ModelFamily {
+  size_t model;
+  size_t family;
+  const Model& Of() const { return Models()[model]; }
+  const Family& Mode() const { return Models()[model].families[family]; }
+};
+// Every family of every model, in order.
+std::vector<ModelFamily> AllFamilies();
+// A test name for a family: plug-in and index.
+std::string FamilyName(const ModelFamily& f);
 
 // What the host's stream received, write by write.
 struct Sink {

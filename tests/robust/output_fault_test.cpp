@@ -1,4 +1,4 @@
-// Output failures through the built plugin_a, loaded as a host loads it: the host's stream refuses each
+// Output failures through each built plug-in, loaded as a host loads it: the host's stream refuses each
 // write of a whole job in turn. The rule: the export during which the write failed reports 4; from
 // then on no export of the job reports success, and the stream is never written again, so the host holds
 // a clean prefix of the stream and knows that the job failed; libprt_end still frees everything.
@@ -14,17 +14,17 @@ using namespace robust;
 
 namespace {
 
-class OutputFailure : public testing::TestWithParam<size_t> {
+class OutputFailure : public testing::TestWithParam<ModelFamily> {
  protected:
   void SetUp() override { ASSERT_TRUE(plugin.ok()) << plugin.error(); }
-  Plugin plugin{"plugin_a"};
+  Plugin plugin{GetParam().Of().plugin};
 };
 
 }  // namespace
 
 TEST_P(OutputFailure, EveryWriteOfAJob) {
-  const Family& family = Families()[GetParam()];
-  SCOPED_TRACE(family.name);
+  const Family& family = GetParam().Mode();
+  SCOPED_TRACE(std::string(GetParam().Of().plugin) + ", " + family.name);
   const Exports x{plugin.init, plugin.page_init, plugin.out, plugin.page_end, plugin.end};
   Sink clean;
   FILE* f = OpenSink(&clean);
@@ -60,4 +60,5 @@ TEST_P(OutputFailure, EveryWriteOfAJob) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PluginA, OutputFailure, testing::Range<size_t>(0, Families().size()));
+INSTANTIATE_TEST_SUITE_P(Models, OutputFailure, testing::ValuesIn(AllFamilies()),
+                         [](const testing::TestParamInfo<ModelFamily>& i) { return FamilyName(i.param); });
