@@ -128,6 +128,17 @@ int CUZB::EmptyRasterOut(unsigned long n) {
   input.count = 1;
   for (unsigned long i = 0; i < n; ++i) {
     if (rasterCount >= static_cast<unsigned>(INT_MAX)) return 0;
+    if (static_cast<long long>(rasterCount) >= ZbClipLimit(engine)) {
+      // The engine drops this raster and every later one of the page: the rest are only numbered, so
+      // a huge blank band past the page costs nothing and fails where writing each one would.
+      const unsigned long left = static_cast<unsigned>(INT_MAX) - rasterCount;
+      if (n - i > left) {
+        rasterCount = static_cast<unsigned>(INT_MAX);
+        return 0;
+      }
+      rasterCount += static_cast<unsigned>(n - i);
+      return 1;
+    }
     input.raster = static_cast<int32_t>(rasterCount++);
     if (!ZbWrite(engine, &input, 0, 1, 1)) return 0;
   }

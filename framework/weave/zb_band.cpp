@@ -18,13 +18,13 @@ int32_t PhaseNozzles(const UNI_ZB_GLOBAL* g) {
   return n < g->head->count ? n : g->head->count;
 }
 
+}  // namespace
+
 // Rasters at or past the printable length cannot print: they are clipped like columns past the
 // printable width.
-int32_t ClipLimit(const UNI_ZB_GLOBAL* g) {
+int32_t ZbClipLimit(const UNI_ZB_GLOBAL* g) {
   return g->init.printableLength > g->init.pageLength ? g->init.printableLength : g->init.pageLength;
 }
-
-}  // namespace
 
 int32_t ZbMaskCount(const UNI_ZB_GLOBAL* g) { return ZbPhaseData(g)->maskCount; }
 
@@ -32,7 +32,7 @@ int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, i
   if (!g || (flush == 0 && !raster)) return 0;
   g->status.error = 0;
   if (flush) return ZbFlash(g, wait);
-  const int32_t limit = ClipLimit(g);
+  const int32_t limit = ZbClipLimit(g);
   const int32_t first = raster->raster;
   // Rasters come in increasing order; a number already stored would be stored twice.
   if (first <= g->status.lastRaster && raster->count > 0) return 0;

@@ -281,6 +281,11 @@ int ZB_MemSize(TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes, TAG_PAPER_T
 
 }  // extern "C"
 
+// The first raster number that the engine's write drops: every raster at or past it lies beyond the
+// page. The limit moves only while a raster is stored or the page is flushed, so once one raster is
+// dropped every later one is dropped too until the page ends.
+int32_t ZbClipLimit(const UNI_ZB_GLOBAL* g);
+
 // Opens the engine with another operations table (a revision of the engine, or a test's services).
 int ZbInit2Ops(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
                TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,

@@ -271,6 +271,7 @@ TEST_P(PluginExports, BandCodes) {
       {"no width, no pixels", 0, 0, kLines, Case::Null, 0},
       {"no lines", kWidth, 3 * kWidth, 0, Case::Pixels, 0},
       {"nothing at all", 0, 0, 0, Case::Null, 0},
+      {"no width, greatest lines", 0, 0, INT_MAX, Case::Null, 0},  // blank past the page: only numbered
       {"narrower than the page", kWidth / 2, 3 * kWidth, kLines, Case::Pixels, 0},
       {"wider than the page", kWidth, 3 * kWidth, kLines, Case::Pixels, 0},  // the page is narrower, below
       {"null pixels", kWidth, 3 * kWidth, kLines, Case::Null, 4},
@@ -384,11 +385,11 @@ TEST_P(PluginExports, NegativeStrideReadsLinesUpwards) {
   EXPECT_EQ(print(true), down);
 }
 
-// Lines past the printable length print nothing: a page given more bands than it holds sends what the
-// page holds.
+// Lines past the printable length print nothing: a page given more bands than it holds, or a blank band
+// of all the lines left to number, sends what the page holds.
 TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
   constexpr int kWidth = 64, kLines = 16, kLength = 96;
-  auto print = [&](int bands) {
+  auto print = [&](int bands, bool hugeBlank = false) {
     FILE* out = std::tmpfile();
     LIBPRT_JOB_PARAM p = DefaultJob(out);
     p.printAreaWidth = kWidth;
@@ -403,6 +404,11 @@ TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
       const LIBPRT_BAND band{kWidth, 3 * kWidth, kLines, px.data()};
       EXPECT_EQ(plugin.out(h, &band), 0) << b;
     }
+    if (hugeBlank) {
+      // As many lines as the page's rasters can be numbered by (one raster a line at 360 x 360).
+      const LIBPRT_BAND blank{0, 0, INT_MAX - bands * kLines, nullptr};
+      EXPECT_EQ(plugin.out(h, &blank), 0);
+    }
     EXPECT_EQ(plugin.page_end(h, 0), 0);
     EXPECT_EQ(plugin.end(h), 0);
     const std::string bytes = StreamBytes(out);
@@ -411,6 +417,7 @@ TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
   };
   const std::string page = print(kLength / kLines);
   EXPECT_EQ(print(3 * kLength / kLines), page);
+  EXPECT_EQ(print(kLength / kLines, true), page);
 }
 
 // Every export called where it does not belong. A refusal is 3 and is sticky like any status; a handle

@@ -2,6 +2,8 @@
 // flush (whole pages through it are read back in output_stream_test.cpp).
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "output.h"
 #include "spooler.h"
 #include "tarn_buffer.h"
@@ -87,6 +89,40 @@ TEST_F(OutputPage, DescribesTheLineBufferAndNumbersRasters) {
   EXPECT_EQ(u->Engine()->status.lastRaster, 4);
   ASSERT_TRUE(out.EndUZB());
   EXPECT_EQ(u->Engine(), nullptr);
+}
+
+// Blank rasters past the page, which the engine drops, are numbered without being handed to it: a page
+// followed by blank rasters up to the last number sends the page's bytes, on cut sheets and on continuous
+// paper alike, and the numbering still runs out where it did.
+TEST_F(OutputPage, BlankRastersPastThePageAreOnlyNumbered) {
+  for (int continuous : {0, 1}) {
+    SCOPED_TRACE(continuous ? "continuous paper" : "cut sheet");
+    rec.continuous = continuous;
+    auto print = [&](bool trailing) {
+      out.clear();
+      CZBOutput module(&rec, &plugin_a_test_profile());
+      EXPECT_TRUE(module.InitUZB());
+      for (int i = 0; i < 40; ++i) {
+        for (uint32_t x = 0; x < buffer->GetBufPlaneWidthBytes() * 4; ++x)
+          buffer->GetBuffer()[x] = static_cast<unsigned char>(x * 13 + i);
+        EXPECT_TRUE(module.RasterOut());
+      }
+      if (trailing) {
+        const UNI_ZB_GLOBAL* engine = module.Adapter()->Engine();
+        EXPECT_TRUE(module.EmptyRasterOut(100));
+        const int32_t last = engine->status.lastRaster;
+        EXPECT_TRUE(module.EmptyRasterOut(static_cast<unsigned>(INT_MAX) - 140));
+        EXPECT_EQ(engine->status.lastRaster, ZbClipLimit(engine) - 1);
+        EXPECT_GE(engine->status.lastRaster, last);
+        EXPECT_FALSE(module.EmptyRasterOut(1));  // past the greatest raster number
+      }
+      EXPECT_TRUE(module.EndUZB());
+      return out;
+    };
+    const std::vector<uint8_t> page = print(false);
+    EXPECT_GT(page.size(), 100u);
+    EXPECT_EQ(print(true), page);
+  }
 }
 
 int Refuse(void*, char*, unsigned) { return 0; }
