@@ -1,5 +1,5 @@
 // Writes the seed corpus of the plug-in fuzz target: whole jobs in the input format that plugin_fuzz.cpp
-// describes, one per file: every resolution family printing a page, two pages with an abort, calls out
+// describes, one per file: every resolution family of each plug-in printing a page, two pages with an abort, calls out
 // of order, odd bands, and jobs whose allocation or stream write is refused.
 //   make_plugin_corpus DIR
 #include <cstdint>
@@ -83,6 +83,34 @@ int main(int argc, char** argv) {
     Page(in, 96, 3, 16);
     in.End();
     seeds.emplace_back("mono_row" + std::to_string(row), in);
+  }
+  // plugin_h (flag bit 1): its rows that plugin_a lacks or prints otherwise. Colour rows 6 (FINE paper,
+  // 360 x 720), 19 and 22 (1440 x 720 on glossy paper and film), 2 (360 x 720 on plain paper); mono rows
+  // 7 (FINE paper), 17 and 19 (1440 x 720), 1 (480 x 240).
+  for (int row : {2, 6, 19, 22}) {
+    Input in(2, 0, 0, false, row, 96, 200);
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("h_colour_row" + std::to_string(row), in);
+  }
+  for (int row : {1, 7, 17, 19}) {
+    Input in(2, 0, 0, true, row, 96, 200);
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("h_mono_row" + std::to_string(row), in);
+  }
+  {
+    Input in(2, 120, 0, false, 19, 96, 200);
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("h_refused_allocation", in);
+  }
+  {
+    Input in(2, 0, 3, true, 17, 96, 200);
+    Page(in, 96, 3, 16);
+    Page(in, 96, 1, 16);
+    in.End();
+    seeds.emplace_back("h_refused_write", in);
   }
   {
     Input in(0, 0, 0, false, 1, 128, 160);

@@ -1,14 +1,15 @@
-// libFuzzer target over plugin_a's exports: the fuzzer's bytes make a whole job (keywords, sizes, page
+// libFuzzer target over the plug-ins' exports: the fuzzer's bytes pick a plug-in and make a whole job (keywords, sizes, page
 // records, band shapes and pixels, calls in any order), and may refuse one allocation or one write of
 // the host's stream. Besides the sanitizers' findings it checks the contract of the exports:
 //   - every export answers 0 to 4;
 //   - once the stream refused a write, nothing more is written and no export reports success;
 //   - a refused allocation is reported (1 or 4), or the job prints exactly what it prints without it;
 //   - libprt_end leaves no block of the job behind.
-// plugin_a's objects and the framework are linked in with the fault-injection service layer.
+// Every model's objects and the framework are linked in with the fault-injection service layer; each
+// model's exports are the framework's entry points bound to its profile, as its deliverable binds them.
 //
 // Input, read front to back (a missing byte reads as 0):
-//   u8  flags: bit 0 every allocation from the refused one on fails too
+//   u8  flags: bit 0 every allocation from the refused one on fails too; bit 1 plugin_h, else plugin_a
 //   u16 allocation to refuse, modulo 1024 (0 none)     u16 write to refuse, modulo 256 (0 none)
 //   u8  job pick: below 0x80 a print-mode row (bit 0: mono table; then u8 row, u8 media size),
 //       else one u8 keyword choice for each of the eight keywords (see Keyword)
@@ -26,11 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "exports.h"
 #include "fault_hook.h"
 #include "libprt.h"
 #include "plugin_a.h"
+#include "plugin_h.h"
 
-// The host's clock, which plugin_a imports.
+// The host's clock, which the plug-ins import.
 extern "C" void GetLocalTime(LIBPRT_LOCALTIME* t) { *t = LIBPRT_LOCALTIME{2026, 12, 1, 14, 9, 30, 0, 0}; }
 
 namespace {
@@ -43,6 +46,18 @@ constexpr int kMaxBandLines = 64;
 constexpr int kMaxLines = 192;    // band lines of the whole job
 constexpr int kMaxPages = 4;     // page set-ups of the whole job: each builds its colour tables
 constexpr int kMaxCalls = 24;
+
+// What the target needs of a model: its keyword lists, print-mode tables and profile.
+struct Model {
+  const CONV_ENTRY* const* lists;
+  const PRINT_MODE_TABLE& colour;
+  const PRINT_MODE_TABLE& mono;
+  const ModelProfile& profile;
+};
+const Model kModels[] = {
+    {plugin_a::master_param_list, plugin_a::colour_print_modes, plugin_a::mono_print_modes, plugin_a::profile},
+    {plugin_h::master_param_list, plugin_h::colour_print_modes, plugin_h::mono_print_modes, plugin_h::profile},
+};
 
 struct Reader {
   const uint8_t* p;
@@ -62,10 +77,10 @@ struct Reader {
 };
 
 // A keyword of list `list`: mostly one of the list's own, sometimes null, sometimes bytes of the input.
-const char* Keyword(Reader& in, int list, std::deque<std::string>& store) {
+const char* Keyword(const Model& m, Reader& in, int list, std::deque<std::string>& store) {
   const uint8_t pick = in.U8();
   if (pick < 200) {
-    const CONV_ENTRY* e = plugin_a::master_param_list[list];
+    const CONV_ENTRY* e = m.lists[list];
     int count = 0;
     while (e[count].name) ++count;
     return e[pick % count].name;
@@ -77,8 +92,8 @@ const char* Keyword(Reader& in, int list, std::deque<std::string>& store) {
   return store.back().c_str();
 }
 
-const char* KeywordOf(int list, int value) {
-  for (const CONV_ENTRY* e = plugin_a::master_param_list[list]; e->name; ++e)
+const char* KeywordOf(const Model& m, int list, int value) {
+  for (const CONV_ENTRY* e = m.lists[list]; e->name; ++e)
     if (e->value == value) return e->name;
   return nullptr;
 }
@@ -143,6 +158,7 @@ Outcome Run(const uint8_t* data, size_t size, Sink& sink, bool refuse) {
   Outcome o;
   Reader in{data, size};
   const uint8_t flags = in.U8();
+  const Model& m = kModels[(flags >> 1) & 1];
   // A job makes a few hundred allocations and writes: most indexes land inside it.
   const long allocAt = in.U16() % 1024;
   sink.failAt = in.U16() % 256;
@@ -155,24 +171,24 @@ Outcome Run(const uint8_t* data, size_t size, Sink& sink, bool refuse) {
   const uint8_t pick = in.U8();
   if (pick < 0x80) {
     const bool mono = pick & 1;
-    const PRINT_MODE_TABLE& t = mono ? plugin_a::mono_print_modes : plugin_a::colour_print_modes;
+    const PRINT_MODE_TABLE& t = mono ? m.mono : m.colour;
     const PRINT_MODE_ROW& row = t.rows[in.U8() % t.count];
     words.push_back(std::to_string(row.srcRes));
     job.colorFormat = mono ? "MONO" : "COLOR";
     job.resolution = words.back().c_str();
-    job.mediaType = KeywordOf(LIST_MEDIA_TYPE, row.mediaType);
-    job.level = KeywordOf(LIST_LEVEL, row.level);
+    job.mediaType = KeywordOf(m, LIST_MEDIA_TYPE, row.mediaType);
+    job.level = KeywordOf(m, LIST_LEVEL, row.level);
     job.highSpeed = row.speedGate == 1 ? "ON" : "OFF";
-    job.mediaSize = Keyword(in, LIST_MEDIA_SIZE, words);
+    job.mediaSize = Keyword(m, in, LIST_MEDIA_SIZE, words);
     job.bin = "AUTO";
   } else {
-    job.mediaSize = Keyword(in, LIST_MEDIA_SIZE, words);
-    job.colorFormat = Keyword(in, LIST_SRC_FORMAT, words);
-    job.resolution = Keyword(in, LIST_RESOLUTION, words);
-    job.highSpeed = Keyword(in, LIST_HIGH_SPEED, words);
-    job.bin = Keyword(in, LIST_BIN, words);
-    job.mediaType = Keyword(in, LIST_MEDIA_TYPE, words);
-    job.level = Keyword(in, LIST_LEVEL, words);
+    job.mediaSize = Keyword(m, in, LIST_MEDIA_SIZE, words);
+    job.colorFormat = Keyword(m, in, LIST_SRC_FORMAT, words);
+    job.resolution = Keyword(m, in, LIST_RESOLUTION, words);
+    job.highSpeed = Keyword(m, in, LIST_HIGH_SPEED, words);
+    job.bin = Keyword(m, in, LIST_BIN, words);
+    job.mediaType = Keyword(m, in, LIST_MEDIA_TYPE, words);
+    job.level = Keyword(m, in, LIST_LEVEL, words);
   }
   job.leftMargin = in.I32();
   job.topMargin = in.I32();
@@ -195,7 +211,7 @@ Outcome Run(const uint8_t* data, size_t size, Sink& sink, bool refuse) {
   };
 
   LIBPRT_HANDLE* h = nullptr;
-  record(libprt_init(&h, &job));
+  record(prt_init(&m.profile, &h, &job));
   std::vector<unsigned char> px;
   int lineBudget = kMaxLines;
   int pages = 0;
@@ -203,20 +219,20 @@ Outcome Run(const uint8_t* data, size_t size, Sink& sink, bool refuse) {
     switch (in.U8() % 8) {
       case 0: {
         if (++pages > kMaxPages) break;
-        const char* colorMode = Keyword(in, LIST_COLOR_MODE, words);
+        const char* colorMode = Keyword(m, in, LIST_COLOR_MODE, words);
         const uint8_t ht = in.U8();
-        const char* halftone = ht < 240 ? "ED" : Keyword(in, LIST_HALFTONE, words);
+        const char* halftone = ht < 240 ? "ED" : Keyword(m, in, LIST_HALFTONE, words);
         LIBPRT_PAGE_PARAM page{colorMode, halftone, {0, 0, 0, 0, 0, 0}};
         if (in.U8() >= 160)
           for (int& a : page.colorAdjust) a = static_cast<int8_t>(in.U8());
-        record(libprt_page_init(h, &page));
+        record(prt_page_init(&m.profile, h, &page));
         break;
       }
       case 5:
-        record(libprt_page_end(h, in.U8() & 1));
+        record(prt_page_end(h, in.U8() & 1));
         break;
       case 6:
-        record(libprt_end(h));
+        record(prt_end(h));
         h = nullptr;
         break;
       default: {
@@ -247,12 +263,12 @@ Outcome Run(const uint8_t* data, size_t size, Sink& sink, bool refuse) {
         FillPixels(px, kind, seed);
         unsigned char* first = px.data() + (stride < 0 && rows > 0 ? step * (rows - 1) : 0);
         const LIBPRT_BAND band{width, static_cast<int32_t>(stride), lines, null ? nullptr : first};
-        record(libprt_out(h, &band));
+        record(prt_out(h, &band));
         break;
       }
     }
   }
-  if (h) record(libprt_end(h));
+  if (h) record(prt_end(h));
   const long writesAfter = sink.writesAfterFailure;  // fclose may try the held block once more
   std::fclose(stream);
   sink.writesAfterFailure = writesAfter;

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the libFuzzer target over plugin_a's exports with clang (address and undefined-behaviour
+# Builds the libFuzzer target over the plug-ins' exports (plugin_a and plugin_h, picked by the input) with clang (address and undefined-behaviour
 # sanitizers, the fault-injection service layer) and runs it for a bounded time over the committed seed
 # corpus.
 #
