@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -31,8 +31,12 @@ TEST(Link, OnlyLibcIsNeeded) {
     const std::string dyn = Capture("readelf -d " + so);
     ASSERT_FALSE(dyn.empty()) << so;
     std::set<std::string> needed;
-    const std::regex re("\\(NEEDED\\).*\\[(.*)\\]");
-    for (std::sregex_iterator it(dyn.begin(), dyn.end(), re), e; it != e; ++it) needed.insert((*it)[1]);
+    std::istringstream lines(dyn);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t open = line.find('['), close = line.rfind(']');
+      if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos && close > open)
+        needed.insert(line.substr(open + 1, close - open - 1));
+    }
     EXPECT_EQ(needed, std::set<std::string>{"libc.so.6"}) << name;
   }
 }
@@ -43,8 +47,9 @@ TEST(Link, OnlyTheEntryPointsAreExported) {
     const std::string syms = Capture("nm -D --defined-only " + so);
     ASSERT_FALSE(syms.empty()) << so;
     std::set<std::string> exported;
-    const std::regex re("[0-9a-fA-F]+ [A-Za-z] (\\S+)");
-    for (std::sregex_iterator it(syms.begin(), syms.end(), re), e; it != e; ++it) exported.insert((*it)[1]);
+    // nm lines: address, type letter, name.
+    std::istringstream lines(syms);
+    for (std::string address, type, symbol; lines >> address >> type >> symbol;) exported.insert(symbol);
     const std::set<std::string> expected = {"libprt_init", "libprt_page_init", "libprt_out", "libprt_page_end",
                                             "libprt_end"};
     EXPECT_EQ(exported, expected) << name;
