@@ -188,11 +188,11 @@ int GetPrtIndex(ZB_HOST_REC* host, int16_t* mode, int16_t* ext, INIT_REC* init, 
     init->dotSize = w[6];
     init->printMode = w[10];
     if (w[12] != -1) init->topOffset = w[12];
-    const int spec = (w[11] >> 2) & 63;
-    if (spec == 63) {
+    const int nozzleSpec = (w[11] >> 2) & 63;
+    if (nozzleSpec == 63) {
       init->nozzleTotal = -1;
       for (int j = 0; j < ZB_MAX_PLANES; ++j) init->planeSkip[j] = init->planeGap[j] = 0;
-    } else if (!GetNozzleSpec(host, init, spec)) {
+    } else if (!GetNozzleSpec(host, init, nozzleSpec)) {
       return 0;
     }
     init->interval = CalcNzlInterval(init->vRes, w[8]);

@@ -330,8 +330,8 @@ TEST(ColourTableGenerator, WritesIndexTextsInTheShippedForm) {
 
 // Later models carry kind-3 trailers: 24 bytes, length field 22, the tag, two dot-size choices.
 TEST(ColourTableGenerator, WritesKind3Trailers) {
-  colourgen::TableSpec spec{70, '3', {2.0, 0.3, 1.1, 0.3, 200, 100}, {0, 0, 0}, {3, 0, 240, 1, 241, 0}};
-  const std::vector<uint8_t> bytes = colourgen::BuildColourTable(spec);
+  colourgen::TableSpec table{70, '3', {2.0, 0.3, 1.1, 0.3, 200, 100}, {0, 0, 0}, {3, 0, 240, 1, 241, 0}};
+  const std::vector<uint8_t> bytes = colourgen::BuildColourTable(table);
   ASSERT_EQ(bytes.size(), 20120u + 24u);
   const uint8_t* trailer = bytes.data() + leU32(bytes.data() + lutfmt::kTrailerOffsetAt);
   EXPECT_EQ(leU32(bytes.data() + lutfmt::kTrailerLengthAt), 24u);

@@ -88,15 +88,15 @@ bool NozzleOffsets(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour
     const int16_t* x = index + 1 + 13 * r;
     if (x[0] != paper || x[1] != row.prtResX || x[2] != row.prtResY || x[3] != (weave ? 1 : 0)) continue;
     if (x[7] > 0 && x[7] != row.bitsPerPixel) continue;
-    const int spec = (x[11] >> 2) & 63;
-    if (spec == 63) return true;
+    const int nozzleSpec = (x[11] >> 2) & 63;
+    if (nozzleSpec == 63) return true;
     size_t n;
-    const int16_t* specs = Table(p, 1017, true, &n);
-    for (size_t at = 1; specs && at + 2 < n; at += 3 + 2 * static_cast<size_t>(specs[at + 1])) {
-      if (specs[at] != spec) continue;
+    const int16_t* nozzleSpecs = Table(p, 1017, true, &n);
+    for (size_t at = 1; nozzleSpecs && at + 2 < n; at += 3 + 2 * static_cast<size_t>(nozzleSpecs[at + 1])) {
+      if (nozzleSpecs[at] != nozzleSpec) continue;
       const int inks[] = {prtdecode::kBlack, prtdecode::kCyan, prtdecode::kMagenta, prtdecode::kYellow};
-      for (int j = 0; j < specs[at + 1] && j < 4; ++j)
-        geo.nozzleOffset[inks[j]] = specs[at + 3 + 2 * j] + specs[at + 4 + 2 * j];
+      for (int j = 0; j < nozzleSpecs[at + 1] && j < 4; ++j)
+        geo.nozzleOffset[inks[j]] = nozzleSpecs[at + 3 + 2 * j] + nozzleSpecs[at + 4 + 2 * j];
       return true;
     }
     return false;

@@ -16,7 +16,7 @@
 namespace {
 
 struct IndexRow {
-  int planes, paper, h, v, weave, mode, bits, divisor, ext, spec, top;
+  int planes, paper, h, v, weave, mode, bits, divisor, ext, nozzleSpec, top;
 };
 
 std::vector<IndexRow> IndexRows(const ModelProfile& p) {
@@ -72,7 +72,7 @@ TEST(PluginHWeaveTables, EveryIndexRowStaysWithinTheEngineLimits) {
   const ModelProfile& p = plugin_h_test_profile();
   const auto moves = Patterns(p, 101);
   const auto masks = Patterns(p, 102);
-  const std::vector<int16_t> specs = TableWords(p, 1017);
+  const std::vector<int16_t> nozzleSpecs = TableWords(p, 1017);
   const std::vector<IndexRow> rows = IndexRows(p);
   ASSERT_FALSE(rows.empty());
   for (const IndexRow& r : rows) {
@@ -89,15 +89,15 @@ TEST(PluginHWeaveTables, EveryIndexRowStaysWithinTheEngineLimits) {
     const int passes = PassesOf(m);
     EXPECT_GE(passes, 1);
     // The nozzle spec, when named, holds every plane within its nozzle total.
-    if (r.spec != 63) {
+    if (r.nozzleSpec != 63) {
       bool found = false;
-      for (size_t at = 1; at + 2 < specs.size(); at += 3 + 2 * static_cast<size_t>(specs[at + 1])) {
-        if (specs[at] != r.spec) continue;
+      for (size_t at = 1; at + 2 < nozzleSpecs.size(); at += 3 + 2 * static_cast<size_t>(nozzleSpecs[at + 1])) {
+        if (nozzleSpecs[at] != r.nozzleSpec) continue;
         found = true;
-        EXPECT_GE(specs[at + 1], r.planes);
-        for (int j = 0; j < specs[at + 1]; ++j) EXPECT_LE(specs[at + 3 + 2 * j] + specs[at + 4 + 2 * j], specs[at + 2]);
+        EXPECT_GE(nozzleSpecs[at + 1], r.planes);
+        for (int j = 0; j < nozzleSpecs[at + 1]; ++j) EXPECT_LE(nozzleSpecs[at + 3 + 2 * j] + nozzleSpecs[at + 4 + 2 * j], nozzleSpecs[at + 2]);
       }
-      EXPECT_TRUE(found) << "nozzle spec " << r.spec;
+      EXPECT_TRUE(found) << "nozzle spec " << r.nozzleSpec;
     }
     if (r.weave != 1) continue;
     EXPECT_GE(interval * passes, 2) << "a weave needs two header passes";

@@ -30,9 +30,9 @@ std::vector<RowCase> AllIndexRows(const char* model = "plugin_a", const ModelPro
     for (int r = 0; r < w[0]; ++r) {
       const int16_t* x = &w[1 + 13 * r];
       const int bits = x[7] == 2 ? 2 : 1;
-      const bool spec = ((x[11] >> 2) & 63) != 63;
-      out.push_back({model, &profile, id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK, r, x[0], x[1], x[2], x[3], bits, spec});
-      if (id == 1102 && r < 2) out.push_back({model, &profile, ZB_COLOR_CMY, r, x[0], x[1], x[2], x[3], bits, spec});
+      const bool nozzleSpec = ((x[11] >> 2) & 63) != 63;
+      out.push_back({model, &profile, id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK, r, x[0], x[1], x[2], x[3], bits, nozzleSpec});
+      if (id == 1102 && r < 2) out.push_back({model, &profile, ZB_COLOR_CMY, r, x[0], x[1], x[2], x[3], bits, nozzleSpec});
     }
   }
   return out;
