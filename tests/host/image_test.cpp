@@ -150,7 +150,7 @@ TEST(HostImage, ReadsPngColourTypesDepthsAndInterlacing) {
   for (int i = 0; i < 75; ++i) rgb5x5.push_back(static_cast<uint8_t>(i * 3));
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngSpec png;
     int channels;
     std::vector<uint8_t> pixels;
   } cases[] = {
@@ -170,12 +170,12 @@ TEST(HostImage, ReadsPngColourTypesDepthsAndInterlacing) {
   TempDir dir;
   for (const Case& c : cases) {
     const std::string path = dir.file("image.png");
-    ASSERT_TRUE(writePng(path, c.spec)) << c.name;
+    ASSERT_TRUE(writePng(path, c.png)) << c.name;
     Image image;
     std::string error;
     ASSERT_TRUE(host::readImage(path, image, error)) << c.name << ": " << error;
-    EXPECT_EQ(image.width, c.spec.width) << c.name;
-    EXPECT_EQ(image.height, c.spec.height) << c.name;
+    EXPECT_EQ(image.width, c.png.width) << c.name;
+    EXPECT_EQ(image.height, c.png.height) << c.name;
     EXPECT_EQ(image.channels, c.channels) << c.name;
     EXPECT_EQ(image.pixels, c.pixels) << c.name;
   }

@@ -130,7 +130,7 @@ TEST(WeaveSetup, RefusesTablesThatWouldHangOrCorrupt) {
     const char* what;
     int id;
     void (*edit)(std::vector<int16_t>&);
-    PageSpec spec;
+    PageSpec page;
   };
   const PageSpec c360 = [] {
     PageSpec s;
@@ -180,7 +180,7 @@ TEST(WeaveSetup, RefusesTablesThatWouldHangOrCorrupt) {
     c.edit(w);
     t.Set(c.id, w);
     TestHost th(&t.profile);
-    EXPECT_EQ(Open(c.spec, &th.host), nullptr) << c.what;
+    EXPECT_EQ(Open(c.page, &th.host), nullptr) << c.what;
   }
   // Missing tables.
   for (int id : {1, 101, 1001, 1014, 1017, 1102, 103, 104}) {
