@@ -78,9 +78,9 @@ const OptSpec* findShort(char c) {
 
 std::string displayName(const OptSpec& s) { return std::string("--") + s.longName; }
 
-bool apply(const OptSpec& spec, const std::string& value, Options& o, std::string& error) {
-  const std::string name = displayName(spec);
-  switch (spec.id) {
+bool apply(const OptSpec& opt, const std::string& value, Options& o, std::string& error) {
+  const std::string name = displayName(opt);
+  switch (opt.id) {
     case Opt::Plugin: o.plugin = value; break;
     case Opt::Output: o.output = value; break;
     case Opt::MediaSize:
@@ -112,7 +112,7 @@ bool apply(const OptSpec& spec, const std::string& value, Options& o, std::strin
     case Opt::Halftone: o.halftone = value; break;
     case Opt::Adjust0: case Opt::Adjust1: case Opt::Adjust2:
     case Opt::Adjust3: case Opt::Adjust4: case Opt::Adjust5: {
-      const int i = static_cast<int>(spec.id) - static_cast<int>(Opt::Adjust0);
+      const int i = static_cast<int>(opt.id) - static_cast<int>(Opt::Adjust0);
       if (!parseInt(value, -50, 50, o.colorAdjust[i])) {
         error = name + " must be a whole number from -50 to 50, not '" + value + "'";
         return false;
@@ -163,33 +163,33 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
       optionsEnded = true;
       continue;
     }
-    const OptSpec* spec = nullptr;
+    const OptSpec* opt = nullptr;
     std::string value;
     bool haveValue = false;
     if (arg[1] == '-') {
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      spec = findLong(name);
-      if (!spec) {
+      opt = findLong(name);
+      if (!opt) {
         error = "unknown option '--" + name + "'";
         return false;
       }
       if (eq != std::string::npos) {
-        if (!spec->takesValue) {
-          error = displayName(*spec) + " takes no value";
+        if (!opt->takesValue) {
+          error = displayName(*opt) + " takes no value";
           return false;
         }
         value = arg.substr(eq + 1);
         haveValue = true;
       }
     } else {
-      spec = findShort(arg[1]);
-      if (!spec) {
+      opt = findShort(arg[1]);
+      if (!opt) {
         error = "unknown option '" + arg.substr(0, 2) + "'";
         return false;
       }
       if (arg.size() > 2) {
-        if (!spec->takesValue) {
+        if (!opt->takesValue) {
           error = "option '" + arg.substr(0, 2) + "' takes no value";
           return false;
         }
@@ -197,14 +197,14 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         haveValue = true;
       }
     }
-    if (spec->takesValue && !haveValue) {
+    if (opt->takesValue && !haveValue) {
       if (i + 1 >= argc) {
-        error = displayName(*spec) + " needs a value";
+        error = displayName(*opt) + " needs a value";
         return false;
       }
       value = argv[++i];
     }
-    if (!apply(*spec, value, o, error)) return false;
+    if (!apply(*opt, value, o, error)) return false;
     if (o.help) return true;
   }
   if (o.plugin.empty()) {

@@ -99,32 +99,32 @@ std::vector<uint8_t> buildTrailer(const Trailer& t) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildColourTable(const TableSpec& spec) {
-  const bool base = spec.kind != lutfmt::kKindPhoto;
-  const uint32_t body = lutfmt::BodySize(kNodes, kChannels, spec.kind);
-  const std::vector<uint8_t> trailer = buildTrailer(spec.trailer);
+std::vector<uint8_t> BuildColourTable(const TableSpec& table) {
+  const bool base = table.kind != lutfmt::kKindPhoto;
+  const uint32_t body = lutfmt::BodySize(kNodes, kChannels, table.kind);
+  const std::vector<uint8_t> trailer = buildTrailer(table.trailer);
   std::vector<uint8_t> out(body + trailer.size(), 0);
 
   char label[lutfmt::kLabelSize + 1];
   std::snprintf(label, sizeof label, "%-15s", base ? "CLUT BASE" : "CLUT PHOTO");
   std::memcpy(&out[0], label, lutfmt::kLabelSize);
-  out[lutfmt::kKindAt] = spec.kind;
+  out[lutfmt::kKindAt] = table.kind;
   putU32LE(out, lutfmt::kTrailerOffsetAt, body);
   putU32LE(out, lutfmt::kTrailerLengthAt, static_cast<uint32_t>(trailer.size()));
   out[lutfmt::kInkSetAt] = 1;
-  for (int i = 0; i < 3; ++i) out[lutfmt::kShiftAt + i] = static_cast<uint8_t>(spec.shift[i]);
+  for (int i = 0; i < 3; ++i) out[lutfmt::kShiftAt + i] = static_cast<uint8_t>(table.shift[i]);
   out[lutfmt::kSaturationBoostAt] = 20;
-  putI16BE(out, lutfmt::kDotGainAt, spec.ink.dbg0);
-  putI16BE(out, lutfmt::kDotGainAt + 2, spec.ink.dbg255);
+  putI16BE(out, lutfmt::kDotGainAt, table.ink.dbg0);
+  putI16BE(out, lutfmt::kDotGainAt + 2, table.ink.dbg255);
   putI16BE(out, lutfmt::kInkLimitAt, 255);
-  putI16BE(out, lutfmt::kInkLimitAt + 2, static_cast<int>(std::floor(spec.ink.total_ink * 255 + 1e-9)));
+  putI16BE(out, lutfmt::kInkLimitAt + 2, static_cast<int>(std::floor(table.ink.total_ink * 255 + 1e-9)));
   out[lutfmt::kGridAt] = out[lutfmt::kGridAt + 1] = out[lutfmt::kGridAt + 2] = kNodes;
   out[lutfmt::kGridAt + 3] = kChannels;
   size_t at = lutfmt::kNodesAt;
   for (int axis = 0; axis < 3; ++axis)
     for (int i = 0; i < kNodes; ++i) out[at++] = kGridNodes[i];
 
-  const Separation separate(spec.ink, base);
+  const Separation separate(table.ink, base);
   const size_t table_at = at;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -140,7 +140,7 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& spec) {
   for (int i = 0; i < kNodes; ++i) {
     const double linear = 255 - kGridNodes[i];
     out[at++] = static_cast<uint8_t>(
-        std::lround(spec.ink.grey_blend * linear + (1 - spec.ink.grey_blend) * kPlainGreyAxis[i]));
+        std::lround(table.ink.grey_blend * linear + (1 - table.ink.grey_blend) * kPlainGreyAxis[i]));
   }
   if (base) {
     // Diagonal block: the composite grey of the table's own grey nodes.
@@ -148,7 +148,7 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& spec) {
     for (int i = 0; i < kNodes; ++i)
       for (int c = 0; c < kChannels; ++c) out[at++] = out[table_at + i * grey_step + c];
   }
-  if (spec.kind == lutfmt::kKindBaseNeutral)
+  if (table.kind == lutfmt::kKindBaseNeutral)
     for (int i = 0; i < lutfmt::kNeutralTableSize; ++i) out[at++] = static_cast<uint8_t>(i);
   std::copy(trailer.begin(), trailer.end(), out.begin() + at);
   return out;
@@ -161,7 +161,7 @@ namespace {
 
 const TableSpec* findSpec(const ModelTables& model, int id) {
   for (int i = 0; i < model.count; ++i)
-    if (model.specs[i].id == id) return &model.specs[i];
+    if (model.tables[i].id == id) return &model.tables[i];
   return nullptr;
 }
 
@@ -179,13 +179,13 @@ std::string BuildIndexText(const ModelTables& model) {
     for (int i = 0; i < model.index_count; ++i) {
       const IndexRow& r = model.index[i];
       const int id = base ? r.base_id : r.photo_id;
-      const TableSpec* spec = findSpec(model, id);
-      if (!spec) return {};
+      const TableSpec* table = findSpec(model, id);
+      if (!table) return {};
       char row[256];
       // Only the first nine columns are read; the ink columns describe the table for a reader.
       std::snprintf(row, sizeof row, "%d\t200\tED\t%s\t%d\t%d\t%s\t0\t%d\t320\t100\t100\t70\t100\t150\t150\t150\t%d\t%d\t%d\t17\tsize19\t36\t0\r\n",
                     id, r.media, r.h_res, r.v_res, doc, r.out_bits,
-                    static_cast<int>(std::lround(spec->ink.total_ink * 100)), spec->ink.dbg0, spec->ink.dbg255);
+                    static_cast<int>(std::lround(table->ink.total_ink * 100)), table->ink.dbg0, table->ink.dbg255);
       text += row;
     }
   }

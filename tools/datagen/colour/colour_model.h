@@ -56,7 +56,7 @@ struct IndexRow {
 struct ModelTables {
   const char* model;
   const char* name_space;
-  const TableSpec* specs;
+  const TableSpec* tables;
   int count;
   // The LUT index text, for models whose text is generated: its model line and rows (null: none).
   const char* index_model;
@@ -70,7 +70,7 @@ extern const uint8_t kGridNodes[kNodes];
 // Black-only grey axis of plain paper, black to white.
 extern const uint8_t kPlainGreyAxis[kNodes];
 
-std::vector<uint8_t> BuildColourTable(const TableSpec& spec);
+std::vector<uint8_t> BuildColourTable(const TableSpec& table);
 
 // The LUT index text of a model (resource 0, without its closing NUL): every row names tables of the
 // model, and its Ink_T, DbG0 and DbG255 columns repeat the named table's header. Empty when the model

@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
   std::fprintf(out, "// Colour tables of %s, written by colour_table_gen. Do not edit.\n", model->model);
   std::fprintf(out, "#include \"colour_tables.h\"\n\nnamespace %s {\n", model->name_space);
   for (int t = 0; t < model->count; ++t) {
-    const colourgen::TableSpec& spec = model->specs[t];
-    const std::vector<uint8_t> bytes = colourgen::BuildColourTable(spec);
-    std::fprintf(out, "\nconst unsigned char colour_table_%d[%zu] = {", spec.id, bytes.size());
+    const colourgen::TableSpec& table = model->tables[t];
+    const std::vector<uint8_t> bytes = colourgen::BuildColourTable(table);
+    std::fprintf(out, "\nconst unsigned char colour_table_%d[%zu] = {", table.id, bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)
       std::fprintf(out, "%s0x%02x,", i % 16 == 0 ? "\n    " : " ", bytes[i]);
     std::fprintf(out, "\n};\n");

@@ -118,7 +118,7 @@ class Builder {
     const int interval = c.vRes / m_.intervalDivisor;
     if (interval < 1 || interval > kMaxInterval) return fail_(mode + "interval outside 1 to 8");
     if (w.nozzleSpec != kNoSpec) {
-      const NozzleSpec* s = spec(w.nozzleSpec);
+      const NozzleSpec* s = nozzleSpecById(w.nozzleSpec);
       if (!s) return fail_(mode + "nozzle spec " + std::to_string(w.nozzleSpec) + " missing");
       if (static_cast<int>(s->planes.size()) < planes) return fail_(mode + "nozzle spec without every plane");
     }
@@ -245,7 +245,7 @@ class Builder {
     return true;
   }
 
-  const NozzleSpec* spec(int id) const {
+  const NozzleSpec* nozzleSpecById(int id) const {
     for (const NozzleSpec& s : m_.nozzleSpecs)
       if (s.id == id) return &s;
     return nullptr;

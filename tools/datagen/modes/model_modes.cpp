@@ -48,7 +48,7 @@ const ModelModes kPluginH = {
     0x1801, 0x65, 0x64,  // mode flags 1, mode flags 2 of mono and of colour jobs
     24,                  // media columns of 10001
     {
-        //  H    V   bits weave dot  media                mono {mode, ext, spec, top}  colour
+        //  H    V   bits weave dot  media                mono {mode, ext, nozzles, top}  colour
         {360, 120, 1, false, 2, {0}, {0, -1002, 63, -1}, {0, -1002, 0, 32}},
         {480, 240, 2, true, 18, {0}, {75, 41, 63, 94}, {}},
         {360, 360, 2, true, 19, {0, 3}, {31, 2, 63, -1}, {71, -1002, 0, -1}},
