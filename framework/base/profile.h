@@ -1,5 +1,5 @@
-// What one deliverable is: its model data and its variation points. Framework code asks the profile,
-// never which plug-in it is running in.
+// What one deliverable is: its model data, its behaviour switches and its engines. Framework code asks
+// the profile, never which plug-in it is running in.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,14 @@
 #include "libprt.h"
 
 struct HT_KERNEL_TABLE;
+struct HT_INFO;
+struct LUT_STRUCT;
+struct ModelProfile;
+struct tagInputRaster;
+struct tagUZBINITSTRUCT;
+struct ZB_HOST_REC;
+struct ZB_INIT_REC;
+struct ZB_OPS;
 
 // One keyword of a keyword list; a list ends with a null name.
 struct CONV_ENTRY {
@@ -61,25 +69,83 @@ struct RESOURCE_DIR {
   int count;
 };
 
+// ---- Engine tables. Where a model replaces a whole engine, its profile points at a table of that
+// engine's entry points; a null table means the framework's own engine. A model's engine lives in its
+// deliverable's namespace, so the engines of several deliverables link into one program.
+
+// The halftone engine's flat interface, as CHalftone drives it: a handle made from the colour and
+// halftone parameter blocks, fed resources until the next id is negative, then one call a raster line.
+// Codes as the framework's engine returns them (0 is success).
+struct HT_ENGINE_TABLE {
+  int (*create)(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* nextId, void** handle);
+  int (*setResource)(void* handle, const unsigned char* data, int* nextId);
+  int (*halftone)(void* handle, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
+                  int firstDot, unsigned width, unsigned x0, unsigned lines, unsigned y, int reserved,
+                  const void* extra);
+  int (*lock)(void* handle);
+  int (*unlock)(void* handle);
+  unsigned long (*workSize)(void* handle);
+  int (*destroy)(void* handle); // a null handle is accepted
+};
+
+// What the output module opens a page's weave engine with: the engine parameters it derives from the
+// job, and its own init record for whatever else an engine needs.
+struct WEAVE_OPEN_REC {
+  int32_t colorDef;   // plane layout (TAG_COLOR_DEF)
+  uint16_t hRes;      // printer dots per inch
+  uint16_t vRes;
+  int32_t paperType;  // compared with the print-index rows
+  uint32_t option;    // ZbInit2's option word
+  uint32_t leftOffset; // dots, a multiple of 8
+  uint32_t rasterBytes; // bytes of one plane line
+  int32_t pageLength; // rasters
+  ZB_HOST_REC* host;  // send function, resource bank, profile
+  ZB_INIT_REC* init;  // printable length
+  const tagUZBINITSTRUCT* module; // the output module's init record
+};
+
+// The interleaved-printing engine, as the output module drives it over an opaque page state. Entry
+// points return 1 for success and 0 for failure, as the framework engine does.
+struct WEAVE_ENGINE_TABLE {
+  // Opens a page; on failure *state is null and nothing is held.
+  int (*open)(void** state, const WEAVE_OPEN_REC* rec, const ModelProfile* profile);
+  // Writes `raster->count` rasters from `raster->raster` (blank: no data), or flushes the page.
+  int (*write)(void* state, tagInputRaster* raster, int flush, int wait, int blank);
+  // Closes the page and frees its state, whatever happened before.
+  int (*end)(void* state);
+  // The first raster number the engine drops: every raster at or past it lies beyond the page.
+  int32_t (*clipLimit)(const void* state);
+  // Reads one engine value by item number into `out` (`size` bytes); 0 without a state or a place to
+  // write it. An item the engine does not keep leaves `out` as it was.
+  int (*getValue)(void* state, int item, void* out, int size);
+};
+
 struct ModelProfile {
   const char* name;
 
+  // ---- Model data: what this printer model prints with.
   // master_param_list: LIST_COUNT lists, then null.
   const CONV_ENTRY* const* keywordLists;
   const PRINT_MODE_TABLE* colourModes;
   const PRINT_MODE_TABLE* monoModes;
-  // A 1440-dpi row stays at 1440 on the tractor (bin 259) source instead of dropping to 720.
-  bool keepsHighResOnTractorBin;
-
-  // Resource directories.
-  RESOURCE_DIR luts;            // colour tables, index text, halftone resources (GetLut)
-  RESOURCE_DIR modeData;        // printer-mode data (Res_Get)
-  RESOURCE_DIR weaveTables;     // weave tables (ZB_GetResource)
+  RESOURCE_DIR luts;             // colour tables, index text, halftone resources (GetLut)
+  RESOURCE_DIR modeData;         // printer-mode data (Res_Get)
+  RESOURCE_DIR weaveTables;      // weave tables (ZB_GetResource)
   RESOURCE_ENTRY halftoneHeader; // resource 2001
 
+  // ---- Behaviour switches: where models of the family act differently on the same data.
+  // A 1440-dpi row stays at 1440 on the tractor (bin 259) source instead of dropping to 720.
+  bool keepsHighResOnTractorBin;
   // Local time for the printer's time stamp (imported from the host by some models).
   void (*localTime)(LIBPRT_LOCALTIME* time);
 
-  // Halftone kernels by dispatch slot; null: the framework's first-generation kernels.
+  // ---- Engines: which halftoning and weaving run the pages.
+  // Halftone kernels by dispatch slot on the framework's halftone engine; null: its first-generation set.
   const HT_KERNEL_TABLE* kernelTable;
+  // A halftone engine of the model's own in place of the framework's; null: the framework's.
+  const HT_ENGINE_TABLE* halftoneEngine;
+  // A weave engine of the model's own in place of the framework's; null: the framework's.
+  const WEAVE_ENGINE_TABLE* weaveEngine;
+  // A revision of the framework weave engine that replaces some of its steps; null: the engine as it is.
+  const ZB_OPS* weaveOps;
 };

@@ -13,6 +13,7 @@ constexpr int kColourModeNone = 4;
 
 CHalftone::CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile_) : profile(profile_) {
   if (!init || !init->buffer || !init->output || !init->page || !profile) throw kIllegalParameterException;
+  if (profile->halftoneEngine) engine = profile->halftoneEngine;
   const tagHTSTRUCT3& page = *init->page;
   buffer = init->buffer;
   output = init->output;
@@ -159,20 +160,21 @@ int CHalftone::GetOLMHandle(void** htHandle, void** cmHandle, int mode) {
     if (lastStatus != 0) return 0;
   }
   int id = 0;
-  lastStatus = static_cast<int16_t>(HalftoneNew(&htInfo, CmGetLut(*cmHandle), 0, &id, htHandle));
+  lastStatus = static_cast<int16_t>(engine->create(&htInfo, CmGetLut(*cmHandle), 0, &id, htHandle));
   if (lastStatus != 0) return 0;
-  if (profile->kernelTable) HalftoneSetKernels(*htHandle, profile->kernelTable);
+  // A kernel set is a choice within the framework's engine; a model's own engine brings its kernels.
+  if (profile->kernelTable && engine == &ht_framework_engine) HalftoneSetKernels(*htHandle, profile->kernelTable);
   while (id >= 0) {
     const void* resource = GetOLMResource(id);
     if (!resource) return 0;
-    lastStatus = static_cast<int16_t>(HalftoneSetResource(*htHandle, static_cast<const unsigned char*>(resource), &id));
+    lastStatus = static_cast<int16_t>(engine->setResource(*htHandle, static_cast<const unsigned char*>(resource), &id));
     if (lastStatus != 0) return 0;
   }
   return 1;
 }
 
 int CHalftone::DeleteOLMHandle(void* htHandle, void* cmHandle) {
-  lastStatus = static_cast<int16_t>(HalftoneDelete(htHandle));
+  lastStatus = static_cast<int16_t>(engine->destroy(htHandle));
   if (lastStatus != 0) return 0;
   if (!cmHandle) return 1;
   lastStatus = static_cast<int16_t>(CmDelete(cmHandle));
@@ -181,7 +183,7 @@ int CHalftone::DeleteOLMHandle(void* htHandle, void* cmHandle) {
 
 int CHalftone::CallOLMHalftone(void* htHandle, const unsigned char* src, unsigned char* dst, unsigned long firstDot,
                                unsigned long width, unsigned long x0) {
-  lastStatus = static_cast<int16_t>(Halftone(htHandle, src, dst, static_cast<unsigned long>(planeStride),
+  lastStatus = static_cast<int16_t>(engine->halftone(htHandle, src, dst, static_cast<unsigned long>(planeStride),
                                              static_cast<int>(firstDot), static_cast<unsigned>(width),
                                              static_cast<unsigned>(x0), 1, static_cast<unsigned>(rasterCount), 0,
                                              nullptr));

@@ -6,6 +6,7 @@
 
 #include "bmp_format.h"
 #include "colour.h"
+#include "halftone.h"
 #include "out_module.h"
 #include "profile.h"
 #include "records.h"
@@ -63,6 +64,7 @@ class CHalftone : public PrtObject {
   CHalftone() = default;
 
   const ModelProfile* profile = nullptr;
+  const HT_ENGINE_TABLE* engine = &ht_framework_engine; // the profile's halftone engine, or the framework's
   CTarnBuffer* buffer = nullptr;
   COutModule* output = nullptr;
   tagHTRSCSTRUCT htRsc{};

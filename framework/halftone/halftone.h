@@ -36,6 +36,10 @@ struct HT_KERNEL_TABLE {
 // The framework's first-generation kernels, used by every handle unless it is given another set.
 extern const HT_KERNEL_TABLE ht_first_generation_kernels;
 
+// The entry points below as the profile's halftone-engine table: what runs when a model names none.
+struct HT_ENGINE_TABLE;
+extern const HT_ENGINE_TABLE ht_framework_engine;
+
 // Parameter record of PreEnhance; only the strength (0 to 3) is read.
 struct ENH_INFO {
   int32_t strength;

@@ -13,9 +13,11 @@ constexpr int kPaperOfMedia[] = {0,  2,  3,  1,  4,  5,  7,  -1, 8,  3,  -1, 9, 
 
 }  // namespace
 
-CUZB::CUZB(const tagUZBINITSTRUCT* init, const ModelProfile* profile) {
-  if (!init || !init->buffer) throw kIllegalParameterException;
+CUZB::CUZB(const tagUZBINITSTRUCT* init, const ModelProfile* profile_) : profile(profile_) {
+  if (!init || !init->buffer || !profile) throw kIllegalParameterException;
   buffer = init->buffer;
+  weave = profile->weaveEngine ? profile->weaveEngine : &zb_framework_engine;
+  moduleInit = *init;
   numPlane = buffer->GetNumPlane();
   host.sendContext = init->spooler;
   host.sendFunction = init->send;
@@ -41,7 +43,7 @@ CUZB::~CUZB() {
   }
   // A flush that failed leaves the engine open; it is closed all the same, so nothing is kept.
   if (engine) {
-    ZbEnd(engine);
+    weave->end(engine);
     engine = nullptr;
   }
 }
@@ -99,16 +101,26 @@ int CUZB::SetPaperType(TAG_PAPER_TYPE_DEF* out, int media) {
 int CUZB::InitUZB() {
   if (engine) {
     // A page still open is closed first; its engine is not reused.
-    ZbEnd(engine);
+    weave->end(engine);
     engine = nullptr;
   }
   rasterCount = 0;
   input.raster = 0;
   const tagPOINT res = buffer->GetPrtRes();
   if (res.x <= 0 || res.y <= 0 || res.x > 0xFFFF || res.y > 0xFFFF) return 0;
-  return ZbInit2(&engine, colorType, static_cast<uint16_t>(res.x), static_cast<uint16_t>(res.y), paperType,
-                 static_cast<uint32_t>(option), static_cast<uint32_t>(leftOffset), input.rasterBytes,
-                 static_cast<int32_t>(pageLength), &host, &initRec);
+  WEAVE_OPEN_REC rec{};
+  rec.colorDef = colorType;
+  rec.hRes = static_cast<uint16_t>(res.x);
+  rec.vRes = static_cast<uint16_t>(res.y);
+  rec.paperType = paperType;
+  rec.option = static_cast<uint32_t>(option);
+  rec.leftOffset = static_cast<uint32_t>(leftOffset);
+  rec.rasterBytes = input.rasterBytes;
+  rec.pageLength = static_cast<int32_t>(pageLength);
+  rec.host = &host;
+  rec.init = &initRec;
+  rec.module = &moduleInit;
+  return weave->open(&engine, &rec, profile);
 }
 
 int CUZB::RasterOut() {
@@ -119,7 +131,7 @@ int CUZB::RasterOut() {
   for (int k = numPlane; k < ZB_MAX_PLANES; ++k) input.plane[k] = nullptr;
   input.raster = static_cast<int32_t>(rasterCount++);
   input.count = 1;
-  return ZbWrite(engine, &input, 0, 1, 0);
+  return weave->write(engine, &input, 0, 1, 0);
 }
 
 int CUZB::EmptyRasterOut(unsigned long n) {
@@ -128,7 +140,7 @@ int CUZB::EmptyRasterOut(unsigned long n) {
   input.count = 1;
   for (unsigned long i = 0; i < n; ++i) {
     if (rasterCount >= static_cast<unsigned>(INT_MAX)) return 0;
-    if (static_cast<long long>(rasterCount) >= ZbClipLimit(engine)) {
+    if (static_cast<long long>(rasterCount) >= weave->clipLimit(engine)) {
       // The engine drops this raster and every later one of the page: the rest are only numbered, so
       // a huge blank band past the page costs nothing and fails where writing each one would.
       const unsigned long left = static_cast<unsigned>(INT_MAX) - rasterCount;
@@ -140,7 +152,7 @@ int CUZB::EmptyRasterOut(unsigned long n) {
       return 1;
     }
     input.raster = static_cast<int32_t>(rasterCount++);
-    if (!ZbWrite(engine, &input, 0, 1, 1)) return 0;
+    if (!weave->write(engine, &input, 0, 1, 1)) return 0;
   }
   return 1;
 }
@@ -149,10 +161,11 @@ int CUZB::EndUZB() {
   if (!engine) return 1;
   for (auto& p : input.plane) p = nullptr;
   input.raster = static_cast<int32_t>(pageLength);
-  if (!ZbWrite(engine, &input, 1, 1, 1)) return 0;
-  if (!ZbEnd(engine)) return 0;
+  if (!weave->write(engine, &input, 1, 1, 1)) return 0;
+  // The engine's end frees its state whether or not it succeeds; it is never ended twice.
+  const int ended = weave->end(engine);
   engine = nullptr;
-  return 1;
+  return ended;
 }
 
 CZBOutput::CZBOutput(const tagUZBINITSTRUCT* init, const ModelProfile* profile) {

@@ -8,7 +8,8 @@
 
 class CTarnBuffer;
 
-// The engine adapter: describes the line buffer to the engine and drives it page by page.
+// The engine adapter: describes the line buffer to the weave engine and drives it page by page, through
+// the profile's weave-engine table.
 class CUZB : public PrtObject {
  public:
   CUZB(const tagUZBINITSTRUCT* init, const ModelProfile* profile);
@@ -29,17 +30,21 @@ class CUZB : public PrtObject {
   static int SetColorType(TAG_COLOR_DEF* out, int planes);
   static int SetPaperType(TAG_PAPER_TYPE_DEF* out, int media);
 
-  // What the engine is opened with (for tests).
+  // What the engine is opened with (for tests). The state is the weave engine's own: the framework
+  // engine's is a UNI_ZB_GLOBAL.
   unsigned long Option() const { return option; }
   unsigned long LeftOffset() const { return leftOffset; }
   TAG_COLOR_DEF ColorType() const { return colorType; }
   TAG_PAPER_TYPE_DEF PaperType() const { return paperType; }
   const tagInputRaster& Input() const { return input; }
-  UNI_ZB_GLOBAL* Engine() const { return engine; }
+  void* Engine() const { return engine; }
 
  private:
   CTarnBuffer* buffer;
-  UNI_ZB_GLOBAL* engine = nullptr;
+  const WEAVE_ENGINE_TABLE* weave; // the profile's weave engine, or the framework's
+  const ModelProfile* profile;
+  void* engine = nullptr;          // its page state while a page is open
+  tagUZBINITSTRUCT moduleInit{};   // the init record, handed on to the engine at each page
   unsigned rasterCount = 0;
   int numPlane;
   ZB_HOST_REC host{};

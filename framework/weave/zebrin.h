@@ -290,3 +290,7 @@ int32_t ZbClipLimit(const UNI_ZB_GLOBAL* g);
 int ZbInit2Ops(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
                TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
                int32_t pageLength, ZB_HOST_REC* host, ZB_INIT_REC* zbInit);
+
+// The engine above as the profile's weave-engine table: what runs when a model names none.
+struct WEAVE_ENGINE_TABLE;
+extern const WEAVE_ENGINE_TABLE zb_framework_engine;

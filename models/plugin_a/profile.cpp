@@ -10,16 +10,22 @@ const unsigned char halftone_header[] = {5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 const ModelProfile profile = {
     "plugin_a",
+    // Model data.
     master_param_list,
     &colour_print_modes,
     &mono_print_modes,
-    false,  // a 1440 row drops to 720 on the tractor source
     {lut_entries, kLutEntryCount},
     {mode_data_resources, kModeDataResourceCount},
     {weave_table_entries, kWeaveTableCount},
     {2001, halftone_header, sizeof halftone_header},
+    // Behaviour switches.
+    false,         // a 1440 row drops to 720 on the tractor source
     GetLocalTime,  // imported from the host
-    nullptr,       // the framework's first-generation halftone kernels
+    // Engines: the framework's, with its first-generation halftone kernels.
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 }  // namespace plugin_a
 

@@ -47,7 +47,7 @@ TEST_P(OutputStream, PrintsThePageItIsGiven) {
   rec.buffer = &buffer;
   CZBOutput module(&rec, &plugin_a_test_profile());
   ASSERT_TRUE(module.InitUZB());
-  prtdecode::Geometry geo = GeometryOf(module.Adapter()->Engine());
+  prtdecode::Geometry geo = GeometryOf(static_cast<const UNI_ZB_GLOBAL*>(module.Adapter()->Engine()));
   // The dots belong at the host's margin, in printer dots cut to a multiple of 8.
   const long margin = static_cast<long>(c.margin) * c.prtRes.x / c.srcRes;
   geo.leftOffset = margin - margin % 8;

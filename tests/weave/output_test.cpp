@@ -86,7 +86,7 @@ TEST_F(OutputPage, DescribesTheLineBufferAndNumbersRasters) {
   EXPECT_EQ(in.plane[5], nullptr);
   EXPECT_EQ(in.plane[0], buffer->GetBuffer());
   ASSERT_TRUE(out.EmptyRasterOut(3));
-  EXPECT_EQ(u->Engine()->status.lastRaster, 4);
+  EXPECT_EQ(static_cast<UNI_ZB_GLOBAL*>(u->Engine())->status.lastRaster, 4);
   ASSERT_TRUE(out.EndUZB());
   EXPECT_EQ(u->Engine(), nullptr);
 }
@@ -108,7 +108,7 @@ TEST_F(OutputPage, BlankRastersPastThePageAreOnlyNumbered) {
         EXPECT_TRUE(module.RasterOut());
       }
       if (trailing) {
-        const UNI_ZB_GLOBAL* engine = module.Adapter()->Engine();
+        const auto* engine = static_cast<const UNI_ZB_GLOBAL*>(module.Adapter()->Engine());
         EXPECT_TRUE(module.EmptyRasterOut(100));
         const int32_t last = engine->status.lastRaster;
         EXPECT_TRUE(module.EmptyRasterOut(static_cast<unsigned>(INT_MAX) - 140));
