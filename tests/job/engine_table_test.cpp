@@ -41,8 +41,9 @@ struct Recorder {
   std::vector<Line> lines;
   // The model's weave engine.
   int opens = 0, ends = 0, statesAlive = 0, flushes = 0;
-  WEAVE_OPEN_REC open{};
+  WEAVE_OPEN_REC open{};  // its pointers are gone once the job ends
   tagUZBINITSTRUCT module{};
+  const ModelProfile* hostProfile = nullptr;
   struct Raster {
     int32_t number;
     int blank;
@@ -92,6 +93,7 @@ int ZbOpen(void** state, const WEAVE_OPEN_REC* r, const ModelProfile*) {
   ++rec->statesAlive;
   rec->open = *r;
   rec->module = *r->module;
+  rec->hostProfile = r->host ? r->host->profile : nullptr;
   *state = std::malloc(1);
   return 1;
 }
@@ -226,8 +228,7 @@ TEST_F(EngineTables, EveryLineReachesTheModelsEnginesAndNoneTheFrameworks) {
   EXPECT_EQ(r.open.colorDef, ZB_COLOR_CMYK);
   EXPECT_EQ(r.open.pageLength, kLines);
   EXPECT_EQ(r.open.rasterBytes, r.lines[0].planeStride);
-  ASSERT_NE(r.open.host, nullptr);
-  EXPECT_EQ(r.open.host->profile, &profile);
+  EXPECT_EQ(r.hostProfile, &profile);
   EXPECT_EQ(r.module.printAreaLength, kLines);
   ASSERT_EQ(r.rasters.size(), static_cast<size_t>(kLines));
   for (int y = 0; y < kLines; ++y) {
