@@ -303,6 +303,34 @@ TEST(Pages, ShortRasterHeadersTakeTheColourCommandAndTheirOwnUnits) {
   EXPECT_EQ(r.report.byKind.at("raster rows (run-length)").count, 2u);
 }
 
+TEST(Pages, EachPageReportsThePageFormatInForceSignedAndInThePageUnit) {
+  StreamBuilder s;
+  s.unitEx(2, 2, 2, 1440);                                                          // page unit 1/720 inch
+  s.raw({0x1B, 0x28, 0x63, 0x08, 0x00}).u32(0xFFFFFF3A).u32(8308);                 // top -198
+  s.rasterUnit(14400, 20, 20).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr().ff();
+  s.unit(10).raw({0x1B, 0x28, 0x63, 0x04, 0x00}).u16(0xFFF6).u16(4000).ff();       // 1/360 inch, top -10
+  s.raw({0x1B, 0x28, 0x63, 0x04, 0x00}).u16(42).u16(4000);
+  s.reset().grid(720, 720).rasterUnit(14400, 20, 20).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr().ff();
+  s.unitEx(7, 2, 2, 1440).raw({0x1B, 0x28, 0x63, 0x04, 0x00}).u16(5).u16(6).ff();  // 7/1440 inch
+  const Result r = run(s);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  ASSERT_EQ(r.pages.size(), 4u);
+  const PageFormat& first = r.pages[0].format;
+  EXPECT_TRUE(first.set);
+  EXPECT_EQ(first.top, -198);
+  EXPECT_EQ(first.bottom, 8308);
+  EXPECT_EQ(first.unitDpi, 720u);
+  EXPECT_EQ(r.pages[1].format.top, -10) << "a page without rasters keeps the format in force at its end";
+  EXPECT_EQ(r.pages[1].format.unitDpi, 360u);
+  EXPECT_FALSE(r.pages[2].format.set) << "the reset command clears the page format";
+  EXPECT_TRUE(r.pages[3].format.set);
+  EXPECT_EQ(r.pages[3].format.unitDpi, 0u) << "a page unit that is no 1/N inch";
+  EXPECT_NE(formatReport(r).find("page 1: 1 x 1 dots at 720 x 720 dpi, ended by a form feed\n"
+                                 "  page format: top -198, bottom 8308 (1/720 inch)\n"),
+            std::string::npos)
+      << formatReport(r);
+}
+
 // ------------------------------------------------------------------ a whole job
 
 StreamBuilder wholeJob() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "libprt.h"
+#include "entry_points.h"
 
 class Plugin {
  public:
@@ -34,6 +35,7 @@ class Plugin {
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
+  EntryPoints entryPoints() const { return {init, page_init, out, page_end, end}; }
 
   int (*init)(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*) = nullptr;
   int (*page_init)(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*) = nullptr;

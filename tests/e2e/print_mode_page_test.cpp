@@ -1,14 +1,22 @@
-// Every row of plugin_a's colour and mono print-mode tables prints a test page through the dlopen'd
+// Every row of every model's colour and mono print-mode tables prints a test page through the dlopen'd
 // plug-in, and the printer stream is read back with the project's printer-stream decoder, which shares
-// no code with the plug-in. What every page must show:
-// - the stream decodes without error, no dot is printed twice, no dot lies off the page;
+// no code with the plug-ins. A model is a row of kModels: its plug-in, its profile (keywords, print-mode
+// tables, printer-mode data, and the weave tables that give the head's nozzle rows), and how its modes
+// print full ink. What every page must show:
+// - the stream decodes without error on the mode's dot grid, no dot is printed twice, no dot lies off
+//   the page;
+// - the page lands where the job asked: its first raster at the top margin, measured from the paper's
+//   top edge (the page format the stream sets, plus the raster the head prints it at), and its first
+//   column at the left margin; the page format's top is the margin less the top adjust of the mode's
+//   printer-mode data;
 // - white prints no dot in any ink;
-// - full black prints the largest black dot at every position (colour pages add colour ink under it);
+// - full black prints the largest black dot at every position (colour pages add colour ink under it),
+//   and full primaries their ink likewise; modes whose kernels count a fired dot as two fire full ink at
+//   about every other position, evenly (a dot in every 4 x 4 tile);
 // - a grey ramp prints no less black, and no less ink in all, where it is darker; on mono pages black is
 //   the only ink, so that is monotone ink per plane;
 // - colour pages: the grey ramp is neutral (cyan, magenta and yellow alike); a ramp of each colour ink
-//   prints that ink, monotone, and nothing else; pure primaries print their ink in full and secondaries
-//   their two inks, and nothing else;
+//   prints that ink, monotone, and nothing else; secondaries print their two inks and nothing else;
 // - the page printed again in bands of other heights prints the same dots.
 //
 // Along the grey ramp of a colour page the colour inks are not monotone, by the colour tables' design:
@@ -22,24 +30,25 @@
 // fewer than the lighter step before it. A real inversion (a dot size printed with the wrong code, a
 // level table running backwards, planes swapped) loses hundreds of dots a step.
 //
-// Where the page lies in the decoded stream: the head starts at a top offset that depends on the mode
-// (weave tables), and the stream does not say which nozzle-row offset the engine assumed for the black
-// nozzles of a mono job. Neither is pinned here; the page starts with a full-width black bar, and the
-// first black raster and column decoded are taken as the page's corner. Every other area, every ink and
-// every other page of the job is then checked against that corner, so inks printed out of register, or
-// pages that move, fail. The corner's column must still be the left margin the job asked for.
+// The decoder is told the nozzle rows of each ink, from the nozzle spec of the job's print-index row (the
+// rows the weave engine assumed), and reads a window of the sheet around where the page must land, with
+// room on every side: it measures where the page lands rather than being told.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "exports.h"
 #include "plugin.h"
 #include "plugin_a.h"
+#include "plugin_h.h"
 #include "prtdecode/decode.h"
+#include "service.h"
 
 namespace {
 
@@ -49,36 +58,124 @@ using prtdecode::kInkCount;
 using prtdecode::kMagenta;
 using prtdecode::kYellow;
 
-const char* Keyword(int list, int value) {
-  for (const CONV_ENTRY* e = plugin_a::master_param_list[list]; e && e->name; ++e)
-    if (e->value == value) return e->name;
-  return nullptr;
-}
+// ---- Models.
+
+struct Resolution {
+  int x, y;
+};
+
+struct Model {
+  const char* plugin;           // the shared library, loaded as a host loads it
+  const ModelProfile* profile;  // the same model's data, linked into the test
+  // Printer resolutions whose kernels count a fired dot as two (the alternate dot curve): full ink
+  // fires at about half the positions. Every other mode prints the largest dot at every position.
+  std::vector<Resolution> halfCover;
+};
+
+const Model kModels[] = {
+    {"plugin_a", &plugin_a::profile, {}},
+    {"plugin_h", &plugin_h::profile, {{1440, 720}}},
+};
 
 struct RowCase {
+  const Model* model;
   bool colour;
   int row;
 };
 
-const PRINT_MODE_TABLE& TableOf(bool colour) {
-  return colour ? *plugin_a::profile.colourModes : *plugin_a::profile.monoModes;
-}
+const PRINT_MODE_TABLE& TableOf(const ModelProfile& p, bool colour) { return colour ? *p.colourModes : *p.monoModes; }
 
-const PRINT_MODE_ROW& RowOf(const RowCase& c) { return TableOf(c.colour).rows[c.row]; }
+const PRINT_MODE_ROW& RowOf(const RowCase& c) { return TableOf(*c.model->profile, c.colour).rows[c.row]; }
+
+bool HalfCover(const RowCase& c) {
+  const PRINT_MODE_ROW& m = RowOf(c);
+  for (const Resolution& r : c.model->halfCover)
+    if (r.x == m.prtResX && r.y == m.prtResY) return true;
+  return false;
+}
 
 std::vector<RowCase> AllRows() {
   std::vector<RowCase> out;
-  for (bool colour : {true, false})
-    for (int r = 0; r < TableOf(colour).count; ++r) out.push_back({colour, r});
+  for (const Model& model : kModels)
+    for (bool colour : {true, false})
+      for (int r = 0; r < TableOf(*model.profile, colour).count; ++r) out.push_back({&model, colour, r});
   return out;
 }
 
+const char* Keyword(const ModelProfile& p, int list, int value) {
+  for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)
+    if (e->value == value) return e->name;
+  return "?";
+}
+
 std::string Name(const RowCase& c) {
+  const ModelProfile& p = *c.model->profile;
   const PRINT_MODE_ROW& m = RowOf(c);
   std::ostringstream o;
-  o << (c.colour ? "colour" : "mono") << "_row" << c.row << "_" << Keyword(LIST_MEDIA_TYPE, m.mediaType) << "_"
-    << m.srcRes << "_" << Keyword(LIST_LEVEL, m.level) << "_" << m.prtResX << "x" << m.prtResY;
+  o << c.model->plugin << "_" << (c.colour ? "colour" : "mono") << "_row" << c.row << "_"
+    << Keyword(p, LIST_MEDIA_TYPE, m.mediaType) << "_" << m.srcRes << "_" << Keyword(p, LIST_LEVEL, m.level) << "_"
+    << m.prtResX << "x" << m.prtResY;
   return o.str();
+}
+
+// ---- What the model's data says of a job: the mode's top adjust and the head's nozzle rows.
+
+// The speed bits of a job in the row's mode: bit 0 weave requested, bit 2 high speed.
+int SpeedFlags(const PRINT_MODE_ROW& m) { return (m.speedGate == 1 ? 4 : 0) + m.speedAdd; }
+
+const int16_t* Table(const RESOURCE_DIR& dir, int id, size_t* words) {
+  const RESOURCE_ENTRY* e = FindResource(dir, id);
+  *words = e ? e->size / 2 : 0;
+  return e ? static_cast<const int16_t*>(e->data) : nullptr;
+}
+
+// The top adjust of the job's printer-mode row: pair of 10003, cell of 10001, row of 10002. -1: none.
+int TopAdjust(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour) {
+  size_t n1, n2, n3;
+  const int16_t* index = Table(p.modeData, 10001, &n1);
+  const int16_t* rows = Table(p.modeData, 10002, &n2);
+  const int16_t* pairs = Table(p.modeData, 10003, &n3);
+  if (!index || !rows || !pairs) return -1;
+  int pair = -1;
+  for (int i = 0; i < pairs[0]; ++i)
+    if (pairs[1 + 2 * i] == row.prtResX && pairs[2 + 2 * i] == row.prtResY) pair = i;
+  if (pair < 0) return -1;
+  const int speedFlags = SpeedFlags(row);
+  const int block = !(speedFlags & 1) ? 0 : !(speedFlags & 2) ? 1 : 2;
+  const int r = index[3 + (block * index[1] + pair) * index[2] + row.mediaType];
+  if (r <= 0) return -1;
+  return rows[3 + ((colour ? 1 : 0) * rows[1] + r - 1) * rows[2] + 4];
+}
+
+// Media type to the weave's paper type, as the output module maps it.
+const std::map<int, int> kPaperOfMedia = {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {23, 16}};
+
+// Nozzle-row offsets of the inks from the nozzle spec of the job's print-index row (none: every ink's
+// first nozzle on row 0). False when the weave tables have no row for the job.
+bool NozzleOffsets(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour, prtdecode::Geometry& geo) {
+  size_t words;
+  const int16_t* index = Table(p.weaveTables, colour ? 1102 : 1101, &words);
+  if (!index) return false;
+  const int paper = kPaperOfMedia.at(row.mediaType);
+  const int weave = SpeedFlags(row) & 1;
+  for (int r = 0; r < index[0]; ++r) {
+    const int16_t* x = index + 1 + 13 * r;
+    if (x[0] != paper || x[1] != row.prtResX || x[2] != row.prtResY || x[3] != weave) continue;
+    if (x[7] > 0 && x[7] != row.bitsPerPixel) continue;
+    const int nozzleSpec = (x[11] >> 2) & 63;
+    if (nozzleSpec == 63) return true;
+    size_t n;
+    const int16_t* nozzleSpecs = Table(p.weaveTables, 1017, &n);
+    for (size_t at = 1; nozzleSpecs && at + 2 < n; at += 3 + 2 * static_cast<size_t>(nozzleSpecs[at + 1])) {
+      if (nozzleSpecs[at] != nozzleSpec) continue;
+      const int inks[] = {kBlack, kCyan, kMagenta, kYellow};
+      for (int j = 0; j < nozzleSpecs[at + 1] && j < 4; ++j)
+        geo.nozzleOffset[inks[j]] = nozzleSpecs[at + 3 + 2 * j] + nozzleSpecs[at + 4 + 2 * j];
+      return true;
+    }
+    return false;
+  }
+  return false;
 }
 
 // ---- The test page, in printer dots (x) and rasters (y), so that every mode prints the same picture.
@@ -92,6 +189,8 @@ struct Area {  // half-open
   long Rows() const { return y1 - y0; }
   Area Inner() const { return {x0 + kBorder, y0 + kBorder, x1 - kBorder, y1 - kBorder}; }
   bool Has(long x, long y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  // The columns that whole source pixels of the area paint at every source resolution.
+  Area WholePixels() const { return {(x0 + 5) / 6 * 6, y0, x1 / 6 * 6, y1}; }
   static constexpr long kBorder = 6;  // where error diffusion settles after an edge
 };
 
@@ -162,45 +261,51 @@ struct PageRun {
   const char* colourMode;
   std::vector<long> bandLines;
 };
-const PageRun kPages[] = {
+const std::vector<PageRun> kPages = {
     {"PHOTO", {37}},
     {"GRAPH", {37}},
     {"NONE", {37}},
     {"PHOTO", {1, 2, 64, 3, 5}},  // the first page again, cut otherwise
 };
-constexpr size_t kPageCount = sizeof kPages / sizeof kPages[0];
 
+// A job in one print mode, with margins above the least the plug-ins allow (42/360 inch) and unlike on
+// the two axes. The page must land at them: its first raster at expectTop rasters below the paper's top
+// edge, its first column at expectLeft columns right of the printer's horizontal origin, which lies the
+// 42/360 inch the plug-in takes off the left margin in from the paper's edge.
 struct Job {
-  RowCase c;
-  long srcWidth, srcHeight;  // source pixels
-  int leftMargin;            // source pixels, as the host gives it
-  long expectLeft;           // dots: the margin less what the plug-in takes off (42/360 inch): 15/360 inch
+  bool colour;
+  PRINT_MODE_ROW mode;
+  long srcWidth, srcHeight;    // source pixels
+  int leftMargin, topMargin;   // source pixels, as the host gives them: 57/360 and 72/360 inch
+  long expectLeft, expectTop;  // printer dots: 15/360 and 72/360 inch
 };
 
-Job JobOf(const RowCase& c) {
-  const PRINT_MODE_ROW& m = RowOf(c);
-  Job j{c, kWidth * m.srcRes / m.prtResX, kHeight * m.srcRes / m.prtResY, 0, 0};
+Job JobOf(const PRINT_MODE_ROW& m, bool colour) {
+  Job j{colour, m, kWidth * m.srcRes / m.prtResX, kHeight * m.srcRes / m.prtResY, 0, 0, 0, 0};
   j.leftMargin = 42 * m.srcRes / 360 + 5 * m.srcRes / 120;
+  j.topMargin = 42 * m.srcRes / 360 + 10 * m.srcRes / 120;
   j.expectLeft = 15L * m.prtResX / 360;
+  j.expectTop = 72L * m.prtResY / 360;
   return j;
 }
 
-// Prints every page of kPages in one job with the row's keywords; the stream, or what failed.
-std::string PrintJob(Plugin& plugin, const Job& j, std::vector<uint8_t>& bytes) {
-  const PRINT_MODE_ROW& m = RowOf(j.c);
+// Prints `pages` in one job with the mode's keywords; the stream, or what failed.
+std::string PrintJob(const EntryPoints& plugin, const ModelProfile& profile, const Job& j,
+                     const std::vector<PageRun>& pages, std::vector<uint8_t>& bytes) {
+  const PRINT_MODE_ROW& m = j.mode;
   char* buffer = nullptr;
   size_t size = 0;
   FILE* stream = open_memstream(&buffer, &size);
   if (!stream) return "no memory stream";
   LIBPRT_JOB_PARAM job = DefaultJob(stream);
   const std::string resolution = std::to_string(m.srcRes);
-  job.colorFormat = j.c.colour ? "COLOR" : "MONO";
+  job.colorFormat = j.colour ? "COLOR" : "MONO";
   job.resolution = resolution.c_str();
-  job.mediaType = Keyword(LIST_MEDIA_TYPE, m.mediaType);
-  job.level = Keyword(LIST_LEVEL, m.level);
+  job.mediaType = Keyword(profile, LIST_MEDIA_TYPE, m.mediaType);
+  job.level = Keyword(profile, LIST_LEVEL, m.level);
   job.highSpeed = m.speedGate == 1 ? "ON" : "OFF";
   job.leftMargin = j.leftMargin;
-  job.topMargin = 0;
+  job.topMargin = j.topMargin;
   job.printAreaWidth = static_cast<int32_t>(j.srcWidth);
   job.printAreaLength = static_cast<int32_t>(j.srcHeight);
 
@@ -208,10 +313,20 @@ std::string PrintJob(Plugin& plugin, const Job& j, std::vector<uint8_t>& bytes) 
   LIBPRT_HANDLE* h = nullptr;
   int rc = plugin.init(&h, &job);
   if (rc != 0) failure = "init returned " + std::to_string(rc);
-  const int bytesPerPixel = j.c.colour ? 3 : 1;
-  const long stride = j.srcWidth * bytesPerPixel + 5;  // lines padded, as a host may pad them
+  // The source image, every page the same.
+  const int bytesPerPixel = j.colour ? 3 : 1;
+  const long lineBytes = j.srcWidth * bytesPerPixel;
+  std::vector<unsigned char> image(static_cast<size_t>(lineBytes * j.srcHeight));
+  for (long y = 0; y < j.srcHeight; ++y) {
+    unsigned char* p = &image[static_cast<size_t>(y * lineBytes)];
+    for (long x = 0; x < j.srcWidth; ++x) {
+      const Rgb c = ColourAt(x * m.prtResX / m.srcRes, y * m.prtResY / m.srcRes, j.colour);
+      for (int k = 0; k < bytesPerPixel; ++k) *p++ = c.v[k];
+    }
+  }
+  const long stride = lineBytes + 5;  // lines padded, as a host may pad them
   std::vector<unsigned char> band;
-  for (const PageRun& run : kPages) {
+  for (const PageRun& run : pages) {
     if (!failure.empty()) break;
     const std::string what = run.colourMode;
     const LIBPRT_PAGE_PARAM page{run.colourMode, "ED", {0, 0, 0, 0, 0, 0}};
@@ -224,14 +339,9 @@ std::string PrintJob(Plugin& plugin, const Job& j, std::vector<uint8_t>& bytes) 
       const long lines = std::min(run.bandLines[cut++ % run.bandLines.size()], j.srcHeight - y0);
       // The plug-in rewrites the band in place, so it is made afresh for every call.
       band.assign(static_cast<size_t>(stride * lines), 0xA5);
-      for (long l = 0; l < lines; ++l) {
-        unsigned char* p = &band[static_cast<size_t>(l * stride)];
-        const long yd = (y0 + l) * m.prtResY / m.srcRes;
-        for (long x = 0; x < j.srcWidth; ++x) {
-          const Rgb c = ColourAt(x * m.prtResX / m.srcRes, yd, j.c.colour);
-          for (int k = 0; k < bytesPerPixel; ++k) *p++ = c.v[k];
-        }
-      }
+      for (long l = 0; l < lines; ++l)
+        std::copy_n(&image[static_cast<size_t>((y0 + l) * lineBytes)], lineBytes,
+                    &band[static_cast<size_t>(l * stride)]);
       const LIBPRT_BAND b{static_cast<int32_t>(j.srcWidth), static_cast<int32_t>(stride), static_cast<int32_t>(lines),
                           band.data()};
       if ((rc = plugin.out(h, &b)) != 0)
@@ -250,40 +360,43 @@ std::string PrintJob(Plugin& plugin, const Job& j, std::vector<uint8_t>& bytes) 
 
 // ---- Reading the page back.
 
-prtdecode::Geometry HeadGeometry() {
-  // plugin_a's head: nozzle-row offsets of the inks (as models/plugin_a/plugin_a.geom gives them).
-  prtdecode::Geometry g;
-  g.nozzleOffset[kBlack] = 16;
-  g.nozzleOffset[kCyan] = 0;
-  g.nozzleOffset[kMagenta] = 16;
-  g.nozzleOffset[kYellow] = 32;
-  return g;
+// How the decoder reads a job's stream: with the nozzle rows of the job's mode, on a window of the sheet
+// around where the page must land (the mode's top adjust below the head's start, and the left margin),
+// with room on every side for a page that lands elsewhere to be measured. False when the weave tables
+// have no row for the job.
+constexpr long kRoom = 48;  // rasters and columns
+
+bool ReadingGeometry(const ModelProfile& p, const Job& j, int topAdjust, prtdecode::Geometry& geo) {
+  geo.topOffset = topAdjust - kRoom;
+  geo.leftOffset = j.expectLeft - kRoom;
+  geo.pageWidth = kWidth + 2 * kRoom;
+  geo.pageHeight = kHeight + 2 * kRoom;
+  return NozzleOffsets(p, j.mode, j.colour, geo);
 }
 
-// Dots of one ink in an area: how many have at least size 1, 2 and 3 (index 1..3), and the sum of the
-// sizes.
-struct Count {
-  long atLeast[4] = {};
-  long Ink() const { return atLeast[1] + atLeast[2] + atLeast[3]; }
+// A job printed in one mode and read back.
+struct ReadBack {
+  Job job{};
+  int topAdjust = -1;  // of the job's printer-mode row
+  prtdecode::Geometry geo;
+  prtdecode::Result result;
 };
 
-Count CountDots(const prtdecode::Plane& p, const Area& a) {
-  Count c;
-  for (long y = a.y0; y < a.y1; ++y)
-    for (long x = a.x0; x < a.x1; ++x) {
-      const unsigned v = p.at(x, y);
-      for (unsigned s = 1; s <= v; ++s) ++c.atLeast[s];
-    }
-  return c;
-}
-
-std::string Counts(const std::vector<Count>& steps, int bits) {
-  std::ostringstream o;
-  for (const Count& n : steps) {
-    o << " " << n.atLeast[1];
-    for (int s = 2; s <= (bits == 2 ? 3 : 1); ++s) o << "/" << n.atLeast[s];
-  }
-  return o.str();
+// Prints `pages` through `plugin` in the row's mode and decodes the stream; what failed, or "".
+std::string PrintAndRead(const EntryPoints& plugin, const ModelProfile& profile, const PRINT_MODE_ROW& m, bool colour,
+                         const std::vector<PageRun>& pages, ReadBack& out) {
+  out.job = JobOf(m, colour);
+  out.topAdjust = TopAdjust(profile, m, colour);
+  if (out.topAdjust < 0) return "no printer-mode row";
+  if (!ReadingGeometry(profile, out.job, out.topAdjust, out.geo)) return "no print-index row";
+  std::vector<uint8_t> bytes;
+  const std::string failure = PrintJob(plugin, profile, out.job, pages, bytes);
+  if (!failure.empty()) return failure;
+  out.result = prtdecode::decode(bytes.data(), bytes.size(), out.geo);
+  if (!out.result.ok())
+    return out.result.errors.front().message + " at byte " + std::to_string(out.result.errors.front().offset);
+  if (out.result.pages.size() != pages.size()) return std::to_string(out.result.pages.size()) + " pages decoded";
+  return "";
 }
 
 // Failures of one page, in words; the first forty are kept.
@@ -298,49 +411,191 @@ class Findings {
   std::vector<std::string> list_;
 };
 
-// Each share (any dot, medium or large, large) never falls by more than the tolerance from one step to
-// the next darker one.
-void ExpectMonotone(const std::vector<Count>& steps, long tolerance, int bits, const std::string& what, Findings& f) {
-  for (int s = 1; s <= (bits == 2 ? 3 : 1); ++s)
-    for (size_t i = 1; i < steps.size(); ++i)
-      if (steps[i].atLeast[s] + tolerance < steps[i - 1].atLeast[s]) {
-        f.Add(what + ": less ink at step " + std::to_string(i) + " than at step " + std::to_string(i - 1) + ":" +
-              Counts(steps, bits));
-        return;
-      }
+// The rows and columns a page prints any ink in (half-open); empty when it prints nothing.
+struct Extent {
+  long x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+  bool Empty() const { return y0 < 0; }
+};
+
+Extent DotExtent(const prtdecode::Page& page) {
+  Extent e;
+  for (const prtdecode::Plane& p : page.planes)
+    for (long y = 0; y < p.height; ++y) {
+      const uint8_t* row = p.data.data() + static_cast<size_t>(y * p.stride);
+      const uint8_t* first = row;
+      const uint8_t* last = row + p.stride;
+      while (first < last && !*first) ++first;
+      if (first == last) continue;
+      while (!last[-1]) --last;
+      long x0 = (first - row) * 4, x1 = (last - row) * 4;
+      while (!p.at(x0, y)) ++x0;
+      while (!p.at(x1 - 1, y)) --x1;
+      e = e.Empty() ? Extent{x0, y, x1, y + 1}
+                    : Extent{std::min(e.x0, x0), std::min(e.y0, y), std::max(e.x1, x1), std::max(e.y1, y + 1)};
+    }
+  return e;
 }
 
-std::vector<Count> RampCounts(const prtdecode::Plane& p, const Area& ramp) {
+// A decoded page read from where the test page's corner must be: (left, top) in the decoder's columns
+// and rasters, counted from the head's horizontal origin and from its start on the sheet.
+struct PlacedPage {
+  const prtdecode::Page& page;
+  long left, top;
+  Extent dots;  // in the decoder's coordinates
+};
+
+// Where a page lands. The stream sets the page format, whose top is measured from the paper's top edge;
+// the head's positions are measured from that top. The first raster of the page, at format top + its
+// raster, must be the top margin the job asked for, and its first column the left margin. The page
+// format's own top must be that margin less the mode's top adjust (the printer-mode data), which is
+// where the weave must start the page. Returns the corner in the decoder's coordinates.
+PlacedPage CheckPlacement(const prtdecode::Page& page, const ReadBack& r, Findings& f) {
+  const Job& j = r.job;
+  const prtdecode::Geometry& read = r.geo;
+  const int topAdjust = r.topAdjust;
+  const prtdecode::PageFormat& format = page.format;
+  PlacedPage placed{page, j.expectLeft - read.leftOffset, j.expectTop - format.top - read.topOffset, DotExtent(page)};
+  const Extent& e = placed.dots;
+  if (!format.set) {
+    f.Add("no page format");
+    return placed;
+  }
+  if (format.unitDpi != page.vRes)
+    f.Add("page format in 1/" + std::to_string(format.unitDpi) + " inch on a " + std::to_string(page.vRes) +
+          "-dpi grid");
+  if (format.top != j.expectTop - topAdjust)
+    f.Add("page format top " + std::to_string(format.top) + ", not the top margin " + std::to_string(j.expectTop) +
+          " less the top adjust " + std::to_string(topAdjust));
+  if (e.Empty()) {
+    f.Add("nothing printed");
+    return placed;
+  }
+  const long top = format.top + read.topOffset + e.y0, left = read.leftOffset + e.x0;
+  if (top != j.expectTop)
+    f.Add("first raster " + std::to_string(top) + " rasters below the paper's top edge, not at the top margin " +
+          std::to_string(j.expectTop));
+  if (left != j.expectLeft)
+    f.Add("first column " + std::to_string(left) + ", not at the left margin " + std::to_string(j.expectLeft));
+  return placed;
+}
+
+// Dots of one ink in an area: how many have at least size 1, 2 and 3 (index 1..3), and the sum of the
+// sizes.
+struct Count {
+  long atLeast[4] = {};
+  long Ink() const { return atLeast[1] + atLeast[2] + atLeast[3]; }
+};
+
+Count CountDots(const PlacedPage& page, int ink, const Area& a) {
+  Count c;
+  const prtdecode::Plane& p = page.page.planes[ink];
+  // The area on the plane's storage: two bits a dot, leftmost in the high bits.
+  const long x0 = std::max(0L, page.left + a.x0), x1 = std::min(p.width, page.left + a.x1);
+  const long y0 = std::max(0L, page.top + a.y0), y1 = std::min(p.height, page.top + a.y1);
+  if (p.data.empty() || x0 >= x1) return c;
+  long bySize[4] = {};
+  for (long y = y0; y < y1; ++y) {
+    const uint8_t* row = p.data.data() + static_cast<size_t>(y * p.stride);
+    for (long x = x0; x < x1; ++x) ++bySize[(row[x >> 2] >> (6 - 2 * (x & 3))) & 3];
+  }
+  for (int s = 3; s >= 1; --s) c.atLeast[s] = bySize[s] + (s < 3 ? c.atLeast[s + 1] : 0);
+  return c;
+}
+
+std::string Counts(const std::vector<Count>& steps, int bits) {
+  std::ostringstream o;
+  for (const Count& n : steps) {
+    o << " " << n.atLeast[1];
+    for (int s = 2; s <= (bits == 2 ? 3 : 1); ++s) o << "/" << n.atLeast[s];
+  }
+  return o.str();
+}
+
+std::string At(const Area& a) { return "at x " + std::to_string(a.x0) + " y " + std::to_string(a.y0); }
+
+// Full ink in an area: the largest dot at every position, or with `halfCover` between 40 and 60 in a
+// hundred positions and a dot in every 4 x 4 tile.
+void ExpectFull(const PlacedPage& page, int ink, const Area& a, unsigned full, bool halfCover, const std::string& what,
+                Findings& f) {
+  const Count n = CountDots(page, ink, a);
+  if (!halfCover) {
+    if (n.atLeast[full] != a.Dots())
+      f.Add(what + " not solid: " + std::to_string(n.atLeast[full]) + " of " + std::to_string(a.Dots()) +
+            " positions have the largest dot");
+    return;
+  }
+  const double cover = static_cast<double>(n.atLeast[1]) / a.Dots();
+  if (cover < 0.4 || cover > 0.6) f.Add(what + " covered " + std::to_string(cover) + ", not about half");
+  long empty = 0;
+  for (long y = a.y0; y + 4 <= a.y1; y += 4)
+    for (long x = a.x0; x + 4 <= a.x1; x += 4)
+      if (!CountDots(page, ink, {x, y, x + 4, y + 4}).atLeast[1]) ++empty;
+  if (empty) f.Add(what + ": " + std::to_string(empty) + " 4 x 4 tiles without a dot");
+}
+
+// A ramp never loses ink from one step to the next darker one by more than the tolerance, in any share
+// (any dot, medium or large, large). Under the alternate dot curve full ink is a large dot at about every
+// other position: less ink than the darkest steps below it print with all three sizes, whose small dots
+// give way to larger ones as they darken. There the large dots rise throughout, and the ink in all (the
+// sum of the sizes) up to the step before full.
+void ExpectMonotone(const std::vector<Count>& steps, long tolerance, int bits, bool halfCover, const std::string& what,
+                    Findings& f) {
+  const int largest = bits == 2 ? 3 : 1;
+  auto rises = [&](auto share, size_t end, long tol) {
+    for (size_t i = 1; i < end; ++i)
+      if (share(steps[i]) + tol < share(steps[i - 1])) {
+        f.Add(what + ": less ink at step " + std::to_string(i) + " than at step " + std::to_string(i - 1) + ":" +
+              Counts(steps, bits));
+        return false;
+      }
+    return true;
+  };
+  if (halfCover) {
+    if (rises([largest](const Count& n) { return n.atLeast[largest]; }, steps.size(), tolerance))
+      rises([](const Count& n) { return n.Ink(); }, steps.size() - 1, largest * tolerance);
+    return;
+  }
+  for (int s = 1; s <= largest; ++s)
+    if (!rises([s](const Count& n) { return n.atLeast[s]; }, steps.size(), tolerance)) return;
+}
+
+std::vector<Count> RampCounts(const PlacedPage& page, int ink, const Area& ramp) {
   std::vector<Count> out;
-  for (long s = 0; s < kSteps; ++s) out.push_back(CountDots(p, Step(ramp, s).Inner()));
+  for (long s = 0; s < kSteps; ++s) out.push_back(CountDots(page, ink, Step(ramp, s).Inner()));
   return out;
 }
 
-void CheckPage(const prtdecode::Page& page, const RowCase& c, Findings& f) {
+// The test page's content, read from the corner where the job asked it to land.
+void CheckPage(const PlacedPage& placed, const RowCase& c, Findings& f) {
   const PRINT_MODE_ROW& m = RowOf(c);
+  const prtdecode::Page& page = placed.page;
   const int bits = m.bitsPerPixel;
   const unsigned full = (1u << bits) - 1;
-  const prtdecode::Plane* planes = page.planes;
+  const bool halfCover = HalfCover(c);
   const int lastInk = c.colour ? kYellow : kBlack;  // the job's inks are 0..lastInk
   auto name = [](int ink) { return std::string(prtdecode::inkName(ink)); };
 
   if (!page.endedByFormFeed) f.Add("no form feed");
+  if (page.hRes != static_cast<unsigned>(m.prtResX) || page.vRes != static_cast<unsigned>(m.prtResY))
+    f.Add("printed on a " + std::to_string(page.hRes) + " x " + std::to_string(page.vRes) + " dpi grid");
+  // Off the page: outside what the decoder was given (it counts those), or beyond the page's far corner.
+  const Extent& e = placed.dots;
+  if (!e.Empty() && (e.x1 > placed.left + kWidth || e.y1 > placed.top + kHeight))
+    f.Add("dots off the page: they reach column " + std::to_string(e.x1 - 1) + " and raster " +
+          std::to_string(e.y1 - 1) + ", the page ends before " + std::to_string(placed.left + kWidth) + " and " +
+          std::to_string(placed.top + kHeight));
   for (int ink = 0; ink < kInkCount; ++ink) {
     const prtdecode::InkStats& st = page.ink[ink];
     if (st.overprinted) f.Add(name(ink) + ": " + std::to_string(st.overprinted) + " dots printed twice");
     if (st.outside) f.Add(name(ink) + ": " + std::to_string(st.outside) + " dots off the page");
     if (ink > lastInk && st.dots) f.Add(name(ink) + ": " + std::to_string(st.dots) + " dots of an ink the job lacks");
-    if (planes[ink].bitsPerDot && planes[ink].bitsPerDot != bits)
-      f.Add(name(ink) + " printed with " + std::to_string(planes[ink].bitsPerDot) + " bits a dot");
+    if (page.planes[ink].bitsPerDot && page.planes[ink].bitsPerDot != bits)
+      f.Add(name(ink) + " printed with " + std::to_string(page.planes[ink].bitsPerDot) + " bits a dot");
   }
 
-  // Full black: the largest black dot everywhere, in the bar and in the ramp's last step.
-  for (const Area& black : {kBlackBar, Step(kGreyRamp, kSteps - 1).Inner()}) {
-    const long n = CountDots(planes[kBlack], black).atLeast[full];
-    if (n != black.Dots())
-      f.Add("black at y " + std::to_string(black.y0) + " not solid: " + std::to_string(n) + " of " +
-            std::to_string(black.Dots()) + " positions have the largest dot");
-  }
+  // Full black, in the bar and in the ramp's last step.
+  for (const Area& black : {kBlackBar, Step(kGreyRamp, kSteps - 1).Inner()})
+    ExpectFull(placed, kBlack, black, full, halfCover, "black " + At(black), f);
 
   // White: no dot of any ink, edges included.
   std::vector<Area> white = {kWhiteBar, kWhiteGap, kWhiteFoot, kWhiteRight, Step(kGreyRamp, 0)};
@@ -351,16 +606,16 @@ void CheckPage(const prtdecode::Page& page, const RowCase& c, Findings& f) {
   }
   for (const Area& a : white)
     for (int ink = 0; ink < kInkCount; ++ink)
-      if (const long n = CountDots(planes[ink], a).atLeast[1])
-        f.Add(name(ink) + ": " + std::to_string(n) + " dots in white at x " + std::to_string(a.x0) + " y " +
-              std::to_string(a.y0));
+      if (const long n = CountDots(placed, ink, a).atLeast[1])
+        f.Add(name(ink) + ": " + std::to_string(n) + " dots in white " + At(a));
 
-  // Grey ramp: black monotone; the ink of all planes rising at every step; colour inks alike.
+  // Grey ramp: black monotone; the ink of all planes rising at every step (short of full under the
+  // alternate dot curve); colour inks alike.
   const long tolerance = Step(kGreyRamp, 0).Inner().Rows();
   std::vector<Count> grey[kInkCount];
-  for (int ink = 0; ink <= lastInk; ++ink) grey[ink] = RampCounts(planes[ink], kGreyRamp);
-  ExpectMonotone(grey[kBlack], tolerance, bits, "grey ramp, K", f);
-  for (long s = 1; s < kSteps; ++s) {
+  for (int ink = 0; ink <= lastInk; ++ink) grey[ink] = RampCounts(placed, ink, kGreyRamp);
+  ExpectMonotone(grey[kBlack], tolerance, bits, halfCover, "grey ramp, K", f);
+  for (long s = 1; s < (halfCover ? kSteps - 1 : kSteps); ++s) {
     long before = 0, now = 0;
     for (int ink = 0; ink <= lastInk; ++ink) {
       before += grey[ink][s - 1].Ink();
@@ -384,32 +639,35 @@ void CheckPage(const prtdecode::Page& page, const RowCase& c, Findings& f) {
   for (int r = 0; r < 3; ++r) {
     const int own = kInkOfRamp[r];
     const long tol = Step(kInkRamps[r], 0).Inner().Rows();
-    ExpectMonotone(RampCounts(planes[own], kInkRamps[r]), tol, bits, name(own) + " ramp", f);
+    ExpectMonotone(RampCounts(placed, own, kInkRamps[r]), tol, bits, halfCover, name(own) + " ramp", f);
     for (int ink = 0; ink <= lastInk; ++ink)
       if (ink != own)
         for (long s = 0; s < kSteps; ++s)
-          if (const long n = CountDots(planes[ink], Step(kInkRamps[r], s).Inner()).atLeast[1])
+          if (const long n = CountDots(placed, ink, Step(kInkRamps[r], s).Inner()).atLeast[1])
             f.Add(name(ink) + ": " + std::to_string(n) + " dots on the " + name(own) + " ramp, step " +
                   std::to_string(s));
   }
 
-  // Primaries in full; secondaries with both their inks, nothing else. A secondary's two inks share the
-  // total-ink limit: on plain paper at one bit a dot each covers about half the positions, and less
-  // again where GRAPH pages shift the inks; a quarter is the floor.
+  // Primaries in full, to their edges where whole source pixels paint them; secondaries with both their
+  // inks, nothing else. A secondary's two inks share the total-ink limit: on plain paper at one bit a dot
+  // each covers about half the positions, and less again where GRAPH pages shift the inks; a quarter is
+  // the floor.
   for (long p = 0; p < kPatches; ++p) {
     const Area a = PatchArea(p).Inner();
     const Patch& patch = kPatchList[p];
     const bool secondary = patch.inks[1] >= 0;
     for (int ink = 0; ink <= lastInk; ++ink) {
       const bool own = ink == patch.inks[0] || ink == patch.inks[1];
-      const Count n = CountDots(planes[ink], a);
-      const std::string where = name(ink) + " in patch " + std::to_string(p) + ": ";
-      if (!own && n.atLeast[1]) f.Add(where + std::to_string(n.atLeast[1]) + " dots of an ink it must not print");
-      if (own && !secondary && n.atLeast[full] != a.Dots())
-        f.Add(where + std::to_string(n.atLeast[full]) + " of " + std::to_string(a.Dots()) +
-              " positions with the largest dot");
-      if (own && secondary && 4 * n.atLeast[1] < a.Dots())
-        f.Add(where + "only " + std::to_string(n.atLeast[1]) + " of " + std::to_string(a.Dots()) + " positions");
+      const std::string where = name(ink) + " in patch " + std::to_string(p);
+      if (own && !secondary) {
+        ExpectFull(placed, ink, PatchArea(p).WholePixels(), full, halfCover, where, f);
+        continue;
+      }
+      const Count n = CountDots(placed, ink, a);
+      if (!own && n.atLeast[1])
+        f.Add(where + ": " + std::to_string(n.atLeast[1]) + " dots of an ink it must not print");
+      if (own && 4 * n.atLeast[1] < a.Dots())
+        f.Add(where + ": only " + std::to_string(n.atLeast[1]) + " of " + std::to_string(a.Dots()) + " positions");
     }
   }
 }
@@ -418,60 +676,89 @@ class EveryPrintMode : public testing::TestWithParam<RowCase> {};
 
 }  // namespace
 
-TEST_P(EveryPrintMode, PrintsTheTestPage) {
+TEST_P(EveryPrintMode, PrintsTheTestPageWhereTheJobAsked) {
   const RowCase c = GetParam();
-  Plugin plugin("plugin_a");
+  Plugin plugin(c.model->plugin);
   ASSERT_TRUE(plugin.ok()) << plugin.error();
-  const Job j = JobOf(c);
-  std::vector<uint8_t> bytes;
-  ASSERT_EQ(PrintJob(plugin, j, bytes), "");
-
-  // First reading: where the black bar starts on each page.
-  const prtdecode::Result first = prtdecode::decode(bytes.data(), bytes.size(), HeadGeometry());
-  ASSERT_TRUE(first.ok()) << first.errors.front().message << " at byte " << first.errors.front().offset;
-  ASSERT_EQ(first.pages.size(), kPageCount);
-  long left = -1, top = -1;
-  for (size_t p = 0; p < kPageCount; ++p) {
-    const prtdecode::Plane& k = first.pages[p].planes[kBlack];
-    long x0 = k.width, y0 = k.height;
-    for (long y = 0; y < k.height; ++y)
-      for (long x = 0; x < k.width; ++x)
-        if (k.at(x, y)) {
-          x0 = std::min(x0, x);
-          y0 = std::min(y0, y);
-        }
-    ASSERT_LT(y0, k.height) << "page " << p + 1 << ": no black printed";
-    if (p == 0) {
-      left = x0;
-      top = y0;
-    }
-    EXPECT_EQ(x0, left) << "page " << p + 1 << " moved sideways";
-    EXPECT_EQ(y0, top) << "page " << p + 1 << " moved down";
-  }
-  EXPECT_EQ(left, j.expectLeft) << "left margin";
-
-  // Second reading: the page placed at that corner with its size, so that dots off it count as outside.
-  prtdecode::Geometry geo = HeadGeometry();
-  geo.leftOffset = left;
-  geo.topOffset = top;
-  geo.pageWidth = kWidth;
-  geo.pageHeight = kHeight;
-  const prtdecode::Result res = prtdecode::decode(bytes.data(), bytes.size(), geo);
-  ASSERT_TRUE(res.ok()) << res.errors.front().message << " at byte " << res.errors.front().offset;
-  ASSERT_EQ(res.pages.size(), kPageCount);
+  ReadBack r;
+  ASSERT_EQ(PrintAndRead(plugin.entryPoints(), *c.model->profile, RowOf(c), c.colour, kPages, r), "");
+  const prtdecode::Result& res = r.result;
   EXPECT_EQ(res.report.reverseMoves, 0u) << "the paper fed backwards";
   EXPECT_TRUE(res.report.jobEnd) << "no end of job";
-  for (size_t p = 0; p < kPageCount; ++p) {
+  for (size_t p = 0; p < kPages.size(); ++p) {
     Findings f;
-    CheckPage(res.pages[p], c, f);
+    CheckPage(CheckPlacement(res.pages[p], r, f), c, f);
     for (const std::string& s : f.List())
       ADD_FAILURE() << "page " << p + 1 << " (" << kPages[p].colourMode << "): " << s;
   }
   // The last page is the first one cut into other bands.
   for (int ink = 0; ink < kInkCount; ++ink)
-    EXPECT_TRUE(res.pages[kPageCount - 1].planes[ink].data == res.pages[0].planes[ink].data)
+    EXPECT_TRUE(res.pages.back().planes[ink].data == res.pages.front().planes[ink].data)
         << prtdecode::inkName(ink) << ": the page cut into other bands prints other dots";
 }
 
-INSTANTIATE_TEST_SUITE_P(PluginA, EveryPrintMode, testing::ValuesIn(AllRows()),
+INSTANTIATE_TEST_SUITE_P(Models, EveryPrintMode, testing::ValuesIn(AllRows()),
                          [](const testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
+
+namespace {
+
+// plugin_a with every top adjust of its printer-mode data one raster larger than the top offset its weave
+// starts the page at: the page format's top is one raster less, and the page lands one raster high.
+struct ShiftedTopModel {
+  std::vector<int16_t> modeRows;
+  std::vector<RESOURCE_ENTRY> modeData;
+  ModelProfile profile;
+
+  ShiftedTopModel() : profile(plugin_a::profile) {
+    const RESOURCE_DIR& dir = plugin_a::profile.modeData;
+    modeData.assign(dir.entries, dir.entries + dir.count);
+    for (RESOURCE_ENTRY& e : modeData) {
+      if (e.id != 10002) continue;
+      const int16_t* rows = static_cast<const int16_t*>(e.data);
+      modeRows.assign(rows, rows + e.size / 2);
+      for (size_t at = 3 + 4; at < modeRows.size(); at += static_cast<size_t>(modeRows[2])) ++modeRows[at];
+      e.data = modeRows.data();
+    }
+    profile.modeData = {modeData.data(), static_cast<int>(modeData.size())};
+  }
+};
+
+const ModelProfile& ShiftedTop() {
+  static const ShiftedTopModel model;
+  return model.profile;
+}
+
+const EntryPoints kShiftedTopEntryPoints = {
+    [](LIBPRT_HANDLE** h, const LIBPRT_JOB_PARAM* j) { return prt_init(&ShiftedTop(), h, j); },
+    [](LIBPRT_HANDLE* h, const LIBPRT_PAGE_PARAM* p) { return prt_page_init(&ShiftedTop(), h, p); },
+    prt_out,
+    prt_page_end,
+    prt_end,
+};
+
+}  // namespace
+
+// The placement check measures rather than trusts: a top adjust one raster off the weave's start is
+// found at the first page of a mode of every printer resolution of both tables.
+TEST(Placement, FindsAPageThatLandsOneRasterHigh) {
+  const ModelProfile& profile = ShiftedTop();
+  for (bool colour : {true, false}) {
+    const PRINT_MODE_TABLE& table = TableOf(profile, colour);
+    for (int r = 0; r < table.count; ++r) {
+      const PRINT_MODE_ROW& m = table.rows[r];
+      bool first = true;
+      for (int q = 0; q < r; ++q)
+        first = first && (table.rows[q].prtResX != m.prtResX || table.rows[q].prtResY != m.prtResY);
+      if (!first) continue;
+      SCOPED_TRACE(std::string(colour ? "colour" : "mono") + " row " + std::to_string(r));
+      ReadBack back;
+      ASSERT_EQ(PrintAndRead(kShiftedTopEntryPoints, profile, m, colour, {kPages.front()}, back), "");
+      Findings f;
+      CheckPlacement(back.result.pages[0], back, f);
+      const Job& j = back.job;
+      EXPECT_EQ(f.List(), std::vector<std::string>{"first raster " + std::to_string(j.expectTop - 1) +
+                                                   " rasters below the paper's top edge, not at the top margin " +
+                                                   std::to_string(j.expectTop)});
+    }
+  }
+}

@@ -5,17 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "../e2e/entry_points.h"
 #include "libprt.h"
 
 namespace robust {
 
-struct Exports {
-  int (*init)(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*);
-  int (*page_init)(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*);
-  int (*out)(LIBPRT_HANDLE*, const LIBPRT_BAND*);
-  int (*page_end)(LIBPRT_HANDLE*, int);
-  int (*end)(LIBPRT_HANDLE*);
-};
+using Exports = EntryPoints;
 
 // A print-mode family of a plug-in: pixel format, source resolution and the keywords that pick one row.
 struct Family {

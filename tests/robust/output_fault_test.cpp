@@ -25,7 +25,7 @@ class OutputFailure : public testing::TestWithParam<ModelFamily> {
 TEST_P(OutputFailure, EveryWriteOfAJob) {
   const Family& family = GetParam().Mode();
   SCOPED_TRACE(std::string(GetParam().Of().plugin) + ", " + family.name);
-  const Exports x{plugin.init, plugin.page_init, plugin.out, plugin.page_end, plugin.end};
+  const Exports x = plugin.entryPoints();
   Sink clean;
   FILE* f = OpenSink(&clean);
   ASSERT_NE(f, nullptr);

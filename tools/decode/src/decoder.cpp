@@ -122,6 +122,8 @@ struct Decoder::Impl {
 
   // Printer state set by the stream.
   unsigned hDpi = 0, vDpi = 0;             // dot grid of the unit command (0 = none yet)
+  unsigned pageDpi = 0;                    // page unit of the unit command (0 = none, or no 1/N inch)
+  PageFormat format;
   unsigned ruBase = 0, ruV = 0, ruH = 0;   // raster unit: row step ruV/ruBase, dot pitch ruH/ruBase inch
   std::uint8_t colour = 0;                 // colour byte for the short raster header
   long long dotOrigin = 0;                 // columns, from the dot-control command
@@ -325,7 +327,8 @@ struct Decoder::Impl {
   }
 
   void resetPrinter() {
-    hDpi = vDpi = 0;
+    hDpi = vDpi = pageDpi = 0;
+    format = PageFormat();
     ruBase = ruV = ruH = 0;
     colour = 0;
     dotOrigin = 0;
@@ -405,13 +408,14 @@ struct Decoder::Impl {
         if (len == 1) {
           const unsigned n = d[0];
           if (n == 0 || 3600 % n) return fail(here, name + ": unit " + num(n) + "/3600 inch is no whole dot pitch");
-          hDpi = vDpi = 3600 / n;
+          hDpi = vDpi = pageDpi = 3600 / n;
         } else if (len == 5) {
           const unsigned page = d[0], v = d[1], h = d[2], unitBase = u16(d + 3);
           if (!page || !v || !h || unitBase % v || unitBase % h)
             return fail(here, name + ": units " + num(v) + "/" + num(unitBase) + " and " + num(h) + "/" + num(unitBase) +
                                   " inch are no whole dot pitches");
           vDpi = unitBase / v;
+          pageDpi = unitBase % page ? 0 : unitBase / page;
           hDpi = unitBase / h;
         } else {
           return badLength();
@@ -430,6 +434,10 @@ struct Decoder::Impl {
         break;
       case 'c':
         if (len != 4 && len != 8) return badLength();
+        format.set = true;
+        format.top = len == 4 ? s16(d) : s32(d);
+        format.bottom = len == 4 ? s16(d + 2) : s32(d + 4);
+        format.unitDpi = hDpi ? pageDpi : geo.vRes;
         break;
       case 'S':
         if (len != 8) return badLength();
@@ -599,6 +607,7 @@ struct Decoder::Impl {
       page.hRes = gh;
       page.vRes = gv;
       page.firstByte = here;
+      page.format = format;
     } else if (page.hRes != gh || page.vRes != gv) {
       return fail(here, "the dot grid changes inside a page, from " + num(page.hRes) + " x " + num(page.vRes) + " to " +
                             num(gh) + " x " + num(gv) + " dpi");
@@ -814,6 +823,7 @@ struct Decoder::Impl {
   }
 
   void closePage(bool byFormFeed, std::uint64_t at) {
+    if (!pageHasRaster) page.format = format;
     page.endedByFormFeed = byFormFeed;
     page.endByte = at;
     if (fixedPage) {

@@ -40,6 +40,9 @@ std::string formatReport(const Result& result) {
     out += "page " + u(i + 1) + ": " + std::to_string(p.width) + " x " + std::to_string(p.height) + " dots at " +
            u(p.hRes) + " x " + u(p.vRes) + " dpi, " + (p.endedByFormFeed ? "ended by a form feed" : "not ended by a form feed") +
            "\n";
+    if (p.format.set)
+      out += "  page format: top " + std::to_string(p.format.top) + ", bottom " + std::to_string(p.format.bottom) +
+             (p.format.unitDpi ? " (1/" + u(p.format.unitDpi) + " inch)" : std::string(" (page unit no 1/N inch)")) + "\n";
     for (int k = 0; k < kInkCount; ++k)
       if (p.planes[k].bitsPerDot || p.ink[k].dots || p.ink[k].outside)
         inkLine(out, "  ", k, p.ink[k], p.planes[k].bitsPerDot);

@@ -82,9 +82,19 @@ struct InkStats {
   std::uint64_t outside = 0;      // dots fired outside the page (not stored)
 };
 
+// The page-format command (ESC ( c): the top and bottom of the printed area, measured from the paper's
+// top edge in the page unit of the unit command. The values are read as signed (a top above the edge is
+// sent in two's complement).
+struct PageFormat {
+  bool set = false;               // false: no page format since the printer was reset
+  long long top = 0, bottom = 0;
+  unsigned unitDpi = 0;           // the page unit is 1/unitDpi inch; 0 when it is no such fraction
+};
+
 struct Page {
   long width = 0, height = 0;
   unsigned hRes = 0, vRes = 0;    // dot grid of the page
+  PageFormat format;              // in force when the page began to print (else when it ended)
   Plane planes[kInkCount];
   InkStats ink[kInkCount];
   bool endedByFormFeed = false;   // false: the stream stopped before the page's form feed
