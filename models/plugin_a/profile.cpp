@@ -1,13 +1,7 @@
-#include "exports.h"
-#include "luts.h"
 #include "plugin_a.h"
+#include "plugin_a_luts.h"
 
 namespace plugin_a {
-namespace {
-// Resource 2001: the halftone header, a 16-bit count and that many 16-bit values, little-endian.
-const unsigned char halftone_header[] = {5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-}  // namespace
-
 const ModelProfile profile = {
     "plugin_a",
     master_param_list,
@@ -22,5 +16,3 @@ const ModelProfile profile = {
     nullptr,       // the framework's first-generation halftone kernels
 };
 }  // namespace plugin_a
-
-LIBPRT_DEFINE_EXPORTS(plugin_a::profile)
