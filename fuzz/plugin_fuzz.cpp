@@ -47,16 +47,15 @@ constexpr int kMaxLines = 192;    // band lines of the whole job
 constexpr int kMaxPages = 4;     // page set-ups of the whole job: each builds its colour tables
 constexpr int kMaxCalls = 24;
 
-// What the target needs of a model: its keyword lists, print-mode tables and profile.
+// What the target needs of a model: its print-mode tables and profile (with its keyword lists).
 struct Model {
-  const CONV_ENTRY* const* lists;
   const PRINT_MODE_TABLE& colour;
   const PRINT_MODE_TABLE& mono;
   const ModelProfile& profile;
 };
 const Model kModels[] = {
-    {plugin_a::master_param_list, plugin_a::colour_print_modes, plugin_a::mono_print_modes, plugin_a::profile},
-    {plugin_h::master_param_list, plugin_h::colour_print_modes, plugin_h::mono_print_modes, plugin_h::profile},
+    {plugin_a::colour_print_modes, plugin_a::mono_print_modes, plugin_a::profile},
+    {plugin_h::colour_print_modes, plugin_h::mono_print_modes, plugin_h::profile},
 };
 
 struct Reader {
@@ -80,7 +79,7 @@ struct Reader {
 const char* Keyword(const Model& m, Reader& in, int list, std::deque<std::string>& store) {
   const uint8_t pick = in.U8();
   if (pick < 200) {
-    const CONV_ENTRY* e = m.lists[list];
+    const CONV_ENTRY* e = m.profile.keywordLists[list];
     int count = 0;
     while (e[count].name) ++count;
     return e[pick % count].name;
@@ -93,7 +92,7 @@ const char* Keyword(const Model& m, Reader& in, int list, std::deque<std::string
 }
 
 const char* KeywordOf(const Model& m, int list, int value) {
-  for (const CONV_ENTRY* e = m.lists[list]; e->name; ++e)
+  for (const CONV_ENTRY* e = m.profile.keywordLists[list]; e->name; ++e)
     if (e->value == value) return e->name;
   return nullptr;
 }

@@ -1,4 +1,6 @@
-#include "halftone_tables.h"
+// Halftone resources given in full: the id list and grid of the resource directory, and the halftone
+// header.
+#include "plugin_a.h"
 
 namespace plugin_a {
 
@@ -13,5 +15,8 @@ const unsigned char grid_resource[kGridResourceSize] = {
     0,   8,   17,  26,  35,  44,  53,  62,  71,  80,  89,  98,  107, 116, 125, 134,
     143, 152, 161, 170, 179, 188, 197, 206, 215, 224, 233, 239, 244, 248, 252, 255,
 };
+
+// A 16-bit count and that many 16-bit values, little-endian: colour input kind 1 (RGB), the rest 0.
+const unsigned char halftone_header[kHalftoneHeaderSize] = {5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 }  // namespace plugin_a

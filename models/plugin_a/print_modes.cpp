@@ -1,60 +1,6 @@
-// Print-mode tables. Columns: media type, source resolution, printer x and y resolution, speed addend,
-// halftone mask, bits per dot, speed gate, level. The FINE rows (media 1) print at 360x360, the
-// resolution the printer-mode data, index text and weave tables carry for that media.
 #include "plugin_a.h"
 
 namespace plugin_a {
-namespace {
-const PRINT_MODE_ROW colour_rows[] = {
-    {0, 120, 360, 120, 0, 2, 1, 1, 0},
-    {0, 360, 360, 360, 1, 2, 2, 2, 1},
-    {0, 360, 360, 720, 1, 2, 2, 2, 2},
-    {0, 720, 360, 720, 1, 2, 2, 2, 2},
-    {0, 360, 720, 720, 1, 2, 2, 2, 4},
-    {0, 720, 720, 720, 1, 2, 2, 2, 4},
-    {1, 360, 360, 360, 1, 2, 2, 0, 1},
-    {2, 360, 360, 720, 1, 2, 2, 2, 1},
-    {2, 720, 360, 720, 1, 2, 2, 2, 1},
-    {2, 360, 720, 720, 1, 2, 2, 2, 2},
-    {2, 720, 720, 720, 1, 2, 2, 2, 2},
-    {23, 360, 360, 720, 1, 2, 2, 2, 1},
-    {23, 720, 360, 720, 1, 2, 2, 2, 1},
-    {23, 360, 720, 720, 1, 2, 2, 2, 2},
-    {23, 720, 720, 720, 1, 2, 2, 2, 2},
-    {5, 360, 360, 720, 1, 2, 2, 2, 1},
-    {5, 720, 360, 720, 1, 2, 2, 2, 1},
-    {5, 360, 720, 720, 1, 2, 2, 2, 2},
-    {5, 720, 720, 720, 1, 2, 2, 2, 2},
-    {4, 360, 720, 720, 1, 2, 2, 0, 2},
-    {4, 720, 720, 720, 1, 2, 2, 0, 2},
-    {3, 360, 360, 360, 1, 2, 2, 0, 1},
-};
-
-const PRINT_MODE_ROW mono_rows[] = {
-    {0, 120, 360, 120, 0, 2, 1, 1, 0},
-    {0, 240, 480, 240, 1, 2, 2, 2, 1},
-    {0, 360, 360, 360, 1, 2, 2, 2, 1},
-    {0, 360, 360, 720, 1, 2, 2, 2, 2},
-    {0, 720, 360, 720, 1, 2, 2, 2, 2},
-    {0, 360, 720, 720, 1, 2, 2, 2, 4},
-    {0, 720, 720, 720, 1, 2, 2, 2, 4},
-    {1, 360, 360, 360, 1, 2, 2, 2, 1},
-    {2, 360, 360, 720, 1, 2, 2, 2, 1},
-    {2, 720, 360, 720, 1, 2, 2, 2, 1},
-    {2, 720, 720, 720, 1, 2, 2, 2, 2},
-    {23, 360, 360, 720, 1, 2, 2, 2, 1},
-    {23, 720, 360, 720, 1, 2, 2, 2, 1},
-    {23, 720, 720, 720, 1, 2, 2, 2, 2},
-    {5, 360, 360, 720, 1, 2, 2, 2, 1},
-    {5, 720, 360, 720, 1, 2, 2, 2, 1},
-    {5, 720, 720, 720, 1, 2, 2, 2, 2},
-    {4, 720, 720, 720, 1, 2, 2, 0, 2},
-    {3, 360, 360, 360, 1, 2, 2, 0, 1},
-};
-}  // namespace
-
-const PRINT_MODE_TABLE colour_print_modes = {static_cast<int16_t>(sizeof colour_rows / sizeof colour_rows[0]),
-                                             colour_rows};
-const PRINT_MODE_TABLE mono_print_modes = {static_cast<int16_t>(sizeof mono_rows / sizeof mono_rows[0]),
-                                           mono_rows};
+const PRINT_MODE_TABLE colour_print_modes = TableOf(colour_rows);
+const PRINT_MODE_TABLE mono_print_modes = TableOf(mono_rows);
 }  // namespace plugin_a

@@ -1,32 +1,9 @@
-#include "exports.h"
-#include "luts.h"
 #include "plugin_a.h"
+#include "plugin_a_luts.h"
 
 namespace plugin_a {
-namespace {
-// Resource 2001: the halftone header, a 16-bit count and that many 16-bit values, little-endian.
-const unsigned char halftone_header[] = {5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-}  // namespace
-
-const ModelProfile profile = {
-    "plugin_a",
-    // Model data.
-    master_param_list,
-    &colour_print_modes,
-    &mono_print_modes,
-    {lut_entries, kLutEntryCount},
-    {mode_data_resources, kModeDataResourceCount},
-    {weave_table_entries, kWeaveTableCount},
-    {2001, halftone_header, sizeof halftone_header},
-    // Behaviour switches.
-    false,         // a 1440 row drops to 720 on the tractor source
-    GetLocalTime,  // imported from the host
-    // Engines: the framework's, with its first-generation halftone kernels.
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+constexpr ModelProfile profile =
+    TableVariantProfile("plugin_a", &colour_print_modes, &mono_print_modes, {lut_entries, kLutEntryCount},
+                        {mode_data_resources, kModeDataResourceCount},
+                        {weave_table_entries, kWeaveTableCount});
 }  // namespace plugin_a
-
-LIBPRT_DEFINE_EXPORTS(plugin_a::profile)

@@ -1,64 +1,21 @@
-// Print-mode tables. Columns: media type, source resolution, printer x and y resolution, speed addend,
-// halftone mask, bits per dot, speed gate, level. Glossy paper and film (media 5 and 4) print at
-// 1440 x 720 at the PHOTO level from a 720-dpi source.
+// Print-mode tables: plugin_a's, with the FINE rows (media 1) at 360 x 720, and glossy paper and film
+// (media 5 and 4) printing at 1440 x 720 at the PHOTO level from a 720-dpi source.
 #include "plugin_h.h"
 
 namespace plugin_h {
 namespace {
-const PRINT_MODE_ROW colour_rows[] = {
-    {0, 120, 360, 120, 0, 2, 1, 1, 0},
-    {0, 360, 360, 360, 1, 2, 2, 2, 1},
-    {0, 360, 360, 720, 1, 2, 2, 2, 2},
-    {0, 720, 360, 720, 1, 2, 2, 2, 2},
-    {0, 360, 720, 720, 1, 2, 2, 2, 4},
-    {0, 720, 720, 720, 1, 2, 2, 2, 4},
-    {1, 360, 360, 720, 1, 2, 2, 2, 1},
-    {2, 360, 360, 720, 1, 2, 2, 2, 1},
-    {2, 720, 360, 720, 1, 2, 2, 2, 1},
-    {2, 360, 720, 720, 1, 2, 2, 2, 2},
-    {2, 720, 720, 720, 1, 2, 2, 2, 2},
-    {23, 360, 360, 720, 1, 2, 2, 2, 1},
-    {23, 720, 360, 720, 1, 2, 2, 2, 1},
-    {23, 360, 720, 720, 1, 2, 2, 2, 2},
-    {23, 720, 720, 720, 1, 2, 2, 2, 2},
-    {5, 360, 360, 720, 1, 2, 2, 2, 1},
-    {5, 720, 360, 720, 1, 2, 2, 2, 1},
-    {5, 360, 720, 720, 1, 2, 2, 2, 2},
-    {5, 720, 720, 720, 1, 2, 2, 2, 2},
-    {5, 720, 1440, 720, 1, 2, 2, 2, 4},
-    {4, 360, 720, 720, 1, 2, 2, 0, 2},
-    {4, 720, 720, 720, 1, 2, 2, 0, 2},
-    {4, 720, 1440, 720, 1, 2, 2, 0, 4},
-    {3, 360, 360, 360, 1, 2, 2, 0, 1},
-};
+using plugin_a::EditRows;
+using plugin_a::TableOf;
 
-const PRINT_MODE_ROW mono_rows[] = {
-    {0, 120, 360, 120, 0, 2, 1, 1, 0},
-    {0, 240, 480, 240, 1, 2, 2, 2, 1},
-    {0, 360, 360, 360, 1, 2, 2, 2, 1},
-    {0, 360, 360, 720, 1, 2, 2, 2, 2},
-    {0, 720, 360, 720, 1, 2, 2, 2, 2},
-    {0, 360, 720, 720, 1, 2, 2, 2, 4},
-    {0, 720, 720, 720, 1, 2, 2, 2, 4},
-    {1, 360, 360, 720, 1, 2, 2, 2, 1},
-    {2, 360, 360, 720, 1, 2, 2, 2, 1},
-    {2, 720, 360, 720, 1, 2, 2, 2, 1},
-    {2, 720, 720, 720, 1, 2, 2, 2, 2},
-    {23, 360, 360, 720, 1, 2, 2, 2, 1},
-    {23, 720, 360, 720, 1, 2, 2, 2, 1},
-    {23, 720, 720, 720, 1, 2, 2, 2, 2},
-    {5, 360, 360, 720, 1, 2, 2, 2, 1},
-    {5, 720, 360, 720, 1, 2, 2, 2, 1},
-    {5, 720, 720, 720, 1, 2, 2, 2, 2},
-    {5, 720, 1440, 720, 1, 2, 2, 2, 4},
-    {4, 720, 720, 720, 1, 2, 2, 0, 2},
-    {4, 720, 1440, 720, 1, 2, 2, 0, 4},
-    {3, 360, 360, 360, 1, 2, 2, 0, 1},
-};
+constexpr PRINT_MODE_ROW kFine = {1, 360, 360, 720, 1, 2, 2, 2, 1};
+constexpr PRINT_MODE_ROW kGlossyPaper1440 = {5, 720, 1440, 720, 1, 2, 2, 2, 4};
+constexpr PRINT_MODE_ROW kGlossyFilm1440 = {4, 720, 1440, 720, 1, 2, 2, 0, 4};
+
+constexpr auto colour_rows =
+    EditRows(plugin_a::colour_rows, {{6, kFine}}, {{19, kGlossyPaper1440}, {22, kGlossyFilm1440}});
+constexpr auto mono_rows = EditRows(plugin_a::mono_rows, {{7, kFine}}, {{17, kGlossyPaper1440}, {19, kGlossyFilm1440}});
 }  // namespace
 
-const PRINT_MODE_TABLE colour_print_modes = {static_cast<int16_t>(sizeof colour_rows / sizeof colour_rows[0]),
-                                             colour_rows};
-const PRINT_MODE_TABLE mono_print_modes = {static_cast<int16_t>(sizeof mono_rows / sizeof mono_rows[0]),
-                                           mono_rows};
+const PRINT_MODE_TABLE colour_print_modes = TableOf(colour_rows);
+const PRINT_MODE_TABLE mono_print_modes = TableOf(mono_rows);
 }  // namespace plugin_h

@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "colour_model.h"
-#include "colour_tables.h"
 #include "lut_format.h"
-#include "lut_index.h"
-#include "luts.h"
 #include "plugin_a.h"
+#include "plugin_a_lut_index.h"
 #include "plugin_h.h"
 #include "plugin_h_lut_index.h"
 #include "service.h"

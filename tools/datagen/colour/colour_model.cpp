@@ -160,8 +160,8 @@ namespace colourgen {
 namespace {
 
 const TableSpec* findSpec(const ModelTables& model, int id) {
-  for (int i = 0; i < model.count; ++i)
-    if (model.tables[i].id == id) return &model.tables[i];
+  for (const TableSpec& table : model.tables)
+    if (table.id == id) return &table;
   return nullptr;
 }
 

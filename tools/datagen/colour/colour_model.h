@@ -56,8 +56,7 @@ struct IndexRow {
 struct ModelTables {
   const char* model;
   const char* name_space;
-  const TableSpec* tables;
-  int count;
+  std::vector<TableSpec> tables;
   // The LUT index text, for models whose text is generated: its model line and rows (null: none).
   const char* index_model;
   const IndexRow* index;

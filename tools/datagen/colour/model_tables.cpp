@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "colour_model.h"
+#include "spec_list.h"
 
 namespace colourgen {
 namespace {
@@ -26,7 +27,7 @@ constexpr TableSpec kPluginA[] = {
     {10, P, kPlain, {0, 0, 0}, dots(220)},          // PLAIN 360x120, 360x360
     {11, P, kPlain, {0, 0, 0}, dots(222)},          // PLAIN 360x720
     {12, P, kPlain, {0, 0, 0}, dots(231)},          // PLAIN 720x720
-    {14, P, kFine, {0, 0, 0}, dots(222)},           // FINE 360x360
+    {14, P, kFine, {0, 0, 0}, dots(222)},           // FINE 360x360 (plugin_h: 360x720)
     {15, P, kSuper, {0, 0, 0}, dots(226)},          // SUPER 360x720
     {16, P, kSuper, {0, 0, 0}, dots(232)},          // SUPER 720x720
     {18, P, kMatte, {0, 0, 0}, dots(226)},          // MATTE_HW 360x720
@@ -52,42 +53,14 @@ constexpr TableSpec kPluginA[] = {
     {60, P, kPlain, {0, 0, 0}, dots(220)},          // PLAIN 480x240, both document types
 };
 
-// plugin_h: plugin_a's tables with FINE at 360 x 720, and PHOTO 26, 27 and BASE 56, 57 for glossy paper
-// and film at 1440 x 720, whose kind-3 trailers name dot-size table 240 with the alternate dot curve
-// for colour and for mono jobs.
+// plugin_h: plugin_a's tables, and PHOTO 26, 27 and BASE 56, 57 for glossy paper and film at 1440 x 720,
+// whose kind-3 trailers name dot-size table 240 with the alternate dot curve for colour and for mono jobs.
 constexpr Trailer kAltCurve1440 = {3, 0, 240, 1, 240, 1};
-constexpr TableSpec kPluginH[] = {
-    {10, P, kPlain, {0, 0, 0}, dots(220)},          // PLAIN 360x120, 360x360
-    {11, P, kPlain, {0, 0, 0}, dots(222)},          // PLAIN 360x720
-    {12, P, kPlain, {0, 0, 0}, dots(231)},          // PLAIN 720x720
-    {14, P, kFine, {0, 0, 0}, dots(222)},           // FINE 360x720
-    {15, P, kSuper, {0, 0, 0}, dots(226)},          // SUPER 360x720
-    {16, P, kSuper, {0, 0, 0}, dots(232)},          // SUPER 720x720
-    {18, P, kMatte, {0, 0, 0}, dots(226)},          // MATTE_HW 360x720
-    {19, P, kMatte, {0, 0, 0}, dots(232)},          // MATTE_HW 720x720
-    {21, P, kGlossyPaper, {0, 0, 0}, dots(228)},    // G_PAPER 360x720
-    {22, P, kGlossyPaper, {0, 0, 0}, dots(232)},    // G_PAPER 720x720
-    {23, P, kGlossyFilm, {0, 0, 0}, dots(228)},     // G_FILM 360x720
-    {24, P, kGlossyFilm, {0, 0, 0}, dots(232)},     // G_FILM 720x720
-    {25, P, kTransparency, {0, 0, 0}, dots(222)},   // TRANS 360x360
+constexpr TableSpec kPluginHAdded[] = {
     {26, P, kGlossyPaper, {0, 0, 0}, kAltCurve1440},  // G_PAPER 1440x720
     {27, P, kGlossyFilm, {0, 0, 0}, kAltCurve1440},   // G_FILM 1440x720
-    {40, B, kPlain, {-5, -11, -2}, dots(220)},
-    {41, B, kPlain, {-5, -11, -2}, dots(222)},
-    {42, B, kPlain, {-6, -12, -2}, dots(231)},
-    {44, B, kFine, {-8, -15, -3}, dots(222)},
-    {45, B, kSuper, {-10, -20, -4}, dots(226)},
-    {46, B, kSuper, {-10, -22, -4}, dots(232)},
-    {48, B, kMatte, {-12, -25, -5}, dots(226)},
-    {49, B, kMatte, {-12, -26, -5}, dots(232)},
-    {51, B, kGlossyPaper, {-20, -35, -4}, dots(228)},
-    {52, B, kGlossyPaper, {-20, -36, -4}, dots(232)},
-    {53, B, kGlossyFilm, {-25, -40, -6}, dots(228)},
-    {54, B, kGlossyFilm, {-25, -40, -6}, dots(232)},
-    {55, B, kTransparency, {0, -8, 4}, dots(222)},
     {56, B, kGlossyPaper, {-20, -36, -4}, kAltCurve1440},
     {57, B, kGlossyFilm, {-25, -40, -6}, kAltCurve1440},
-    {60, P, kPlain, {0, 0, 0}, dots(220)},          // PLAIN 480x240, both document types
 };
 
 // plugin_h's index text: every print mode of its print-mode tables, and the tables its id plan holds.
@@ -100,20 +73,15 @@ constexpr IndexRow kPluginHIndex[] = {
     {27, 57, "G_FILM", 1440, 720, 2},  {25, 55, "TRANS", 360, 360, 2},
 };
 
-template <typename T, int N>
-constexpr int countOf(const T (&)[N]) {
-  return N;
-}
-
-constexpr ModelTables kModels[] = {
-    {"plugin_a", "plugin_a", kPluginA, countOf(kPluginA), nullptr, nullptr, 0},
-    {"plugin_h", "plugin_h", kPluginH, countOf(kPluginH), "M15", kPluginHIndex, countOf(kPluginHIndex)},
-};
-
 }  // namespace
 
 const ModelTables* FindModel(const char* model) {
-  for (const ModelTables& m : kModels)
+  static const ModelTables models[] = {
+      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0},
+      {"plugin_h", "plugin_h", datagen::SpecList(kPluginA, kPluginHAdded), "M15", kPluginHIndex,
+       static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0])},
+  };
+  for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;
   return nullptr;
 }

@@ -51,10 +51,8 @@ std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& table);
 struct ModelTables {
   const char* model;
   const char* name_space;
-  const MatrixSpec* matrices;
-  int matrixCount;
-  const DotTableSpec* dotTables;
-  int dotTableCount;
+  std::vector<MatrixSpec> matrices;
+  std::vector<DotTableSpec> dotTables;
 };
 
 const ModelTables* FindModel(const char* model);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "halftone_model.h"
+#include "spec_list.h"
 
 namespace htgen {
 namespace {
@@ -33,48 +34,31 @@ constexpr DotTableSpec kPluginADotTables[] = {
     {234, 0.72, 0.44, 0.94, 0.68},
 };
 
-// plugin_h: the same sizes and dot-size tables as plugin_a, matrices of its own, and 240 for glossy
+// plugin_h: plugin_a's matrix sizes with seeds of its own, plugin_a's dot-size tables, and 240 for glossy
 // paper and film at 1440 x 720 (printed with the alternate dot curve).
-constexpr MatrixSpec kPluginHMatrices[] = {
-    {202, 128, 128, {0x02, 0x4E}, 0x4820u},
-    {203, 128, 128, {0x02, 0x4E}, 0x4830u},
-    {204, 256, 128, {0x02, 0x02}, 0x4840u},
-    {205, 128, 128, {0x02, 0x4E}, 0x4850u},
-};
+constexpr uint32_t kPluginHSeedOffset = 0x2800u;
 
-//                               any full  medium from  medium full  large from
-constexpr DotTableSpec kPluginHDotTables[] = {
-    {210, 0.55, 0.25, 0.85, 0.50},
-    {220, 0.50, 0.22, 0.80, 0.46},  // plain paper, 360 x 360
-    {221, 0.52, 0.24, 0.82, 0.48},
-    {222, 0.56, 0.26, 0.86, 0.52},  // plain and fine paper, transparency, 360 x 720 and 360 x 360
-    {225, 0.58, 0.28, 0.86, 0.54},
-    {226, 0.60, 0.30, 0.88, 0.56},  // super fine and matte paper, 360 x 720
-    {227, 0.62, 0.32, 0.88, 0.58},
-    {228, 0.64, 0.34, 0.90, 0.60},  // glossy paper and film, 360 x 720
-    {230, 0.62, 0.34, 0.88, 0.58},
-    {231, 0.64, 0.36, 0.90, 0.60},  // plain paper, 720 x 720
-    {232, 0.68, 0.40, 0.92, 0.64},  // coated media, 720 x 720
-    {233, 0.70, 0.42, 0.92, 0.66},
-    {234, 0.72, 0.44, 0.94, 0.68},
+//                                   any full  medium from  medium full  large from
+constexpr DotTableSpec kPluginHAddedDotTables[] = {
     {240, 0.72, 0.44, 0.92, 0.66},  // glossy paper and film, 1440 x 720 (alternate dot curve)
 };
 
-template <typename T, int N>
-constexpr int countOf(const T (&)[N]) {
-  return N;
+// The matrices of `matrices`, their seeds moved by `offset`: other matrices of the same sizes.
+std::vector<MatrixSpec> Reseeded(const std::vector<MatrixSpec>& matrices, uint32_t offset) {
+  std::vector<MatrixSpec> out = matrices;
+  for (MatrixSpec& m : out) m.seed += offset;
+  return out;
 }
-
-constexpr ModelTables kModels[] = {
-    {"plugin_a", "plugin_a", kPluginAMatrices, static_cast<int>(sizeof kPluginAMatrices / sizeof kPluginAMatrices[0]),
-     kPluginADotTables, static_cast<int>(sizeof kPluginADotTables / sizeof kPluginADotTables[0])},
-    {"plugin_h", "plugin_h", kPluginHMatrices, countOf(kPluginHMatrices), kPluginHDotTables, countOf(kPluginHDotTables)},
-};
 
 }  // namespace
 
 const ModelTables* FindModel(const char* model) {
-  for (const ModelTables& m : kModels)
+  static const ModelTables models[] = {
+      {"plugin_a", "plugin_a", datagen::SpecList(kPluginAMatrices), datagen::SpecList(kPluginADotTables)},
+      {"plugin_h", "plugin_h", Reseeded(datagen::SpecList(kPluginAMatrices), kPluginHSeedOffset),
+       datagen::SpecList(kPluginADotTables, kPluginHAddedDotTables)},
+  };
+  for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;
   return nullptr;
 }

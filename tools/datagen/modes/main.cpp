@@ -1,13 +1,16 @@
-// mode_table_gen MODEL MODE_DATA.cpp WEAVE_TABLES.cpp: writes the printer-mode data of MODEL
-// (MODEL::mode_data_resources) and its weave tables (MODEL::weave_table_entries, with the dot-mask
-// tables MODEL::weave_mask_1bit and weave_mask_2bit of the weave mask generator), both declared by the
-// model's MODEL.h.
+// mode_table_gen MODEL MODE_DATA.cpp WEAVE_TABLES.cpp TABLES.h: writes the printer-mode data of MODEL
+// (MODEL::mode_data_resources) and its weave tables (MODEL::weave_table_entries, with the dot-mask tables
+// weave_mask_1bit and weave_mask_2bit that the model's MODEL.h names), and into TABLES.h the declarations
+// of both directories and their counts, which MODEL.h includes.
 #include <cstdio>
 #include <string>
 
 #include "mode_model.h"
+#include "source_file.h"
 
 namespace {
+
+constexpr const char* kTool = "mode_table_gen";
 
 const char* Describe(int id) {
   switch (id) {
@@ -42,68 +45,81 @@ const char* Describe(int id) {
   }
 }
 
-void WriteTable(std::FILE* out, const modegen::Table& t) {
-  std::fprintf(out, "\n// %d: %s.\nconst int16_t %s[] = {", t.id, Describe(t.id), t.name.c_str());
+void WriteTable(datagen::SourceFile& out, const modegen::Table& t) {
+  out.Print("\n// %d: %s.\nconst int16_t %s[] = {", t.id, Describe(t.id), t.name.c_str());
   size_t line = 0;
   for (size_t i = 0; i < t.words.size(); ++i) {
     if (line < t.lineStarts.size() && t.lineStarts[line] == i) {
-      std::fprintf(out, "\n   ");
+      out.Print("\n   ");
       ++line;
     }
-    std::fprintf(out, " %d,", t.words[i]);
+    out.Print(" %d,", t.words[i]);
   }
-  std::fprintf(out, "\n};\n");
+  out.Print("\n};\n");
 }
 
-bool WriteFile(const char* path, const modegen::ModelModes& m, const char* what,
-               const std::vector<modegen::Table>& tables, const char* directory, const char* count, bool masks) {
-  std::FILE* out = std::fopen(path, "w");
-  if (!out) {
-    std::perror(path);
-    return false;
-  }
-  std::fprintf(
-      out, "// %s of %s, written by mode_table_gen. Do not edit.\n#include \"%s.h\"\n\nnamespace %s {\nnamespace {\n",
-      what, m.model, m.model, m.nameSpace);
-  for (const modegen::Table& t : tables) WriteTable(out, t);
-  std::fprintf(out, "\n}  // namespace\n\nconst RESOURCE_ENTRY %s[%s] = {\n", directory, count);
-  for (const modegen::Table& t : tables) {
-    std::fprintf(out, "    {%d, %s, sizeof %s},\n", t.id, t.name.c_str(), t.name.c_str());
-    if (masks && t.id == 102) {
-      std::fprintf(out, "    {103, weave_mask_1bit, sizeof weave_mask_1bit},\n");
-      std::fprintf(out, "    {104, weave_mask_2bit, sizeof weave_mask_2bit},\n");
+// A resource directory of the model: its tables, and with `masks` the dot-mask tables (103, 104) after
+// the mask patterns. The model's header names the mask tables.
+struct Directory {
+  const char* what;
+  const char* name;
+  const char* count;
+  const std::vector<modegen::Table>* tables;
+  bool masks;
+  int size() const { return static_cast<int>(tables->size()) + (masks ? 2 : 0); }
+};
+
+bool WriteSource(const char* path, const modegen::ModelModes& m, const Directory& d) {
+  datagen::SourceFile out(path);
+  out.Begin(std::string(d.what) + " of " + m.model, kTool, {"\"" + std::string(m.model) + ".h\""}, m.nameSpace,
+            false);
+  out.Print("namespace {\n");
+  for (const modegen::Table& t : *d.tables) WriteTable(out, t);
+  out.Print("\n}  // namespace\n\nconst RESOURCE_ENTRY %s[%s] = {\n", d.name, d.count);
+  for (const modegen::Table& t : *d.tables) {
+    out.Print("    {%d, %s, sizeof %s},\n", t.id, t.name.c_str(), t.name.c_str());
+    if (d.masks && t.id == 102) {
+      out.Print("    {103, weave_mask_1bit, sizeof weave_mask_1bit},\n");
+      out.Print("    {104, weave_mask_2bit, sizeof weave_mask_2bit},\n");
     }
   }
-  std::fprintf(out, "};\n\n}  // namespace %s\n", m.nameSpace);
-  if (std::fclose(out) != 0) {
-    std::perror(path);
-    return false;
+  out.Print("};\n");
+  out.End(m.nameSpace);
+  return out.Close();
+}
+
+// The declarations of both directories and their counts.
+bool WriteHeader(const char* path, const modegen::ModelModes& m, const Directory (&dirs)[2]) {
+  datagen::SourceFile out(path);
+  out.Begin(std::string("Printer-mode data and weave tables of ") + m.model, kTool, {"\"profile.h\""}, m.nameSpace,
+            true);
+  for (const Directory& d : dirs) {
+    out.Print("\n// %s:", d.what);
+    for (const modegen::Table& t : *d.tables) out.Print(" %d%s", t.id, d.masks && t.id == 102 ? " 103 104" : "");
+    out.Print(".\ninline constexpr int %s = %d;\nextern const RESOURCE_ENTRY %s[%s];\n", d.count, d.size(), d.name,
+              d.count);
   }
-  return true;
+  out.End(m.nameSpace);
+  return out.Close();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s MODEL MODE_DATA.cpp WEAVE_TABLES.cpp\n", argv[0]);
-    return 2;
-  }
-  const modegen::ModelModes* model = modegen::FindModel(argv[1]);
-  if (!model) {
-    std::fprintf(stderr, "%s: no print modes for model %s\n", argv[0], argv[1]);
-    return 2;
-  }
+  const modegen::ModelModes* model = datagen::DescriptionOf(
+      argc, argv, 3, 0, "MODE_DATA.cpp WEAVE_TABLES.cpp TABLES.h", modegen::FindModel, "print modes");
+  if (!model) return 2;
   modegen::Output tables;
   std::string error;
   if (!modegen::Build(*model, tables, error)) {
     std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], error.c_str());
     return 1;
   }
-  return WriteFile(argv[2], *model, "Printer-mode data", tables.modeData, "mode_data_resources",
-                   "kModeDataResourceCount", false) &&
-                 WriteFile(argv[3], *model, "Weave tables", tables.weave, "weave_table_entries", "kWeaveTableCount",
-                           true)
-             ? 0
-             : 1;
+  const Directory dirs[2] = {
+      {"Printer-mode data (Res_Get)", "mode_data_resources", "kModeDataResourceCount", &tables.modeData, false},
+      {"Weave tables (ZB_GetResource)", "weave_table_entries", "kWeaveTableCount", &tables.weave, true},
+  };
+  const bool header = WriteHeader(argv[4], *model, dirs);
+  const bool modeData = WriteSource(argv[2], *model, dirs[0]);
+  return header && modeData && WriteSource(argv[3], *model, dirs[1]) ? 0 : 1;
 }

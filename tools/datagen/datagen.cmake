@@ -1,0 +1,36 @@
+# The generators of the model data given only as a format, built once for every model (included from the
+# top-level CMakeLists.txt), and libprt_generate, which runs one of them for a model at build time.
+set(_datagen ${CMAKE_CURRENT_LIST_DIR})
+
+# What every generator writes with: the generated files.
+add_library(datagen_output STATIC ${_datagen}/source_file.cpp)
+target_include_directories(datagen_output PUBLIC ${_datagen})
+
+add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp)
+target_include_directories(colour_table_model PUBLIC ${_datagen}/colour ${PROJECT_SOURCE_DIR}/framework/colour
+                                              PRIVATE ${_datagen})
+add_executable(colour_table_gen ${_datagen}/colour/main.cpp)
+target_link_libraries(colour_table_gen PRIVATE colour_table_model datagen_output)
+
+add_executable(halftone_table_gen ${_datagen}/halftone/main.cpp ${_datagen}/halftone/halftone_model.cpp
+                                  ${_datagen}/halftone/model_tables.cpp)
+target_include_directories(halftone_table_gen PRIVATE ${_datagen}/halftone)
+target_link_libraries(halftone_table_gen PRIVATE datagen_output)
+
+add_library(mode_table_model STATIC ${_datagen}/modes/mode_model.cpp ${_datagen}/modes/model_modes.cpp)
+target_include_directories(mode_table_model PUBLIC ${_datagen}/modes)
+add_executable(mode_table_gen ${_datagen}/modes/main.cpp)
+target_link_libraries(mode_table_gen PRIVATE mode_table_model datagen_output)
+
+add_executable(weave_masks_gen ${_datagen}/weave_masks.cpp)
+target_link_libraries(weave_masks_gen PRIVATE datagen_output)
+
+# libprt_generate(OUT_VAR TOOL MODEL WHAT FILE...): runs `TOOL MODEL <MODEL>_FILE...` at build time into the
+# current build directory (WHAT names the data in the build's messages) and puts the files' paths, in the
+# order given, into OUT_VAR.
+function(libprt_generate out tool model what)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_BINARY_DIR}/${model}_ OUTPUT_VARIABLE files)
+  add_custom_command(OUTPUT ${files} COMMAND ${tool} ${model} ${files} DEPENDS ${tool}
+                     COMMENT "Generating the ${what} of ${model}" VERBATIM)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
