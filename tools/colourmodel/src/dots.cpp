@@ -76,6 +76,50 @@ Axis MakeAxis(unsigned res) {
   return {cell, span / kTile, span / cell};
 }
 
+// A column of tiles: its cell, where it lies in the cell (its phase), its output pixel, and its spots
+// inside the page.
+struct Column {
+  long cell, phase, pixel;
+  std::uint64_t valid;
+};
+
+// Counts the spots of one row of tiles into the pixels, under every set of inks; `phases` (null when no
+// dot reaches the row) are the row's reaches by column phase, `rowAt[dj]` the cells dj rows below the
+// row's. The loop is built twice, with and without the POPCNT instruction, for the loader to pick the
+// one the processor runs; nothing may be thrown through that dispatch, and nothing here throws.
+__attribute__((target_clones("popcnt", "default"))) void CountRow(const std::vector<Column>& columns,
+                                                                  std::uint64_t validY,
+                                                                  const std::vector<Reach>* phases,
+                                                                  const std::uint8_t* const* rowAt,
+                                                                  SpotCounts* counts) noexcept {
+  for (const Column& col : columns) {
+    const std::uint64_t valid = validY & col.valid;
+    SpotCounts& c = counts[col.pixel];
+    c[0] += std::uint64_t(__builtin_popcountll(valid));
+    if (!phases) continue;
+    std::uint64_t m[kInkCount] = {};
+    std::uint32_t any = 0;
+    for (const Reach& r : phases[col.phase]) {
+      const std::uint8_t* p = rowAt[r.dj] + col.cell + r.di;
+      const std::uint32_t v = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+      if (!v) continue;
+      any |= v;
+      for (int ink = 0; ink < kInkCount; ++ink) {
+        const std::uint32_t x = v >> (2 * ink) & 0x030303;
+        m[ink] |= r.mask[(x | x >> 6 | x >> 12) & 63];
+      }
+    }
+    if (!any) continue;
+    std::uint64_t under[kPrimaryCount];  // spots under every ink of each set
+    under[0] = valid;
+    for (int s = 1; s < kPrimaryCount; ++s) {
+      const int top = s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0;
+      under[s] = under[s ^ (1 << top)] & m[top];
+      c[std::size_t(s)] += std::uint64_t(__builtin_popcountll(under[s]));
+    }
+  }
+}
+
 }  // namespace
 
 std::array<double, 4> dotDiameters(Media media, unsigned hRes, unsigned vRes) {
@@ -100,9 +144,6 @@ Areas areasOf(const SpotCounts& counts) {
   return areas;
 }
 
-// The hot loop is built twice, with and without the POPCNT instruction, and the loader picks the one the
-// processor runs.
-__attribute__((target_clones("popcnt", "default")))
 void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
                const std::function<void(long, long, const std::vector<SpotCounts>&)>& row) {
   CheckGrid(page.hRes, page.vRes);
@@ -204,15 +245,11 @@ void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
     ringAny[std::size_t(slot)] = any;
   };
 
-  // Per tile column: its cell, where it lies in the cell, its output pixel and its spots inside the page.
-  std::vector<long> baseX(static_cast<std::size_t>(tilesW)), phaseX(static_cast<std::size_t>(tilesW)), pixelX(static_cast<std::size_t>(tilesW));
-  std::vector<std::uint64_t> validX(static_cast<std::size_t>(tilesW));
+  std::vector<Column> columns(static_cast<std::size_t>(tilesW));
   for (long tx = 0; tx < tilesW; ++tx) {
-    baseX[std::size_t(tx)] = ax.baseCell(tx);
-    phaseX[std::size_t(tx)] = tx % ax.period;
-    pixelX[std::size_t(tx)] = tx / pixelW;
     const long cols = std::min<long>(kTile, spotsW - tx * kTile);
-    validX[std::size_t(tx)] = std::uint64_t(0x0101010101010101) * ((1u << cols) - 1);
+    columns[std::size_t(tx)] = {ax.baseCell(tx), tx % ax.period, tx / pixelW,
+                                std::uint64_t(0x0101010101010101) * ((1u << cols) - 1)};
   }
 
   std::vector<SpotCounts> counts(static_cast<std::size_t>((tilesW + pixelW - 1) / pixelW));
@@ -225,38 +262,10 @@ void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
       rows[std::size_t(dj - djMin)] = cells.data() + slot * rowLen - xFirst;
       blank = blank && !ringAny[std::size_t(slot)];
     }
-    const std::uint8_t* const* rowAt = rows.data() - djMin;
     const long validRows = std::min<long>(kTile, spotsH - ty * kTile);
     const std::uint64_t validY = validRows == kTile ? ~std::uint64_t(0) : (std::uint64_t(1) << (validRows * kTile)) - 1;
-    const std::vector<Reach>* phaseRow = &reaches[std::size_t(ty % ay.period * ax.period)];
-    for (long tx = 0; tx < tilesW; ++tx) {
-      const std::uint64_t valid = validY & validX[std::size_t(tx)];
-      SpotCounts& c = counts[std::size_t(pixelX[std::size_t(tx)])];
-      c[0] += std::uint64_t(__builtin_popcountll(valid));
-      if (blank) continue;
-      const long bx = baseX[std::size_t(tx)];
-      std::uint64_t m[kInkCount] = {};
-      std::uint32_t any = 0;
-      for (const Reach& r : phaseRow[phaseX[std::size_t(tx)]]) {
-        const std::uint8_t* p = rowAt[r.dj] + bx + r.di;
-        const std::uint32_t v = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-        if (!v) continue;
-        any |= v;
-        for (int ink = 0; ink < kInkCount; ++ink) {
-          const std::uint32_t x = v >> (2 * ink) & 0x030303;
-          m[ink] |= r.mask[(x | x >> 6 | x >> 12) & 63];
-        }
-      }
-      if (!any) continue;
-      // Spots under every ink of each set.
-      std::uint64_t under[kPrimaryCount];
-      under[0] = valid;
-      for (int s = 1; s < kPrimaryCount; ++s) {
-        const int top = s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0;
-        under[s] = under[s ^ (1 << top)] & m[top];
-        c[std::size_t(s)] += std::uint64_t(__builtin_popcountll(under[s]));
-      }
-    }
+    CountRow(columns, validY, blank ? nullptr : &reaches[std::size_t(ty % ay.period * ax.period)],
+             rows.data() - djMin, counts.data());
     if ((ty + 1) % pixelH == 0 || ty + 1 == tilesH) {
       row(ty / pixelH, (tilesH + pixelH - 1) / pixelH, counts);
       std::fill(counts.begin(), counts.end(), SpotCounts{});

@@ -43,7 +43,7 @@ void Write(std::FILE* out, const char* name, const DataSet& set, const std::stri
   const std::array<Xyz, 16> solids = Solids(set, path);
   std::fprintf(out, "// %s, read from %s.\nconst Primaries %s = {\"%s\", {{\n", set.descriptor.c_str(), path.c_str(),
                name, set.descriptor.c_str());
-  for (const Xyz& p : solids) std::fprintf(out, "    {%.17g, %.17g, %.17g},\n", p.x, p.y, p.z);
+  for (const Xyz& p : solids) std::fprintf(out, "    {%.15g, %.15g, %.15g},\n", p.x, p.y, p.z);
   std::fprintf(out, "}}};\n\n");
 }
 
