@@ -83,14 +83,16 @@ struct Column {
   std::uint64_t valid;
 };
 
-// Counts the spots of one row of tiles into the pixels, under every set of inks; `phases` (null when no
-// dot reaches the row) are the row's reaches by column phase, `rowAt[dj]` the cells dj rows below the
-// row's. The loop is built twice, with and without the POPCNT instruction, for the loader to pick the
-// one the processor runs; nothing may be thrown through that dispatch, and nothing here throws.
+// Counts the spots of one row of tiles into the pixels, under every set of inks. `phases` (null when no
+// dot reaches the row) are the row's reaches by column phase; `rowAt[dj]` holds, for the cells dj rows
+// below the row's, a reach's index into its masks for each ink in byte `ink`: the dot sizes of the cell
+// and of its two right neighbours. The loop is built twice, with and without the POPCNT instruction, for
+// the loader to pick the one the processor runs; nothing may be thrown through that dispatch, and nothing
+// here throws.
 __attribute__((target_clones("popcnt", "default"))) void CountRow(const std::vector<Column>& columns,
                                                                   std::uint64_t validY,
                                                                   const std::vector<Reach>* phases,
-                                                                  const std::uint8_t* const* rowAt,
+                                                                  const std::uint32_t* const* rowAt,
                                                                   SpotCounts* counts) noexcept {
   for (const Column& col : columns) {
     const std::uint64_t valid = validY & col.valid;
@@ -98,20 +100,15 @@ __attribute__((target_clones("popcnt", "default"))) void CountRow(const std::vec
     c[0] += std::uint64_t(__builtin_popcountll(valid));
     if (!phases) continue;
     std::uint64_t m[kInkCount] = {};
-    std::uint32_t any = 0;
     for (const Reach& r : phases[col.phase]) {
-      const std::uint8_t* p = rowAt[r.dj] + col.cell + r.di;
-      const std::uint32_t v = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-      if (!v) continue;
-      any |= v;
-      for (int ink = 0; ink < kInkCount; ++ink) {
-        const std::uint32_t x = v >> (2 * ink) & 0x030303;
-        m[ink] |= r.mask[(x | x >> 6 | x >> 12) & 63];
-      }
+      const std::uint32_t at = rowAt[r.dj][col.cell + r.di];
+#pragma GCC unroll 4
+      for (int ink = 0; ink < kInkCount; ++ink) m[ink] |= r.mask[at >> (8 * ink) & 63];
     }
-    if (!any) continue;
+    if (!(m[0] | m[1] | m[2] | m[3])) continue;
     std::uint64_t under[kPrimaryCount];  // spots under every ink of each set
     under[0] = valid;
+#pragma GCC unroll 16
     for (int s = 1; s < kPrimaryCount; ++s) {
       const int top = s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0;
       under[s] = under[s ^ (1 << top)] & m[top];
@@ -214,33 +211,39 @@ void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
     }
   }
 
-  // The cells the tiles reach, one byte a cell with two bits an ink, ink i in bits 2i+1..2i: a ring of
-  // the rows one tile row reaches, refilled as the tiles move down.
+  // The cells the tiles reach, as CountRow reads them; a ring holds the rows one tile row reaches,
+  // refilled as the tiles move down.
   const long xFirst = diMin, xLast = ax.baseCell(tilesW - 1) + diMax;
   const long rowLen = xLast - xFirst + 1;
   const long ring = djMax - djMin + 1;
-  std::vector<std::uint8_t> cells(static_cast<std::size_t>(ring * rowLen));
+  std::vector<std::uint32_t> cells(static_cast<std::size_t>(ring * rowLen));
+  std::vector<std::uint8_t> sizes(static_cast<std::size_t>(rowLen + 2));
   std::vector<long> ringRow(static_cast<std::size_t>(ring), std::numeric_limits<long>::min());
-  std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(ring));  // the tile row's, from its top
-  auto wrapped = [wrap](long i, long n) { return wrap ? (i % n + n) % n : i; };
   std::vector<std::uint8_t> ringAny(static_cast<std::size_t>(ring));
+  std::vector<const std::uint32_t*> rows(static_cast<std::size_t>(ring));
+  auto wrapped = [wrap](long i, long n) { return wrap ? (i % n + n) % n : i; };
   auto fill = [&](long cellRow, long slot) {
-    std::uint8_t* out = &cells[std::size_t(slot * rowLen)] - xFirst;  // out[x] for x in xFirst..xLast
-    std::fill(out + xFirst, out + xLast + 1, 0);
+    std::uint32_t* out = &cells[std::size_t(slot * rowLen)];
+    std::fill(out, out + rowLen, 0);
     const long y = wrapped(cellRow, page.height);
     std::uint8_t any = 0;
     for (int ink = 0; ink < kInkCount; ++ink) {
       const DotPlane& plane = page.ink[ink];
       if (!plane.bits || y < 0 || y >= page.height) continue;
       const std::uint8_t* bits = plane.bits + y * plane.stride;
-      auto dot = [&](long x) { return std::uint8_t((bits[x >> 2] >> (6 - 2 * (x & 3)) & 3) << (2 * ink)); };
+      auto dot = [&](long x) { return std::uint8_t(bits[x >> 2] >> (6 - 2 * (x & 3)) & 3); };
+      std::uint8_t* size = sizes.data() - xFirst;  // size[xFirst..xLast + 2]
+      std::fill(sizes.begin(), sizes.end(), 0);
       if (wrap) {
-        for (long x = xFirst; x <= xLast; ++x) out[x] |= dot(wrapped(x, page.width));
+        for (long x = xFirst; x <= xLast; ++x) size[x] = dot(wrapped(x, page.width));
       } else {
-        for (long x = std::max(0L, xFirst), end = std::min(page.width - 1, xLast); x <= end; ++x) out[x] |= dot(x);
+        for (long x = std::max(0L, xFirst), end = std::min(page.width - 1, xLast); x <= end; ++x) size[x] = dot(x);
+      }
+      for (long x = xFirst; x <= xLast; ++x) {
+        any |= size[x];
+        out[x - xFirst] |= std::uint32_t(size[x] << 4 | size[x + 1] << 2 | size[x + 2]) << (8 * ink);
       }
     }
-    for (long x = xFirst; x <= xLast; ++x) any |= out[x];
     ringRow[std::size_t(slot)] = cellRow;
     ringAny[std::size_t(slot)] = any;
   };
