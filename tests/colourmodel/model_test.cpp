@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "colourmodel/dataset.h"
@@ -50,6 +52,38 @@ Areas Demichel(const double (&cover)[4]) {
     for (int i = 0; i < 4; ++i) a[s] *= (s >> i & 1) ? cover[i] : 1 - cover[i];
   }
   return a;
+}
+
+TEST(DataSet, RejectsFilesItCannotUse) {
+  const std::string dir = ::testing::TempDir();
+  auto write = [&](const char* name, const char* text) {
+    const std::string path = dir + name;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text, f);
+    std::fclose(f);
+    return path;
+  };
+  const std::string noXyz = write("no_xyz.ti3",
+                                  "CTI3\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+                                  "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 0 0 0 0\nEND_DATA\n");
+  const std::string good = write("one_patch.ti3",
+                                 "CTI3\nNUMBER_OF_FIELDS 8\nBEGIN_DATA_FORMAT\n"
+                                 "SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n"
+                                 "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 10 20 30 40 1.5 2.5 3.5\nEND_DATA\n");
+  auto error = [](const std::string& path) {
+    try {
+      readDataSet(path);
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(error(dir + "missing.ti3"), dir + "missing.ti3: not a readable CGATS file");
+  EXPECT_EQ(error(noXyz), noXyz + ": no field XYZ_X");
+  const DataSet set = readDataSet(good);
+  ASSERT_EQ(set.patches.size(), 1u);
+  EXPECT_EQ(set.patches[0].cmyk[3], 40);
+  EXPECT_EQ(set.patches[0].xyz.z, 3.5);
 }
 
 TEST(ColourModel, PrimariesAreTheDataSetsSolidOverprints) {

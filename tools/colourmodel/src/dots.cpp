@@ -1,6 +1,6 @@
 // Dots painted as discs on the spot grid, counted by the set of inks covering each spot.
 //
-// The grid is worked in tiles of 8 x 8 spots (1/720 inch), one 64-bit mask per ink: the OR of what the
+// The grid is worked in tiles of 8 x 8 spots (1/1440 inch), one 64-bit mask per ink: the OR of what the
 // discs of the nearby cells cover of the tile. Which cells reach a tile, and the mask each dot size
 // paints there, depend only on where the tile lies in its cell, so they are tabled once per grid.
 #include <algorithm>
@@ -41,7 +41,8 @@ std::vector<std::pair<int, int>> DiscSpots(double diameter) {
   const int reach = int(r) + 2;
   std::vector<std::tuple<double, int, int, int>> near;  // of equal distance, the more compact first
   for (int i = 0; i < reach; ++i) {
-    for (int j = 0; j < reach; ++j) near.emplace_back((i + 0.5) * (i + 0.5) + (j + 0.5) * (j + 0.5), std::max(i, j), i, j);
+    for (int j = 0; j < reach; ++j)
+      near.emplace_back((i + 0.5) * (i + 0.5) + (j + 0.5) * (j + 0.5), std::max(i, j), i, j);
   }
   std::sort(near.begin(), near.end());
   std::vector<std::pair<int, int>> spots;
@@ -278,7 +279,8 @@ void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
 
 Areas patchAreas(Media media, const DotPage& patch) {
   Areas areas{};
-  paintDots(media, patch, true, 1, [&](long, long, const std::vector<SpotCounts>& counts) { areas = areasOf(counts[0]); });
+  paintDots(media, patch, true, 1,
+            [&](long, long, const std::vector<SpotCounts>& counts) { areas = areasOf(counts[0]); });
   return areas;
 }
 

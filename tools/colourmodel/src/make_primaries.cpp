@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
       std::perror(argv[3]);
       return 1;
     }
-    std::fprintf(out, "// Neugebauer primaries of the reference printer model, written by make_primaries. Do not edit.\n"
-                      "#include \"primaries.h\"\n\nnamespace colourmodel {\n\n");
+    std::fprintf(out,
+                 "// Neugebauer primaries of the reference printer model, written by make_primaries. Do not edit.\n"
+                 "#include \"primaries.h\"\n\nnamespace colourmodel {\n\n");
     Write(out, "kCoatedPrimaries", coated, argv[1]);
     Write(out, "kUncoatedPrimaries", uncoated, argv[2]);
     std::fprintf(out, "}  // namespace colourmodel\n");

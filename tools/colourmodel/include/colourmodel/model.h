@@ -69,7 +69,8 @@ struct DotPage {
 std::array<double, 4> dotDiameters(Media media, unsigned hRes, unsigned vRes);
 
 // The paper area each primary covers in a patch: the page's dots repeated in both directions, one
-// period averaged. Throws std::invalid_argument for an empty page or an unusable grid.
+// period averaged; 1 - areas[0] is the paper the dots cover. Throws std::invalid_argument for an empty
+// page or an unusable grid.
 Areas patchAreas(Media media, const DotPage& patch);
 
 // The fraction of paper covered by a fill of dots of one size (1..3) in every cell.
@@ -83,6 +84,7 @@ struct Proof {
 
 class Model {
  public:
+  // Throws std::runtime_error when LittleCMS cannot make the sRGB transform.
   explicit Model(Media media);
   ~Model();
   Model(const Model&) = delete;
