@@ -201,16 +201,19 @@ TEST(Dots, ProofPixelsInsideThePageHaveThePatchColour) {
     SCOPED_TRACE(g.hRes);
     const long cellsX = g.hRes / 720;
     const long periodW = 2 * cellsX;
-    Dots patch(g.hRes, g.vRes, periodW, 2), page(g.hRes, g.vRes, 50 * cellsX, 30);
-    for (long y = 0; y < 30; ++y) {
-      for (long x = 0; x < 50 * cellsX; ++x) {
-        const long px = x % periodW, py = y % 2;
-        const std::uint8_t c = std::uint8_t((px + py) % 3), m = std::uint8_t(px == 0 ? 3 : 0);
-        const std::uint8_t yl = std::uint8_t(py == 1 ? 1 : 0);
-        page.at(kCyan, x, y) = c, page.at(kMagenta, x, y) = m, page.at(kYellow, x, y) = yl;
-        if (x < periodW && y < 2) patch.at(kCyan, x, y) = c, patch.at(kMagenta, x, y) = m, patch.at(kYellow, x, y) = yl;
+    auto pattern = [periodW](Dots& d) {
+      for (long y = 0; y < d.height; ++y) {
+        for (long x = 0; x < d.width; ++x) {
+          const long px = x % periodW, py = y % 2;
+          d.at(kCyan, x, y) = std::uint8_t((px + py) % 3);
+          d.at(kMagenta, x, y) = std::uint8_t(px == 0 ? 3 : 0);
+          d.at(kYellow, x, y) = std::uint8_t(py == 1 ? 1 : 0);
+        }
       }
-    }
+    };
+    Dots patch(g.hRes, g.vRes, periodW, 2), page(g.hRes, g.vRes, 50 * cellsX, 30);
+    pattern(patch);
+    pattern(page);
     const Model model(Media::Coated);
     const Xyz want = model.patch(patch.page());
     const Proof proof = model.proof(page.page(), 4);
