@@ -190,6 +190,17 @@ TEST(ColourModel, SrgbIsRelativeToThePaper) {
     const std::vector<int> k = px(1u << kBlack);  // dark and near neutral
     EXPECT_LT(*std::max_element(k.begin(), k.end()), 100);
     EXPECT_LE(*std::max_element(k.begin(), k.end()) - *std::min_element(k.begin(), k.end()), 12);
+    // Runs of one colour, converted once, come out as every colour converted alone.
+    const unsigned sequence[] = {0, 0, 1, 1, 1, 0, 8, 15, 15};
+    std::vector<Xyz> runs;
+    std::vector<std::uint8_t> alone;
+    for (unsigned inks : sequence) {
+      runs.push_back(solids[inks]);
+      alone.insert(alone.end(), rgb + 3 * inks, rgb + 3 * inks + 3);
+    }
+    std::vector<std::uint8_t> converted(runs.size() * 3);
+    model.srgb(runs.data(), runs.size(), converted.data());
+    EXPECT_EQ(converted, alone);
   }
 }
 

@@ -65,12 +65,25 @@ void Model::srgb(const Xyz* xyz, std::size_t count, std::uint8_t* rgb) const {
   const cmsCIEXYZ* d50 = cmsD50_XYZ();
   const Xyz& paper = primaries_[0];
   const double sx = d50->X / paper.x, sy = d50->Y / paper.y, sz = d50->Z / paper.z;
-  cmsCIEXYZ chunk[1024];
-  for (std::size_t done = 0; done < count;) {
-    const std::size_t n = std::min(count - done, sizeof chunk / sizeof chunk[0]);
-    for (std::size_t i = 0; i < n; ++i) chunk[i] = {xyz[done + i].x * sx, xyz[done + i].y * sy, xyz[done + i].z * sz};
-    cmsDoTransform(srgb_->handle, chunk, rgb + 3 * done, cmsUInt32Number(n));
-    done += n;
+  // A run of one colour (bare paper, a flat fill) is converted once.
+  constexpr std::size_t kChunk = 1024;
+  cmsCIEXYZ colours[kChunk];
+  std::size_t runs[kChunk];
+  std::uint8_t out[3 * kChunk];
+  for (std::size_t i = 0; i < count;) {
+    std::size_t n = 0;
+    for (; i < count && n < kChunk; ++n) {
+      const Xyz& c = xyz[i];
+      std::size_t run = 1;
+      while (i + run < count && xyz[i + run].x == c.x && xyz[i + run].y == c.y && xyz[i + run].z == c.z) ++run;
+      colours[n] = {c.x * sx, c.y * sy, c.z * sz};
+      runs[n] = run;
+      i += run;
+    }
+    cmsDoTransform(srgb_->handle, colours, out, cmsUInt32Number(n));
+    for (std::size_t k = 0; k < n; ++k) {
+      for (std::size_t r = 0; r < runs[k]; ++r, rgb += 3) std::copy(out + 3 * k, out + 3 * k + 3, rgb);
+    }
   }
 }
 
