@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a fresh Debian machine (as root, or with sudo).
 set -euo pipefail
-packages=(cmake make g++ g++-multilib googletest libbenchmark-dev libpng-dev zlib1g-dev
+packages=(cmake make g++ g++-multilib googletest libbenchmark-dev libpng-dev zlib1g-dev liblcms2-dev liblcms2-dev:i386 icc-profiles-free
           libpng-dev:i386 zlib1g-dev:i386 clang libclang-rt-14-dev binutils)
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

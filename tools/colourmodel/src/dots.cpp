@@ -1,0 +1,296 @@
+// Dots painted as discs on the spot grid, counted by the set of inks covering each spot.
+//
+// The grid is worked in tiles of 8 x 8 spots (1/1440 inch), one 64-bit mask per ink: the OR of what the
+// discs of the nearby cells cover of the tile. Which cells reach a tile, and the mask each dot size
+// paints there, depend only on where the tile lies in its cell, so they are tabled once per grid.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include "dots.h"
+
+namespace colourmodel {
+namespace {
+
+constexpr double kMicronsPerInch = 25400;
+constexpr double kSpotMicrons = kMicronsPerInch / kSpotsPerInch;
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kTile = 8;  // spots a tile side
+constexpr long kTilesPer720th = kSpotsPerInch / 720 / kTile;
+static_assert(kTilesPer720th * 720 * kTile == kSpotsPerInch, "a 720th of an inch is a whole number of tiles");
+constexpr long kMaxSpots = 1L << 30;
+
+void CheckGrid(unsigned hRes, unsigned vRes) {
+  for (unsigned res : {hRes, vRes}) {
+    if (res == 0 || (kSpotsPerInch / 2) % res != 0)
+      throw std::invalid_argument("dot grid of " + std::to_string(hRes) + " x " + std::to_string(vRes) +
+                                  " dpi: each resolution must divide " + std::to_string(kSpotsPerInch / 2));
+  }
+}
+
+// The spots of a disc, as the offsets of their top-left corners from its centre (a spot corner). The
+// spots nearest the centre are taken four at a time, one quarter turn apart, for as long as that brings
+// their area closer to the disc's, so that small discs keep their area within a few per cent.
+std::vector<std::pair<int, int>> DiscSpots(double diameter) {
+  const double r = diameter / 2 / kSpotMicrons;
+  const double target = kPi * r * r;
+  const int reach = int(r) + 2;
+  std::vector<std::tuple<double, int, int, int>> near;  // of equal distance, the more compact first
+  for (int i = 0; i < reach; ++i) {
+    for (int j = 0; j < reach; ++j)
+      near.emplace_back((i + 0.5) * (i + 0.5) + (j + 0.5) * (j + 0.5), std::max(i, j), i, j);
+  }
+  std::sort(near.begin(), near.end());
+  std::vector<std::pair<int, int>> spots;
+  for (const auto& [d, far, i, j] : near) {
+    const double count = double(spots.size());
+    if (std::fabs(count + 4 - target) >= std::fabs(count - target)) break;
+    spots.insert(spots.end(), {{i, j}, {-j - 1, i}, {-i - 1, -j - 1}, {j, -i - 1}});
+  }
+  return spots;
+}
+
+// Three neighbouring cells of a row that reach a tile, from where the tile lies in its cell: the first
+// one's offset from the tile's cell, and the mask painted on the tile by each combination of their dot
+// sizes (index: the sizes of the first, second and third cell in bits 5-4, 3-2 and 1-0).
+struct Reach {
+  long di, dj;
+  std::uint64_t mask[64];
+};
+
+// One grid axis: the tiles' positions in their cells repeat every `period` tiles.
+struct Axis {
+  long cell;    // spots a cell
+  long period;  // tiles
+  long cellsPerPeriod;
+  long baseCell(long tile) const { return tile / period * cellsPerPeriod + tile % period * kTile / cell; }
+  long offset(long tile) const { return tile % period * kTile % cell; }  // spots from the cell's edge
+};
+
+Axis MakeAxis(unsigned res) {
+  const long cell = long(kSpotsPerInch / res);
+  const long span = std::lcm(long(kTile), cell);
+  return {cell, span / kTile, span / cell};
+}
+
+// A column of tiles: its cell, where it lies in the cell (its phase), its output pixel, and its spots
+// inside the page.
+struct Column {
+  long cell, phase, pixel;
+  std::uint64_t valid;
+};
+
+// Counts the spots of one row of tiles into the pixels, under every set of inks. `phases` (null when no
+// dot reaches the row) are the row's reaches by column phase; `rowAt[dj]` holds, for the cells dj rows
+// below the row's, a reach's index into its masks for each ink in byte `ink`: the dot sizes of the cell
+// and of its two right neighbours. The loop is built twice, with and without the POPCNT instruction, for
+// the loader to pick the one the processor runs; nothing may be thrown through that dispatch, and nothing
+// here throws.
+__attribute__((target_clones("popcnt", "default"))) void CountRow(const std::vector<Column>& columns,
+                                                                  std::uint64_t validY,
+                                                                  const std::vector<Reach>* phases,
+                                                                  const std::uint32_t* const* rowAt,
+                                                                  SpotCounts* counts) noexcept {
+  for (const Column& col : columns) {
+    const std::uint64_t valid = validY & col.valid;
+    SpotCounts& c = counts[col.pixel];
+    c[0] += std::uint64_t(__builtin_popcountll(valid));
+    if (!phases) continue;
+    std::uint64_t m[kInkCount] = {};
+    for (const Reach& r : phases[col.phase]) {
+      const std::uint32_t at = rowAt[r.dj][col.cell + r.di];
+#pragma GCC unroll 4
+      for (int ink = 0; ink < kInkCount; ++ink) m[ink] |= r.mask[at >> (8 * ink) & 63];
+    }
+    if (!(m[0] | m[1] | m[2] | m[3])) continue;
+    std::uint64_t under[kPrimaryCount];  // spots under every ink of each set
+    under[0] = valid;
+#pragma GCC unroll 16
+    for (int s = 1; s < kPrimaryCount; ++s) {
+      const int top = s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0;
+      under[s] = under[s ^ (1 << top)] & m[top];
+      c[std::size_t(s)] += std::uint64_t(__builtin_popcountll(under[s]));
+    }
+  }
+}
+
+}  // namespace
+
+std::array<double, 4> dotDiameters(Media media, unsigned hRes, unsigned vRes) {
+  CheckGrid(hRes, vRes);
+  const unsigned coarser = std::min(hRes, vRes);
+  const double scale = (coarser >= 720 ? 1.0 : 720.0 / coarser) * (media == Media::Uncoated ? 1.15 : 1.0);
+  return {0, 30 * scale, 42 * scale, 53 * scale};
+}
+
+Areas areasOf(const SpotCounts& counts) {
+  // counts[S] is the number of spots under every ink of S; undo the inclusion to get the spots under
+  // exactly the inks of S.
+  std::array<std::int64_t, kPrimaryCount> exact;
+  for (int s = 0; s < kPrimaryCount; ++s) exact[std::size_t(s)] = std::int64_t(counts[std::size_t(s)]);
+  for (int ink = 0; ink < kInkCount; ++ink) {
+    for (int s = 0; s < kPrimaryCount; ++s) {
+      if (!(s & (1 << ink))) exact[std::size_t(s)] -= exact[std::size_t(s | (1 << ink))];
+    }
+  }
+  Areas areas;
+  for (int s = 0; s < kPrimaryCount; ++s) areas[std::size_t(s)] = double(exact[std::size_t(s)]) / double(counts[0]);
+  return areas;
+}
+
+void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
+               const std::function<void(long, long, const std::vector<SpotCounts>&)>& row) {
+  CheckGrid(page.hRes, page.vRes);
+  if (page.width <= 0 || page.height <= 0) throw std::invalid_argument("a dot page needs cells");
+  if (pixelSize < 1) throw std::invalid_argument("an output pixel needs a size");
+  for (const DotPlane& plane : page.ink) {
+    if (plane.bits && plane.stride < (page.width + 3) / 4) throw std::invalid_argument("dot plane rows too short");
+  }
+  const Axis ax = MakeAxis(page.hRes), ay = MakeAxis(page.vRes);
+  if (page.width > kMaxSpots / ax.cell || page.height > kMaxSpots / ay.cell)
+    throw std::invalid_argument("dot page too large");
+  const long spotsW = page.width * ax.cell, spotsH = page.height * ay.cell;
+  const long tilesW = (spotsW + kTile - 1) / kTile, tilesH = (spotsH + kTile - 1) / kTile;
+  // A patch is one output pixel however large.
+  const long pixelTiles = pixelSize * kTilesPer720th;
+  const long pixelW = wrap ? tilesW : pixelTiles, pixelH = wrap ? tilesH : pixelTiles;
+
+  // What the dots of three neighbouring cells of a row paint on a tile, by where the tile lies in its
+  // cell.
+  const std::array<double, 4> diameters = dotDiameters(media, page.hRes, page.vRes);
+  // Each size's disc as a map of the spots it covers, `side` spots square around its centre.
+  int radius = 0;
+  std::vector<std::pair<int, int>> spots[4];
+  for (int size = 1; size <= 3; ++size) {
+    spots[size] = DiscSpots(diameters[std::size_t(size)]);
+    for (const auto& [x, y] : spots[size]) radius = std::max({radius, x + 1, -x, y + 1, -y});
+  }
+  const long side = 2 * radius;
+  std::vector<std::uint8_t> disc[4];
+  for (int size = 1; size <= 3; ++size) {
+    disc[size].assign(static_cast<std::size_t>(side * side), 0);
+    for (const auto& [x, y] : spots[size]) disc[size][std::size_t((y + radius) * side + x + radius)] = 1;
+  }
+  std::vector<std::vector<Reach>> reaches(static_cast<std::size_t>(ax.period * ay.period));
+  long diMin = 0, diMax = 0, djMin = 0, djMax = 0;
+  const long ri = (radius + kTile) / ax.cell + 2, rj = (radius + kTile) / ay.cell + 2;
+  for (long py = 0; py < ay.period; ++py) {
+    for (long px = 0; px < ax.period; ++px) {
+      const long fx = ax.offset(px), fy = ay.offset(py);
+      auto paints = [&](long di, long dj, int size) {
+        std::uint64_t mask = 0;
+        const long cx = di * ax.cell + ax.cell / 2 - fx - radius, cy = dj * ay.cell + ay.cell / 2 - fy - radius;
+        for (long y = std::max(0L, cy); y < std::min<long>(kTile, cy + side); ++y) {
+          for (long x = std::max(0L, cx); x < std::min<long>(kTile, cx + side); ++x) {
+            if (disc[size][std::size_t((y - cy) * side + x - cx)]) mask |= std::uint64_t(1) << (y * kTile + x);
+          }
+        }
+        return mask;
+      };
+      for (long dj = -rj; dj <= rj; ++dj) {
+        long first = ri + 1, last = -ri - 1;  // the cells of the row whose largest dot reaches the tile
+        for (long di = -ri; di <= ri; ++di) {
+          if (paints(di, dj, 3)) first = std::min(first, di), last = std::max(last, di);
+        }
+        for (long di = first; di <= last; di += 3) {
+          std::uint64_t single[3][4] = {};
+          for (int k = 0; k < 3 && di + k <= last; ++k) {
+            for (int size = 1; size <= 3; ++size) single[k][size] = paints(di + k, dj, size);
+          }
+          Reach r{di, dj, {}};
+          for (unsigned sizes = 0; sizes < 64; ++sizes)
+            r.mask[sizes] = single[0][sizes >> 4] | single[1][sizes >> 2 & 3] | single[2][sizes & 3];
+          reaches[std::size_t(py * ax.period + px)].push_back(r);
+          diMin = std::min(diMin, di), diMax = std::max(diMax, di + 2);
+          djMin = std::min(djMin, dj), djMax = std::max(djMax, dj);
+        }
+      }
+    }
+  }
+
+  // The cells the tiles reach, as CountRow reads them; a ring holds the rows one tile row reaches,
+  // refilled as the tiles move down.
+  const long xFirst = diMin, xLast = ax.baseCell(tilesW - 1) + diMax;
+  const long rowLen = xLast - xFirst + 1;
+  const long ring = djMax - djMin + 1;
+  std::vector<std::uint32_t> cells(static_cast<std::size_t>(ring * rowLen));
+  std::vector<std::uint8_t> sizes(static_cast<std::size_t>(rowLen + 2));
+  std::vector<long> ringRow(static_cast<std::size_t>(ring), std::numeric_limits<long>::min());
+  std::vector<std::uint8_t> ringAny(static_cast<std::size_t>(ring));
+  std::vector<const std::uint32_t*> rows(static_cast<std::size_t>(ring));
+  auto wrapped = [wrap](long i, long n) { return wrap ? (i % n + n) % n : i; };
+  auto fill = [&](long cellRow, long slot) {
+    std::uint32_t* out = &cells[std::size_t(slot * rowLen)];
+    std::fill(out, out + rowLen, 0);
+    const long y = wrapped(cellRow, page.height);
+    std::uint8_t any = 0;
+    for (int ink = 0; ink < kInkCount; ++ink) {
+      const DotPlane& plane = page.ink[ink];
+      if (!plane.bits || y < 0 || y >= page.height) continue;
+      const std::uint8_t* bits = plane.bits + y * plane.stride;
+      auto dot = [&](long x) { return std::uint8_t(bits[x >> 2] >> (6 - 2 * (x & 3)) & 3); };
+      std::uint8_t* size = sizes.data() - xFirst;  // size[xFirst..xLast + 2]
+      std::fill(sizes.begin(), sizes.end(), 0);
+      if (wrap) {
+        for (long x = xFirst; x <= xLast; ++x) size[x] = dot(wrapped(x, page.width));
+      } else {
+        for (long x = std::max(0L, xFirst), end = std::min(page.width - 1, xLast); x <= end; ++x) size[x] = dot(x);
+      }
+      for (long x = xFirst; x <= xLast; ++x) {
+        any |= size[x];
+        out[x - xFirst] |= std::uint32_t(size[x] << 4 | size[x + 1] << 2 | size[x + 2]) << (8 * ink);
+      }
+    }
+    ringRow[std::size_t(slot)] = cellRow;
+    ringAny[std::size_t(slot)] = any;
+  };
+
+  std::vector<Column> columns(static_cast<std::size_t>(tilesW));
+  for (long tx = 0; tx < tilesW; ++tx) {
+    const long cols = std::min<long>(kTile, spotsW - tx * kTile);
+    columns[std::size_t(tx)] = {ax.baseCell(tx), tx % ax.period, tx / pixelW,
+                                std::uint64_t(0x0101010101010101) * ((1u << cols) - 1)};
+  }
+
+  std::vector<SpotCounts> counts(static_cast<std::size_t>((tilesW + pixelW - 1) / pixelW));
+  for (long ty = 0; ty < tilesH; ++ty) {
+    const long by = ay.baseCell(ty);
+    bool blank = true;
+    for (long dj = djMin; dj <= djMax; ++dj) {
+      const long slot = ((by + dj) % ring + ring) % ring;
+      if (ringRow[std::size_t(slot)] != by + dj) fill(by + dj, slot);
+      rows[std::size_t(dj - djMin)] = cells.data() + slot * rowLen - xFirst;
+      blank = blank && !ringAny[std::size_t(slot)];
+    }
+    const long validRows = std::min<long>(kTile, spotsH - ty * kTile);
+    const std::uint64_t validY = validRows == kTile ? ~std::uint64_t(0) : (std::uint64_t(1) << (validRows * kTile)) - 1;
+    CountRow(columns, validY, blank ? nullptr : &reaches[std::size_t(ty % ay.period * ax.period)],
+             rows.data() - djMin, counts.data());
+    if ((ty + 1) % pixelH == 0 || ty + 1 == tilesH) {
+      row(ty / pixelH, (tilesH + pixelH - 1) / pixelH, counts);
+      std::fill(counts.begin(), counts.end(), SpotCounts{});
+    }
+  }
+}
+
+Areas patchAreas(Media media, const DotPage& patch) {
+  Areas areas{};
+  paintDots(media, patch, true, 1,
+            [&](long, long, const std::vector<SpotCounts>& counts) { areas = areasOf(counts[0]); });
+  return areas;
+}
+
+double fillCoverage(Media media, unsigned hRes, unsigned vRes, int dotSize) {
+  if (dotSize < 1 || dotSize > 3) throw std::invalid_argument("dot sizes are 1 to 3");
+  const std::uint8_t cell = std::uint8_t(dotSize << 6);
+  DotPage fill;
+  fill.hRes = hRes, fill.vRes = vRes, fill.width = 1, fill.height = 1;
+  fill.ink[kCyan] = {&cell, 1};
+  return 1 - patchAreas(media, fill)[0];
+}
+
+}  // namespace colourmodel
