@@ -38,8 +38,8 @@ std::string formatReport(const Result& result) {
   for (std::size_t i = 0; i < result.pages.size(); ++i) {
     const Page& p = result.pages[i];
     out += "page " + u(i + 1) + ": " + std::to_string(p.width) + " x " + std::to_string(p.height) + " dots at " +
-           u(p.hRes) + " x " + u(p.vRes) + " dpi, " + (p.endedByFormFeed ? "ended by a form feed" : "not ended by a form feed") +
-           "\n";
+           u(p.hRes) + " x " + u(p.vRes) + " dpi" + (p.sheet ? " (the whole sheet)" : "") + (p.mono ? ", mono" : "") +
+           ", " + (p.endedByFormFeed ? "ended by a form feed" : "not ended by a form feed") + "\n";
     for (int k = 0; k < kInkCount; ++k)
       if (p.planes[k].bitsPerDot || p.ink[k].dots || p.ink[k].outside)
         inkLine(out, "  ", k, p.ink[k], p.planes[k].bitsPerDot);
@@ -54,6 +54,7 @@ std::string formatReport(const Result& result) {
   out += "dots printed more than once: " + u(r.overprinted) + "\n";
   out += "dots outside the page: " + u(r.outside) + "\n";
   out += "vertical moves upwards: " + u(r.reverseMoves) + "\n";
+  for (const std::string& w : result.warnings) out += "warning: " + w + "\n";
   if (result.errors.empty()) {
     out += "errors: none\n";
   } else {
