@@ -74,7 +74,9 @@ TEST(HostOutput, AFileAppearsOnlyWhenTheJobFinishes) {
       fate.replace(fate.find('X'), 1, path);
       EXPECT_EQ(out->abandon(), fate);
       EXPECT_EQ(exists(path), c.earlier != nullptr) << c.name;
-      if (c.earlier) EXPECT_EQ(host_test::readFile(path), c.earlier);
+      if (c.earlier) {
+        EXPECT_EQ(host_test::readFile(path), c.earlier);
+      }
     }
     out.reset();
     EXPECT_EQ(leftovers(dir, c.name), 0) << c.name;

@@ -234,7 +234,9 @@ TEST(HostProgram, EachMistakeSaysWhatToDoAndLeavesTheEarlierFileAsItWas) {
       EXPECT_NE(found, std::string::npos) << c.what << "\n  message: " << e.err << "\n  lacks: " << part;
       if (found != std::string::npos) at = found + part.size();
     }
-    if (c.status == 1) EXPECT_NE(e.err.find("prt-host: the earlier " + out + " is left as it was\n"), std::string::npos) << e.err;
+    if (c.status == 1) {
+      EXPECT_NE(e.err.find("prt-host: the earlier " + out + " is left as it was\n"), std::string::npos) << e.err;
+    }
     EXPECT_EQ(host_test::readFile(out), "earlier") << c.what;
     EXPECT_EQ(partFiles(dir), 0) << c.what;
   }
@@ -301,8 +303,10 @@ TEST(HostProgram, ListsTheModesThePlugInPrints) {
       << lines[0];
   EXPECT_EQ(lines[1], "format  resolution  media type  level   high speed  halftones");
   EXPECT_EQ(countPrefix(lines, "COLOR   720         GPAPER      PHOTO   OFF         ED"), 1) << e.out;
+  // "PLUGIN: N combinations ...", N the number of lines below the heading.
   EXPECT_EQ(lines[0].compare(0, kPluginH.size() + 2, kPluginH + ": "), 0);
-  EXPECT_EQ(std::to_string(lines.size() - 2), lines[0].substr(kPluginH.size() + 2, lines[0].find(' ', kPluginH.size() + 2) - kPluginH.size() - 2));
+  const std::string count = lines[0].substr(kPluginH.size() + 2);
+  EXPECT_EQ(count.substr(0, count.find(' ')), std::to_string(lines.size() - 2));
 }
 
 TEST(HostProgram, LoadsPluginAAndReportsItsCodes) {

@@ -452,8 +452,8 @@ struct Decoder::Impl {
         if (len != 2 && len != 4) return badLength();
         break;
       case 'c':
-        // Page format: the top margin, where the head starts; a top above the margin the printer
-        // keeps itself comes out negative (two's complement in either form).
+        // Page format: the top margin, where the head starts. It comes out negative when the mode's
+        // top adjustment exceeds the job's margin (two's complement in either form).
         if (len != 4 && len != 8) return badLength();
         formatTop = len == 4 ? s16(d) : s32(d);
         break;
@@ -598,7 +598,8 @@ struct Decoder::Impl {
     if (!ruBase) return fail(here, "raster header before the raster-unit command");
     long long rowStep, pitch;
     if (!rasterGrid(here, ruBase, ruV, ruH, rowStep, pitch)) return Step::kStop;
-    return beginRows(here, "ESC i", 9, std::uint8_t(code), ink, offset, int(bpd), n, m, comp != 0, std::size_t(n) * 8 / bpd, rowStep, pitch);
+    return beginRows(here, "ESC i", 9, std::uint8_t(code), ink, offset, int(bpd), n, m, comp != 0,
+                     std::size_t(n) * 8 / bpd, rowStep, pitch);
   }
 
   Step shortRasterHeader() {
@@ -614,13 +615,13 @@ struct Decoder::Impl {
     if (!rasterGrid(here, 3600, v, hu, rowStep, pitch)) return Step::kStop;
     // The width counts bit columns; the rows are whole bytes.
     const int bpd = geo.shortHeaderBitsPerDot;
-    return beginRows(here, "ESC .", 8, colour, ink, offset, bpd, (n + 7) / 8, m, comp != 0, std::size_t(n) / unsigned(bpd), rowStep,
-                     pitch);
+    return beginRows(here, "ESC .", 8, colour, ink, offset, bpd, (n + 7) / 8, m, comp != 0,
+                     std::size_t(n) / unsigned(bpd), rowStep, pitch);
   }
 
-  Step beginRows(std::uint64_t here, const char* kind, std::size_t headerBytes, std::uint8_t code, int ink, int nozzleOffset, int bpd,
-                 std::size_t rowBytes, unsigned rowCount, bool compressed, std::size_t dots, long long rowStep,
-                 long long pitch) {
+  Step beginRows(std::uint64_t here, const char* kind, std::size_t headerBytes, std::uint8_t code, int ink,
+                 int nozzleOffset, int bpd, std::size_t rowBytes, unsigned rowCount, bool compressed, std::size_t dots,
+                 long long rowStep, long long pitch) {
     const unsigned gh = gridH(), gv = gridV();
     if (!pageHasRaster) {
       if (!startPage(here, gh, gv)) return Step::kStop;
