@@ -1,21 +1,49 @@
 #!/usr/bin/env bash
-# Sets up, builds, and prints the built-in sample chart through a plug-in to a printer stream file.
-# Usage: scripts/print-sample.sh [plugin] [prt-host options...]   (plugin_a or plugin_h; default plugin_a)
+# Sets up and builds what printing needs, prints the built-in sample chart (or the images given) through
+# a plug-in to a printer stream file, and decodes that stream into a report and a preview of the sheet.
+# Usage: scripts/print-sample.sh [plugin_a|plugin_h] [prt-host options] [IMAGE...]
+# Paths are taken from the directory it is run in. Without -o the stream goes to out/PLUGIN-sample.prn
+# in the repository; the preview is the stream's name with .png.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-plugin=${1:-plugin_a}
-shift || true
+root=$(cd "$(dirname "$0")/.." && pwd)
+plugin=plugin_a
+case "${1:-}" in
+  plugin_*) plugin=$1; shift ;;
+esac
 case "$plugin" in
   plugin_a|plugin_h) ;;
-  *) echo "unknown plugin: $plugin (plugin_a or plugin_h)" >&2; exit 2 ;;
+  *) echo "unknown plug-in: $plugin (plugin_a or plugin_h)" >&2; exit 2 ;;
 esac
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j "$(nproc)" --target prt-host prt-decode "$plugin" >/dev/null
-mkdir -p out
-stream="out/$plugin-sample.prn"
-build-release/bin/prt-host --plugin "build-release/plugins/$plugin.so" -o "$stream" "$@"
+
+# The stream goes where the host's -o says; the preview is made from that stream.
+stream=""
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[i]}" in
+    --) break ;;
+    -o|--output) stream=${args[i + 1]:-}; i=$((i + 1)) ;;
+    --output=*) stream=${args[i]#--output=} ;;
+    -o?*) stream=${args[i]#-o} ;;
+  esac
+done
+if [ "$stream" = "-" ]; then
+  echo "print-sample.sh decodes the stream it prints: give -o a file name (or use prt-host for standard output)" >&2
+  exit 2
+fi
+if [ -z "$stream" ]; then
+  mkdir -p "$root/out"
+  stream="$root/out/$plugin-sample.prn"
+  args=(-o "$stream" "${args[@]}")
+fi
+name=${stream##*/}
+if [[ "$name" == ?*.* ]]; then preview="${stream%.*}.png"; else preview="$stream.png"; fi
+
+bash "$root/scripts/deps.sh" print
+echo "building prt-host, prt-decode and $plugin in $root/build-release"
+cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-release" -j "$(nproc)" --target prt-host prt-decode "$plugin" >/dev/null
+"$root/build-release/bin/prt-host" --plugin "$root/build-release/plugins/$plugin.so" "${args[@]}"
 echo "printer stream: $stream"
-# Rebuild the printed page from the stream: a report and a preview a person can look at.
-build-release/tools/decode/prt-decode -g "models/$plugin/$plugin.geom" -s 1/4 --preview="out/$plugin-sample.png" "$stream"
-echo "preview: out/$plugin-sample.png"
+# Rebuild the printed sheet from the stream: a report and a preview a person can look at.
+"$root/build-release/tools/decode/prt-decode" -g "$root/models/$plugin/$plugin.geom" -s 1/4 --preview "$preview" "$stream"
+echo "preview: $preview"

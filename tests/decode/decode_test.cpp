@@ -535,6 +535,96 @@ TEST(MalformedInput, PagesBeyondTheStorageLimitEndDecodingInsteadOfExhaustingMem
   EXPECT_NE(r.errors[0].message.find("geometry"), std::string::npos);
 }
 
+// ------------------------------------------------------------------ the sheet
+
+// A 720 x 360 dpi grid (page unit 1/360 inch) with nozzle rows 2 rasters apart, on a sheet of 100 x 80
+// page units, whose page format starts the head 5 units above the sheet's top edge.
+StreamBuilder onSheet() {
+  StreamBuilder s;
+  s.grid(720, 360).rasterUnit(14400, 80, 20).paperSize(100, 80).pageFormat(-5, 70);
+  return s;
+}
+
+TEST(Sheet, ThePageIsTheWholeSheetAndTheHeadStartsAtThePageFormatsTop) {
+  Geometry g;
+  g.topOffset = 2;
+  g.leftOffset = -10;  // the sheet's left edge lies 10 columns left of position 0
+  StreamBuilder s = onSheet();
+  s.vmove(20).hpos(4).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr().ff();
+  s.ff();  // a sheet with nothing printed on it
+  Options sheet;
+  sheet.onSheet = true;
+  Result r = run(s, g, sheet);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  ASSERT_EQ(r.pages.size(), 2u);
+  for (const Page& p : r.pages) {
+    EXPECT_TRUE(p.sheet);
+    EXPECT_EQ(p.width, 200) << "100/360 inch across is 200 columns at 720 dpi";
+    EXPECT_EQ(p.height, 80);
+  }
+  EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 14, 20 - 5 - 2, 1}}));
+  EXPECT_TRUE(dotsOf(r.pages[1]).empty());
+  EXPECT_EQ(r.pages[1].hRes, 720u);
+  EXPECT_NE(formatReport(r).find("page 2: 200 x 80 dots at 720 x 360 dpi (the whole sheet), ended by a form feed"),
+            std::string::npos)
+      << formatReport(r);
+
+  // Off the sheet, the page begins where the head starts and reaches as far as its dots.
+  r = run(s, g);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  EXPECT_FALSE(r.pages[0].sheet);
+  EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 14, 20 - 2, 1}}));
+  EXPECT_EQ(r.pages[0].height, 19);
+  EXPECT_EQ(r.pages[1].width, 0);
+
+  // Dots past the sheet's edges are outside it.
+  StreamBuilder past = onSheet();
+  past.vmove(2).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr();  // above the top edge
+  past.vmove(80).hpos(195).raster(kRasterK, 0, 1, 1, 1).raw({0x81}).cr().ff();  // column 195 in, 202 out
+  r = run(past, Geometry(), sheet);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 195, 77, 1}}));
+  EXPECT_EQ(r.report.outside, 2u);
+}
+
+TEST(Sheet, APageTakesTheGeometryEntryOfItsGridAndInkSet) {
+  Geometry g;
+  std::string error;
+  ASSERT_TRUE(parseGeometry("offset K 16\noffset M 16\n"
+                            "grid 720x360 colour\nleft -10\n"
+                            "grid 720x360 mono\nleft -10\ntop 8\ndot-width 2\n",
+                            g, error))
+      << error;
+  Options sheet;
+  sheet.onSheet = true;
+  // Colour: the general nozzle offsets, the entry's left offset.
+  StreamBuilder colour = onSheet();
+  colour.vmove(10).hpos(0).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr().ff();
+  Result r = run(colour, g, sheet);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 10, 10 - 5 + 16 * 2, 1}}));
+  EXPECT_EQ(r.pages[0].dotWidth, 1);
+  EXPECT_TRUE(r.warnings.empty());
+  // Mono mode: the mono entry, which starts the head higher.
+  StreamBuilder mono = onSheet();
+  mono.monoMode().vmove(10).hpos(0).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr().ff();
+  r = run(mono, g, sheet);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 10, 10 - 5 - 8 + 16 * 2, 1}}));
+  EXPECT_TRUE(r.pages[0].mono);
+  EXPECT_EQ(r.pages[0].dotWidth, 2);
+  // A grid without an entry: the general settings, and a warning.
+  StreamBuilder other;
+  other.grid(360, 360).rasterUnit(14400, 80, 40).vmove(10).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr().ff();
+  r = run(other, g, sheet);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 0, 10 + 16 * 2, 1}}));
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0], "page 1: the geometry has no entry for the 360 x 360 dpi grid in colour; placed with its "
+                           "general settings");
+  EXPECT_NE(formatReport(r).find("warning: page 1: the geometry has no entry"), std::string::npos);
+}
+
 // ------------------------------------------------------------------ geometry description
 
 TEST(GeometryText, ReadsEverySettingAndNamesTheBadLine) {
@@ -559,12 +649,38 @@ TEST(GeometryText, ReadsEverySettingAndNamesTheBadLine) {
   EXPECT_EQ(g.pageHeight, 8224);
   EXPECT_EQ(g.shortHeaderBitsPerDot, 2);
 
+  // Entries per grid and ink set start from the general settings.
+  ASSERT_TRUE(parseGeometry("offset K 16\ngrid 1440x720 colour\nleft -168\ndot-width 2\ngrid 360x360 mono\ntop 48\n"
+                            "offset K 0\n",
+                            g, error))
+      << error;
+  ASSERT_EQ(g.grids.size(), 2u);
+  EXPECT_EQ(g.grids[0].hRes, 1440u);
+  EXPECT_EQ(g.grids[0].vRes, 720u);
+  EXPECT_FALSE(g.grids[0].mono);
+  EXPECT_EQ(g.grids[0].leftOffset, -168);
+  EXPECT_EQ(g.grids[0].topOffset, 186);
+  EXPECT_EQ(g.grids[0].nozzleOffset[kBlack], 16);
+  EXPECT_EQ(g.grids[0].dotWidth, 2);
+  EXPECT_TRUE(g.grids[1].mono);
+  EXPECT_EQ(g.grids[1].topOffset, 48);
+  EXPECT_EQ(g.grids[1].leftOffset, 40);
+  EXPECT_EQ(g.grids[1].nozzleOffset[kBlack], 0);
+  EXPECT_EQ(g.grids[1].dotWidth, 1);
+  EXPECT_EQ(g.nozzleOffset[kBlack], 16) << "the general settings stay as they were";
+  EXPECT_EQ(g.dotWidth, 1);
+
   const char* bad[][2] = {{"top 1\nfrobnicate 3\n", "line 2: unknown setting"},
                           {"offset Q 1", "unknown ink 'Q'"},
                           {"hres 72x", "bad number"},
                           {"short-bpd 3", "1 or 2"},
                           {"colour 0x100 K 1", "bad colour code"},
-                          {"width", "takes one number"}};
+                          {"width", "takes one number"},
+                          {"dot-width 0", "bad number"},
+                          {"grid 720 colour", "grid takes a dot grid and an ink set"},
+                          {"grid 720x720 cmyk", "grid takes a dot grid and an ink set"},
+                          {"grid 720x720 mono\ngrid 720x720 mono", "line 2: grid 720x720 mono given twice"},
+                          {"grid 720x720 mono\nhres 720", "'hres' applies to the whole stream"}};
   for (const auto& b : bad) {
     Geometry h;
     EXPECT_FALSE(parseGeometry(b[0], h, error)) << b[0];

@@ -91,6 +91,51 @@ TEST(Preview, AReducedPreviewKeepsThePagesProportions) {
   EXPECT_EQ(im.height, 1);
 }
 
+TEST(Preview, InkCoversByAreaWhateverTheGrid) {
+  // A 1440 x 720 page printed solid: dots sized for 720 dpi on every other column.
+  StreamBuilder s;
+  s.grid(1440, 720).rasterUnit(14400, 20, 10);
+  for (int y = 0; y < 4; ++y) s.raster(kRasterK, 0, 1, 2, 1).raw({0xAA, 0xAA}).cr().vmove(1);
+  s.ff();
+  Result r = decode(s.b.data(), s.b.size(), Geometry());
+  ASSERT_TRUE(r.ok());
+  Page page = r.pages[0];
+  ASSERT_EQ(page.width, 15);
+  Image im;
+  std::string error;
+  for (int dotWidth : {1, 2}) {
+    page.dotWidth = dotWidth;
+    // Counted per cell of the grid, the page would be half black: a pixel stands for two columns or more.
+    for (const PreviewScale& scale : {PreviewScale{1, 1}, PreviewScale{1, 2}}) {
+      ASSERT_TRUE(renderPreview(page, scale, im, error)) << error;
+      EXPECT_EQ(pixel(im, 0, 0)[0], dotWidth == 2 ? 0 : 128) << "dot width " << dotWidth << ", 1/" << scale.shrink;
+    }
+    // Enlarged, column 1 is a pixel of its own, covered by the dot of column 0 when dots are two wide.
+    ASSERT_TRUE(renderPreview(page, PreviewScale{2, 1}, im, error)) << error;
+    EXPECT_EQ(pixel(im, 2, 0)[0], dotWidth == 2 ? 0 : 255) << "dot width " << dotWidth;
+  }
+  // Enlarged, a cell keeps the grid's proportions: twice as tall as wide at 1440 x 720.
+  ASSERT_TRUE(renderPreview(page, PreviewScale{2, 1}, im, error)) << error;
+  EXPECT_EQ(im.width, 30);
+  EXPECT_EQ(im.height, 16);
+  // A dot two columns wide that starts on an odd column covers half of each of two pixels.
+  page = Page();
+  page.width = 4;
+  page.height = 1;
+  page.hRes = 1440;
+  page.vRes = 720;
+  page.dotWidth = 2;
+  page.planes[kBlack].bitsPerDot = 1;
+  page.planes[kBlack].width = 4;
+  page.planes[kBlack].height = 1;
+  page.planes[kBlack].stride = 1;
+  page.planes[kBlack].data = {0x10};  // column 1 (two bits a dot)
+  ASSERT_TRUE(renderPreview(page, PreviewScale(), im, error)) << error;
+  ASSERT_EQ(im.width, 2);
+  EXPECT_EQ(pixel(im, 0, 0), (std::vector<int>{128, 128, 128}));
+  EXPECT_EQ(pixel(im, 1, 0), (std::vector<int>{128, 128, 128}));
+}
+
 TEST(Preview, PngFileHoldsThePreviewAndPlaneDumpsHoldTheDotValues) {
   const Page page = samplePage();
   Image im;

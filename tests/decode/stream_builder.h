@@ -64,6 +64,16 @@ struct StreamBuilder {
   StreamBuilder& shortRaster(int compressed, int v, int h, int rows, unsigned width) {
     return raw({0x1B, 0x2E, compressed, v, h, rows}).u16(width);
   }
+  // ESC ( S 08 00 width:32 length:32, the paper size in page units
+  StreamBuilder& paperSize(std::uint32_t width, std::uint32_t length) {
+    return raw({0x1B, 0x28, 0x53, 0x08, 0x00}).u32(width).u32(length);
+  }
+  // ESC ( c 08 00 top:32 bottom:32, the page format in page units (a negative top in two's complement)
+  StreamBuilder& pageFormat(std::int32_t top, std::int32_t bottom) {
+    return raw({0x1B, 0x28, 0x63, 0x08, 0x00}).u32(std::uint32_t(top)).u32(std::uint32_t(bottom));
+  }
+  // ESC ( K 02 00 00 01: mono printing
+  StreamBuilder& monoMode() { return raw({0x1B, 0x28, 0x4B, 0x02, 0x00, 0x00, 0x01}); }
   StreamBuilder& colour(int n) { return raw({0x1B, 0x72, n}); }
   StreamBuilder& colourLong(unsigned w) { return raw({0x1B, 0x28, 0x72, 0x02, 0x00}).u16(w); }
   StreamBuilder& cr() { return raw({0x0D}); }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "keywords.h"
 #include "media.h"
 #include "options.h"
 
@@ -42,7 +43,7 @@ TEST(HostOptions, EveryOptionInLongShortAndEqualsForms) {
   Options o;
   std::string error;
   ASSERT_TRUE(parse({"-p", "a.so", "-oout.bin", "--media-size=LT", "-f", "MONO", "-r", "720", "--high-speed",
-                     "ON", "--bin", "TRACTOR", "-t", "GPAPER", "-l", "PHOTO", "-c", "GRAPH", "--halftone", "XX",
+                     "ON", "--bin", "TRACTOR", "-t", "GPAPER", "-l", "PHOTO", "-c", "GRAPH", "--halftone", "ED",
                      "--brightness", "-50", "--contrast=50", "--saturation", "1", "--red", "-2", "--green", "3",
                      "--blue", "-4", "-b", "16", "--dpi", "300", "--scale", "nearest", "--fixed-time", "one.png",
                      "--", "-two.pnm"},
@@ -58,7 +59,7 @@ TEST(HostOptions, EveryOptionInLongShortAndEqualsForms) {
   EXPECT_EQ(o.mediaType, "GPAPER");
   EXPECT_EQ(o.level, "PHOTO");
   EXPECT_EQ(o.colorMode, "GRAPH");
-  EXPECT_EQ(o.halftone, "XX");
+  EXPECT_EQ(o.halftone, "ED");
   const int adjust[6] = {-50, 50, 1, -2, 3, -4};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(o.colorAdjust[i], adjust[i]) << host::kAdjustNames[i];
   EXPECT_EQ(o.bandHeight, 16);
@@ -77,6 +78,19 @@ TEST(HostOptions, HelpNeedsNothingElse) {
   for (const host::MediaSize* m = host::mediaSizes(); m->keyword; ++m)
     EXPECT_NE(text.find(std::string("  ") + m->keyword + " "), std::string::npos) << m->keyword;
   EXPECT_NE(text.find("14 mm bottom"), std::string::npos);
+  // Every keyword list whole on its option's line, nothing left to guess.
+  EXPECT_EQ(text.find(", ..."), std::string::npos);
+  for (const host::KeywordList* list : {&host::kFormats, &host::kResolutions, &host::kHighSpeeds, &host::kBins,
+                                        &host::kMediaTypes, &host::kLevels, &host::kColourModes, &host::kHalftones}) {
+    const std::string option = list->option;
+    const size_t at = text.find((option.size() == 2 ? "  " + option + ", " : "      " + option + " "));
+    ASSERT_NE(at, std::string::npos) << option;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    for (const char* const* w = list->words; *w; ++w)
+      EXPECT_NE(line.find(*w), std::string::npos) << option << " lacks " << *w << " in: " << line;
+  }
+  for (const char* says : {"case-sensitive", "--list-modes", "1440 x 720 modes", "take -r 720", "--version"})
+    EXPECT_NE(text.find(says), std::string::npos) << says;
 }
 
 TEST(HostOptions, BadCommandLinesAreRefusedWithAMessage) {
@@ -91,7 +105,7 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithAMessage) {
       {{"-p", "x", "--fixed-time=1"}, "--fixed-time takes no value"},
       {{"-p", "x", "-hx"}, "takes no value"},
       {{"-p", "x", "--media-size", "A3"}, "unknown media size 'A3'"},
-      {{"-p", "x", "--media-size", "a4"}, "unknown media size 'a4'"},
+      {{"-p", "x", "--media-size", "a4"}, "unknown media size 'a4' (keywords are case-sensitive; did you mean A4?"},
       {{"-p", "x", "--format", "RGB"}, "--format must be COLOR or MONO"},
       {{"-p", "x", "--resolution", "0"}, "--resolution must be"},
       {{"-p", "x", "--resolution", "360dpi"}, "--resolution must be"},
@@ -102,6 +116,12 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithAMessage) {
       {{"-p", "x", "--band-height", "0"}, "--band-height must be"},
       {{"-p", "x", "--dpi", "-3"}, "--dpi must be"},
       {{"-p", "x", "--scale", "cubic"}, "--scale must be nearest or box"},
+      // The plug-in would print an unknown colour mode as PHOTO: the host refuses it.
+      {{"-p", "x", "-c", "VIVID"}, "colour mode 'VIVID' is not one of PHOTO, GRAPH, NONE (keywords are case-sensitive)"},
+      {{"-p", "x", "-c", "photo"}, "colour mode 'photo' is not one of PHOTO, GRAPH, NONE (keywords are case-sensitive; "
+                                   "did you mean PHOTO?)"},
+      {{"-p", "x", "--colour-mode="}, "colour mode '' is not one of"},
+      {{"-p", "x", "--halftone", "MD"}, "halftone 'MD' is not one of ED"},
   };
   for (const Case& c : cases) {
     Options o;

@@ -19,16 +19,22 @@ class TempDir {
     path_ = made ? made : "";
   }
   ~TempDir() {
-    if (DIR* d = opendir(path_.c_str())) {
-      while (dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") unlink((path_ + "/" + n).c_str());
-      }
-      closedir(d);
-    }
+    for (const std::string& n : names()) unlink((path_ + "/" + n).c_str());
     rmdir(path_.c_str());
   }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // The names of the files in the directory.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(path_.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") out.push_back(n);
+      }
+      closedir(d);
+    }
+    return out;
+  }
 
  private:
   std::string path_;

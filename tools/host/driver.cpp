@@ -87,6 +87,25 @@ std::string exportCodeMeaning(int code) {
   }
 }
 
+LIBPRT_JOB_PARAM jobRecord(const Options& o, const PageGeometry& g, const std::string& resolution, FILE* stream) {
+  LIBPRT_JOB_PARAM job{};
+  job.stream = stream;
+  job.mediaSize = o.mediaSize.c_str();
+  job.colorFormat = o.colorFormat.c_str();
+  job.resolution = resolution.c_str();
+  job.highSpeed = o.highSpeed.c_str();
+  job.bin = o.bin.c_str();
+  job.mediaType = o.mediaType.c_str();
+  job.level = o.level.c_str();
+  job.leftMargin = g.leftMargin;
+  job.topMargin = g.topMargin;
+  job.paperWidth = g.paperWidth;
+  job.paperLength = g.paperLength;
+  job.printAreaWidth = g.printAreaWidth;
+  job.printAreaLength = g.printAreaLength;
+  return job;
+}
+
 PageFormat pageFormatFor(const Options& options, const PageGeometry& geometry) {
   PageFormat f;
   f.width = geometry.printAreaWidth;
@@ -118,21 +137,7 @@ JobResult runJob(const PluginApi& api, const Options& o, const PageGeometry& g, 
   }
 
   const std::string resolution = std::to_string(o.resolution);
-  LIBPRT_JOB_PARAM job{};
-  job.stream = stream;
-  job.mediaSize = o.mediaSize.c_str();
-  job.colorFormat = o.colorFormat.c_str();
-  job.resolution = resolution.c_str();
-  job.highSpeed = o.highSpeed.c_str();
-  job.bin = o.bin.c_str();
-  job.mediaType = o.mediaType.c_str();
-  job.level = o.level.c_str();
-  job.leftMargin = g.leftMargin;
-  job.topMargin = g.topMargin;
-  job.paperWidth = g.paperWidth;
-  job.paperLength = g.paperLength;
-  job.printAreaWidth = g.printAreaWidth;
-  job.printAreaLength = g.printAreaLength;
+  const LIBPRT_JOB_PARAM job = jobRecord(o, g, resolution, stream);
 
   LIBPRT_PAGE_PARAM page{};
   page.colorMode = o.colorMode.c_str();
@@ -142,6 +147,8 @@ JobResult runJob(const PluginApi& api, const Options& o, const PageGeometry& g, 
   LIBPRT_HANDLE* handle = nullptr;
   int code = api.init(&handle, &job);
   if (code != LIBPRT_OK) {
+    result.failedCall = "libprt_init";
+    result.code = code;
     result.message =
         code == LIBPRT_UNSUPPORTED
             ? callFailure("libprt_init", code, "",
@@ -163,6 +170,8 @@ JobResult runJob(const PluginApi& api, const Options& o, const PageGeometry& g, 
     }
     code = api.pageInit(handle, &page);
     if (code != LIBPRT_OK) {
+      result.failedCall = "libprt_page_init";
+      result.code = code;
       failure = code == LIBPRT_UNSUPPORTED
                     ? callFailure("libprt_page_init", code, pageName(p, pageCount),
                                   "the halftone is not in the plug-in's list or not allowed with this print mode",
@@ -182,6 +191,8 @@ JobResult runJob(const PluginApi& api, const Options& o, const PageGeometry& g, 
       LIBPRT_BAND b{format.width, static_cast<int32_t>(stride), lines, scratch.data()};
       code = api.out(handle, &b);
       if (code != LIBPRT_OK) {
+        result.failedCall = "libprt_out";
+        result.code = code;
         failure = callFailure("libprt_out", code,
                               pageName(p, pageCount) + ", band " + std::to_string(band + 1) + " (lines " +
                                   std::to_string(y) + "-" + std::to_string(y + lines - 1) + ")",
@@ -196,13 +207,19 @@ JobResult runJob(const PluginApi& api, const Options& o, const PageGeometry& g, 
     }
     code = api.pageEnd(handle, 0);
     if (code != LIBPRT_OK) {
+      result.failedCall = "libprt_page_end";
+      result.code = code;
       failure = callFailure("libprt_page_end", code, pageName(p, pageCount), "", "");
       break;
     }
     ++result.pagesPrinted;
   }
   code = api.end(handle);
-  if (failure.empty() && code != LIBPRT_OK) failure = callFailure("libprt_end", code, "", "", "");
+  if (failure.empty() && code != LIBPRT_OK) {
+    result.failedCall = "libprt_end";
+    result.code = code;
+    failure = callFailure("libprt_end", code, "", "", "");
+  }
   if (progress) progress->finish();
   result.ok = failure.empty();
   result.message = failure;

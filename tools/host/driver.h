@@ -57,10 +57,17 @@ struct JobResult {
   bool ok = false;
   std::string message;  // what went wrong; empty on success
   int pagesPrinted = 0;
+  const char* failedCall = nullptr;  // the export that failed ("libprt_init", ...), or null
+  int code = 0;                      // its export code
 };
 
 // What an export code means, in a few words.
 std::string exportCodeMeaning(int code);
+
+// The job record libprt_init receives for these options. `resolution` holds the resolution keyword
+// the record points to, so it must outlive the record.
+LIBPRT_JOB_PARAM jobRecord(const Options& options, const PageGeometry& geometry, const std::string& resolution,
+                           FILE* stream);
 
 // The page layout the plug-in receives for these options.
 PageFormat pageFormatFor(const Options& options, const PageGeometry& geometry);

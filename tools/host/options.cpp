@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "keywords.h"
 #include "media.h"
 
 namespace host {
@@ -28,7 +29,7 @@ bool parseInt(const std::string& text, long lo, long hi, int& out) {
 enum class Opt {
   Plugin, Output, MediaSize, Format, Resolution, HighSpeed, Bin, MediaType, Level, ColorMode,
   Halftone, Adjust0, Adjust1, Adjust2, Adjust3, Adjust4, Adjust5, BandHeight, Dpi, Scale,
-  FixedTime, Help
+  FixedTime, Help, Version, ListModes
 };
 
 struct OptSpec {
@@ -62,6 +63,8 @@ const OptSpec kOptions[] = {
     {"scale", 0, true, Opt::Scale},
     {"fixed-time", 0, false, Opt::FixedTime},
     {"help", 'h', false, Opt::Help},
+    {"version", 0, false, Opt::Version},
+    {"list-modes", 0, false, Opt::ListModes},
 };
 
 const OptSpec* findLong(const std::string& name) {
@@ -85,7 +88,10 @@ bool apply(const OptSpec& opt, const std::string& value, Options& o, std::string
     case Opt::Output: o.output = value; break;
     case Opt::MediaSize:
       if (!findMediaSize(value)) {
-        error = "unknown media size '" + value + "' (see --help)";
+        error = "unknown media size '" + value + "' (keywords are case-sensitive";
+        for (const MediaSize* m = mediaSizes(); m->keyword; ++m)
+          if (equalButForCase(value, m->keyword)) error += std::string("; did you mean ") + m->keyword + "?";
+        error += "; --help lists the sizes)";
         return false;
       }
       o.mediaSize = value;
@@ -108,8 +114,16 @@ bool apply(const OptSpec& opt, const std::string& value, Options& o, std::string
     case Opt::Bin: o.bin = value; break;
     case Opt::MediaType: o.mediaType = value; break;
     case Opt::Level: o.level = value; break;
-    case Opt::ColorMode: o.colorMode = value; break;
-    case Opt::Halftone: o.halftone = value; break;
+    case Opt::ColorMode:
+    case Opt::Halftone: {
+      const KeywordList& list = opt.id == Opt::ColorMode ? kColourModes : kHalftones;
+      if (!listHas(list, value)) {
+        error = notInList(list, value);
+        return false;
+      }
+      (opt.id == Opt::ColorMode ? o.colorMode : o.halftone) = value;
+      break;
+    }
     case Opt::Adjust0: case Opt::Adjust1: case Opt::Adjust2:
     case Opt::Adjust3: case Opt::Adjust4: case Opt::Adjust5: {
       const int i = static_cast<int>(opt.id) - static_cast<int>(Opt::Adjust0);
@@ -145,6 +159,8 @@ bool apply(const OptSpec& opt, const std::string& value, Options& o, std::string
       break;
     case Opt::FixedTime: o.fixedTime = true; break;
     case Opt::Help: o.help = true; break;
+    case Opt::Version: o.version = true; break;
+    case Opt::ListModes: o.listModes = true; break;
   }
   return true;
 }
@@ -205,7 +221,7 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
       value = argv[++i];
     }
     if (!apply(*opt, value, o, error)) return false;
-    if (o.help) return true;
+    if (o.help || o.version) return true;
   }
   if (o.plugin.empty()) {
     error = "no plug-in given: use --plugin PATH";
@@ -217,27 +233,41 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
 std::string usageText() {
   std::string t =
       "Usage: prt-host --plugin PLUGIN.so [OPTIONS] [IMAGE...]\n"
+      "       prt-host --plugin PLUGIN.so [-m SIZE] [--bin KW] --list-modes\n"
       "\n"
       "Prints each IMAGE (PNM P1-P6 or PNG, colour or grey) on a page of its own through a printer\n"
       "plug-in and writes the printer stream to a file. Without an IMAGE it prints a sample chart.\n"
       "\n"
       "Plug-in and output:\n"
       "  -p, --plugin PATH       the plug-in shared library (required)\n"
-      "  -o, --output FILE       where the printer stream goes (default out.prn)\n"
+      "  -o, --output FILE       where the printer stream goes (default out.prn; - is standard output).\n"
+      "                          The stream goes to a temporary file beside FILE, which takes FILE's\n"
+      "                          name only when the whole job has printed: a failed job leaves no\n"
+      "                          partial file, and an earlier FILE as it was.\n"
+      "      --list-modes        asks the plug-in which combinations of format, resolution, media type,\n"
+      "                          level and high speed it prints (with the media size and bin given),\n"
+      "                          and which halftones each takes; prints nothing\n"
       "\n"
-      "Job keywords (passed to the plug-in as given; it decides which it supports):\n"
-      "  -m, --media-size SIZE   paper size (default A4), one of the sizes below\n"
-      "  -f, --format FMT        COLOR (3 bytes a pixel) or MONO (1 byte a pixel; colour images are\n"
-      "                          turned grey) (default COLOR)\n"
-      "  -r, --resolution DPI    source resolution in pixels per inch, both axes (default 360)\n"
-      "      --high-speed KW     OFF or ON (default OFF)\n"
-      "      --bin KW            paper source (default AUTO)\n"
-      "  -t, --media-type KW     PLAIN, FINE, SFINE, OHP, GFILM, GPAPER, RZMATT, ... (default PLAIN)\n"
-      "  -l, --level KW          print level DRAFT, STD, FINE, SFINE, PHOTO, SPHOTO (default STD)\n"
+      "Job keywords. Keywords are case-sensitive. The plug-in judges them: it prints only the\n"
+      "combinations its print modes have (--list-modes shows them; a refused job names the keyword no\n"
+      "mode takes, or the nearest combinations that print).\n"
+      "  -m, --media-size SIZE   paper size, one of the sizes below (default A4)\n"
+      "  -f, --format FMT        " + joined(kFormats, " or ") + ": 3 bytes a pixel, or 1 (colour images are turned\n"
+      "                          grey) (default COLOR)\n"
+      "  -r, --resolution DPI    pixels per inch of the page the host renders, both axes: " + joined(kResolutions, ", ") + "\n"
+      "                          (default 360). The printer's dot grid follows from the print mode:\n"
+      "                          120 prints at 360 x 120 dots per inch, only with --high-speed ON and\n"
+      "                          -l DRAFT; 240 only in MONO, at 480 x 240. The 1440 x 720 modes (plugin_h:\n"
+      "                          -t GPAPER or GFILM, -l PHOTO) take -r 720: each pixel spans two columns\n"
+      "                          of the 1440 grid.\n"
+      "      --high-speed KW     " + joined(kHighSpeeds, " or ") + " (default OFF)\n"
+      "      --bin KW            paper source: " + joined(kBins) + " (default AUTO)\n"
+      "  -t, --media-type KW     " + joined(kMediaTypes) + " (default PLAIN)\n"
+      "  -l, --level KW          print level: " + joined(kLevels) + " (default STD)\n"
       "\n"
-      "Page keywords:\n"
-      "  -c, --colour-mode KW    PHOTO, GRAPH, NONE, ... (default PHOTO; --color-mode also works)\n"
-      "      --halftone KW       halftoning method (default ED)\n"
+      "Page keywords (checked against these lists before anything is printed):\n"
+      "  -c, --colour-mode KW    " + joined(kColourModes) + " (default PHOTO; --color-mode also works)\n"
+      "      --halftone KW       halftoning method: " + joined(kHalftones) + ", error diffusion (default ED)\n"
       "      --brightness N      colour adjustments, each -50 to 50 (default 0)\n"
       "      --contrast N\n"
       "      --saturation N\n"
@@ -247,11 +277,13 @@ std::string usageText() {
       "\n"
       "Image placement and host behaviour:\n"
       "      --dpi N             print images at N pixels per inch, centred and cropped to the\n"
-      "                          printable area (default: scale each to fit it, centred)\n"
+      "                          printable area, with a warning when more than half is cut away\n"
+      "                          (default: scale each to fit it, centred)\n"
       "      --scale KW          box (averages, default) or nearest\n"
       "  -b, --band-height N     lines handed to the plug-in per call (default 64)\n"
       "      --fixed-time        report 2000-01-01 12:00:00 as the local time, for reproducible output\n"
       "  -h, --help              this text\n"
+      "      --version           the program's version\n"
       "\n"
       "Media sizes (printable area: the sheet less 3 mm left, right and top and 14 mm bottom):\n";
   for (const MediaSize* m = mediaSizes(); m->keyword; ++m) {
@@ -262,8 +294,8 @@ std::string usageText() {
   t +=
       "\n"
       "A progress bar is drawn on stderr when it is a terminal.\n"
-      "Exit status: 0 printed, 1 the job failed (the message names the plug-in call and its code;\n"
-      "the output file keeps what the plug-in wrote before the failure), 2 bad command line.\n";
+      "Exit status: 0 printed; 1 the job failed (the message names the plug-in call and its code, or\n"
+      "the system's reason a write failed; no output file is left behind); 2 bad command line.\n";
   return t;
 }
 

@@ -12,9 +12,10 @@ extern const char* const kAdjustNames[6];
 
 struct Options {
   std::string plugin;
-  std::string output = "out.prn";
+  std::string output = "out.prn";  // "-": standard output
   // Job keywords. Only the media size and the format are checked here: the host needs the paper size
-  // and the pixel layout; the plug-in judges every other keyword.
+  // and the pixel layout; the plug-in judges every other job keyword. The page keywords are checked
+  // against the documented lists, since a plug-in prints an unknown colour mode as PHOTO.
   std::string mediaSize = "A4";
   std::string colorFormat = "COLOR";
   int resolution = 360;
@@ -32,11 +33,13 @@ struct Options {
   ScaleFilter filter = ScaleFilter::Box;
   bool fixedTime = false;
   bool help = false;
+  bool version = false;
+  bool listModes = false;
   std::vector<std::string> inputs;  // none: the sample chart
 };
 
 // Parses argv[1..argc-1] into `out` (which starts from the defaults). On a bad command line returns
-// false with a one-line message in `error`. --help sets `help` and skips the remaining checks.
+// false with a one-line message in `error`. --help and --version skip the remaining checks.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 
 std::string usageText();

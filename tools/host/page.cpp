@@ -12,23 +12,40 @@ int roundedRatio(int64_t num, int64_t den) {
 }
 }  // namespace
 
+Placement placeImage(int imageWidth, int imageHeight, const PageFormat& format, int resolution, int dpi) {
+  const int64_t iw = imageWidth, ih = imageHeight, pw = format.width, ph = format.height;
+  Placement p;
+  if (dpi > 0) {
+    p.width = roundedRatio(iw * resolution, dpi);
+    p.height = roundedRatio(ih * resolution, dpi);
+  } else if (iw * ph <= ih * pw) {  // as tall as the page allows
+    p.height = format.height;
+    p.width = roundedRatio(iw * ph, ih);
+  } else {
+    p.width = format.width;
+    p.height = roundedRatio(ih * pw, iw);
+  }
+  p.width = std::max(p.width, 1);
+  p.height = std::max(p.height, 1);
+  p.left = (format.width - p.width) / 2;
+  p.top = (format.height - p.height) / 2;
+  return p;
+}
+
+double visibleShare(const Placement& p, const PageFormat& format) {
+  const int64_t w = std::min<int64_t>(p.left + int64_t{p.width}, format.width) - std::max(p.left, 0);
+  const int64_t h = std::min<int64_t>(p.top + int64_t{p.height}, format.height) - std::max(p.top, 0);
+  if (w <= 0 || h <= 0) return 0.0;
+  return double(w) / p.width * (double(h) / p.height);
+}
+
 ImagePage::ImagePage(Image image, const PageFormat& format, int resolution, int dpi, ScaleFilter filter)
     : image_(std::move(image)), format_(format), filter_(filter) {
-  const int64_t iw = image_.width, ih = image_.height, pw = format_.width, ph = format_.height;
-  if (dpi > 0) {
-    placedWidth_ = roundedRatio(iw * resolution, dpi);
-    placedHeight_ = roundedRatio(ih * resolution, dpi);
-  } else if (iw * ph <= ih * pw) {  // as tall as the page allows
-    placedHeight_ = format_.height;
-    placedWidth_ = roundedRatio(iw * ph, ih);
-  } else {
-    placedWidth_ = format_.width;
-    placedHeight_ = roundedRatio(ih * pw, iw);
-  }
-  placedWidth_ = std::max(placedWidth_, 1);
-  placedHeight_ = std::max(placedHeight_, 1);
-  left_ = (format_.width - placedWidth_) / 2;
-  top_ = (format_.height - placedHeight_) / 2;
+  const Placement p = placeImage(image_.width, image_.height, format_, resolution, dpi);
+  left_ = p.left;
+  top_ = p.top;
+  placedWidth_ = p.width;
+  placedHeight_ = p.height;
 
   columns_.resize(static_cast<size_t>(format_.width));
   for (int x = 0; x < format_.width; ++x) columns_[x] = sourceSpan(x - left_, placedWidth_, image_.width);

@@ -27,8 +27,17 @@ inline uint8_t luminance(unsigned r, unsigned g, unsigned b) {
   return static_cast<uint8_t>((30 * r + 59 * g + 11 * b + 50) / 100);
 }
 
-// An image placed on the page: scaled to fit and centred (dpi 0), or at `dpi` pixels per inch,
-// centred and cropped. The rest of the page is white.
+// Where an image lands on a page, in page pixels: scaled to fit and centred (dpi 0), or at `dpi`
+// pixels per inch and centred, when it may reach past the page (left and top negative).
+struct Placement {
+  int left = 0, top = 0, width = 1, height = 1;
+};
+Placement placeImage(int imageWidth, int imageHeight, const PageFormat& format, int resolution, int dpi);
+
+// The share of a placed image that lies on the page, 0 to 1.
+double visibleShare(const Placement& placement, const PageFormat& format);
+
+// An image placed on the page as placeImage puts it, cropped to the page. The rest of the page is white.
 class ImagePage : public LineSource {
  public:
   ImagePage(Image image, const PageFormat& format, int resolution, int dpi, ScaleFilter filter);
@@ -50,7 +59,7 @@ class ImagePage : public LineSource {
   Image image_;
   PageFormat format_;
   ScaleFilter filter_;
-  int left_ = 0, top_ = 0, placedWidth_ = 0, placedHeight_ = 0;
+  int left_ = 0, top_ = 0, placedWidth_ = 1, placedHeight_ = 1;
   std::vector<Span> columns_;  // per page column
   std::vector<uint64_t> sums_;  // per page column and source channel
 };

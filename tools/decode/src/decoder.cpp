@@ -122,18 +122,26 @@ struct Decoder::Impl {
 
   // Printer state set by the stream.
   unsigned hDpi = 0, vDpi = 0;             // dot grid of the unit command (0 = none yet)
-  unsigned pageDpi = 0;                    // page unit of the unit command (0 = none, or no 1/N inch)
   PageFormat format;
   unsigned ruBase = 0, ruV = 0, ruH = 0;   // raster unit: row step ruV/ruBase, dot pitch ruH/ruBase inch
   std::uint8_t colour = 0;                 // colour byte for the short raster header
   long long dotOrigin = 0;                 // columns, from the dot-control command
+  unsigned pageUnit = 0;                   // page unit of the unit command, per inch (0 = none yet)
+  long long paperWidth = -1, paperLength = -1;  // paper-size command, in page units (-1 = none)
+  long long formatTop = 0;                 // top margin of the page-format command, in page units
+  bool monoMode = false;                   // the stream selected mono printing
   long long x = 0;                         // horizontal position in columns
   long long y = 0;                         // vertical position in rasters since the sheet began
 
   // The page being printed.
   Page page;
   bool pageHasRaster = false;
-  bool fixedPage = false;
+  bool fixedPage = false;     // the geometry fixes the page size
+  bool pageFixed = false;     // this page has a fixed size: the geometry's or the sheet's
+  long long sheetTop = 0;     // rasters from the page's top edge to where the head starts
+  // Where this page's head puts its dots: the geometry's general settings or its grid's entry.
+  long topOffset = 0, leftOffset = 0;
+  int nozzleOffsets[kInkCount] = {};
   long capW = 0, capH = 0;    // storage size of the page's planes
   long maxX = -1, maxY = -1;  // extent of the dots stored
 
@@ -172,6 +180,14 @@ struct Decoder::Impl {
       return "offset outside -" + num(kMaxCoord) + ".." + num(kMaxCoord);
     for (int off : geo.nozzleOffset)
       if (off < -kMaxNozzleOffset || off > kMaxNozzleOffset) return "nozzle offset out of range";
+    if (geo.dotWidth < 1 || geo.dotWidth > 8) return "dot width outside 1..8";
+    for (const GridGeometry& g : geo.grids) {
+      if (g.topOffset < -kMaxCoord || g.topOffset > kMaxCoord || g.leftOffset < -kMaxCoord || g.leftOffset > kMaxCoord)
+        return "offset outside -" + num(kMaxCoord) + ".." + num(kMaxCoord);
+      for (int off : g.nozzleOffset)
+        if (off < -kMaxNozzleOffset || off > kMaxNozzleOffset) return "nozzle offset out of range";
+      if (g.dotWidth < 1 || g.dotWidth > 8) return "dot width outside 1..8";
+    }
     for (const ExtraColour& c : geo.extraColours) {
       if (c.ink < 0 || c.ink >= kInkCount) return "extra colour " + hex2(c.code) + " names no ink";
       if (c.nozzleOffset < -kMaxNozzleOffset || c.nozzleOffset > kMaxNozzleOffset) return "nozzle offset out of range";
@@ -221,7 +237,7 @@ struct Decoder::Impl {
     for (const StandardColour& c : kStandardColours)
       if (c.code == code) {
         ink = c.ink;
-        nozzleOffset = geo.nozzleOffset[c.ink];
+        nozzleOffset = nozzleOffsets[c.ink];
         return true;
       }
     return false;
@@ -327,8 +343,12 @@ struct Decoder::Impl {
   }
 
   void resetPrinter() {
-    hDpi = vDpi = pageDpi = 0;
+    hDpi = vDpi = 0;
     format = PageFormat();
+    pageUnit = 0;
+    paperWidth = paperLength = -1;
+    formatTop = 0;
+    monoMode = false;
     ruBase = ruV = ruH = 0;
     colour = 0;
     dotOrigin = 0;
@@ -408,15 +428,15 @@ struct Decoder::Impl {
         if (len == 1) {
           const unsigned n = d[0];
           if (n == 0 || 3600 % n) return fail(here, name + ": unit " + num(n) + "/3600 inch is no whole dot pitch");
-          hDpi = vDpi = pageDpi = 3600 / n;
+          hDpi = vDpi = pageUnit = 3600 / n;
         } else if (len == 5) {
           const unsigned page = d[0], v = d[1], h = d[2], unitBase = u16(d + 3);
           if (!page || !v || !h || unitBase % v || unitBase % h)
             return fail(here, name + ": units " + num(v) + "/" + num(unitBase) + " and " + num(h) + "/" + num(unitBase) +
                                   " inch are no whole dot pitches");
           vDpi = unitBase / v;
-          pageDpi = unitBase % page ? 0 : unitBase / page;
           hDpi = unitBase / h;
+          pageUnit = unitBase % page ? 0 : unitBase / page;
         } else {
           return badLength();
         }
@@ -428,19 +448,25 @@ struct Decoder::Impl {
         break;
       case 'K':
         if (len != 2 && len != 3) return badLength();
+        if (len == 2) monoMode = d[1] == 1;  // mono mode: the black nozzles print alone
         break;
       case 'C':
         if (len != 2 && len != 4) return badLength();
         break;
       case 'c':
+        // Page format: the top margin, where the head starts. It comes out negative when the mode's
+        // top adjustment exceeds the job's margin (two's complement in either form).
         if (len != 4 && len != 8) return badLength();
         format.set = true;
         format.top = len == 4 ? s16(d) : s32(d);
         format.bottom = len == 4 ? s16(d + 2) : s32(d + 4);
-        format.unitDpi = hDpi ? pageDpi : geo.vRes;
+        format.unitDpi = hDpi ? pageUnit : geo.vRes;
+        formatTop = len == 4 ? s16(d) : s32(d);
         break;
       case 'S':
         if (len != 8) return badLength();
+        paperWidth = u32(d);
+        paperLength = u32(d + 4);
         break;
       case 'd':
         if (len != 4) return badLength();
@@ -578,7 +604,8 @@ struct Decoder::Impl {
     if (!ruBase) return fail(here, "raster header before the raster-unit command");
     long long rowStep, pitch;
     if (!rasterGrid(here, ruBase, ruV, ruH, rowStep, pitch)) return Step::kStop;
-    return beginRows(here, "ESC i", 9, ink, offset, int(bpd), n, m, comp != 0, std::size_t(n) * 8 / bpd, rowStep, pitch);
+    return beginRows(here, "ESC i", 9, std::uint8_t(code), ink, offset, int(bpd), n, m, comp != 0,
+                     std::size_t(n) * 8 / bpd, rowStep, pitch);
   }
 
   Step shortRasterHeader() {
@@ -594,20 +621,19 @@ struct Decoder::Impl {
     if (!rasterGrid(here, 3600, v, hu, rowStep, pitch)) return Step::kStop;
     // The width counts bit columns; the rows are whole bytes.
     const int bpd = geo.shortHeaderBitsPerDot;
-    return beginRows(here, "ESC .", 8, ink, offset, bpd, (n + 7) / 8, m, comp != 0, std::size_t(n) / unsigned(bpd), rowStep,
-                     pitch);
+    return beginRows(here, "ESC .", 8, colour, ink, offset, bpd, (n + 7) / 8, m, comp != 0,
+                     std::size_t(n) / unsigned(bpd), rowStep, pitch);
   }
 
-  Step beginRows(std::uint64_t here, const char* kind, std::size_t headerBytes, int ink, int nozzleOffset, int bpd,
-                 std::size_t rowBytes, unsigned rowCount, bool compressed, std::size_t dots, long long rowStep,
-                 long long pitch) {
+  Step beginRows(std::uint64_t here, const char* kind, std::size_t headerBytes, std::uint8_t code, int ink,
+                 int nozzleOffset, int bpd, std::size_t rowBytes, unsigned rowCount, bool compressed, std::size_t dots,
+                 long long rowStep, long long pitch) {
     const unsigned gh = gridH(), gv = gridV();
     if (!pageHasRaster) {
-      pageHasRaster = true;
-      page.hRes = gh;
-      page.vRes = gv;
-      page.firstByte = here;
       page.format = format;
+      if (!startPage(here, gh, gv)) return Step::kStop;
+      // The nozzle offset is the one of the entry the page just took.
+      lookupColour(code, ink, nozzleOffset);
     } else if (page.hRes != gh || page.vRes != gv) {
       return fail(here, "the dot grid changes inside a page, from " + num(page.hRes) + " x " + num(page.vRes) + " to " +
                             num(gh) + " x " + num(gv) + " dpi");
@@ -627,8 +653,8 @@ struct Decoder::Impl {
     rows.dots = dots;
     rows.pitch = pitch;
     rows.rowStep = rowStep;
-    rows.x0 = x + dotOrigin - geo.leftOffset;
-    rows.y0 = y - geo.topOffset + (long long)nozzleOffset * rowStep;
+    rows.x0 = x + dotOrigin - leftOffset;
+    rows.y0 = y + sheetTop - topOffset + (long long)nozzleOffset * rowStep;
     rows.header = here;
     rows.row.assign(rowBytes, 0);
     rows.have = 0;
@@ -636,6 +662,51 @@ struct Decoder::Impl {
     x = saturate(x + (long long)dots * pitch);
     mode = Mode::kRows;
     return take(kind, headerBytes);
+  }
+
+  // The sheet of the paper-size command in columns and rasters of the grid, when the page goes on it.
+  bool sheetSize(unsigned gh, unsigned gv, long& w, long& h) const {
+    if (!opt.onSheet || paperWidth < 0 || !pageUnit || !gh || !gv) return false;
+    const long long cw = paperWidth * gh / pageUnit, ch = paperLength * gv / pageUnit;
+    if (cw > kMaxCoord || ch > kMaxCoord) return false;
+    w = long(cw);
+    h = long(ch);
+    return true;
+  }
+
+  // The first raster of a page: takes the geometry entry of its dot grid and ink set, and the sheet.
+  bool startPage(std::uint64_t here, unsigned gh, unsigned gv) {
+    pageHasRaster = true;
+    page.hRes = gh;
+    page.vRes = gv;
+    page.mono = monoMode;
+    page.firstByte = here;
+    const GridGeometry* entry = nullptr;
+    for (const GridGeometry& g : geo.grids)
+      if (g.hRes == gh && g.vRes == gv && g.mono == monoMode) entry = &g;
+    topOffset = entry ? entry->topOffset : geo.topOffset;
+    leftOffset = entry ? entry->leftOffset : geo.leftOffset;
+    for (int k = 0; k < kInkCount; ++k) nozzleOffsets[k] = entry ? entry->nozzleOffset[k] : geo.nozzleOffset[k];
+    page.dotWidth = entry ? entry->dotWidth : geo.dotWidth;
+    if (!geo.grids.empty() && !entry)
+      res.warnings.push_back("page " + num(res.pages.size() + 1) + ": the geometry has no entry for the " + num(gh) + " x " +
+                             num(gv) + " dpi grid in " + (monoMode ? "mono" : "colour") +
+                             "; placed with its general settings");
+    if (!opt.onSheet) return true;
+    // The head starts at the page format's top margin, below the sheet's top edge.
+    if (pageUnit) sheetTop = formatTop * (long long)gv / (long long)pageUnit;
+    long w = 0, h = 0;
+    if (!fixedPage && sheetSize(gh, gv, w, h)) {
+      if (w == 0 || h == 0) {
+        fail(here, "the paper-size command gives an empty sheet");
+        return false;
+      }
+      pageFixed = true;
+      page.sheet = true;
+      capW = w;
+      capH = h;
+    }
+    return true;
   }
 
   std::string rowPlace() const {
@@ -776,7 +847,7 @@ struct Decoder::Impl {
   // page without a fixed size, grows the page. Dots outside the storage are counted as outside.
   bool prepare(int ink, long long xLast, long long yRow) {
     Plane& plane = page.planes[ink];
-    if (fixedPage) {
+    if (pageFixed) {
       if (plane.data.empty()) {
         if (!fitsLimit(planesAllocated() + 1, capW, capH)) return storageFull();
         plane.stride = long(strideOf(capW));
@@ -818,6 +889,8 @@ struct Decoder::Impl {
     page = Page();
     pageHasRaster = false;
     maxX = maxY = -1;
+    pageFixed = fixedPage;
+    sheetTop = 0;
     capW = fixedPage ? geo.pageWidth : 0;
     capH = fixedPage ? geo.pageHeight : 0;
   }
@@ -826,9 +899,17 @@ struct Decoder::Impl {
     if (!pageHasRaster) page.format = format;
     page.endedByFormFeed = byFormFeed;
     page.endByte = at;
-    if (fixedPage) {
-      page.width = geo.pageWidth;
-      page.height = geo.pageHeight;
+    // A sheet that got no dot is still a sheet of paper.
+    if (!pageHasRaster && !fixedPage && sheetSize(gridH(), gridV(), capW, capH)) {
+      pageFixed = true;
+      page.sheet = true;
+      page.hRes = gridH();
+      page.vRes = gridV();
+      page.mono = monoMode;
+    }
+    if (pageFixed) {
+      page.width = capW;
+      page.height = capH;
     } else {
       page.width = maxX + 1;
       page.height = maxY + 1;

@@ -20,6 +20,16 @@ bool toLong(const std::string& s, long lo, long hi, long& out) {
   return true;
 }
 
+// "720x720" -> 720, 720.
+bool toGrid(const std::string& s, unsigned& h, unsigned& v) {
+  const std::size_t x = s.find('x');
+  long a = 0, b = 0;
+  if (x == std::string::npos || !toLong(s.substr(0, x), 1, 65535, a) || !toLong(s.substr(x + 1), 1, 65535, b)) return false;
+  h = unsigned(a);
+  v = unsigned(b);
+  return true;
+}
+
 }  // namespace
 
 bool parseGeometry(const std::string& text, Geometry& out, std::string& error) {
@@ -44,29 +54,54 @@ bool parseGeometry(const std::string& text, Geometry& out, std::string& error) {
       return false;
     };
     const std::string& key = w[0];
+    // After a grid line, the placement settings belong to that grid's entry.
+    GridGeometry* entry = out.grids.empty() ? nullptr : &out.grids.back();
+    long& top = entry ? entry->topOffset : out.topOffset;
+    long& left = entry ? entry->leftOffset : out.leftOffset;
+    int* nozzles = entry ? entry->nozzleOffset : out.nozzleOffset;
+    int& dotWidth = entry ? entry->dotWidth : out.dotWidth;
     long v = 0;
-    if (key == "hres" || key == "vres" || key == "top" || key == "left" || key == "width" || key == "height" ||
-        key == "short-bpd") {
+    if (key == "top" || key == "left" || key == "dot-width") {
       if (w.size() != 2) return bad(key + " takes one number");
-      const bool signedValue = key == "top" || key == "left";
-      if (!toLong(w[1], signedValue ? -kBig : 0, key == "hres" || key == "vres" ? 65535 : kBig, v))
-        return bad("bad number '" + w[1] + "'");
+      const bool width = key == "dot-width";
+      if (!toLong(w[1], width ? 1 : -kBig, width ? 8 : kBig, v)) return bad("bad number '" + w[1] + "'");
+      if (key == "top")
+        top = v;
+      else if (key == "left")
+        left = v;
+      else
+        dotWidth = int(v);
+    } else if (key == "offset") {
+      if (w.size() != 3) return bad("offset takes an ink and a number");
+      const int ink = inkFromName(w[1]);
+      if (ink < 0) return bad("unknown ink '" + w[1] + "'");
+      if (!toLong(w[2], -65536, 65536, v)) return bad("bad number '" + w[2] + "'");
+      nozzles[ink] = int(v);
+    } else if (key == "grid") {
+      GridGeometry g;
+      if (w.size() != 3 || !toGrid(w[1], g.hRes, g.vRes) || (w[2] != "colour" && w[2] != "color" && w[2] != "mono"))
+        return bad("grid takes a dot grid and an ink set, as in 'grid 1440x720 colour' or 'grid 360x360 mono'");
+      g.mono = w[2] == "mono";
+      for (const GridGeometry& e : out.grids)
+        if (e.hRes == g.hRes && e.vRes == g.vRes && e.mono == g.mono) return bad("grid " + w[1] + " " + w[2] + " given twice");
+      g.topOffset = out.topOffset;
+      g.leftOffset = out.leftOffset;
+      for (int k = 0; k < kInkCount; ++k) g.nozzleOffset[k] = out.nozzleOffset[k];
+      g.dotWidth = out.dotWidth;
+      out.grids.push_back(g);
+    } else if (entry) {
+      return bad("'" + key + "' applies to the whole stream: give it before the first grid line");
+    } else if (key == "hres" || key == "vres" || key == "width" || key == "height" || key == "short-bpd") {
+      if (w.size() != 2) return bad(key + " takes one number");
+      if (!toLong(w[1], 0, key == "hres" || key == "vres" ? 65535 : kBig, v)) return bad("bad number '" + w[1] + "'");
       if (key == "hres") out.hRes = unsigned(v);
       if (key == "vres") out.vRes = unsigned(v);
-      if (key == "top") out.topOffset = v;
-      if (key == "left") out.leftOffset = v;
       if (key == "width") out.pageWidth = v;
       if (key == "height") out.pageHeight = v;
       if (key == "short-bpd") {
         if (v != 1 && v != 2) return bad("short-bpd must be 1 or 2");
         out.shortHeaderBitsPerDot = int(v);
       }
-    } else if (key == "offset") {
-      if (w.size() != 3) return bad("offset takes an ink and a number");
-      const int ink = inkFromName(w[1]);
-      if (ink < 0) return bad("unknown ink '" + w[1] + "'");
-      if (!toLong(w[2], -65536, 65536, v)) return bad("bad number '" + w[2] + "'");
-      out.nozzleOffset[ink] = int(v);
     } else if (key == "colour" || key == "color") {
       if (w.size() != 4) return bad("colour takes a code, an ink and a number");
       long code = 0;

@@ -13,25 +13,39 @@
 
 namespace {
 
+const char kVersion[] = "prt-decode 1.0\n";
+
 const char kUsage[] =
     "usage: prt-decode [options] STREAM\n"
     "Decodes a printer stream and prints a report: commands, pages, dots per ink, errors.\n"
-    "  -g, --geometry FILE     model geometry: what the stream does not carry (see below)\n"
+    "  -g, --geometry FILE     model geometry: what the stream does not carry (see below);\n"
+    "                          models/MODEL/MODEL.geom for the plug-ins built here\n"
     "  -G, --geometry-text T   the same given inline, settings separated by ';'\n"
-    "  -o, --preview[=PATH]    write a PNG preview of every page (default: STREAM with .png);\n"
-    "                          with several pages the page number is added: NAME-2.png\n"
+    "  -o, --preview FILE      write a PNG preview of every page to FILE; with several pages the\n"
+    "                          page number is added: NAME-2.png\n"
     "  -s, --scale S           preview scale: N enlarges N times, 1/N reduces N times (default 1)\n"
     "  -p, --planes PREFIX     write every ink plane as PREFIX-PAGE-INK.pgm (dot values as grey levels)\n"
     "  -h, --help              this text\n"
+    "  -V, --version           the program's version\n"
+    "The preview is the whole sheet of the stream's paper-size command, white where nothing is\n"
+    "printed, with the page where the stream and the geometry put it. Each ink covers a pixel by the\n"
+    "area of its dots there (a dot of the 1440 x 720 modes covers two columns); the inks are mixed as\n"
+    "filters on white paper. It shows placement, registration and ink coverage; it is no colour proof:\n"
+    "ink spread, paper white and the printer's real colours are not modelled.\n"
     "Geometry settings, one a line ('#' comments):\n"
     "  hres N, vres N          dot grid when the stream sends no unit command\n"
-    "  top N                   rasters between the head's start and raster 0 of the page\n"
-    "  left N                  columns between position 0 and column 0 of the page\n"
+    "  top N                   rasters between the page format's top margin and where the head starts\n"
+    "  left N                  columns between position 0 and the sheet's left edge (negative: the\n"
+    "                          edge lies left of position 0)\n"
     "  offset INK N            nozzle-row offset of an ink's nozzles (INK: K C M Y Lc Lm)\n"
+    "  dot-width N             columns a full dot covers (default 1)\n"
     "  colour CODE INK N       a further raster colour byte, its ink and nozzle-row offset\n"
-    "  width N, height N       page size in dots (default: as far as dots are printed)\n"
+    "  width N, height N       page size in dots (default: the sheet, else as far as dots are printed)\n"
     "  short-bpd N             bits per dot of short raster headers (1 or 2)\n"
-    "Exit status: 0 sound stream, 1 decoding errors, 2 usage or file error.\n";
+    "  grid HxV colour|mono    starts the settings of one dot grid and ink set: the top, left,\n"
+    "                          offset and dot-width lines after it apply to pages printed so\n"
+    "Exit status: 0 sound stream; 1 decoding errors; 2 usage or file error; 3 decoded, but placed\n"
+    "without geometry (no -g for a stream of several inks, or no entry for a page's grid).\n";
 
 // NAME.EXT -> NAME-N.EXT (when several pages share one name).
 std::string numbered(const std::string& path, std::size_t page, std::size_t pages) {
@@ -41,13 +55,6 @@ std::string numbered(const std::string& path, std::size_t page, std::size_t page
   const std::string n = "-" + std::to_string(page);
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + n;
   return path.substr(0, dot) + n + path.substr(dot);
-}
-
-std::string besideStream(const std::string& stream) {
-  const std::size_t slash = stream.find_last_of('/');
-  const std::size_t dot = stream.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return stream + ".png";
-  return stream.substr(0, dot) + ".png";
 }
 
 bool readText(const std::string& path, std::string& out) {
@@ -64,15 +71,16 @@ bool readText(const std::string& path, std::string& out) {
 int main(int argc, char** argv) {
   static const option kLong[] = {
       {"geometry", required_argument, nullptr, 'g'}, {"geometry-text", required_argument, nullptr, 'G'},
-      {"preview", optional_argument, nullptr, 'o'},  {"scale", required_argument, nullptr, 's'},
+      {"preview", required_argument, nullptr, 'o'},  {"scale", required_argument, nullptr, 's'},
       {"planes", required_argument, nullptr, 'p'},   {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0}};
+      {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0}};
   prtdecode::Geometry geometry;
   prtdecode::PreviewScale scale;
-  bool preview = false;
+  bool geometryGiven = false;
   std::string previewPath, planesPrefix, error;
   int c;
-  while ((c = getopt_long(argc, argv, "g:G:o::s:p:h", kLong, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, "g:G:o:s:p:hV", kLong, nullptr)) != -1) {
+    if (c == 'g' || c == 'G') geometryGiven = true;
     switch (c) {
       case 'g': {
         std::string text;
@@ -93,8 +101,11 @@ int main(int argc, char** argv) {
         }
         break;
       case 'o':
-        preview = true;
-        if (optarg) previewPath = optarg;
+        previewPath = optarg;
+        if (previewPath.empty()) {
+          std::cerr << "prt-decode: the preview needs a file name\n";
+          return 2;
+        }
         break;
       case 's':
         if (!prtdecode::parseScale(optarg, scale)) {
@@ -107,6 +118,9 @@ int main(int argc, char** argv) {
         break;
       case 'h':
         std::cout << kUsage;
+        return 0;
+      case 'V':
+        std::cout << kVersion;
         return 0;
       default:
         std::cerr << kUsage;
@@ -124,7 +138,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  prtdecode::Decoder decoder(geometry);
+  prtdecode::Options options;
+  options.onSheet = true;
+  prtdecode::Decoder decoder(geometry, options);
   std::vector<char> chunk(1 << 20);
   while (in) {
     in.read(chunk.data(), std::streamsize(chunk.size()));
@@ -135,12 +151,20 @@ int main(int argc, char** argv) {
     std::cerr << "prt-decode: cannot read " << streamPath << "\n";
     return 2;
   }
-  const prtdecode::Result result = decoder.finish();
+  prtdecode::Result result = decoder.finish();
+  // Without the head's nozzle offsets the inks of a page land apart from one another.
+  for (std::size_t i = 0; i < result.pages.size() && !geometryGiven; ++i) {
+    int inks = 0;
+    for (const prtdecode::Plane& plane : result.pages[i].planes) inks += plane.bitsPerDot > 0;
+    if (inks > 1)
+      result.warnings.push_back("page " + std::to_string(i + 1) + " prints " + std::to_string(inks) +
+                                " inks, but no geometry was given (-g): decoded, but placed without geometry, so "
+                                "the inks may be out of register and the page off its place on the sheet");
+  }
   std::cout << prtdecode::formatReport(result);
 
-  int status = result.ok() ? 0 : 1;
-  if (preview) {
-    if (previewPath.empty()) previewPath = besideStream(streamPath);
+  int status = !result.ok() ? 1 : !result.warnings.empty() ? 3 : 0;
+  if (!previewPath.empty()) {
     for (std::size_t i = 0; i < result.pages.size(); ++i) {
       const prtdecode::Page& page = result.pages[i];
       const std::string path = numbered(previewPath, i + 1, result.pages.size());

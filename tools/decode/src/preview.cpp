@@ -30,15 +30,6 @@ bool toFactor(const std::string& s, int& out) {
   return true;
 }
 
-// Mixes one pixel from the inks' coverages (0..1 each).
-void mix(const double* coverage, std::uint8_t* px) {
-  for (int ch = 0; ch < 3; ++ch) {
-    double t = 1.0;
-    for (int k = 0; k < kInkCount; ++k) t *= 1.0 - coverage[k] * kAbsorb[k][ch];
-    px[ch] = static_cast<std::uint8_t>(std::lround(255.0 * t));
-  }
-}
-
 }  // namespace
 
 bool parseScale(const std::string& text, PreviewScale& out) {
@@ -54,79 +45,106 @@ bool parseScale(const std::string& text, PreviewScale& out) {
   return true;
 }
 
-bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std::string& error, std::size_t maxPixels) {
-  out = Image();
+bool CoverageRows::open(const Page& page, const PreviewScale& scale, std::string& error, std::size_t maxPixels) {
+  *this = CoverageRows();
   if (scale.zoom < 1 || scale.shrink < 1 || (scale.zoom > 1 && scale.shrink > 1)) {
     error = "a preview scale either enlarges or reduces";
     return false;
   }
+  page_ = &page;
   if (page.width <= 0 || page.height <= 0) return true;
-  const long z = scale.zoom, s = scale.shrink;
-  // A reduced preview shows the page in its true proportions: the finer axis of a non-square dot grid
-  // is reduced that much more.
-  long sx = s, sy = s;
-  if (z == 1 && page.hRes > 0 && page.vRes > 0) {
-    if (page.hRes > page.vRes && page.hRes % page.vRes == 0) sx = s * long(page.hRes / page.vRes);
-    if (page.vRes > page.hRes && page.vRes % page.hRes == 0) sy = s * long(page.vRes / page.hRes);
+  // How many times finer one axis of the grid is than the other, when it is a whole number.
+  long acrossFiner = 1, downFiner = 1;
+  if (page.hRes > 0 && page.vRes > 0) {
+    if (page.hRes > page.vRes && page.hRes % page.vRes == 0) acrossFiner = long(page.hRes / page.vRes);
+    if (page.vRes > page.hRes && page.vRes % page.hRes == 0) downFiner = long(page.vRes / page.hRes);
   }
-  const long ow = z > 1 ? page.width * z : (page.width + sx - 1) / sx;
-  const long oh = z > 1 ? page.height * z : (page.height + sy - 1) / sy;
-  if ((unsigned long long)ow * (unsigned long long)oh > maxPixels) {
-    error = "preview of " + std::to_string(ow) + " x " + std::to_string(oh) + " pixels is too large; use a smaller scale";
+  if (scale.zoom > 1) {
+    zoomX_ = scale.zoom * downFiner;
+    zoomY_ = scale.zoom * acrossFiner;
+  } else {
+    cellsX_ = scale.shrink * acrossFiner;
+    cellsY_ = scale.shrink * downFiner;
+  }
+  unitsWide_ = (page.width + cellsX_ - 1) / cellsX_;
+  unitsHigh_ = (page.height + cellsY_ - 1) / cellsY_;
+  if ((unsigned long long)width() * (unsigned long long)height() > maxPixels) {
+    error = "preview of " + std::to_string(width()) + " x " + std::to_string(height()) +
+            " pixels is too large; use a smaller scale";
+    *this = CoverageRows();
     return false;
   }
-  out.width = ow;
-  out.height = oh;
-  out.rgb.assign(std::size_t(ow) * std::size_t(oh) * 3, 255);
+  units_.assign(std::size_t(unitsWide_) * kInkCount, 0.0);
+  return true;
+}
 
-  double full[kInkCount] = {};
-  bool used[kInkCount] = {};
+void CoverageRows::measure(long unitRow) {
+  const Page& page = *page_;
+  std::fill(units_.begin(), units_.end(), 0.0);
+  const long y0 = unitRow * cellsY_, y1 = std::min(page.height, y0 + cellsY_);
+  const long dotWidth = std::max(1, page.dotWidth);
   for (int k = 0; k < kInkCount; ++k) {
     const Plane& p = page.planes[k];
-    used[k] = p.bitsPerDot > 0 && p.stride > 0 && p.data.size() >= std::size_t(p.stride) * std::size_t(p.height);
-    if (used[k]) full[k] = double((1u << p.bitsPerDot) - 1);
-  }
-
-  // Coverage sums of one row of output pixels, per ink.
-  const long cols = z > 1 ? page.width : ow;
-  std::vector<double> acc(std::size_t(cols) * kInkCount);
-  std::vector<std::uint8_t> row(std::size_t(cols) * 3);
-  const long rowsOut = z > 1 ? page.height : oh;
-  for (long ry = 0; ry < rowsOut; ++ry) {
-    std::fill(acc.begin(), acc.end(), 0.0);
-    const long y0 = ry * sy, y1 = std::min(page.height, y0 + sy);
-    for (int k = 0; k < kInkCount; ++k) {
-      if (!used[k]) continue;
-      const Plane& p = page.planes[k];
-      const long width = std::min(page.width, p.width);
-      const long bytes = std::min(p.stride, (width + 3) / 4);
-      for (long y = y0; y < std::min(y1, p.height); ++y) {
-        // Four dots a byte; most bytes of a page are blank.
-        const std::uint8_t* line = p.data.data() + std::size_t(y) * std::size_t(p.stride);
-        for (long bx = 0; bx < bytes; ++bx) {
-          const unsigned byte = line[bx];
-          if (!byte) continue;
-          for (long i = 0; i < 4; ++i) {
-            const unsigned v = (byte >> (6 - 2 * i)) & 3u;
-            const long x = bx * 4 + i;
-            if (v && x < width) acc[std::size_t(x / sx) * kInkCount + std::size_t(k)] += v / full[k];
-          }
+    if (p.bitsPerDot <= 0 || p.stride <= 0 || p.data.size() < std::size_t(p.stride) * std::size_t(p.height)) continue;
+    const double full = double((1u << p.bitsPerDot) - 1);
+    const long width = std::min(page.width, p.width);
+    const long bytes = std::min(p.stride, (width + 3) / 4);
+    for (long y = y0; y < std::min(y1, p.height); ++y) {
+      // Four dots a byte; most bytes of a page are blank.
+      const std::uint8_t* line = p.data.data() + std::size_t(y) * std::size_t(p.stride);
+      for (long bx = 0; bx < bytes; ++bx) {
+        const unsigned byte = line[bx];
+        if (!byte) continue;
+        for (long i = 0; i < 4; ++i) {
+          const unsigned v = (byte >> (6 - 2 * i)) & 3u;
+          const long x = bx * 4 + i;
+          if (!v || x >= width) continue;
+          const double share = v / full;
+          for (long c = x; c < std::min(page.width, x + dotWidth); ++c)
+            units_[std::size_t(c / cellsX_) * kInkCount + std::size_t(k)] += share;
         }
       }
     }
-    for (long c = 0; c < cols; ++c) {
-      const long x0 = c * sx, x1 = std::min(page.width, x0 + sx);
-      const double area = double((x1 - x0) * (y1 - y0));
-      double cov[kInkCount];
-      for (int k = 0; k < kInkCount; ++k) cov[k] = acc[std::size_t(c) * kInkCount + std::size_t(k)] / area;
-      mix(cov, &row[std::size_t(c) * 3]);
+  }
+  for (long u = 0; u < unitsWide_; ++u) {
+    const long x0 = u * cellsX_, x1 = std::min(page.width, x0 + cellsX_);
+    const double area = double((x1 - x0) * (y1 - y0));
+    for (int k = 0; k < kInkCount; ++k) {
+      double& c = units_[std::size_t(u) * kInkCount + std::size_t(k)];
+      c = std::min(1.0, c / area);
     }
-    for (long rz = 0; rz < z; ++rz) {
-      std::uint8_t* dst = &out.rgb[std::size_t(ry * z + rz) * std::size_t(ow) * 3];
-      for (long c = 0; c < cols; ++c)
-        for (long cz = 0; cz < z; ++cz)
-          for (int ch = 0; ch < 3; ++ch) dst[std::size_t(c * z + cz) * 3 + std::size_t(ch)] = row[std::size_t(c) * 3 + std::size_t(ch)];
-    }
+  }
+  measuredRow_ = unitRow;
+}
+
+void CoverageRows::row(long y, double* out) {
+  const long unitRow = y / zoomY_;
+  if (unitRow != measuredRow_) measure(unitRow);
+  for (long u = 0; u < unitsWide_; ++u)
+    for (long z = 0; z < zoomX_; ++z)
+      for (int k = 0; k < kInkCount; ++k) *out++ = units_[std::size_t(u) * kInkCount + std::size_t(k)];
+}
+
+void inkColour(const double* coverage, std::uint8_t* rgb) {
+  for (int ch = 0; ch < 3; ++ch) {
+    double t = 1.0;
+    for (int k = 0; k < kInkCount; ++k) t *= 1.0 - coverage[k] * kAbsorb[k][ch];
+    rgb[ch] = static_cast<std::uint8_t>(std::lround(255.0 * t));
+  }
+}
+
+bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std::string& error, std::size_t maxPixels) {
+  out = Image();
+  CoverageRows rows;
+  if (!rows.open(page, scale, error, maxPixels)) return false;
+  out.width = rows.width();
+  out.height = rows.height();
+  out.rgb.assign(std::size_t(out.width) * std::size_t(out.height) * 3, 255);
+  std::vector<double> coverage(std::size_t(out.width) * kInkCount);
+  for (long y = 0; y < out.height; ++y) {
+    rows.row(y, coverage.data());
+    std::uint8_t* px = &out.rgb[std::size_t(y) * std::size_t(out.width) * 3];
+    for (long x = 0; x < out.width; ++x) inkColour(&coverage[std::size_t(x) * kInkCount], px + 3 * x);
   }
   return true;
 }

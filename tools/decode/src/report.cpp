@@ -38,8 +38,8 @@ std::string formatReport(const Result& result) {
   for (std::size_t i = 0; i < result.pages.size(); ++i) {
     const Page& p = result.pages[i];
     out += "page " + u(i + 1) + ": " + std::to_string(p.width) + " x " + std::to_string(p.height) + " dots at " +
-           u(p.hRes) + " x " + u(p.vRes) + " dpi, " + (p.endedByFormFeed ? "ended by a form feed" : "not ended by a form feed") +
-           "\n";
+           u(p.hRes) + " x " + u(p.vRes) + " dpi" + (p.sheet ? " (the whole sheet)" : "") + (p.mono ? ", mono" : "") +
+           ", " + (p.endedByFormFeed ? "ended by a form feed" : "not ended by a form feed") + "\n";
     if (p.format.set)
       out += "  page format: top " + std::to_string(p.format.top) + ", bottom " + std::to_string(p.format.bottom) +
              (p.format.unitDpi ? " (1/" + u(p.format.unitDpi) + " inch)" : std::string(" (page unit no 1/N inch)")) + "\n";
@@ -57,6 +57,7 @@ std::string formatReport(const Result& result) {
   out += "dots printed more than once: " + u(r.overprinted) + "\n";
   out += "dots outside the page: " + u(r.outside) + "\n";
   out += "vertical moves upwards: " + u(r.reverseMoves) + "\n";
+  for (const std::string& w : result.warnings) out += "warning: " + w + "\n";
   if (result.errors.empty()) {
     out += "errors: none\n";
   } else {

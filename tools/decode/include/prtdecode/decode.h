@@ -30,6 +30,17 @@ struct ExtraColour {
   int nozzleOffset = 0;
 };
 
+// Settings that differ between the dot grids and ink sets of a model: where its head starts, where
+// column 0 lies and where each ink's nozzles sit. A page takes the entry of its dot grid and ink set.
+struct GridGeometry {
+  unsigned hRes = 0, vRes = 0;  // the dot grid of the stream's unit command
+  bool mono = false;            // the stream selected mono printing (black nozzles alone)
+  long topOffset = 0;
+  long leftOffset = 0;
+  int nozzleOffset[kInkCount] = {};
+  int dotWidth = 1;
+};
+
 // What the stream does not carry: the model's head and the page it was given.
 struct Geometry {
   // Dot grid when the stream sends no unit command (dots per inch; 0 = the stream must set it).
@@ -46,12 +57,21 @@ struct Geometry {
   long pageWidth = 0, pageHeight = 0;
   // The short raster header carries no bits per dot; its rows are read with this many (1 or 2).
   int shortHeaderBitsPerDot = 1;
+  // Columns a full dot covers: more than one where the grid is finer across than the dots are wide
+  // (the 1440 x 720 modes place dots sized for 720 dpi on every other column).
+  int dotWidth = 1;
+  // Entries per dot grid and ink set. Each starts from the settings above and replaces top, left,
+  // nozzle offsets and dot width. When there are entries and none fits a page, the page is placed
+  // with the settings above and the result carries a warning.
+  std::vector<GridGeometry> grids;
 };
 
 // Reads a geometry description: one setting per line, '#' starts a comment.
-//   hres N | vres N | top N | left N | width N | height N | short-bpd N
+//   hres N | vres N | top N | left N | width N | height N | short-bpd N | dot-width N
 //   offset INK N              (INK is K, C, M, Y, Lc or Lm)
 //   colour CODE INK N         (CODE as 0x06 or 6: an extra raster colour byte, its ink and offset)
+//   grid HxV colour|mono      (starts the entry of a dot grid and ink set; top, left, offset and
+//                              dot-width lines after it belong to that entry)
 // Returns false with a message naming the line on the first bad line; `out` keeps what came before.
 bool parseGeometry(const std::string& text, Geometry& out, std::string& error);
 
@@ -59,6 +79,11 @@ struct Options {
   // Upper bound of the dot storage of one page (all inks together); a page that would need more ends
   // decoding with an error instead of exhausting memory.
   std::size_t maxPageBytes = std::size_t(256) << 20;
+  // Places each page on its sheet: the page becomes the paper of the stream's paper-size command
+  // (column 0 at the sheet's left edge, raster 0 at its top edge), and the head starts at the top
+  // margin of the stream's page-format command. Without a paper-size command the page reaches as far
+  // as its dots, measured from the same corner. Off, the page begins where the head starts.
+  bool onSheet = false;
 };
 
 // One ink's dots on a page. Values are 0 (no dot) to 2^bitsPerDot - 1 (the largest dot).
@@ -95,6 +120,9 @@ struct Page {
   long width = 0, height = 0;
   unsigned hRes = 0, vRes = 0;    // dot grid of the page
   PageFormat format;              // in force when the page began to print (else when it ended)
+  bool sheet = false;             // the page is the whole sheet of the paper-size command
+  bool mono = false;              // printed in mono mode
+  int dotWidth = 1;               // columns a full dot covers (from the geometry)
   Plane planes[kInkCount];
   InkStats ink[kInkCount];
   bool endedByFormFeed = false;   // false: the stream stopped before the page's form feed
@@ -131,6 +159,8 @@ struct Result {
   std::vector<Page> pages;
   Report report;
   std::vector<DecodeError> errors;  // empty for a sound stream; decoding ended at the first one
+  // What was decoded but may be out of place: pages placed without a geometry entry of their own.
+  std::vector<std::string> warnings;
   bool ok() const { return errors.empty(); }
 };
 

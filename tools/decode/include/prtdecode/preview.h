@@ -17,6 +17,9 @@ struct Image {
 };
 
 // zoom > 1 draws every dot as zoom x zoom pixels; shrink > 1 averages shrink x shrink dots into one.
+// On a grid finer one way than the other (1440 x 720, 360 x 720) the finer axis takes that many more
+// dots a pixel, or the coarser axis that many more pixels a dot, so that the picture keeps the page's
+// proportions.
 struct PreviewScale {
   int zoom = 1;
   int shrink = 1;
@@ -25,10 +28,41 @@ struct PreviewScale {
 // "4" enlarges four times, "1/4" reduces four times, "1" keeps one pixel a dot (factors 1..64).
 bool parseScale(const std::string& text, PreviewScale& out);
 
-// Composites the inks on white as filters: each dot covers its pixel by its size (dot value divided by
-// the largest value of its plane), cyan, magenta and yellow take away red, green and blue, the light
-// inks about half as much, black all three. Fails (with a message) when the picture would exceed
-// maxPixels.
+// A preview is made in two steps, kept apart so that either can be replaced on its own.
+//
+// Step 1, where the ink lies: every pixel of the picture stands for a rectangle of the page (a square
+// when the grid allows), and each ink's coverage of it is the area its dots cover there divided by its
+// area, at most 1. A full dot covers page.dotWidth cells of the dot grid (from its own cell rightwards),
+// whatever the grid, so that a page printed solid covers its pixels fully at every resolution; a
+// smaller dot covers its share by value (value divided by the plane's largest value).
+class CoverageRows {
+ public:
+  // Fails (with a message) when the scale both enlarges and reduces, or when the picture would exceed
+  // maxPixels.
+  bool open(const Page& page, const PreviewScale& scale, std::string& error,
+            std::size_t maxPixels = std::size_t(1) << 27);
+  long width() const { return unitsWide_ * zoomX_; }
+  long height() const { return unitsHigh_ * zoomY_; }
+  // Row y of the picture: kInkCount coverages (0..1) for each of width() pixels, left to right.
+  void row(long y, double* out);
+
+ private:
+  void measure(long unitRow);
+
+  const Page* page_ = nullptr;
+  long cellsX_ = 1, cellsY_ = 1;  // dot cells per unit, across and down
+  long zoomX_ = 1, zoomY_ = 1;    // pixels per unit
+  long unitsWide_ = 0, unitsHigh_ = 0;
+  long measuredRow_ = -1;
+  std::vector<double> units_;     // kInkCount coverages per unit of measuredRow_
+};
+
+// Step 2, how it looks: the colour of a pixel from its inks' coverages. The inks act as filters on
+// white paper: cyan, magenta and yellow take away red, green and blue, the light inks about half as
+// much, black all three.
+void inkColour(const double* coverage, std::uint8_t* rgb);
+
+// Both steps over the whole page. An empty page gives an empty picture.
 bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std::string& error,
                    std::size_t maxPixels = std::size_t(1) << 27);
 
