@@ -454,7 +454,8 @@ PlacedPage CheckPlacement(const prtdecode::Page& page, const ReadBack& r, Findin
   const prtdecode::Geometry& read = r.geo;
   const int topAdjust = r.topAdjust;
   const prtdecode::PageFormat& format = page.format;
-  PlacedPage placed{page, j.expectLeft - read.leftOffset, j.expectTop - format.top - read.topOffset, DotExtent(page)};
+  PlacedPage placed{page, j.expectLeft - read.leftOffset,
+                    static_cast<long>(j.expectTop - format.top - read.topOffset), DotExtent(page)};
   const Extent& e = placed.dots;
   if (!format.set) {
     f.Add("no page format");
