@@ -1,18 +1,20 @@
-#!/bin/sh
-# Builds the printer-stream decoder's libFuzzer target with clang++ (address and undefined-behaviour
-# sanitizers) and runs it for a bounded time over the committed seed corpus.
+#!/usr/bin/env bash
+# Runs the printer-stream decoder's libFuzzer target (address and undefined-behaviour sanitizers) for a
+# bounded time over the committed seed corpus. The target comes from the sanitizer configuration's tree
+# (scripts/configure.sh asan), which this builds first.
 #
 #   fuzz/run-decode.sh [SECONDS]        build and fuzz (default 60 seconds); exit status 0 = no finding
 #   fuzz/run-decode.sh --make-corpus    rebuild the seed corpus fuzz/corpus/decode from its generator
 #
-# Environment: CXX_FUZZ (default clang++), FUZZ_BUILD_DIR (default build-fuzz in the source tree).
-# New inputs found while fuzzing go to $FUZZ_BUILD_DIR/corpus-decode, crash inputs to $FUZZ_BUILD_DIR.
-set -eu
+# Environment: FUZZ_BUILD_DIR, the sanitizer build tree (default build-asan in the source tree);
+# FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests).
+# New inputs found while fuzzing go to $FUZZ_BUILD_DIR/fuzz/corpus-decode, crash inputs to
+# $FUZZ_BUILD_DIR/fuzz/decode-*.
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-cxx=${CXX_FUZZ:-clang++}
-src=$root/tools/decode/src
+build=${FUZZ_BUILD_DIR:-$root/build-asan}
+out=$build/fuzz
 mkdir -p "$out"
 
 if [ "${1:-}" = "--make-corpus" ]; then
@@ -25,12 +27,11 @@ if [ "${1:-}" = "--make-corpus" ]; then
 fi
 
 seconds=${1:-60}
-"$cxx" -std=c++17 -g -O1 -Wall -Wextra \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
-  -I "$root/tools/decode/include" \
-  "$here/decode_fuzz.cpp" "$src/decoder.cpp" "$src/geometry.cpp" "$src/report.cpp" "$src/preview.cpp" \
-  -o "$out/decode_fuzz"
+if [ "${FUZZ_PREBUILT:-}" != 1 ]; then
+  bash "$root/scripts/configure.sh" asan "$build"
+  cmake --build "$build" --target decode_fuzz -j "$(nproc)"
+fi
 
 mkdir -p "$out/corpus-decode"
 exec "$out/decode_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$out/" "$out/corpus-decode" "$here/corpus/decode"
+  -artifact_prefix="$out/decode-" "$out/corpus-decode" "$here/corpus/decode"

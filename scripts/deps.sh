@@ -4,8 +4,8 @@
 #   print  the compiler, CMake and libpng: enough to build the plug-ins and tools and print a sample
 #   test   everything the tests need besides: GoogleTest, Google Benchmark, 32-bit libraries, clang
 set -euo pipefail
-packages=(cmake make g++ g++-multilib googletest libbenchmark-dev libpng-dev zlib1g-dev liblcms2-dev liblcms2-dev:i386 icc-profiles-free
-          libpng-dev:i386 zlib1g-dev:i386 clang libclang-rt-14-dev binutils)
+packages=(cmake make ninja-build g++ g++-multilib googletest libbenchmark-dev libpng-dev zlib1g-dev liblcms2-dev
+          liblcms2-dev:i386 icc-profiles-free libpng-dev:i386 zlib1g-dev:i386 clang libclang-rt-14-dev binutils qemu-user)
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 

@@ -23,7 +23,7 @@ const char* const kPlugins[] = {"plugin_a", "plugin_h"};
 }  // namespace
 
 TEST(Link, OnlyLibcIsNeeded) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LIBPRT_SANITIZE)
   GTEST_SKIP() << "sanitizer builds link their runtime";
 #endif
   for (const char* name : kPlugins) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <vector>
 
@@ -56,26 +57,34 @@ Matrix ReadMatrix(const Model& model, int id) {
 }
 
 // Mean power of the dot pattern {value < level} at low spatial frequencies (radius up to four cycles
-// across a 128-cell span), relative to what white noise of the same density has on average.
+// across a 128-cell span), relative to what white noise of the same density has on average. The wave
+// of frequency (u, v) is the product of a wave along x and one along y, so each coefficient takes one
+// sine and cosine per column and per row rather than per cell.
 double LowFrequencyPower(const Matrix& m, int level) {
+  using Wave = std::vector<std::complex<double>>;
+  const auto wave = [](int f, int size) {
+    Wave e(size);
+    for (int i = 0; i < size; ++i) e[i] = std::polar(1.0, -2 * M_PI * f * i / size);
+    return e;
+  };
   const double n = m.w * m.h, p = level / n;
   const int ur = 4 * m.w / 128, vr = 4 * m.h / 128;
   double sum = 0;
   int count = 0;
   for (int u = -ur; u <= ur; ++u) {
+    const Wave ex = wave(u, m.w);
     for (int v = 0; v <= vr; ++v) {
       const double fu = 128.0 * u / m.w, fv = 128.0 * v / m.h;
       const double r2 = fu * fu + fv * fv;
       if (r2 == 0 || r2 > 16 || (v == 0 && u < 0)) continue;
-      double re = 0, im = 0;
-      for (int y = 0; y < m.h; ++y)
-        for (int x = 0; x < m.w; ++x) {
-          const double b = (m.At(x, y) < level ? 1.0 : 0.0) - p;
-          const double a = -2 * M_PI * (static_cast<double>(u) * x / m.w + static_cast<double>(v) * y / m.h);
-          re += b * std::cos(a);
-          im += b * std::sin(a);
-        }
-      sum += re * re + im * im;
+      const Wave ey = wave(v, m.h);
+      std::complex<double> c = 0;
+      for (int y = 0; y < m.h; ++y) {
+        std::complex<double> row = 0;
+        for (int x = 0; x < m.w; ++x) row += ((m.At(x, y) < level ? 1.0 : 0.0) - p) * ex[x];
+        c += row * ey[y];
+      }
+      sum += std::norm(c);
       ++count;
     }
   }

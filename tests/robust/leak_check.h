@@ -2,7 +2,7 @@
 // charged to the test that made it rather than to the end of the program.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LIBPRT_SANITIZE)
 #include <sanitizer/lsan_interface.h>
 inline bool HeapHasLeaks() { return __lsan_do_recoverable_leak_check() != 0; }
 #else
