@@ -58,8 +58,8 @@ Matrix ReadMatrix(const Model& model, int id) {
 
 // Mean power of the dot pattern {value < level} at low spatial frequencies (radius up to four cycles
 // across a 128-cell span), relative to what white noise of the same density has on average. The wave
-// of frequency (u, v) is the product of a wave along x and one along y, so each coefficient takes one
-// sine and cosine per column and per row rather than per cell.
+// of frequency (u, v) is the product of a wave along x and one along y: the pattern's rows are summed
+// against the x wave once for each u, and those sums against the y wave for each v.
 double LowFrequencyPower(const Matrix& m, int level) {
   using Wave = std::vector<std::complex<double>>;
   const auto wave = [](int f, int size) {
@@ -68,22 +68,23 @@ double LowFrequencyPower(const Matrix& m, int level) {
     return e;
   };
   const double n = m.w * m.h, p = level / n;
+  std::vector<double> b(m.v.size());
+  for (size_t i = 0; i < b.size(); ++i) b[i] = (m.v[i] < level ? 1.0 : 0.0) - p;
   const int ur = 4 * m.w / 128, vr = 4 * m.h / 128;
   double sum = 0;
   int count = 0;
   for (int u = -ur; u <= ur; ++u) {
     const Wave ex = wave(u, m.w);
+    Wave rows(m.h);
+    for (int y = 0; y < m.h; ++y)
+      for (int x = 0; x < m.w; ++x) rows[y] += b[static_cast<size_t>(y) * m.w + x] * ex[x];
     for (int v = 0; v <= vr; ++v) {
       const double fu = 128.0 * u / m.w, fv = 128.0 * v / m.h;
       const double r2 = fu * fu + fv * fv;
       if (r2 == 0 || r2 > 16 || (v == 0 && u < 0)) continue;
       const Wave ey = wave(v, m.h);
       std::complex<double> c = 0;
-      for (int y = 0; y < m.h; ++y) {
-        std::complex<double> row = 0;
-        for (int x = 0; x < m.w; ++x) row += ((m.At(x, y) < level ? 1.0 : 0.0) - p) * ex[x];
-        c += row * ey[y];
-      }
+      for (int y = 0; y < m.h; ++y) c += rows[y] * ey[y];
       sum += std::norm(c);
       ++count;
     }
