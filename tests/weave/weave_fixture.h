@@ -17,6 +17,7 @@ struct Capture {
   int refuseAfter = -1;  // the send function fails from this call on (-1: never)
   int calls = 0;
   int heldAtPageEnd = -1;  // store slots still held when the last flush ended (-1: none ended)
+  int countedAtPageEnd = -1;  // band counters not back at 0 then (-1: not watched)
 };
 
 int CaptureSend(char* data, unsigned length, int endOfLine, void* context);

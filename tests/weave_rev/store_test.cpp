@@ -1,0 +1,1 @@
+#include "rev_fixture.h"
