@@ -4,6 +4,8 @@
 // period land exactly; roll paper grows the page to take rasters past it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "page_check.h"
@@ -172,6 +174,109 @@ TEST(Restart, TheNextPagePrintsLikeTheFirst) {
       ExpectPrinted(PrintPage(g, th, s, RandomRasters(s, 60 + page)), Name(c) + " page " + std::to_string(page + 1));
     ZbEnd(g);
   }
+}
+
+// Roll paper: the page window grows by its step to take rasters past it, whether the blank rasters
+// between come one by one or the engine fills the gap; each dot prints once, in its place.
+TEST(RollPaper, ThePageGrowsToTakeRastersPastIt) {
+  for (const RowCase& c : AllIndexRows()) {
+    if (c.colorDef == ZB_COLOR_CMY) continue;
+    PageSpec s = SpecOf(c);
+    s.option |= plugin_b::ZB_OPT_ROLL_PAPER;
+    s.pageLength = 300;
+    s.printable = 300;
+    s.rowBytes = 24;
+    // Dots on the first page, a long blank stretch, dots on the third.
+    s.rastersWritten = 800;
+    Rasters r = RandomRasters(s, 31);
+    for (size_t y = 150; y < 650; ++y)
+      for (auto& plane : r[y]) std::fill(plane.begin(), plane.end(), 0);
+    auto print = [&](bool oneByOne) {
+      TestHost th(&rev_test_profile());
+      UNI_ZB_GLOBAL* g = OpenRev(s, &th.host, &WatchedRevOps());
+      Printed out;
+      if (!g) return Printed{{"set-up refused"}, {}};
+      PageSpec whole = s;  // the page as it ends: three windows
+      whole.pageLength = 900;
+      whole.printable = -1;
+      const prtdecode::Geometry geo = RevGeometry(g, s);
+      const int planes = PlanesOf(s.colorDef);
+      for (size_t y = 0; y < r.size(); ++y) {
+        if (!oneByOne && y >= 150 && y < 650) continue;
+        tagInputRaster in{};
+        in.rasterBytes = s.rowBytes;
+        in.raster = static_cast<int32_t>(y);
+        in.count = 1;
+        const bool blank = y >= 150 && y < 650;
+        for (int p = 0; p < planes && !blank; ++p) in.plane[p] = r[y][p].data();
+        if (!ZbWrite(g, &in, 0, 1, blank ? 1 : 0)) {
+          out.failures.push_back("raster " + std::to_string(y) + " failed with status " + std::to_string(g->status.error));
+          ZbEnd(g);
+          return out;
+        }
+      }
+      EXPECT_EQ(g->init.pageLength, 900);
+      tagInputRaster end{};
+      if (!ZbWrite(g, &end, 1, 1, 1)) out.failures.push_back("flush failed with status " + std::to_string(g->status.error));
+      out.bytes = th.capture.bytes;
+      if (out.failures.empty()) out.failures = CheckPage(out.bytes, geo, whole, r);
+      if (th.capture.heldAtPageEnd != 0) out.failures.push_back("store slots held at the page's end");
+      if (th.capture.countedAtPageEnd > 0) out.failures.push_back("band counters not back at 0");
+      ZbEnd(g);
+      return out;
+    };
+    const Printed each = print(true);
+    ExpectPrinted(each, Name(c) + ", blank rasters one by one");
+    const Printed gap = print(false);
+    ExpectPrinted(gap, Name(c) + ", blank rasters filled in");
+    EXPECT_EQ(each.bytes, gap.bytes) << Name(c);
+  }
+}
+
+// A store larger than the memory limit keeps records in a raster file, read back pass by pass.
+namespace file {
+// Test-only backing of the raster file: the operations table has no context argument to carry it.
+std::vector<uint8_t> data;
+int Open() {
+  data.clear();
+  return 1;
+}
+int Close(void*) { return 0; }
+int Write(void*, unsigned char* d, long off, long len, int) {
+  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
+  std::memcpy(data.data() + off, d, static_cast<size_t>(len));
+  return 1;
+}
+int Read(void*, unsigned char* d, long off, long len, int) {
+  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
+  std::memcpy(d, data.data() + off, static_cast<size_t>(len));
+  return 1;
+}
+unsigned long Limit() { return 40 * 256; }
+}  // namespace file
+
+TEST(FileBackedStore, PrintsTheSamePage) {
+  ZB_OPS ops = WatchedRevOps();
+  ops.fileOpen = file::Open;
+  ops.fileClose = file::Close;
+  ops.fileWrite = file::Write;
+  ops.fileRead = file::Read;
+  ops.getMaxMemory = file::Limit;
+  int filed = 0;
+  for (const RowCase& c : AllIndexRows()) {
+    if (c.colorDef == ZB_COLOR_CMY) continue;
+    TestHost th(&rev_test_profile());
+    PageSpec s = SpecOf(c);
+    s.rowBytes = 32;
+    s.leftOffset = 5;
+    s.pageLength = 400;
+    UNI_ZB_GLOBAL* g = OpenRev(s, &th.host, &ops);
+    ASSERT_NE(g, nullptr) << Name(c);
+    if (g->indexFile) ++filed;  // the one-nozzle head of the weave-off rows fits in memory
+    ExpectPrinted(PrintPage(g, th, s, RandomRasters(s, 21)), Name(c));
+    ZbEnd(g);
+  }
+  EXPECT_GT(filed, 30);
 }
 
 }  // namespace
