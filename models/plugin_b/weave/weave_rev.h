@@ -44,8 +44,8 @@ RevState* Rev(const UNI_ZB_GLOBAL* g);
 
 // Option bit 9: roll paper; the page ends without a form feed.
 enum : uint32_t { ZB_OPT_ROLL_PAPER = 1u << 9 };
-// A print-mode value of a print-index row outside 0..5.
-enum { ZB_ERR_PRINT_MODE = 6, ZB_ERR_ROW_OVERFLOW = 12 };
+// A plane row that does not fit its record.
+enum { ZB_ERR_ROW_OVERFLOW = 12 };
 
 // Nozzle-flag bits that the pass steps test.
 struct NozzleBits {
