@@ -151,10 +151,12 @@ TEST(LeftOffsets, EveryDotOfAPeriodLandsExactly) {
     ASSERT_NE(g, nullptr) << Name(c);
     const uint32_t period = 8u * static_cast<uint32_t>(g->zbData.maskCount);
     ZbEnd(g);
-    for (uint32_t left = 0; left < period; ++left) {
-      s.leftOffset = 1000 + left;
-      ExpectPrinted(RoundTrip(rev_test_profile(), s, RandomRasters(s, left)),
-                    Name(c) + " left " + std::to_string(s.leftOffset));
+    for (uint32_t base : {0u, 1000u}) {
+      for (uint32_t left = 0; left < period; ++left) {
+        s.leftOffset = base + left;
+        ExpectPrinted(RoundTrip(rev_test_profile(), s, RandomRasters(s, left)),
+                      Name(c) + " left " + std::to_string(s.leftOffset));
+      }
     }
   }
 }
