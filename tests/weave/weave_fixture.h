@@ -80,6 +80,10 @@ std::vector<uint8_t> RandomRuns(std::mt19937& rng, size_t n);
 // The host's send context must be a Capture.
 const ZB_OPS& WatchedOps();
 
+// A raster file kept in memory for a file-backed store, and a general pool of 40 blocks of 256 bytes,
+// so that a store larger than that keeps records in the file.
+void UseMemoryFile(ZB_OPS* ops);
+
 // Opens the engine for the page (null on a refused set-up).
 UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops = nullptr);
 
