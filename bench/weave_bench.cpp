@@ -35,7 +35,8 @@ void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
   std::vector<RESOURCE_ENTRY> entries(plugin_a::weave_table_entries,
                                       plugin_a::weave_table_entries + plugin_a::kWeaveTableCount);
   std::vector<int16_t> index;
-  const std::vector<int16_t> revIndex = {1, 0, static_cast<int16_t>(hRes), 720, 1, -1, 74, -1, 2, 120, -1002, 1, -1, 0};
+  const int16_t h = static_cast<int16_t>(hRes);
+  const std::vector<int16_t> revIndex = {1, 0, h, 720, 1, -1, 74, -1, 2, 120, -1002, 1, -1, 0};
   const std::vector<int16_t> revDriver = {5, -3, 141, 0, 0, 1};
   for (auto& e : entries) {
     if (e.id == 1102 && revision) {

@@ -84,11 +84,12 @@ extern const ZB_OPS kZbOps;
 int AnalyzeZbInit(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
                   TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
                   int32_t pageLength, ZB_HOST_REC* host, ZB_INIT_REC* zbInit);
-int SetZbCommonRec(UNI_ZB_GLOBAL* g, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
-                   TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
-                   int32_t pageLength, int* keepThreshold);
+int SetZbCommonRec(UNI_ZB_GLOBAL* g, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes,
+                   uint16_t vRes, TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset,
+                   uint32_t rasterBytes, int32_t pageLength, int* keepThreshold);
 void CheckInitParam(uint32_t option, INIT_REC* init, SETTING_REC* setting, int* keepThreshold);
-int AnalyzeZBInitRec(UNI_ZB_GLOBAL* g, const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init, SETTING_REC* setting);
+int AnalyzeZBInitRec(UNI_ZB_GLOBAL* g, const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init,
+                     SETTING_REC* setting);
 int InitRecord(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* setting, const CMD_SETTING_REC* cmd,
                ZB_HOST_REC* host);
 int GetBuffer(UNI_ZB_GLOBAL* g, uint32_t rasterBytes);

@@ -56,9 +56,9 @@ void CheckInitParam(uint32_t option, INIT_REC* init, SETTING_REC* setting, int* 
   *keepThreshold = (option & ZB_OPT_DEFAULT_THRESHOLD) ? 0 : 1;
 }
 
-int SetZbCommonRec(UNI_ZB_GLOBAL*, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
-                   TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
-                   int32_t pageLength, int* keepThreshold) {
+int SetZbCommonRec(UNI_ZB_GLOBAL*, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes,
+                   uint16_t vRes, TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset,
+                   uint32_t rasterBytes, int32_t pageLength, int* keepThreshold) {
   const int planes = PlanesOf(colorDef);
   // A resolution of 0 has no raster pitch; a row beyond the limit has no buffer.
   if (planes == 0 || hRes == 0 || vRes == 0 || rasterBytes > kMaxRowBytes) return 0;
@@ -78,7 +78,8 @@ int SetZbCommonRec(UNI_ZB_GLOBAL*, INIT_REC* init, SETTING_REC* setting, TAG_COL
   return 1;
 }
 
-int AnalyzeZBInitRec(UNI_ZB_GLOBAL*, const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init, SETTING_REC* setting) {
+int AnalyzeZBInitRec(UNI_ZB_GLOBAL*, const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init,
+                     SETTING_REC* setting) {
   if (!zbInit || !zbInit->prnDep) {
     prnDep->printableLimit = init->pageLength;
     prnDep->resetSelector = 5;

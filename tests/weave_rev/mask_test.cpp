@@ -47,7 +47,9 @@ struct Block {
   plugin_b::MaskBlock b{-1, nullptr, {}};
   Block() { g.ops = &plugin_b::kWeaveOps; }
   ~Block() { ZbFree(&g, b.storage); }
-  bool Read(const std::vector<int16_t>& res, ZB_DATA_REC d) { return plugin_b::ReadMaskTable(&g, AsTable(res), d, &b); }
+  bool Read(const std::vector<int16_t>& res, ZB_DATA_REC d) {
+    return plugin_b::ReadMaskTable(&g, AsTable(res), d, &b);
+  }
 };
 
 ZB_DATA_REC Counts(int32_t passes, int32_t subPasses) {

@@ -212,14 +212,16 @@ TEST(RollPaper, ThePageGrowsToTakeRastersPastIt) {
         const bool blank = y >= 150 && y < 650;
         for (int p = 0; p < planes && !blank; ++p) in.plane[p] = r[y][p].data();
         if (!ZbWrite(g, &in, 0, 1, blank ? 1 : 0)) {
-          out.failures.push_back("raster " + std::to_string(y) + " failed with status " + std::to_string(g->status.error));
+          out.failures.push_back("raster " + std::to_string(y) + " failed with status " +
+                                 std::to_string(g->status.error));
           ZbEnd(g);
           return out;
         }
       }
       EXPECT_EQ(g->init.pageLength, 900);
       tagInputRaster end{};
-      if (!ZbWrite(g, &end, 1, 1, 1)) out.failures.push_back("flush failed with status " + std::to_string(g->status.error));
+      if (!ZbWrite(g, &end, 1, 1, 1))
+        out.failures.push_back("flush failed with status " + std::to_string(g->status.error));
       out.bytes = th.capture.bytes;
       if (out.failures.empty()) out.failures = CheckPage(out.bytes, geo, whole, r);
       if (th.capture.heldAtPageEnd != 0) out.failures.push_back("store slots held at the page's end");

@@ -70,7 +70,8 @@ TEST(RevisionSetup, MaskCountsByPaperAndOverride) {
     const std::vector<int16_t> twoPass = {7, 7, 0, 0, -1, -1, 0, c.override, -1, -1};
     ext.insert(ext.end(), twoPass.begin(), twoPass.end());
     t.Set(105, ext);
-    t.mono.insert(t.mono.begin(), RevIndexRow{static_cast<int16_t>(c.paper), 720, 720, 1, -1, 74, -1, 2, 120, row, 1, -1});
+    const int16_t paper = static_cast<int16_t>(c.paper);
+    t.mono.insert(t.mono.begin(), RevIndexRow{paper, 720, 720, 1, -1, 74, -1, 2, 120, row, 1, -1});
     t.SetIndexRows();
     TestHost th(&t.profile);
     PageSpec s = Colour720(c.paper);

@@ -90,7 +90,9 @@ int ExtStartByIndex(UNI_ZB_GLOBAL* g, int64_t r, int64_t* c) {
 
 }  // namespace
 
-int SetExtFirstPass(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top) { return ZbTSetExtZB1PassBy(g, T, top, ExtStartByIndex); }
+int SetExtFirstPass(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top) {
+  return ZbTSetExtZB1PassBy(g, T, top, ExtStartByIndex);
+}
 
 int ResetFooter(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top) {
   const int32_t rule = g->footer.footerRule;
