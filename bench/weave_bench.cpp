@@ -1,11 +1,13 @@
 // The weave engine alone: rasters per second for an A4 page (8.27 x 11.69 inch) of halftoned CMYK
-// rasters through ZbInit2, ZbWrite and the flush, with a send function that only counts bytes.
+// rasters through ZbInit2, ZbWrite and the flush, with a send function that only counts bytes; the
+// framework engine and plugin_b's revision of it on the same print mode.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "plugin_a.h"
+#include "weave_rev.h"
 #include "zebrin.h"
 
 namespace {
@@ -16,9 +18,10 @@ int CountBytes(char*, unsigned length, int, void* context) {
 }
 
 // Resolutions the engine takes for a 720 x 720 page; plugin_a's tables carry 720 x 720 as their finest.
-// The 1440 x 720 case runs the same rows twice as wide (the engine's work per raster grows with the
-// row), on a table set that lets the 1440 row select the 720 x 720 print mode.
-void PrintA4(benchmark::State& state, uint16_t hRes) {
+// The 1440 and 2880 x 720 cases run the same rows two and four times as wide (the engine's work per
+// raster grows with the row), on a table set that lets the row select the 720 x 720 print mode (two
+// passes, two sub-passes); the revision reads it from a print-index row of its own layout.
+void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
   const uint16_t vRes = 720;
   const int width = static_cast<int>(8.27 * hRes);
   const uint32_t rowBytes = static_cast<uint32_t>(width * 2 / 8);  // two bits per dot
@@ -32,13 +35,23 @@ void PrintA4(benchmark::State& state, uint16_t hRes) {
   std::vector<RESOURCE_ENTRY> entries(plugin_a::weave_table_entries,
                                       plugin_a::weave_table_entries + plugin_a::kWeaveTableCount);
   std::vector<int16_t> index;
-  for (auto& e : entries)
-    if (e.id == 1102) {
+  const int16_t h = static_cast<int16_t>(hRes);
+  const std::vector<int16_t> revIndex = {1, 0, h, 720, 1, -1, 74, -1, 2, 120, -1002, 1, -1, 0};
+  const std::vector<int16_t> revDriver = {5, -3, 141, 0, 0, 1};
+  for (auto& e : entries) {
+    if (e.id == 1102 && revision) {
+      e.data = revIndex.data();
+      e.size = static_cast<uint32_t>(revIndex.size() * 2);
+    } else if (e.id == 1102) {
       const auto* w = static_cast<const int16_t*>(e.data);
       index.assign(w, w + e.size / 2);
       index[1 + 13 * 3 + 1] = static_cast<int16_t>(hRes);
       e.data = index.data();
+    } else if (e.id == 1001 && revision) {
+      e.data = revDriver.data();
+      e.size = static_cast<uint32_t>(revDriver.size() * 2);
     }
+  }
   ModelProfile profile{};
   profile.weaveTables = {entries.data(), static_cast<int>(entries.size())};
   uint64_t sent = 0;
@@ -49,8 +62,8 @@ void PrintA4(benchmark::State& state, uint16_t hRes) {
 
   for (auto _ : state) {
     UNI_ZB_GLOBAL* g = nullptr;
-    if (!ZbInit2(&g, ZB_COLOR_CMYK, hRes, vRes, 0, ZB_OPT_WEAVE | ZB_OPT_DEFAULT_THRESHOLD | ZB_OPT_TWO_BITS, 0,
-                 rowBytes, rasters, &host, nullptr)) {
+    if (!ZbInit2Ops(revision ? &plugin_b::kWeaveOps : nullptr, &g, ZB_COLOR_CMYK, hRes, vRes, 0,
+                    ZB_OPT_WEAVE | ZB_OPT_DEFAULT_THRESHOLD | ZB_OPT_TWO_BITS, 0, rowBytes, rasters, &host, nullptr)) {
       state.SkipWithError("set-up refused");
       return;
     }
@@ -71,11 +84,15 @@ void PrintA4(benchmark::State& state, uint16_t hRes) {
   state.counters["bytes_per_page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
 
-void BM_A4_720x720(benchmark::State& state) { PrintA4(state, 720); }
-void BM_A4_1440x720(benchmark::State& state) { PrintA4(state, 1440); }
+void BM_A4_720x720(benchmark::State& state) { PrintA4(state, 720, false); }
+void BM_A4_1440x720(benchmark::State& state) { PrintA4(state, 1440, false); }
+void BM_A4_1440x720_Revision(benchmark::State& state) { PrintA4(state, 1440, true); }
+void BM_A4_2880x720_Revision(benchmark::State& state) { PrintA4(state, 2880, true); }
 
 }  // namespace
 
 BENCHMARK(BM_A4_720x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_1440x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_1440x720_Revision)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_2880x720_Revision)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

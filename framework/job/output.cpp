@@ -125,6 +125,11 @@ int CUZB::InitUZB() {
 
 int CUZB::RasterOut() {
   if (!engine || rasterCount >= static_cast<unsigned>(INT_MAX)) return 0;
+  if (static_cast<long long>(rasterCount) >= weave->clipLimit(engine)) {
+    // Past the page nothing prints: the raster is only numbered, as a blank one would be.
+    ++rasterCount;
+    return 1;
+  }
   unsigned char* line = buffer->GetBuffer();
   input.plane[0] = line;
   for (int k = 1; k < numPlane && k < ZB_MAX_PLANES; ++k) input.plane[k] = input.plane[k - 1] + input.rasterBytes;

@@ -22,17 +22,21 @@ int32_t PhaseNozzles(const UNI_ZB_GLOBAL* g) {
 
 // Rasters at or past the printable length cannot print: they are clipped like columns past the
 // printable width.
-int32_t ZbClipLimit(const UNI_ZB_GLOBAL* g) {
+int32_t ZbPageClipLimit(const UNI_ZB_GLOBAL* g) {
   return g->init.printableLength > g->init.pageLength ? g->init.printableLength : g->init.pageLength;
 }
 
+int32_t ZbClipLimit(const UNI_ZB_GLOBAL* g) { return g->ops->clipLimit(g); }
+
 int32_t ZbMaskCount(const UNI_ZB_GLOBAL* g) { return ZbPhaseData(g)->maskCount; }
+
+int ZbAdmitRaster(UNI_ZB_GLOBAL*, int32_t) { return 1; }
 
 int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank) {
   if (!g || (flush == 0 && !raster)) return 0;
   g->status.error = 0;
   if (flush) return ZbFlash(g, wait);
-  const int32_t limit = ZbClipLimit(g);
+  const int32_t limit = g->ops->clipLimit(g);
   const int32_t first = raster->raster;
   // Rasters come in increasing order; a number already stored would be stored twice.
   if (first <= g->status.lastRaster && raster->count > 0) return 0;
@@ -50,6 +54,7 @@ int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, i
     const int64_t n64 = int64_t{first} + i;
     if (n64 >= limit) break;
     const int32_t n = static_cast<int32_t>(n64);
+    if (!g->ops->admitRaster(g, n)) break;
     RASTERIDX_REC* rec = GetFreeBuffer(g, n, wait);
     if (!rec) return 0;
     InitBuffIndex(rec, n);
@@ -63,7 +68,7 @@ int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, i
         const unsigned char* src = GetDataPtr(g->init.colorDef, raster, i, p);
         if (!g->ops->buffWrite(g, rec, src, offset, src ? len : 0, p)) return 0;
       }
-      const int32_t k = IsDataExist(g, rec, 0);
+      const int32_t k = g->ops->isDataExist(g, rec, 0);
       if (k != 0) {
         g->status.bandGroup = ZBGetBuffOffset(g, n);
         g->groupUsed[g->status.bandGroup] += k;

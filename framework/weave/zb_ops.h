@@ -26,8 +26,17 @@ struct ZB_OPS {
   unsigned long (*getMaxMemorySys)(void);
 
   // Set-up and table readers.
+  // The job values from the open arguments: geometry, option word, row length.
+  int (*setCommonRec)(UNI_ZB_GLOBAL* g, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes,
+                      uint16_t vRes, TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset,
+                      uint32_t rasterBytes, int32_t pageLength, int* keepThreshold);
+  // The caller's printable-length record.
+  int (*analyzeInitRec)(UNI_ZB_GLOBAL* g, const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init,
+                        SETTING_REC* setting);
   int (*analyzeDrvDepRes)(int32_t value, INIT_REC* init, SETTING_REC* setting, int item);
   int (*getPrtIndex)(ZB_HOST_REC* host, int16_t* mode, int16_t* ext, INIT_REC* init, SETTING_REC* setting);
+  // A print-mode or extended index of 1000 or more mapped through a reset table.
+  int (*resetModeIndex)(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which);
   int (*setPrintModeIndex)(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
                            SETTING_REC* setting);
   int (*initRecord)(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* setting,
@@ -53,6 +62,19 @@ struct ZB_OPS {
   int (*deleteBlankForRaster)(UNI_ZB_GLOBAL* g, HEAD_REC* head, int i);
   int (*maskProcess)(UNI_ZB_GLOBAL* g, HEAD_REC* head, NOZZLE_REC* nz, uint32_t* n, const unsigned char** row);
   uint32_t (*calcLeftOffset)(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint32_t pos);
+  // Planes of a stored raster that hold data, as the band counters count them.
+  int32_t (*isDataExist)(UNI_ZB_GLOBAL* g, const RASTERIDX_REC* rec, int viaNozzle);
+  // The first raster number the write drops.
+  int32_t (*clipLimit)(const UNI_ZB_GLOBAL* g);
+  // Whether the write stores raster n (below the clip limit); a revision may move the page to take it.
+  int (*admitRaster)(UNI_ZB_GLOBAL* g, int32_t raster);
+
+  // The page bounds kept for the next page (save) and put back at a restart (restore).
+  void (*backUp)(UNI_ZB_GLOBAL* g, int save);
+  // A revision's own part of the state (UNI_ZB_GLOBAL::extension): set up right after the state is
+  // allocated and its host known, released with the state whatever the set-up reached.
+  int (*extendState)(UNI_ZB_GLOBAL* g);
+  void (*releaseState)(UNI_ZB_GLOBAL* g);
 };
 
 // The operations of this engine.
@@ -62,16 +84,19 @@ extern const ZB_OPS kZbOps;
 int AnalyzeZbInit(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
                   TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
                   int32_t pageLength, ZB_HOST_REC* host, ZB_INIT_REC* zbInit);
-int SetZbCommonRec(INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
-                   TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
-                   int32_t pageLength, int* keepThreshold);
+int SetZbCommonRec(UNI_ZB_GLOBAL* g, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes,
+                   uint16_t vRes, TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset,
+                   uint32_t rasterBytes, int32_t pageLength, int* keepThreshold);
 void CheckInitParam(uint32_t option, INIT_REC* init, SETTING_REC* setting, int* keepThreshold);
-int AnalyzeZBInitRec(const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init, SETTING_REC* setting);
+int AnalyzeZBInitRec(UNI_ZB_GLOBAL* g, const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init,
+                     SETTING_REC* setting);
 int InitRecord(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* setting, const CMD_SETTING_REC* cmd,
                ZB_HOST_REC* host);
 int GetBuffer(UNI_ZB_GLOBAL* g, uint32_t rasterBytes);
 uint32_t GetNumIndex(const UNI_ZB_GLOBAL* g);
 void BackUp(UNI_ZB_GLOBAL* g, int save);
+int ZbNoExtension(UNI_ZB_GLOBAL* g);
+void ZbReleaseNothing(UNI_ZB_GLOBAL* g);
 void InitStatus(UNI_ZB_GLOBAL* g);
 void WorkBufferClear(UNI_ZB_GLOBAL* g);
 int CheckPlanLimits(UNI_ZB_GLOBAL* g);
@@ -88,7 +113,19 @@ int AnalyzeZBCmd(CMD_SETTING_REC* cmd, SETTING_REC* setting, int item, int32_t v
 int SetPrintModeParam(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, const ZB_PRNDEP_REC* prnDep, INIT_REC* init,
                       SETTING_REC* setting);
 int GetPrtIndex(ZB_HOST_REC* host, int16_t* mode, int16_t* ext, INIT_REC* init, SETTING_REC* setting);
-int ResetModeIndex(ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which);
+// The first print-index row of the job's table that matches the job: words 0-4 and 7, and word 11 by
+// `continuous` (the word and the job's continuous flag); *planes gets the table's plane count. Null when
+// no row matches or there is no table.
+const int16_t* ZbFindIndexRow(ZB_HOST_REC* host, const INIT_REC* init, const SETTING_REC* setting,
+                             bool (*continuous)(int16_t word, int32_t flag), int* planes);
+// What every print-index layout gives: print-mode and extended index, dot size, print-mode value,
+// interval and planes.
+void ZbTakeIndexRow(const int16_t* row, int planes, int16_t* mode, int16_t* ext, INIT_REC* init);
+// The record {key, kind, count, values} of reset table `which` whose key is `key`; null when none.
+const int16_t* ZbFindResetRecord(ZB_HOST_REC* host, int which, int16_t key);
+// The index chosen by selector `sel` from a reset record (an out-of-range selector picks the first).
+int ZbPickReset(const int16_t* record, int32_t sel, int16_t* index, int16_t* selector);
+int ResetModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which);
 int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
                       SETTING_REC* setting);
 int GetNozzleSpec(ZB_HOST_REC* host, INIT_REC* init, int id);
@@ -121,7 +158,19 @@ int ZBTIsNzlExist(UNI_ZB_GLOBAL* g, int32_t r, const int32_t* B, int32_t count, 
                   int32_t* nozzle);
 int ZbTSetFooter1Pass(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* top);
 int ZbTResetF(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top);
+// The footer reset for the footer-table mode `mode` (rules other than 100), from step 1 on.
+int ZbTResetFMode(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top, int32_t mode);
+// Step 1 of the footer reset: the phase becomes the footer; returns the middle pass index it had.
+int32_t ZbTEnterFooter(UNI_ZB_GLOBAL* g);
+// Pattern position of the footer feeds after middle pass p.
+int32_t ZbTFooterPass(const UNI_ZB_GLOBAL* g, int32_t p);
+// The footer placed after the reset: the head moves by `step`; footer start and end follow.
+int ZbTPlaceFooter(UNI_ZB_GLOBAL* g, int32_t T, int32_t step, int32_t* top);
 int ZbTSetExtZB1Pass(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top);
+// The first extended pass, with the rule -200 count of the extended index given by `byIndex` (0 when
+// the index has none).
+int ZbTSetExtZB1PassBy(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top,
+                       int (*byIndex)(UNI_ZB_GLOBAL* g, int64_t remaining, int64_t* count));
 int32_t GetNotNozzleMax(const UNI_ZB_GLOBAL* g);
 const ZBTPROC_REC* ZbPhaseRec(const UNI_ZB_GLOBAL* g, int32_t kind);
 const ZB_DATA_REC* ZbPhaseData(const UNI_ZB_GLOBAL* g);
@@ -139,6 +188,8 @@ RASTERIDX_REC* GetFreeBuffer(UNI_ZB_GLOBAL* g, int32_t raster, int wait);
 RASTERIDX_REC* ZB_IndexSearch(UNI_ZB_GLOBAL* g, int32_t raster);
 void InitBuffIndex(RASTERIDX_REC* rec, int32_t raster);
 int32_t ZBGetBuffOffset(const UNI_ZB_GLOBAL* g, int32_t raster);
+// A record assembled in the work row: written to the raster file once its last plane is stored.
+int ZbFileBackRecord(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int plane);
 int ZB_BuffWrite(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, const unsigned char* src, uint32_t offset, uint32_t len,
                  int plane);
 const unsigned char* ZB_BuffRead(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int plane);
@@ -162,6 +213,9 @@ unsigned char ZbMirrorByte(unsigned char b, int bitsPerDot);
 
 // --- Band writer (zb_band.cpp)
 int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
+int ZbAdmitRaster(UNI_ZB_GLOBAL* g, int32_t raster);
+// The framework's clip limit: rasters at or past the page (or the printable length) are dropped.
+int32_t ZbPageClipLimit(const UNI_ZB_GLOBAL* g);
 int ZbFlash(UNI_ZB_GLOBAL* g, int wait);
 int ZbRead(UNI_ZB_GLOBAL* g);
 int SendGraphicCommands(UNI_ZB_GLOBAL* g, HEAD_REC* head);

@@ -460,12 +460,25 @@ int ZbTSetFooter1Pass(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* top) {
   return g->ops->resetFooter(g, static_cast<int32_t>(remaining), T, m, top);
 }
 
+int32_t ZbTEnterFooter(UNI_ZB_GLOBAL* g) {
+  const int32_t p = g->status.phaseIndex;
+  g->status.phase = ZB_PHASE_FOOTER;
+  g->status.phaseIndex = 0;
+  return p;
+}
+
+int32_t ZbTFooterPass(const UNI_ZB_GLOBAL* g, int32_t p) {
+  return (g->header.moveType == -5 ? g->header.passCount - 1 : 0) + (g->middle.moveType == -5 ? p : 0);
+}
+
 int ZbTResetF(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top) {
+  return ZbTResetFMode(g, remaining, T, m, top, g->zbData.modeIndex);
+}
+
+int ZbTResetFMode(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top, int32_t mode) {
   STATUS_REC& s = g->status;
-  const int32_t p = s.phaseIndex;
-  s.phase = ZB_PHASE_FOOTER;
-  s.phaseIndex = 0;
-  const int32_t q = (g->header.moveType == -5 ? g->header.passCount - 1 : 0) + (g->middle.moveType == -5 ? p : 0);
+  const int32_t p = ZbTEnterFooter(g);
+  const int32_t q = ZbTFooterPass(g, p);
   int32_t fm = 0;
   if (!ZbTGet1Move(g, q, g->footer.moveType, ZB_PHASE_FOOTER, &fm)) return 0;
 
@@ -494,7 +507,7 @@ int ZbTResetF(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t
   int32_t t = 0;
   int32_t r = remaining;
   int32_t mq = 0;
-  switch (g->zbData.modeIndex) {
+  switch (mode) {
     case 3:
       if (!ZbTGet1Move(g, q, g->middle.moveType, ZB_PHASE_MIDDLE, &mq)) return 0;
       t = mq - 6;
@@ -567,7 +580,11 @@ int ZbTResetF(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t
       s.error = ZB_ERR_TABLE;
       return 0;
   }
-  const int64_t newTop = int64_t{T} + t;
+  return ZbTPlaceFooter(g, T, t, top);
+}
+
+int ZbTPlaceFooter(UNI_ZB_GLOBAL* g, int32_t T, int32_t step, int32_t* top) {
+  const int64_t newTop = int64_t{T} + step;
   const int64_t fstart = newTop - g->init.pageLength;
   if (!Fits(newTop) || !Fits(fstart)) return 0;
   int32_t total = 0;
@@ -576,7 +593,7 @@ int ZbTResetF(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t
   if (!Fits(end)) return 0;
   *top = static_cast<int32_t>(newTop);
   g->footer.startRaster = static_cast<int32_t>(fstart);
-  s.footerEnd = static_cast<int32_t>(end);
+  g->status.footerEnd = static_cast<int32_t>(end);
   return 1;
 }
 
@@ -639,30 +656,43 @@ int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start) {
   return 1;
 }
 
+namespace {
+
+int ExtStartByIndex(UNI_ZB_GLOBAL* g, int64_t rem, int64_t* c) {
+  switch (g->extData.modeIndex) {
+    case 1: *c = rem <= 5 ? rem + 1 : 6; return 1;
+    case 18: *c = rem; return 1;
+    case 24:
+    case 25: *c = rem == 0 ? 5 : (rem - 1) % 5 + 6; return 1;
+    case 26:
+    case 27: *c = rem <= 5 ? rem : (rem - 1) % 5 + 6; return 1;
+    case 29:
+    case 30:
+    case 39: *c = rem + 2; return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 int ZbTSetExtZB1Pass(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top) {
+  return ZbTSetExtZB1PassBy(g, T, top, ExtStartByIndex);
+}
+
+int ZbTSetExtZB1PassBy(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top,
+                       int (*byIndex)(UNI_ZB_GLOBAL* g, int64_t remaining, int64_t* count)) {
   STATUS_REC& s = g->status;
   s.phase = ZB_PHASE_EXTENDED;
   s.phaseIndex = 0;
   const int32_t w = g->extended.footerRule;
-  const int32_t rem = g->init.remainingRasters;
-  int32_t c = 0;
+  const int64_t rem = g->init.remainingRasters;
+  int64_t c = 0;
   if (w == -200) {
-    switch (g->extData.modeIndex) {
-      case 1: c = rem <= 5 ? rem + 1 : 6; break;
-      case 18: c = rem; break;
-      case 24:
-      case 25: c = rem == 0 ? 5 : (rem - 1) % 5 + 6; break;
-      case 26:
-      case 27: c = rem <= 5 ? rem : (rem - 1) % 5 + 6; break;
-      case 29:
-      case 30:
-      case 39: c = rem + 2; break;
-      default: return 0;
-    }
+    if (!byIndex(g, rem, &c)) return 0;
   } else if (w >= 0) {
     c = w;
   } else {
-    c = rem < -w ? rem : -w;
+    c = rem < -int64_t{w} ? rem : -int64_t{w};
   }
   const int64_t t = int64_t{T} + g->extData.nozzleBlock + c;
   if (!Fits(t)) return 0;

@@ -56,9 +56,9 @@ void CheckInitParam(uint32_t option, INIT_REC* init, SETTING_REC* setting, int* 
   *keepThreshold = (option & ZB_OPT_DEFAULT_THRESHOLD) ? 0 : 1;
 }
 
-int SetZbCommonRec(INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
-                   TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
-                   int32_t pageLength, int* keepThreshold) {
+int SetZbCommonRec(UNI_ZB_GLOBAL*, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes,
+                   uint16_t vRes, TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset,
+                   uint32_t rasterBytes, int32_t pageLength, int* keepThreshold) {
   const int planes = PlanesOf(colorDef);
   // A resolution of 0 has no raster pitch; a row beyond the limit has no buffer.
   if (planes == 0 || hRes == 0 || vRes == 0 || rasterBytes > kMaxRowBytes) return 0;
@@ -78,7 +78,8 @@ int SetZbCommonRec(INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef,
   return 1;
 }
 
-int AnalyzeZBInitRec(const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init, SETTING_REC* setting) {
+int AnalyzeZBInitRec(UNI_ZB_GLOBAL*, const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init,
+                     SETTING_REC* setting) {
   if (!zbInit || !zbInit->prnDep) {
     prnDep->printableLimit = init->pageLength;
     prnDep->resetSelector = 5;
@@ -131,16 +132,17 @@ int AnalyzeZbInit(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef
   host = ZB_AllocateLocalArea(host);
   if (!host) return 0;
   g->host = host;
+  if (!ops->extendState(g)) return 0;
 
   INIT_REC init{};
   SETTING_REC setting{};
   CMD_SETTING_REC cmd{};
   ZB_PRNDEP_REC prnDep{};
   int keep = 1;
-  if (!SetZbCommonRec(&init, &setting, colorDef, hRes, vRes, paperType, option, leftOffset, rasterBytes,
-                      pageLength, &keep))
+  if (!ops->setCommonRec(g, &init, &setting, colorDef, hRes, vRes, paperType, option, leftOffset, rasterBytes,
+                         pageLength, &keep))
     return 0;
-  if (!AnalyzeZBInitRec(zbInit, &prnDep, &init, &setting)) return 0;
+  if (!ops->analyzeInitRec(g, zbInit, &prnDep, &init, &setting)) return 0;
   if (!GetDrvDepRes(ops, host, &init, &setting)) return 0;
   CheckThreshold(&setting, keep);
   if (!GetCmdRes(host, &cmd, &setting)) return 0;
@@ -205,6 +207,10 @@ void BackUp(UNI_ZB_GLOBAL* g, int save) {
   }
 }
 
+int ZbNoExtension(UNI_ZB_GLOBAL*) { return 1; }
+
+void ZbReleaseNothing(UNI_ZB_GLOBAL*) {}
+
 void InitStatus(UNI_ZB_GLOBAL* g) {
   STATUS_REC& s = g->status;
   s.passCounter = -1;
@@ -252,6 +258,7 @@ void WorkBufferClear(UNI_ZB_GLOBAL* g) {
   g->fileArea = nullptr;
   if (g->head) ZBHeadMfree(g, g->head);
   g->head = nullptr;
+  g->ops->releaseState(g);
   ZB_DeleteLocalArea(g->host);
   ZbFree(g, g);
 }
@@ -338,7 +345,7 @@ int ZbInit2Ops(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef, u
     WorkBufferClear(g);
     return 0;
   }
-  BackUp(g, 1);
+  ops->backUp(g, 1);
   InitStatus(g);
   *out = g;
   return 1;
@@ -365,7 +372,7 @@ int ZbEnd(UNI_ZB_GLOBAL* g) {
 
 int ZbHotContinue(UNI_ZB_GLOBAL* g) {
   if (!g) return 0;
-  BackUp(g, 0);
+  g->ops->backUp(g, 0);
   InitStatus(g);
   for (uint32_t i = 0; i < g->indexCount; ++i) g->indexRecs[i].flags |= ZB_REC_FREE;
   return 1;

@@ -238,14 +238,17 @@ int ZB_BuffWrite(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, const unsigned char* src,
   else
     SaveDataToMem(g, rec, dst, src, offset, len, p);
   if (g->setting.trimLeft == 0) rec->leadBlank[p] = 0;
-  if (!inMemory && p == g->init.planes - 1 && IsDataExist(g, rec, 0) != 0) {
-    const uint32_t planesBytes = static_cast<uint32_t>(g->init.planes) * n;
-    std::memset(g->workRow + planesBytes, 0, g->init.planePad);
-    if (!g->ops->fileWrite(reinterpret_cast<void*>(g->indexFile), g->workRow, static_cast<long>(rec->fileOffset),
-                           static_cast<long>(planesBytes + g->init.planePad), 0)) {
-      g->status.error = ZB_ERR_FILE;
-      return 0;
-    }
+  return ZbFileBackRecord(g, rec, p);
+}
+
+int ZbFileBackRecord(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int p) {
+  if ((rec->flags & ZB_REC_IN_MEMORY) || p != g->init.planes - 1 || g->ops->isDataExist(g, rec, 0) == 0) return 1;
+  const uint32_t planesBytes = static_cast<uint32_t>(g->init.planes) * g->init.rasterBytes;
+  std::memset(g->workRow + planesBytes, 0, g->init.planePad);
+  if (!g->ops->fileWrite(reinterpret_cast<void*>(g->indexFile), g->workRow, static_cast<long>(rec->fileOffset),
+                         static_cast<long>(planesBytes + g->init.planePad), 0)) {
+    g->status.error = ZB_ERR_FILE;
+    return 0;
   }
   return 1;
 }
@@ -371,7 +374,7 @@ void DisposeBuffer(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   for (int32_t i = 0; i < head->count; ++i) {
     NOZZLE_REC& nz = head->nozzles[i];
     if ((nz.flags & ZB_NZ_LAST_PASS) && nz.rec) {
-      g->groupUsed[g->status.bandGroup] -= IsDataExist(g, nz.rec, 1);
+      g->groupUsed[g->status.bandGroup] -= g->ops->isDataExist(g, nz.rec, 1);
       nz.rec->flags |= ZB_REC_FREE;
     }
     if (nz.flags & ZB_NZ_LAST_PASS) nz.rec = nullptr;

@@ -162,74 +162,95 @@ int32_t CalcNzlInterval(uint16_t vRes, int16_t divisor) {
   return vRes / divisor;
 }
 
-int GetPrtIndex(ZB_HOST_REC* host, int16_t* mode, int16_t* ext, INIT_REC* init, SETTING_REC* setting) {
+const int16_t* ZbFindIndexRow(ZB_HOST_REC* host, const INIT_REC* init, const SETTING_REC* setting,
+                             bool (*continuous)(int16_t word, int32_t flag), int* planes) {
   int id;
-  int planes;
   switch (init->colorDef) {
-    case ZB_COLOR_MONO: id = RES_INDEX_MONO; planes = 1; break;
-    case ZB_COLOR_CMYK: id = RES_INDEX_COLOR; planes = 4; break;
-    case ZB_COLOR_CMY: id = RES_INDEX_COLOR; planes = 3; break;
-    case ZB_COLOR_SIX: id = RES_INDEX_SIX; planes = 6; break;
-    default: return 0;
+    case ZB_COLOR_MONO: id = RES_INDEX_MONO; *planes = 1; break;
+    case ZB_COLOR_CMYK: id = RES_INDEX_COLOR; *planes = 4; break;
+    case ZB_COLOR_CMY: id = RES_INDEX_COLOR; *planes = 3; break;
+    case ZB_COLOR_SIX: id = RES_INDEX_SIX; *planes = 6; break;
+    default: return nullptr;
   }
   const ZbTable t = ZbGetTable(host, id);
-  if (!t.Has(0)) return 0;
+  if (!t.Has(0)) return nullptr;
   const int32_t rows = t.w[0];
-  if (rows < 0 || 1 + int64_t{rows} * INDEX_ROW_WORDS > t.words) return 0;
+  if (rows < 0 || 1 + int64_t{rows} * INDEX_ROW_WORDS > t.words) return nullptr;
   for (int32_t r = 0; r < rows; ++r) {
     const int16_t* w = t.w + 1 + r * INDEX_ROW_WORDS;
     if (w[0] != init->paperType || w[1] != init->hRes || w[2] != init->vRes || w[3] != init->zebrin) continue;
     if (w[4] != -1 && w[4] != init->modeSelect) continue;
     if (w[7] != -1 && w[7] != 0 && w[7] != init->bitsPerDot) continue;
-    const int32_t cont = w[11] & 3;
-    if (cont != 3 && cont != setting->continuous) continue;
-    *mode = w[5];
-    *ext = w[9];
-    init->dotSize = w[6];
-    init->printMode = w[10];
-    if (w[12] != -1) init->topOffset = w[12];
-    const int nozzleSpec = (w[11] >> 2) & 63;
-    if (nozzleSpec == 63) {
-      init->nozzleTotal = -1;
-      for (int j = 0; j < ZB_MAX_PLANES; ++j) init->planeSkip[j] = init->planeGap[j] = 0;
-    } else if (!GetNozzleSpec(host, init, nozzleSpec)) {
-      return 0;
-    }
-    init->interval = CalcNzlInterval(init->vRes, w[8]);
-    init->planes = planes;
-    return 1;
+    if (!continuous(w[11], setting->continuous)) continue;
+    return w;
   }
-  return 0;
+  return nullptr;
 }
 
-int ResetModeIndex(ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which) {
+void ZbTakeIndexRow(const int16_t* w, int planes, int16_t* mode, int16_t* ext, INIT_REC* init) {
+  *mode = w[5];
+  *ext = w[9];
+  init->dotSize = w[6];
+  init->printMode = w[10];
+  init->interval = CalcNzlInterval(init->vRes, w[8]);
+  init->planes = planes;
+}
+
+namespace {
+// Bits 0-1 of word 11: 3 any, else the continuous flag.
+bool ContinuousSelector(int16_t word, int32_t flag) { return (word & 3) == 3 || (word & 3) == flag; }
+}  // namespace
+
+int GetPrtIndex(ZB_HOST_REC* host, int16_t* mode, int16_t* ext, INIT_REC* init, SETTING_REC* setting) {
+  int planes = 0;
+  const int16_t* w = ZbFindIndexRow(host, init, setting, ContinuousSelector, &planes);
+  if (!w) return 0;
+  ZbTakeIndexRow(w, planes, mode, ext, init);
+  if (w[12] != -1) init->topOffset = w[12];
+  const int nozzleSpec = (w[11] >> 2) & 63;
+  if (nozzleSpec == 63) {
+    init->nozzleTotal = -1;
+    for (int j = 0; j < ZB_MAX_PLANES; ++j) init->planeSkip[j] = init->planeGap[j] = 0;
+    return 1;
+  }
+  return GetNozzleSpec(host, init, nozzleSpec);
+}
+
+const int16_t* ZbFindResetRecord(ZB_HOST_REC* host, int which, int16_t key) {
   const ZbTable t = ZbGetTable(host, which);
-  if (!t.Has(0)) return 0;
-  int32_t sel = *selector == -1 ? 5 : *selector;
+  if (!t.Has(0)) return nullptr;
   const int32_t records = t.w[0];
   int32_t at = 1;
   for (int32_t r = 0; r < records; ++r) {
-    if (!t.Has(at + 2)) return 0;
-    const int32_t key = t.w[at];
-    const int32_t mask = t.w[at + 1];
+    if (!t.Has(at + 2)) return nullptr;
     const int32_t n = t.w[at + 2];
-    if (n < 0 || at + 3 + int64_t{n} > t.words) return 0;
-    if (key == *index) {
-      if (mask == 3)
-        sel &= 3;
-      else if (mask == 12)
-        sel = (sel & 12) >> 2;
-      else
-        return 0;
-      if (n == 0) return 0;
-      if (sel <= 0 || sel > n) sel = 1;
-      *index = t.w[at + 3 + sel - 1];
-      *selector = static_cast<int16_t>(sel);
-      return 1;
-    }
+    if (n < 0 || at + 3 + int64_t{n} > t.words) return nullptr;
+    if (t.w[at] == key) return t.w + at;
     at += 3 + n;
   }
-  return 0;
+  return nullptr;
+}
+
+int ZbPickReset(const int16_t* record, int32_t sel, int16_t* index, int16_t* selector) {
+  const int32_t n = record[2];
+  if (n == 0) return 0;
+  if (sel <= 0 || sel > n) sel = 1;
+  *index = record[3 + sel - 1];
+  *selector = static_cast<int16_t>(sel);
+  return 1;
+}
+
+int ResetModeIndex(UNI_ZB_GLOBAL*, ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which) {
+  const int16_t* rec = ZbFindResetRecord(host, which, *index);
+  if (!rec) return 0;
+  int32_t sel = *selector == -1 ? 5 : *selector;
+  if (rec[1] == 3)
+    sel &= 3;
+  else if (rec[1] == 12)
+    sel = (sel & 12) >> 2;
+  else
+    return 0;
+  return ZbPickReset(rec, sel, index, selector);
 }
 
 int32_t CheckOLSet(const ZB_DATA_REC* data) {
@@ -344,8 +365,8 @@ int SetPrintModeParam(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, const ZB_PRNDEP_REC* 
   int16_t mode = -1;
   int16_t ext = -1;
   if (!g->ops->getPrtIndex(host, &mode, &ext, init, setting)) return 0;
-  if (mode >= 1000 && !ResetModeIndex(host, &mode, &g->zbData.resetSelector, RES_RESET_MODE)) return 0;
-  if (ext >= 1000 && !ResetModeIndex(host, &ext, &g->extData.resetSelector, RES_RESET_EXT)) return 0;
+  if (mode >= 1000 && !g->ops->resetModeIndex(g, host, &mode, &g->zbData.resetSelector, RES_RESET_MODE)) return 0;
+  if (ext >= 1000 && !g->ops->resetModeIndex(g, host, &ext, &g->extData.resetSelector, RES_RESET_EXT)) return 0;
   return g->ops->setPrintModeIndex(g, host, mode, ext, init, setting);
 }
 

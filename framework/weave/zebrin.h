@@ -256,6 +256,9 @@ struct UNI_ZB_GLOBAL {
   unsigned char* zeroRow;
   // Operations of this engine; a revision of the engine hands in its own table.
   const ZB_OPS* ops;
+  // A revision's own state, owned by its operations (extendState, releaseState); the framework's steps
+  // never read it.
+  void* extension;
   // Set-up limits kept for checks while the page runs.
   uint32_t blockBytes;  // planes x rasterBytes + planePad
   uint32_t rowBufBytes; // bytes of packRow and zeroRow

@@ -125,6 +125,43 @@ TEST_F(OutputPage, BlankRastersPastThePageAreOnlyNumbered) {
   }
 }
 
+// The framework's engine, counting the rasters handed to it at or past its clip limit.
+namespace pastLimit {
+// Test-only count: an engine table has no context of its own.
+int handed = 0;
+int Write(void* state, tagInputRaster* raster, int flush, int wait, int blank) {
+  if (!flush && raster->raster >= zb_framework_engine.clipLimit(state)) ++handed;
+  return zb_framework_engine.write(state, raster, flush, wait, blank);
+}
+const WEAVE_ENGINE_TABLE kEngine = {zb_framework_engine.open, Write, zb_framework_engine.end,
+                                    zb_framework_engine.clipLimit, zb_framework_engine.getValue};
+}  // namespace pastLimit
+
+// Inked rasters past the page go no further than the output module, like blank ones: the page's bytes
+// are those of the page alone.
+TEST_F(OutputPage, InkedRastersPastThePageNeverReachTheEngine) {
+  ModelProfile profile = plugin_a_test_profile();
+  profile.weaveEngine = &pastLimit::kEngine;
+  auto print = [&](int extra) {
+    out.clear();
+    pastLimit::handed = 0;
+    CZBOutput module(&rec, &profile);
+    EXPECT_TRUE(module.InitUZB());
+    const auto* engine = static_cast<const UNI_ZB_GLOBAL*>(module.Adapter()->Engine());
+    const int lines = ZbClipLimit(engine) + extra;
+    for (int i = 0; i < lines; ++i) {
+      for (uint32_t x = 0; x < buffer->GetBufPlaneWidthBytes() * 4; ++x)
+        buffer->GetBuffer()[x] = static_cast<unsigned char>(x * 7 + i);
+      EXPECT_TRUE(module.RasterOut());
+    }
+    EXPECT_TRUE(module.EndUZB());
+    return out;
+  };
+  const std::vector<uint8_t> page = print(0);
+  EXPECT_EQ(print(50), page);
+  EXPECT_EQ(pastLimit::handed, 0);
+}
+
 int Refuse(void*, char*, unsigned) { return 0; }
 
 TEST_F(OutputPage, AFailedFlushStillClosesTheEngine) {

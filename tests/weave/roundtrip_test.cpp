@@ -233,34 +233,9 @@ TEST(Restart, TheNextPagePrintsLikeTheFirst) {
 }
 
 // A store larger than the memory limit keeps records in a raster file and reads each pass back.
-namespace file {
-// Test-only backing of the raster file: the operations table has no context argument to carry it.
-std::vector<uint8_t> data;
-int Open() {
-  data.clear();
-  return 1;
-}
-int Close(void*) { return 0; }
-int Write(void*, unsigned char* d, long off, long len, int) {
-  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
-  std::memcpy(data.data() + off, d, static_cast<size_t>(len));
-  return 1;
-}
-int Read(void*, unsigned char* d, long off, long len, int) {
-  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
-  std::memcpy(d, data.data() + off, static_cast<size_t>(len));
-  return 1;
-}
-unsigned long Limit() { return 40 * 256; }
-}  // namespace file
-
 TEST(FileBackedStore, PrintsTheSamePage) {
   ZB_OPS ops = WatchedOps();
-  ops.fileOpen = file::Open;
-  ops.fileClose = file::Close;
-  ops.fileWrite = file::Write;
-  ops.fileRead = file::Read;
-  ops.getMaxMemory = file::Limit;
+  UseMemoryFile(&ops);
   for (TAG_COLOR_DEF c : {ZB_COLOR_MONO, ZB_COLOR_CMYK}) {
     TestHost th(&plugin_a_test_profile());
     PageSpec s;

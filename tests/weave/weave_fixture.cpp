@@ -1,5 +1,7 @@
 #include "weave_fixture.h"
 
+#include <cstring>
+
 int CaptureSend(char* data, unsigned length, int endOfLine, void* context) {
   auto* c = static_cast<Capture*>(context);
   if (c->refuseAfter >= 0 && c->calls >= c->refuseAfter) return 0;
@@ -128,6 +130,37 @@ const ZB_OPS& WatchedOps() {
     return o;
   }();
   return ops;
+}
+
+namespace {
+namespace file {
+// Test-only backing of the raster file: the operations table has no context argument to carry it.
+std::vector<uint8_t> data;
+int Open() {
+  data.clear();
+  return 1;
+}
+int Close(void*) { return 0; }
+int Write(void*, unsigned char* d, long off, long len, int) {
+  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
+  std::memcpy(data.data() + off, d, static_cast<size_t>(len));
+  return 1;
+}
+int Read(void*, unsigned char* d, long off, long len, int) {
+  if (data.size() < static_cast<size_t>(off + len)) data.resize(static_cast<size_t>(off + len));
+  std::memcpy(d, data.data() + off, static_cast<size_t>(len));
+  return 1;
+}
+unsigned long Limit() { return 40 * 256; }
+}  // namespace file
+}  // namespace
+
+void UseMemoryFile(ZB_OPS* ops) {
+  ops->fileOpen = file::Open;
+  ops->fileClose = file::Close;
+  ops->fileWrite = file::Write;
+  ops->fileRead = file::Read;
+  ops->getMaxMemory = file::Limit;
 }
 
 UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops) {

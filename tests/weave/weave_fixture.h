@@ -17,6 +17,7 @@ struct Capture {
   int refuseAfter = -1;  // the send function fails from this call on (-1: never)
   int calls = 0;
   int heldAtPageEnd = -1;  // store slots still held when the last flush ended (-1: none ended)
+  int countedAtPageEnd = -1;  // band counters not back at 0 then (-1: not watched)
 };
 
 int CaptureSend(char* data, unsigned length, int endOfLine, void* context);
@@ -78,6 +79,10 @@ std::vector<uint8_t> RandomRuns(std::mt19937& rng, size_t n);
 // still held are counted into the page's Capture, before the engine frees them all for the next page.
 // The host's send context must be a Capture.
 const ZB_OPS& WatchedOps();
+
+// A raster file kept in memory for a file-backed store, and a general pool of 40 blocks of 256 bytes,
+// so that a store larger than that keeps records in the file.
+void UseMemoryFile(ZB_OPS* ops);
 
 // Opens the engine for the page (null on a refused set-up).
 UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops = nullptr);
