@@ -138,6 +138,12 @@ struct ModelProfile {
   bool keepsHighResOnTractorBin;
   // Local time for the printer's time stamp (imported from the host by some models).
   void (*localTime)(LIBPRT_LOCALTIME* time);
+  // The time stamp goes inside the remote block as "TI", right after "PM", instead of as an escape
+  // sequence before it.
+  bool remoteTimeStamp;
+  // The start of document asks for duplex printing on option bit 12 alone; otherwise option bit 13
+  // (set) withholds it.
+  bool duplexWhateverOptionBit13;
 
   // ---- Engines: which halftoning and weaving run the pages.
   // Halftone kernels by dispatch slot on the framework's halftone engine; null: its first-generation set.

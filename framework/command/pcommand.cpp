@@ -94,6 +94,16 @@ int CPCommandConv::SendTimeStamp(unsigned char year, unsigned char month, unsign
       .count();
 }
 
+int CPCommandConv::SendRemoteTimeStamp(unsigned short year, unsigned char month, unsigned char day,
+                                       unsigned char hour, unsigned char minute, unsigned char second) {
+  // The year goes high byte first, unlike every other value of the remote commands.
+  return Writer(buf)
+      .remote("TI", 8)
+      .b(0).b(year >> 8).b(year & 0xFF)
+      .b(month).b(day).b(hour).b(minute).b(second)
+      .count();
+}
+
 int CPCommandConv::StartRemote() { return Writer(buf).paren('R', 8).b(0).str("REMOTE1").count(); }
 int CPCommandConv::EndRemote() { return Writer(buf).b(ESC).b(0).b(0).b(0).count(); }
 

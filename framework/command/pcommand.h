@@ -41,6 +41,9 @@ class CPCommandConv {
   int SelectColor(unsigned char n);
   int SendTimeStamp(unsigned char year, unsigned char month, unsigned char day, unsigned char hour,
                     unsigned char minute, unsigned char second);
+  // The time stamp as a remote command ("TI"), with the full year.
+  int SendRemoteTimeStamp(unsigned short year, unsigned char month, unsigned char day, unsigned char hour,
+                          unsigned char minute, unsigned char second);
   int StartRemote();
   int EndRemote();
   int SendD4OffMode();

@@ -123,7 +123,7 @@ void CZBCmd::SendStartDocCmd() {
   SendCom(cmd.ResetPrinter());
   SendCom(cmd.ResetPrinter());
   if (!Mf1(10)) {
-    if (Mf1(2)) {
+    if (Mf1(2) && !profile->remoteTimeStamp) {
       LIBPRT_LOCALTIME now{};
       profile->localTime(&now);
       SendCom(cmd.SendTimeStamp(static_cast<unsigned char>(now.year - 1900), static_cast<unsigned char>(now.month),
@@ -175,7 +175,14 @@ void CZBCmd::SendStartDocCmd() {
 void CZBCmd::SendStartDoc_RemoteCmd() {
   SendCom(cmd.StartRemote());
   if (!Mf1(15)) SendCom(cmd.SelectKOVR2());
-  if (Mf2(10) && Opt(12) && !Opt(13)) SendCom(cmd.SetDuplex(1));
+  if (Mf1(2) && profile->remoteTimeStamp) {
+    LIBPRT_LOCALTIME now{};
+    profile->localTime(&now);
+    SendCom(cmd.SendRemoteTimeStamp(now.year, static_cast<unsigned char>(now.month),
+                                    static_cast<unsigned char>(now.day), static_cast<unsigned char>(now.hour),
+                                    static_cast<unsigned char>(now.minute), static_cast<unsigned char>(now.second)));
+  }
+  if (Mf2(10) && Opt(12) && (profile->duplexWhateverOptionBit13 || !Opt(13))) SendCom(cmd.SetDuplex(1));
   if (Mf2(6)) SendCom(cmd.SetParaInOut(1));
   if (Mf1(3)) SendCom(cmd.SetCompKMode(0));
   if (Mf2(3)) SendCom(cmd.SetInkRest(Opt(0) ? 1 : 3));

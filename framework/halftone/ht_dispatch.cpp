@@ -40,7 +40,7 @@ int Halftone(void* handle, const unsigned char* src, unsigned char* dst, unsigne
   const HalftoneKernel kernel = engine->kernels->kernel[ht_select_kernel(ht)];
   if (!kernel) return HT_ERR_NO_KERNEL;
   if (ht->repl_factor != 1) {
-    replicate_input_pixels(ht, src, width);
+    replicate_input_pixels(&ht->ht_info, ht->repl_factor, &ht->work_slots[HT_SLOT_REPLICATION], src, width);
     src = static_cast<const unsigned char*>(ht->work_slots[HT_SLOT_REPLICATION].ptr);
   }
   return kernel(ht, src, dst, planeStride, firstDot, width, x0, lines, y, 0, extra);

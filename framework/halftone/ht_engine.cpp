@@ -27,8 +27,9 @@ void set_work_mem(WORK_STRUCT* slot, void* ptr, void* handle, unsigned long size
   slot->size = static_cast<uint32_t>(size);
 }
 
-int lock_all_work_mem(HT_STRUCT* ht) {
-  for (WORK_STRUCT& s : ht->work_slots) {
+int lock_all_work_mem(WORK_STRUCT* slots) {
+  for (int i = 0; i < HT_WORK_SLOTS; ++i) {
+    WORK_STRUCT& s = slots[i];
     if (!s.handle || s.ptr) continue;
     void* p = MemLock(s.handle);
     if (!p) return HT_ERR_LOCK;
@@ -37,8 +38,9 @@ int lock_all_work_mem(HT_STRUCT* ht) {
   return HT_OK;
 }
 
-int unlock_all_work_mem(HT_STRUCT* ht) {
-  for (WORK_STRUCT& s : ht->work_slots) {
+int unlock_all_work_mem(WORK_STRUCT* slots) {
+  for (int i = 0; i < HT_WORK_SLOTS; ++i) {
+    WORK_STRUCT& s = slots[i];
     if (!s.handle || !s.ptr) continue;
     if (MemUnlock(s.handle) != 0) return HT_ERR_UNLOCK;
     s.ptr = nullptr;
@@ -46,15 +48,23 @@ int unlock_all_work_mem(HT_STRUCT* ht) {
   return HT_OK;
 }
 
-int free_all_work_mem(HT_STRUCT* ht) {
-  if (unlock_all_work_mem(ht) != HT_OK) return HT_ERR_UNLOCK;
+int free_all_work_mem(WORK_STRUCT* slots) {
+  if (unlock_all_work_mem(slots) != HT_OK) return HT_ERR_UNLOCK;
   int rc = HT_OK;
-  for (WORK_STRUCT& s : ht->work_slots) {
+  for (int i = 0; i < HT_WORK_SLOTS; ++i) {
+    WORK_STRUCT& s = slots[i];
     if (!s.handle) continue;
     if (MemFree(s.handle) != 0) rc = HT_ERR_FREE;  // the other blocks are still freed
     s.handle = nullptr;
   }
   return rc;
+}
+
+unsigned long work_mem_size(const WORK_STRUCT* slots) {
+  unsigned long total = 0;
+  for (int i = 0; i < HT_WORK_SLOTS; ++i)
+    if (slots[i].handle) total += slots[i].size;
+  return total;
 }
 
 void clear_work_slots(WORK_STRUCT* slots) {
@@ -88,64 +98,73 @@ const unsigned char* read_i16(short* out, const unsigned char* p) {
   return p + 2;
 }
 
-int HalftoneNew(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* next_id, void** handle) {
+int new_state_block(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* next_id, void** handle,
+                    unsigned long bytes, void** block) {
   if (reserved != 0) return HT_ERR_RESERVED;
   if (!info || !next_id || !handle) return HT_ERR_PARAM;
   if (!lut) return HT_ERR_LUT;
   // The first resource is named before anything is allocated.
   *next_id = lut->ht_id;
-  void* block = MemAlloc(sizeof(HT_ENGINE), 1);
-  if (!block) return HT_ERR_ALLOC;
-  auto* engine = static_cast<HT_ENGINE*>(MemLock(block));
-  if (!engine) {
-    MemFree(block);
+  void* h = MemAlloc(bytes, 1);
+  if (!h) return HT_ERR_ALLOC;
+  void* p = MemLock(h);
+  if (!p) {
+    MemFree(h);
     return HT_ERR_LOCK;
   }
-  HT_STRUCT* ht = &engine->ht;
-  *handle = ht;
-  ht->self_handle = block;
-  ht->ht_info = *info;
-  ht->lut_copy = *lut;
-  ht->call_count = 0;
-  ht->last_y = 0;
-  ht->last_x_end = 0;
-  clear_work_slots(ht->work_slots);
-  ht->alt_dot_curve = 0;
-  engine->kernels = &ht_first_generation_kernels;
-  engine->ready = 0;
+  *block = h;
+  *handle = p;
+  return HT_OK;
+}
+
+int check_input_kind(const HT_INFO* info) {
   // Grey input belongs to mono jobs and colour input to colour jobs; XRGB and RGBX are not taken.
   const int kind = info->input_kind;
   if ((kind == 0) != (info->colour == 0) || kind == 3 || kind == 7) return HT_ERR_PARAM;
   return HT_OK;
 }
 
-int HalftoneDelete(void* handle) {
-  if (!handle) return HT_OK;
-  auto* ht = static_cast<HT_STRUCT*>(handle);
-  const int rc = free_all_work_mem(ht);
+int delete_state_block(WORK_STRUCT* slots, void* self) {
+  const int rc = free_all_work_mem(slots);
   if (rc != HT_OK) return rc;
-  void* self = ht->self_handle;
   if (MemUnlock(self) != 0) return HT_ERR_UNLOCK;
   if (MemFree(self) != 0) return HT_ERR_FREE;
   return HT_OK;
 }
 
+int HalftoneNew(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* next_id, void** handle) {
+  void* block = nullptr;
+  const int rc = new_state_block(info, lut, reserved, next_id, handle, sizeof(HT_ENGINE), &block);
+  if (rc != HT_OK) return rc;
+  auto* engine = static_cast<HT_ENGINE*>(*handle);
+  HT_STRUCT* ht = &engine->ht;
+  ht->self_handle = block;
+  ht->ht_info = *info;
+  ht->lut_copy = *lut;
+  clear_work_slots(ht->work_slots);
+  engine->kernels = &ht_first_generation_kernels;
+  return check_input_kind(info);
+}
+
+int HalftoneDelete(void* handle) {
+  if (!handle) return HT_OK;
+  auto* ht = static_cast<HT_STRUCT*>(handle);
+  return delete_state_block(ht->work_slots, ht->self_handle);
+}
+
 int HalftoneLock(void* handle) {
   if (!handle) return HT_ERR_LOCK;
-  return lock_all_work_mem(static_cast<HT_STRUCT*>(handle));
+  return lock_all_work_mem(static_cast<HT_STRUCT*>(handle)->work_slots);
 }
 
 int HalftoneUnlock(void* handle) {
   if (!handle) return HT_ERR_UNLOCK;
-  return unlock_all_work_mem(static_cast<HT_STRUCT*>(handle));
+  return unlock_all_work_mem(static_cast<HT_STRUCT*>(handle)->work_slots);
 }
 
 unsigned long HalftoneWorkSize(void* handle) {
   if (!handle) return 0;
-  unsigned long total = 0;
-  for (const WORK_STRUCT& s : static_cast<HT_STRUCT*>(handle)->work_slots)
-    if (s.handle) total += s.size;
-  return total;
+  return work_mem_size(static_cast<HT_STRUCT*>(handle)->work_slots);
 }
 
 int HalftoneSetKernels(void* handle, const HT_KERNEL_TABLE* kernels) {

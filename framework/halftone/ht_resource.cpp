@@ -31,7 +31,7 @@ int16_t* SlotI16(HT_STRUCT* ht, int slot) { return static_cast<int16_t*>(ht->wor
 // Step 1: replication, id list and error lines.
 int StepIdList(HT_STRUCT* ht, const unsigned char* data, int* next_id) {
   if (ht->ht_info.plane_width < 0) return HT_ERR_PARAM;
-  int rc = set_repl_factor(ht);
+  int rc = set_repl_factor(&ht->ht_info, &ht->repl_factor, &ht->work_slots[HT_SLOT_REPLICATION]);
   if (rc != HT_OK) return rc;
   if (read_rsc_id_list(ht->rsc_ids, data) != HT_OK) return HT_ERR_RESOURCE;
   *next_id = ht->rsc_ids[0];
@@ -49,14 +49,14 @@ int StepIdList(HT_STRUCT* ht, const unsigned char* data, int* next_id) {
     for (int i = 1; i <= count; ++i) {
       rc = get_work_mem(&ht->work_slots[i], line, 1);
       if (rc != HT_OK) {
-        free_all_work_mem(ht);
+        free_all_work_mem(ht->work_slots);
         return rc;
       }
     }
   } else {
     rc = get_work_mem(&ht->work_slots[1], line * static_cast<unsigned long>(count), 1);
     if (rc != HT_OK) {
-      free_all_work_mem(ht);
+      free_all_work_mem(ht->work_slots);
       return rc;
     }
     auto* base = static_cast<unsigned char*>(ht->work_slots[1].ptr);
@@ -74,7 +74,7 @@ int StepGrid(HT_STRUCT* ht, const unsigned char* data, int* next_id) {
   *next_id = id;
   if (ht->ht_info.colour == 0)
     return set_mono_table(&ht->work_slots[HT_SLOT_TABLE], ht->lut_copy.mono, ht->ht_info.bits_per_dot);
-  return regrid_color_lut(&ht->work_slots[HT_SLOT_TABLE], &ht->lut_copy, data);
+  return regrid_color_lut(&ht->work_slots[HT_SLOT_TABLE], &ht->lut_copy, data, 1);
 }
 
 // Step 3: matrix, level scale, dot gain, error-diffusion thresholds, pre-table and filter bands.
@@ -102,7 +102,7 @@ int StepMatrix(HT_STRUCT* ht, const unsigned char* data, int* next_id) {
   const unsigned long matBytes = RoundUp4(cells * 2);
   int rc = get_work_mem(&ht->work_slots[HT_SLOT_MATRIX], matBytes + 512, 0);
   if (rc != HT_OK) {
-    free_all_work_mem(ht);
+    free_all_work_mem(ht->work_slots);
     return rc;
   }
   auto* matrix = static_cast<uint16_t*>(ht->work_slots[HT_SLOT_MATRIX].ptr);
@@ -113,7 +113,7 @@ int StepMatrix(HT_STRUCT* ht, const unsigned char* data, int* next_id) {
 
   rc = get_work_mem(&ht->work_slots[HT_SLOT_DOT_GAIN], twoBit ? 2048 : 1536, 1);
   if (rc != HT_OK) {
-    free_all_work_mem(ht);
+    free_all_work_mem(ht->work_slots);
     return rc;
   }
   auto* gainBlock = static_cast<unsigned char*>(ht->work_slots[HT_SLOT_DOT_GAIN].ptr);
@@ -197,23 +197,23 @@ extern const HT_THRESH_CURVES ed_thresh_curve = BuildCurves();
 
 extern "C" {
 
-int set_repl_factor(HT_STRUCT* ht) {
-  HT_INFO& info = ht->ht_info;
+int set_repl_factor(HT_INFO* infoP, int32_t* replFactor, WORK_STRUCT* replSlot) {
+  HT_INFO& info = *infoP;
   if (info.hconv <= 1) {
-    ht->repl_factor = 1;
+    *replFactor = 1;
     return HT_OK;
   }
   const int k = info.hconv + 1;  // dots per input pixel
   if (k % 2 == 0) {
     info.hconv = 1;
-    ht->repl_factor = k / 2;
+    *replFactor = k / 2;
   } else {
     info.hconv = 0;
-    ht->repl_factor = k;
+    *replFactor = k;
   }
   const unsigned long bytes = static_cast<unsigned long>(input_type2unit_bites(info.input_kind)) *
                               static_cast<unsigned long>(info.plane_width);
-  return get_work_mem(&ht->work_slots[HT_SLOT_REPLICATION], bytes, 0);
+  return get_work_mem(replSlot, bytes, 0);
 }
 
 int read_rsc_id_list(int16_t* ids, const unsigned char* data) {
@@ -229,21 +229,17 @@ int read_rsc_id_list(int16_t* ids, const unsigned char* data) {
   return HT_ERR_RESOURCE;
 }
 
-int set_mono_table(WORK_STRUCT* levelSlot, const unsigned char* mono, int bitsPerDot) {
-  if (bitsPerDot != 2) {
-    const int rc = get_work_mem(levelSlot, 512, 0);
-    if (rc != HT_OK) return rc;
-    auto* t = static_cast<int16_t*>(levelSlot->ptr);
-    for (int i = 0; i < 256; ++i) t[i] = mono[i];
-    return HT_OK;
-  }
+int mono_dither_span(const unsigned char* mono) {
   // The row count follows the highest level where the black amount falls to 3 or less.
   int d = 255;
   while (d >= 1 && !(mono[d] <= 3 && mono[d - 1] > 3)) --d;
-  if (d < 1) return HT_ERR_RESOURCE;  // a table that never falls to 3 has no row count
+  if (d < 1) return 0;
   const int q = (2 * (256 - d)) / (mono[d] + mono[d - 1]);
-  int n = 2 * ((q + 1) / 2);
-  if (n == 0) n = 1;
+  const int n = 2 * ((q + 1) / 2);
+  return n > 0 ? n : 1;
+}
+
+int set_mono_dither_tbl(WORK_STRUCT* levelSlot, const unsigned char* mono, int n) {
   const unsigned long entries = static_cast<unsigned long>(n) + 257;
   const int rc = get_work_mem(levelSlot, RoundUp4(entries * 2), 0);
   if (rc != HT_OK) return rc;
@@ -257,23 +253,43 @@ int set_mono_table(WORK_STRUCT* levelSlot, const unsigned char* mono, int bitsPe
   return HT_OK;
 }
 
-int regrid_color_lut(WORK_STRUCT* tableSlot, LUT_STRUCT* lut, const unsigned char* grid) {
+int set_mono_table(WORK_STRUCT* levelSlot, const unsigned char* mono, int bitsPerDot) {
+  if (bitsPerDot != 2) {
+    const int rc = get_work_mem(levelSlot, 512, 0);
+    if (rc != HT_OK) return rc;
+    auto* t = static_cast<int16_t*>(levelSlot->ptr);
+    for (int i = 0; i < 256; ++i) t[i] = mono[i];
+    return HT_OK;
+  }
+  const int n = mono_dither_span(mono);
+  if (n == 0) return HT_ERR_RESOURCE;  // a table that never falls to 3 has no row count
+  return set_mono_dither_tbl(levelSlot, mono, n);
+}
+
+int regrid_color_lut(WORK_STRUCT* tableSlot, LUT_STRUCT* lut, const unsigned char* grid, int useGrid) {
   // The colour kernels read one 32-bit word per node.
   if (!lut->table || !lut->table_handle || lut->channels != 4) return HT_ERR_PARAM;
-  short count;
-  read_i16(&count, grid);
-  if (count != kGridNodes) return HT_ERR_LUT;
-  const unsigned char* nodes = grid + 2;
+  static const unsigned char kCorners[2] = {0, 255};
+  int count = 2;
+  const unsigned char* nodes = kCorners;
+  if (useGrid) {
+    short stored;
+    read_i16(&stored, grid);
+    if (stored != kGridNodes) return HT_ERR_LUT;
+    count = kGridNodes;
+    nodes = grid + 2;
+  }
   // Nodes that do not climb from 0 to 255 would break the pre-table and the resampling.
-  if (nodes[0] != 0 || nodes[kGridNodes - 1] != 255) return HT_ERR_LUT;
-  for (int i = 1; i < kGridNodes; ++i)
+  if (nodes[0] != 0 || nodes[count - 1] != 255) return HT_ERR_LUT;
+  for (int i = 1; i < count; ++i)
     if (nodes[i] <= nodes[i - 1]) return HT_ERR_LUT;
   const LUT_STRUCT source = *lut;
   for (int axis = 0; axis < 3; ++axis) {
-    lut->grid[axis] = kGridNodes;
-    std::memcpy(lut->nodes[axis], nodes, kGridNodes);
+    lut->grid[axis] = count;
+    std::memcpy(lut->nodes[axis], nodes, static_cast<std::size_t>(count));
   }
-  const unsigned long bytes = RoundUp4(32ul * 32 * 32 * static_cast<unsigned long>(lut->channels));
+  const unsigned long cells = static_cast<unsigned long>(count) * count * count;
+  const unsigned long bytes = RoundUp4(cells * static_cast<unsigned long>(lut->channels));
   const int rc = get_work_mem(tableSlot, bytes, 0);
   if (rc != HT_OK) return rc;
   // The engine's copy now refers to its own table, not to the colour handle's.
@@ -358,13 +374,14 @@ int set_kernel_param(HT_STRUCT* ht, int bitsPerDot) {
   return HT_OK;
 }
 
+long long dot_gain_at(int level, int dbg0, int dbg255) {
+  const long long r = 255 - level;
+  return (static_cast<long long>(dbg255) * 255 + ((static_cast<long long>(dbg0) - dbg255) * r * r + 1) / 255) / 100;
+}
+
 void set_gain_tbl(int16_t* gain, int bitsPerDot, int dbg0, int dbg255) {
   for (int i = 0; i < 256; ++i) {
-    long long g = 255;
-    if (bitsPerDot != 2) {
-      const long long r = 255 - i;
-      g = (static_cast<long long>(dbg255) * 255 + ((static_cast<long long>(dbg0) - dbg255) * r * r + 1) / 255) / 100;
-    }
+    long long g = bitsPerDot != 2 ? dot_gain_at(i, dbg0, dbg255) : 255;
     // Later tables divide by the gain and subtract it from the error: keep it a positive 16-bit value.
     if (g < 1) g = 1;
     gain[i] = ClampI16(g);
@@ -379,8 +396,7 @@ void set_level_scale(int16_t* scale, unsigned matSize, const int16_t* gain) {
   scale[255] = ClampI16((static_cast<long long>(matSize) - 1) * 255 / gain[255] + 1);
 }
 
-void set_ed_thresh_tbl(int16_t* t, int hRes, int vRes, int bitsPerDot, const int16_t* gain) {
-  int v[256];
+void set_ed_thresh_base(int* v, int hRes, int bitsPerDot, const int16_t* gain) {
   for (int i = 1; i <= 254; ++i) v[i] = (2 * i + 128) / 3;
   for (int i = 1; i <= 9; ++i) {
     v[i] = 29 * i / 10 + 20;
@@ -394,6 +410,11 @@ void set_ed_thresh_tbl(int16_t* t, int hRes, int vRes, int bitsPerDot, const int
     else
       v[1] = 30, v[2] = 38;
   }
+}
+
+void set_ed_thresh_tbl(int16_t* t, int hRes, int vRes, int bitsPerDot, const int16_t* gain) {
+  int v[256];
+  set_ed_thresh_base(v, hRes, bitsPerDot, gain);
   if (hRes == 720 && vRes == 720) {
     for (int i = 1; i <= 253; ++i) {
       const int d = (155 * i + 2000) / 100;

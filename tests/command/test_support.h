@@ -86,8 +86,14 @@ class TestModel {
     profile.name = "test";
     profile.modeData = {entries.data(), static_cast<int>(entries.size())};
     profile.localTime = localTime;
+    profile.remoteTimeStamp = remoteTimeStamp;
+    profile.duplexWhateverOptionBit13 = duplexWhateverOptionBit13;
     return &profile;
   }
+
+  // Behaviour switches of the profile.
+  bool remoteTimeStamp = false;
+  bool duplexWhateverOptionBit13 = false;
 
  private:
   std::map<int, std::vector<int16_t>> tables;

@@ -278,7 +278,7 @@ TEST(KernelContract, Replication) {
     // The source holds exactly the pixels the run needs: a read past it is caught by the sanitizer build.
     auto src = std::make_unique<uint8_t[]>(r.src.size());
     std::copy(r.src.begin(), r.src.end(), src.get());
-    EXPECT_EQ(replicate_input_pixels(st.ht(), src.get(), r.count), 1);
+    EXPECT_EQ(replicate_input_pixels(&st.ht()->ht_info, st.ht()->repl_factor, &st.ht()->work_slots[HT_SLOT_REPLICATION], src.get(), r.count), 1);
     EXPECT_EQ(std::vector<uint8_t>(st.replication().begin(),
                                    st.replication().begin() + static_cast<long>(r.expected.size())),
               r.expected);
@@ -289,7 +289,7 @@ TEST(KernelContract, ReplicationStopsAtTheEndOfItsBuffer) {
   KernelState st(8, 0, 1);
   st.setReplication(2, 1);
   const std::vector<uint8_t> src(16, 3);
-  replicate_input_pixels(st.ht(), src.data(), 30);  // more than the buffer's 8 pixels
+  replicate_input_pixels(&st.ht()->ht_info, st.ht()->repl_factor, &st.ht()->work_slots[HT_SLOT_REPLICATION], src.data(), 30);  // more than the buffer's 8 pixels
   EXPECT_EQ(st.replication(), std::vector<uint8_t>(8, 3));
 }
 

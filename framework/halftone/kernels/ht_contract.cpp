@@ -64,13 +64,14 @@ void clear_err_line16(int lastY, unsigned y, unsigned lastEnd, unsigned x0, unsi
   }
 }
 
-int replicate_input_pixels(HT_STRUCT* ht, const unsigned char* src, unsigned count) {
-  const WORK_STRUCT& buf = ht->work_slots[HT_SLOT_REPLICATION];
+int replicate_input_pixels(const HT_INFO* info, int32_t replFactor, const WORK_STRUCT* replSlot,
+                           const unsigned char* src, unsigned count) {
+  const WORK_STRUCT& buf = *replSlot;
   unsigned char* out = static_cast<unsigned char*>(buf.ptr);
   if (out == nullptr) return 1;
-  const unsigned b = pixelBytes(ht->ht_info.input_kind);
-  const unsigned factor = ht->repl_factor > 1 ? static_cast<unsigned>(ht->repl_factor) : 1u;
-  uint64_t n = ht->ht_info.hconv == 1 ? (uint64_t{count} + 1) / 2 : count;
+  const unsigned b = pixelBytes(info->input_kind);
+  const unsigned factor = replFactor > 1 ? static_cast<unsigned>(replFactor) : 1u;
+  uint64_t n = info->hconv == 1 ? (uint64_t{count} + 1) / 2 : count;
   if (n > buf.size / b) n = buf.size / b;
   for (uint64_t j = 0; j < n; src += b) {
     for (unsigned k = 0; k < factor && j < n; ++k, ++j, out += b) std::memcpy(out, src, b);

@@ -36,10 +36,11 @@ int clear_err_line(int lastY, int y, unsigned lastEnd, unsigned x0, unsigned pla
 // outside the runs only on lines 15 and 0 modulo 16.
 void clear_err_line16(int lastY, unsigned y, unsigned lastEnd, unsigned x0, unsigned planeWidth, int32_t* line);
 
-// Fills the replication buffer (work slot 19) with the source pixels, pixel j of the buffer being source
-// pixel j / repl_factor; count pixels, or (count + 1) / 2 when hconv is 1. Never writes past the slot and
-// never reads past the source pixels those counts need. Always returns 1.
-int replicate_input_pixels(HT_STRUCT* ht, const unsigned char* src, unsigned count);
+// Fills the replication buffer (the state's replication slot) with the source pixels, pixel j of the
+// buffer being source pixel j / replFactor; count pixels, or (count + 1) / 2 when hconv is 1. Never
+// writes past the slot and never reads past the source pixels those counts need. Always returns 1.
+int replicate_input_pixels(const HT_INFO* info, int32_t replFactor, const WORK_STRUCT* replSlot,
+                           const unsigned char* src, unsigned count);
 
 // One dot of a two-bit plane at 1440x720 with the alternate dot curve: the three-line cascade with dot value
 // 510, fixed amount bands and far-reaching filters. eL, eM, eS point at entry x of the large-, medium- and

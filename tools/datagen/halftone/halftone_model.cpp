@@ -163,13 +163,13 @@ std::vector<uint16_t> BlueNoiseRanks(int w, int h, uint32_t seed) {
 }
 
 std::vector<uint8_t> BuildMatrix(const MatrixSpec& s) {
-  if (s.width < 1 || s.width > 256 || (s.width & (s.width - 1)) != 0 || s.height < 1 || s.height > 256 ||
-      s.width * s.height >= 65536)
+  if (s.width < 1 || s.width > 512 || (s.width & (s.width - 1)) != 0 || s.height < 1 || s.height > 256 ||
+      s.width * s.height > 65536)
     Fail("matrix size out of range", s.id);
   const std::vector<uint16_t> ranks = BlueNoiseRanks(s.width, s.height, s.seed);
   std::vector<uint8_t> out;
   out.reserve(4 + 2 * ranks.size());
-  out.push_back(static_cast<uint8_t>(s.width == 256 ? 255 : s.width));
+  out.push_back(static_cast<uint8_t>(s.width == 512 ? 239 : s.width == 256 ? 255 : s.width));
   out.push_back(static_cast<uint8_t>(s.height == 256 ? 255 : s.height));
   out.push_back(s.reserved[0]);
   out.push_back(s.reserved[1]);

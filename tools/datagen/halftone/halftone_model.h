@@ -25,13 +25,14 @@ std::vector<uint16_t> BlueNoiseRanks(int w, int h, uint32_t seed);
 
 struct MatrixSpec {
   int id;
-  int width;           // a power of two, at most 256
-  int height;          // at most 256; width x height below 65536
+  int width;           // a power of two, at most 512
+  int height;          // at most 256; width x height at most 65536
   uint8_t reserved[2]; // bytes 2 and 3 of the resource, not read by the engine
   uint32_t seed;
 };
 
-// The matrix resource: width and height bytes (255 for 256), two reserved bytes, the values.
+// The matrix resource: width and height bytes (255 for 256, and for the width 239 for 512), two reserved
+// bytes, the values.
 std::vector<uint8_t> BuildMatrix(const MatrixSpec& matrix);
 
 // Where the three cumulative dot shares change, as fractions of the level range.

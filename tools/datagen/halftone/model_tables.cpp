@@ -43,6 +43,30 @@ constexpr DotTableSpec kPluginHAddedDotTables[] = {
     {240, 0.72, 0.44, 0.92, 0.66},  // glossy paper and film, 1440 x 720 (alternate dot curve)
 };
 
+// plugin_b: 202 for H = V, 203 for H = 2V, 204 for 1440 x 720, 205 for V = 2H, 206 for 2880 x 720 and
+// H >= 4V; its engine reads a width code of 239 as 512.
+constexpr MatrixSpec kPluginBMatrices[] = {
+    {202, 128, 128, {0x02, 0x4E}, 0x3020u},
+    {203, 128, 128, {0x02, 0x4E}, 0x3030u},
+    {204, 256, 128, {0x02, 0x02}, 0x3040u},
+    {205, 128, 128, {0x02, 0x4E}, 0x3050u},
+    {206, 512, 128, {0x02, 0x02}, 0x3060u},
+};
+
+//                                   any full  medium from  medium full  large from
+constexpr DotTableSpec kPluginBDotTables[] = {
+    {210, 0.55, 0.25, 0.85, 0.50},
+    {220, 0.50, 0.22, 0.80, 0.46},  // plain paper, 720 x 360
+    {221, 0.54, 0.25, 0.84, 0.50},  // fine and super fine paper, 720 x 360
+    {222, 0.58, 0.28, 0.86, 0.54},  // coated media, 720 x 360
+    {223, 0.62, 0.32, 0.88, 0.58},  // plain paper, 720 x 720
+    {224, 0.66, 0.36, 0.90, 0.62},  // coated media, 720 x 720
+    {230, 0.66, 0.38, 0.90, 0.62},  // plain paper, 1440 x 720
+    {231, 0.70, 0.42, 0.92, 0.66},  // coated media, 1440 x 720
+    {233, 0.70, 0.42, 0.92, 0.66},  // 2880 x 720 (alternate dot curve)
+    {252, 0.72, 0.44, 0.94, 0.68},  // glossy media, 2880 x 720 (alternate dot curve)
+};
+
 // The matrices of `matrices`, their seeds moved by `offset`: other matrices of the same sizes.
 std::vector<MatrixSpec> Reseeded(const std::vector<MatrixSpec>& matrices, uint32_t offset) {
   std::vector<MatrixSpec> out = matrices;
@@ -57,6 +81,7 @@ const ModelTables* FindModel(const char* model) {
       {"plugin_a", "plugin_a", datagen::SpecList(kPluginAMatrices), datagen::SpecList(kPluginADotTables)},
       {"plugin_h", "plugin_h", Reseeded(datagen::SpecList(kPluginAMatrices), kPluginHSeedOffset),
        datagen::SpecList(kPluginADotTables, kPluginHAddedDotTables)},
+      {"plugin_b", "plugin_b", datagen::SpecList(kPluginBMatrices), datagen::SpecList(kPluginBDotTables)},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;
