@@ -214,11 +214,12 @@ TEST(Interpreter, BrokenTablesThrow) {
 
 TEST(Interpreter, KeySlots) {
   CParamKeys k;
-  for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 10002, 10100, 11000, 20000, 20001, 20002, 20003}) {
+  const int ids[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 10002, 10100, 11000, 20000, 20001, 20002, 20003};
+  for (int id : ids) {
     EXPECT_EQ(k.GetValue(id), -1) << id;
     EXPECT_TRUE(k.SetValue(id, 0x10000 + id)) << id;
-    EXPECT_EQ(k.GetValue(id), static_cast<int16_t>(id)) << id;  // the low 16 bits
   }
+  for (int id : ids) EXPECT_EQ(k.GetValue(id), static_cast<int16_t>(id)) << id;  // own slots, low 16 bits
   EXPECT_FALSE(k.SetValue(12, 5));
   EXPECT_EQ(k.GetValue(12), -1);
   k.Clear();
