@@ -15,16 +15,19 @@ if(EXISTS "${_libc_script}")
   file(WRITE ${LIBPRT_LIBC_DIR}/libc.so "${_libc_text}")
 endif()
 
-# libprt_add_plugin(NAME SOURCES... LIBS ...): one deliverable as a shared library that exports only
-# the libprt_* entry points.
+# libprt_add_plugin(NAME SOURCES... LIBS ... [EXPORT_MAP file]): one deliverable as a shared library that
+# exports only the libprt_* entry points, or what its own version script lists.
 function(libprt_add_plugin name)
-  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "EXPORT_MAP" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_EXPORT_MAP)
+    set(P_EXPORT_MAP ${PROJECT_SOURCE_DIR}/cmake/exports.map)
+  endif()
   add_library(${name} SHARED ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins)
   target_link_options(${name} PRIVATE
     -static-libstdc++ -static-libgcc -L${LIBPRT_LIBC_DIR}
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map
+    -Wl,--version-script=${P_EXPORT_MAP}
     -Wl,--as-needed)
 endfunction()

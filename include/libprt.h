@@ -40,6 +40,7 @@ typedef struct LIBPRT_JOB_PARAM {
   int32_t paperLength;
   int32_t printAreaWidth;
   int32_t printAreaLength;
+  const char* weave;        /* weave request OFF, ON or SUPER, read by the models that offer the choice */
 } LIBPRT_JOB_PARAM;
 
 /* Page record of libprt_page_init. */

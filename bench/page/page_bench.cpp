@@ -90,7 +90,7 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
     return;
   }
   LIBPRT_JOB_PARAM job{stream, "A4", colour ? "COLOR" : "MONO", "720", "OFF", "AUTO", "PLAIN", "PHOTO",
-                       0, 0, page_image::kWidth, page_image::kHeight, page_image::kWidth, page_image::kHeight};
+                       0, 0, page_image::kWidth, page_image::kHeight, page_image::kWidth, page_image::kHeight, "OFF"};
   const LIBPRT_PAGE_PARAM pageParam{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
   for (auto _ : state) {
     LIBPRT_HANDLE* h = nullptr;

@@ -15,6 +15,12 @@ struct tagUZBINITSTRUCT;
 struct ZB_HOST_REC;
 struct ZB_INIT_REC;
 struct ZB_OPS;
+struct tagBANDBMP;
+struct tagHTSTRUCT3;
+struct tagOPTION;
+struct tagPRTSTRUCT3;
+struct tagRECT;
+struct tagTPINFOSTRUCT;
 
 // One keyword of a keyword list; a list ends with a null name.
 struct CONV_ENTRY {
@@ -120,6 +126,24 @@ struct WEAVE_ENGINE_TABLE {
   int (*getValue)(void* state, int item, void* out, int size);
 };
 
+// A job front end of the model's own: how the exports resolve the host's job record, and the job object
+// they create and drive, opaque to them. The job entry points return job statuses, as the framework's
+// wrappers do; a null job is refused with JOB_ERR_NOJOB.
+struct JOB_ENTRY_TABLE {
+  // Resolves the host's job record into version-1 job settings and the matched row (its first nine
+  // columns); an export code. Nothing is held when it fails.
+  int (*resolve)(const ModelProfile* profile, const LIBPRT_JOB_PARAM* job, tagPRTSTRUCT3* settings,
+                 const PRINT_MODE_ROW** mode);
+  // Creates and opens the job; *job stays null when that fails.
+  int (*initJob)(void** job, const tagPRTSTRUCT3* settings, const tagOPTION* options);
+  int (*initPage)(void* job, tagHTSTRUCT3* page);
+  int (*bandOut)(void* job, const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
+                 void* reserved);
+  int (*terminatePageEx)(void* job, const tagTPINFOSTRUCT* info);
+  // Ends the job and deletes the object.
+  int (*destroyJob)(void* job);
+};
+
 struct ModelProfile {
   const char* name;
 
@@ -154,4 +178,6 @@ struct ModelProfile {
   const WEAVE_ENGINE_TABLE* weaveEngine;
   // A revision of the framework weave engine that replaces some of its steps; null: the engine as it is.
   const ZB_OPS* weaveOps;
+  // The model's own keyword look-up and job object behind the exports; null: the framework's.
+  const JOB_ENTRY_TABLE* jobEntry;
 };

@@ -8,6 +8,10 @@ int prt_page_init(const ModelProfile* profile, LIBPRT_HANDLE* handle, const LIBP
 int prt_out(LIBPRT_HANDLE* handle, const LIBPRT_BAND* band) noexcept;
 int prt_page_end(LIBPRT_HANDLE* handle, int abort) noexcept;
 int prt_end(LIBPRT_HANDLE* handle) noexcept;
+// The same through the profile's job entry, when it has one.
+int prt_out(const ModelProfile* profile, LIBPRT_HANDLE* handle, const LIBPRT_BAND* band) noexcept;
+int prt_page_end(const ModelProfile* profile, LIBPRT_HANDLE* handle, int abort) noexcept;
+int prt_end(const ModelProfile* profile, LIBPRT_HANDLE* handle) noexcept;
 
 // Defines the five exports of a deliverable whose profile is `profile`.
 #define LIBPRT_DEFINE_EXPORTS(profile)                                                              \
@@ -17,6 +21,10 @@ int prt_end(LIBPRT_HANDLE* handle) noexcept;
   extern "C" LIBPRT_API int libprt_page_init(LIBPRT_HANDLE* h, const LIBPRT_PAGE_PARAM* p) {        \
     return prt_page_init(&(profile), h, p);                                                         \
   }                                                                                                 \
-  extern "C" LIBPRT_API int libprt_out(LIBPRT_HANDLE* h, const LIBPRT_BAND* b) { return prt_out(h, b); } \
-  extern "C" LIBPRT_API int libprt_page_end(LIBPRT_HANDLE* h, int a) { return prt_page_end(h, a); } \
-  extern "C" LIBPRT_API int libprt_end(LIBPRT_HANDLE* h) { return prt_end(h); }
+  extern "C" LIBPRT_API int libprt_out(LIBPRT_HANDLE* h, const LIBPRT_BAND* b) {                   \
+    return prt_out(&(profile), h, b);                                                               \
+  }                                                                                                 \
+  extern "C" LIBPRT_API int libprt_page_end(LIBPRT_HANDLE* h, int a) {                              \
+    return prt_page_end(&(profile), h, a);                                                          \
+  }                                                                                                 \
+  extern "C" LIBPRT_API int libprt_end(LIBPRT_HANDLE* h) { return prt_end(&(profile), h); }

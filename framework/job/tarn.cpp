@@ -186,7 +186,7 @@ void CTarn::FreeInstance() noexcept {
   pageOpen = 0;
 }
 
-extern "C" {
+// C++ linkage: a deliverable with job entry points of its own exports these names with its signatures.
 
 int InitJob(CTarn** out, const tagPRTSTRUCT3* settings, const tagOPTION* options, const ModelProfile* profile) {
   if (!out) return JOB_ERR_NOJOB;
@@ -230,5 +230,3 @@ int ResetJob(CTarn** job, const tagPRTSTRUCT3* settings, const tagOPTION* option
   if (!job || !*job) return JOB_ERR_NOJOB;
   return (*job)->ResetJob(settings, options);
 }
-
-}  // extern "C"

@@ -73,8 +73,8 @@ class CTarn : public PrtObject {
   tagPRTSTRUCT3 settings{};
 };
 
-// C wrappers around the job object.
-extern "C" {
+// Flat wrappers around the job object. C++ linkage: a deliverable with job entry points of its own exports
+// these names with its signatures.
 int InitJob(CTarn** out, const tagPRTSTRUCT3* settings, const tagOPTION* options, const ModelProfile* profile);
 int InitPage(CTarn* job, tagHTSTRUCT3* page);
 int BandOut(CTarn* job, const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
@@ -83,4 +83,3 @@ int TerminatePage(CTarn* job);
 int TerminatePageEx(CTarn* job, const tagTPINFOSTRUCT* info);
 int DestroyJob(CTarn* job);
 int ResetJob(CTarn** job, const tagPRTSTRUCT3* settings, const tagOPTION* options);
-}

@@ -1,4 +1,4 @@
-// Each plug-in exports only its libprt_* functions and needs nothing but libc.
+// Each plug-in exports only its entry points and needs nothing but libc.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,7 +19,15 @@ std::string Capture(const std::string& cmd) {
   return out;
 }
 
-const char* const kPlugins[] = {"plugin_a", "plugin_h"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_i"};
+
+// What each plug-in exports: the entry points, and plugin_i's C-level job entry points beside them.
+std::set<std::string> Exports(const std::string& name) {
+  std::set<std::string> names = {"libprt_init", "libprt_page_init", "libprt_out", "libprt_page_end", "libprt_end"};
+  if (name == "plugin_i")
+    names.insert({"InitJob", "InitPage", "BandOut", "TerminatePage", "TerminatePageEx", "DestroyJob", "ResetJob"});
+  return names;
+}
 }  // namespace
 
 TEST(Link, OnlyLibcIsNeeded) {
@@ -50,8 +58,6 @@ TEST(Link, OnlyTheEntryPointsAreExported) {
     // nm lines: address, type letter, name.
     std::istringstream lines(syms);
     for (std::string address, type, symbol; lines >> address >> type >> symbol;) exported.insert(symbol);
-    const std::set<std::string> expected = {"libprt_init", "libprt_page_init", "libprt_out", "libprt_page_end",
-                                            "libprt_end"};
-    EXPECT_EQ(exported, expected) << name;
+    EXPECT_EQ(exported, Exports(name)) << name;
   }
 }

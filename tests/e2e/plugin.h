@@ -51,5 +51,5 @@ class Plugin {
 // An A4 job at 360 dpi on plain paper, as a host would fill it.
 inline LIBPRT_JOB_PARAM DefaultJob(FILE* stream) {
   return LIBPRT_JOB_PARAM{stream, "A4", "COLOR", "360", "OFF", "AUTO", "PLAIN", "STD",
-                          42, 42, 2976, 4209, 2892, 4000};
+                          42, 42, 2976, 4209, 2892, 4000, "OFF"};
 }

@@ -136,7 +136,7 @@ std::vector<unsigned char> PrintPage(const ModelProfile& profile) {
   size_t size = 0;
   FILE* stream = open_memstream(&buffer, &size);
   LIBPRT_JOB_PARAM job{stream, "A4", "COLOR", "360", "OFF", "AUTO", "PLAIN", "STD", 42, 42, 2976, 4209,
-                       kWidth, kLines};
+                       kWidth, kLines, "OFF"};
   LIBPRT_HANDLE* h = nullptr;
   bool ok = prt_init(&profile, &h, &job) == LIBPRT_OK;
   const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};

@@ -13,7 +13,7 @@ const ModelProfile* A() { return &plugin_a::profile; }
 
 LIBPRT_JOB_PARAM Job(const char* format, const char* res, const char* media, const char* level,
                      const char* speed = "OFF") {
-  return LIBPRT_JOB_PARAM{nullptr, "A4", format, res, speed, "AUTO", media, level, 0, 0, 2976, 4209, 2880, 4000};
+  return LIBPRT_JOB_PARAM{nullptr, "A4", format, res, speed, "AUTO", media, level, 0, 0, 2976, 4209, 2880, 4000, "OFF"};
 }
 }  // namespace
 

@@ -108,7 +108,7 @@ JobResult RunJob(const Exports& x, const Family& family, FILE* stream, OnFailure
   JobResult r;
   LIBPRT_JOB_PARAM job{stream,         "A4",         family.format, family.resolution, family.highSpeed, "AUTO",
                        family.mediaType, family.level, 0,             0,                 shape.width + 40, shape.length + 80,
-                       shape.width,    shape.length};
+                       shape.width,    shape.length, "OFF"};
   LIBPRT_HANDLE* h = nullptr;
   r.codes.push_back(x.init(&h, &job));
   if (!h) return r;
