@@ -128,7 +128,8 @@ TEST(ColourModel, YuleNielsenNeugebauerFitsEachDataSet) {
       ASSERT_GE(ramp.size(), 8u) << "ink " << ink;
       area[ink][0] = 0;
       area[ink][100] = 1;
-      for (const auto& [tone, labs] : ramp) {
+      for (const auto& [tone, measured] : ramp) {
+        const std::vector<Lab>& labs = measured;  // a lambda may not capture a structured binding in C++17
         auto error = [&](double a) {
           double cover[4] = {};
           cover[ink] = a;
