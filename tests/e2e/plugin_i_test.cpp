@@ -7,6 +7,11 @@
 
 #include "plugin.h"
 
+namespace plugin_i {
+class CTarn;
+}
+struct tagOPTION;
+
 namespace {
 struct Keywords {
   const char* name;
@@ -77,20 +82,22 @@ TEST(PluginI, JobEntryPointsRefuseOldRecordsAndNoJob) {
   ASSERT_TRUE(p.ok()) << p.error();
   void* so = dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(so, nullptr);
-  using InitJobFn = int (*)(void**, const void*, void*);
-  using DestroyJobFn = int (*)(void*);
+  // The entry points' own parameter types: a call through any other function type is undefined.
+  using InitJobFn = int (*)(plugin_i::CTarn**, const void*, tagOPTION*);
+  using DestroyJobFn = int (*)(plugin_i::CTarn*);
   auto initJob = reinterpret_cast<InitJobFn>(dlsym(so, "InitJob"));
   auto resetJob = reinterpret_cast<InitJobFn>(dlsym(so, "ResetJob"));
   auto destroyJob = reinterpret_cast<DestroyJobFn>(dlsym(so, "DestroyJob"));
   ASSERT_TRUE(initJob && resetJob && destroyJob);
   unsigned char record[128] = {};  // version 0
-  unsigned char options[64] = {};
-  void* job = &options;
-  EXPECT_EQ(initJob(&job, record, options), -1);
+  alignas(8) unsigned char options[64] = {};
+  auto* opts = reinterpret_cast<tagOPTION*>(options);
+  auto* job = reinterpret_cast<plugin_i::CTarn*>(options);
+  EXPECT_EQ(initJob(&job, record, opts), -1);
   EXPECT_EQ(job, nullptr);
-  EXPECT_EQ(resetJob(&job, record, options), -1);
+  EXPECT_EQ(resetJob(&job, record, opts), -1);
   record[0] = 3;
-  EXPECT_EQ(resetJob(&job, record, options), -5);
+  EXPECT_EQ(resetJob(&job, record, opts), -5);
   EXPECT_EQ(destroyJob(nullptr), -5);
   dlclose(so);
 }
