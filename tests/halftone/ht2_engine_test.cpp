@@ -8,6 +8,7 @@
 
 #include "alloc_probe.h"
 #include "ht2_engine.h"
+#include "kernels/ed_4x1c.h"
 #include "kernels/mono_ed.h"
 #include "test_support.h"
 
@@ -617,4 +618,38 @@ TEST(Ht2Mono4x1, LargeDotsOnTheCellsBelowTheHalvedScale) {
       for (int j = 0; j < 4; ++j) black += (d >> (2 * j) & 3) == 3;
   }
   EXPECT_EQ(black, 512 * 128 / 2);
+}
+
+// The same for the 2880x720 colour kernel with CMYK input (called directly: its binding clears the lines
+// first, and the lines of a fresh state are clear): every plane large exactly below the halved scale.
+TEST(Ht2Colour4x1, LargeDotsOnTheCellsBelowTheHalvedScale) {
+  HT_INFO info = Info(1, 2, 2880, 720, 1, 512);
+  info.input_kind = 4;
+  Ht2 e(info, 600, 100, Kind3Trailer(230, 1, 231, 1));
+  ASSERT_EQ(e.chain.rc, 0);
+  ASSERT_EQ(e.ht().alt_dot_curve, 1);
+  const uint16_t* scale = e.slot<uint16_t>(b::HT2_SLOT_LEVEL_SCALE);
+  const uint16_t* matrix = e.slot<uint16_t>(b::HT2_SLOT_MATRIX);
+  EXPECT_EQ(scale[255], 32768);
+  std::vector<unsigned char> src(4 * 512), dst(4 * 128);
+  for (int i = 0; i < 4 * 512; ++i) src[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 37 % 256);
+  auto cell = [matrix](unsigned y, unsigned x) { return matrix[(y % 128) * 512 + (x & 511)]; };
+  for (unsigned y = 0; y < 128; y += 3) {
+    ASSERT_EQ(b::K32Ed4x1cCmyk_VD(e.handle, src.data(), dst.data(), 128, 0, 512, 0, 1, y, 0, nullptr), 0);
+    for (unsigned x = 0; x < 512; ++x) {
+      const unsigned m[4] = {cell(y, x), cell(y + 24, x + 16), cell(y, x + 48), cell(y + 24, x + 40)};
+      const bool blank = (src[4 * x] | src[4 * x + 1] | src[4 * x + 2] | src[4 * x + 3]) == 0;
+      for (unsigned p = 0; p < 4; ++p)
+        ASSERT_EQ(dst[p * 128 + x / 4] >> (6 - 2 * (x % 4)) & 3, !blank && m[p] < scale[src[4 * x + p]] ? 3 : 0)
+            << "plane " << p << " x " << x << " y " << y;
+    }
+  }
+  const std::vector<unsigned char> black(4 * 512, 255);
+  long large = 0;
+  for (unsigned y = 0; y < 128; ++y) {
+    ASSERT_EQ(b::K32Ed4x1cCmyk_VD(e.handle, black.data(), dst.data(), 128, 0, 512, 0, 1, y, 0, nullptr), 0);
+    for (unsigned char d : dst)
+      for (int j = 0; j < 4; ++j) large += (d >> (2 * j) & 3) == 3;
+  }
+  EXPECT_EQ(large, 4 * 512 * 128 / 2);
 }

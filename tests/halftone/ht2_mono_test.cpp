@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "ht2_filter_tables.h"
 #include "ht2_kernel_state.h"
 #include "ht_filters.h"
 #include "kernels/mono_ed.h"
@@ -15,33 +16,6 @@
 using namespace ht2test;
 
 namespace {
-
-// The filters as the tables give them.
-const RefFilter kA("+1:8 +2:4 | -2:4 -1:4 0:8 c:4");
-const RefFilter kB("+1:8 +2:4 | -2:4 -1:8 0:8 c:0");
-const RefFilter kC1("+1:4 +2:4 +3:2 +4:2 +5:2 | -4..-2:2 -1:4 0:4 c:4");  // b = 1
-const RefFilter kC0("+1:4 +2:4 +3:2 +4:2 | -4..-2:2 -1:4 0:6 c:4");       // b = 0
-const RefFilter kQ("+1..+3:3 +4..+7:1 | -7..-6:1 -5..-2:2 -1:3 0:3 c:3");
-const RefFilter kR1("+1..+4:2 +5..+9:1 +10:1 | -10..-5:1 -4..-1:2 0:2 c:2");  // b = 1
-const RefFilter kR0("+1..+4:2 +5..+9:1 +11:1 | -10..-5:1 -4..-1:2 0:2 c:2");  // b = 0
-const RefFilter kV1("+1:4 +2:4 | -1:8 0:8 c:8");
-const RefFilter kV2("+1:4 +2:2 | -2:2 -1:4 0:16 c:4");
-const RefFilter kV0("+1:8 | -1:8 0:16 c:0");
-const RefFilter kV3("+1..+4:2 | -4..-2:2 -1:4 0:8 c:6");
-const RefFilter kV12("+1:4 +2:4 | -2:4 -1:4 0:12 c:4");
-const RefFilter kW1("+1:4 +2:4 +3:2 +4:2 | -4:2 -3:2 -2:4 -1:4 0:4 c:4");
-const RefFilter kW7("+1..+3:3 +4..+5:2 +6..+7:1 | -7..-6:1 -5..-4:2 -3..-1:3 0:2 c:0");
-const RefFilter kW10("+1..+5:2 +6..+10:1 | -10..-6:1 -5..-1:2 0:2 c:0");
-const RefFilter kW14("+1:2 +2..+14:1 | -14..-2:1 -1:2 0:1 c:1");
-const RefFilter kWH("+1..+9:1 +10..+23:h | -21..-10:h -9..-1:1 0:h c:h");
-const RefFilter kN1("+1:8 +2:4 | -3:4 -2:4 -1:4 0:8 c:0");  // b = 1
-const RefFilter kN0("+1..+3:4 | -2:4 -1:8 0:8 c:0");        // b = 0
-const RefFilter kD31("+1:4 +2:4 +3..+6:2 | -6..-1:2 0:4 c:0");
-const RefFilter kD9("+1..+4:2 +5..+9:1 | -11..-5:1 -4..-1:2 0:2 c:2");
-const RefFilter kD4("+1:2 +2..+13:1 | -13..-2:1 -1:2 0:2 c:2");
-const RefFilter kD0("+1..+6:1 +7..+24:h | -26..-7:h -6..-1:1 0:1 c:0");
-const RefFilter kF16("+1:16 +2:2 +3:2 | -4..-1:2 0:4 c:0");
-const RefFilter kF8("+1:8 +2:8 +3:4 +4:2 | -4..-1:2 0:2 c:0");
 
 enum Kind { kMono1x2, kMono2x1, kEd1x1, kEd2x1, kEd1x2, kEd4x1 };
 
@@ -56,9 +30,6 @@ const KernelInfo kKernels[] = {
     {"KEdMono1x1_VD", kEd1x1, b::KEdMono1x1_VD, 2},         {"KEdMono2x1_VD", kEd2x1, b::KEdMono2x1_VD, 2},
     {"KEdMono1x2_VD", kEd1x2, b::KEdMono1x2_VD, 2},         {"KEdMono4x1_VD", kEd4x1, b::KEdMono4x1_VD, 2},
 };
-
-int ModFull(unsigned g) { return g <= 7 ? 24 : g <= 128 ? 20 : g <= 247 ? -20 : -24; }
-int Mod2880(unsigned g) { return g <= 7 ? 12 : g <= 128 ? 10 : g <= 247 ? -10 : -12; }
 
 // The filter a one-bit kernel spreads with: level L, dot or not, b = 1 when bit 0 of m is 0.
 const RefFilter& OneBitFilter(Kind k, const int32_t* T, int L, bool dot, int bb) {
@@ -99,12 +70,7 @@ const RefFilter& TwoBitFilter(Kind k, const int32_t* T, int S, int M, int L, boo
       if (S > T[2]) return kV3;
       return kQ;
     default:
-      if (!dot) return S >= 9 && S <= 30 ? kF16 : kF8;
-      if (S > 30) return kD31;
-      if (S > 8) return kD9;
-      if (S > 3) return kD4;
-      if (S == 3) return kWH;
-      return kD0;
+      return Filter2880(S, dot);
   }
 }
 

@@ -274,25 +274,8 @@ struct Ed4x1 {
   static constexpr bool kComplement = false;
   static HTK_INLINE int32_t read(int32_t e) { return levelRead2880(e); }
   static HTK_INLINE int32_t mod(unsigned g) { return noise2_table[g]; }
-  static HTK_INLINE void spread(const Bands4&, const Level& l, bool dot, bool sw, ErrCursor& E, int32_t e) {
-    const uint32_t S = l.S;
-    if (!dot) {
-      if (S >= 9 && S <= 30) {
-        apply<Reach4Forward16>(E, e, sw);
-      } else {
-        apply<Reach4Forward8>(E, e, sw);
-      }
-    } else if (S > 30) {
-      apply<Reach6Centre4>(E, e, sw);
-    } else if (S > 8) {
-      apply<Reach11Carry2>(E, e, sw);
-    } else if (S > 3) {
-      apply<Reach13Carry2>(E, e, sw);
-    } else if (S == 3) {
-      apply<Reach23AheadHalf>(E, e, sw);
-    } else {
-      apply<Reach26Half>(E, e, sw);
-    }
+  static HTK_INLINE void spread(const Bands4&, const Level& l, bool dot, bool, ErrCursor& E, int32_t e) {
+    spread2880(l.S, dot, E, e);
   }
 };
 
