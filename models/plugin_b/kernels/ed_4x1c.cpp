@@ -6,16 +6,12 @@
 
 #include "ed_2880.h"
 #include "ht2_engine.h"
+#include "slots.h"
 #include "ht_kernel_util.h"
 
 namespace plugin_b {
 namespace {
 using namespace htk;
-
-template <class T>
-T* Slot(HT2_STRUCT* ht, int n) {
-  return static_cast<T*>(ht->work_slots[n].ptr);
-}
 
 // Per level, gathered once per call.
 struct Level {
@@ -35,8 +31,8 @@ struct Pixel {
 // within one step of each other.
 class RgbSource {
  public:
-  explicit RgbSource(HT2_STRUCT* ht) : grid_(Slot<const uint32_t>(ht, HT2_SLOT_TABLE)) {
-    const auto* pre = Slot<const PRE_TBL_TYPE>(ht, HT2_SLOT_PRE_TABLE);
+  explicit RgbSource(HT2_STRUCT* ht) : grid_(SlotOf<const uint32_t>(ht, HT2_SLOT_TABLE)) {
+    const auto* pre = SlotOf<const PRE_TBL_TYPE>(ht, HT2_SLOT_PRE_TABLE);
     for (int i = 0; i < 256; ++i) node_[i] = pre[i].index, weight_[i] = pre[i].weight;
   }
   static constexpr unsigned kBytes = 3;
@@ -117,13 +113,13 @@ int Run4x1(void* state, const unsigned char* src, unsigned char* dst, unsigned l
            unsigned width, unsigned x0, unsigned y) {
   auto* ht = static_cast<HT2_STRUCT*>(state);
   Level lv[256];
-  const auto* thr = Slot<const int16_t>(ht, HT2_SLOT_ED_THRESH);
+  const auto* thr = SlotOf<const int16_t>(ht, HT2_SLOT_ED_THRESH);
   for (int i = 0; i < 256; ++i) {
     lv[i] = Level{static_cast<int32_t>(ht->mat_bounds[i] & 0xFFFF), static_cast<int32_t>(ht->mat_bounds[i] >> 16),
                   static_cast<int32_t>(ht->mat_sum[i]), thr[i], static_cast<int32_t>(ht->dot_sums[i] >> 16),
                   ht->dot_sums[i] & 0xFFFF};
   }
-  const auto* matrix = Slot<const uint16_t>(ht, HT2_SLOT_MATRIX);
+  const auto* matrix = SlotOf<const uint16_t>(ht, HT2_SLOT_MATRIX);
   const unsigned w = static_cast<unsigned>(ht->mat_w), h = static_cast<unsigned>(ht->mat_h);
   const uint16_t* const A = matrix + static_cast<size_t>(y % h) * w;
   const uint16_t* const B = matrix + static_cast<size_t>((y + 24) % h) * w;
@@ -135,7 +131,7 @@ int Run4x1(void* state, const unsigned char* src, unsigned char* dst, unsigned l
   const int hconv = ht->ht_info.hconv;
   const bool pair = hconv == -1;
   const unsigned step = pair ? 2 * Source::kBytes : Source::kBytes;
-  auto line = [ht, x0](int slot) { return Slot<int32_t>(ht, slot) + HT2_ERROR_MARGIN + x0; };
+  auto line = [ht, x0](int slot) { return SlotOf<int32_t>(ht, slot) + HT2_ERROR_MARGIN + x0; };
   ErrCursor E0(line(HT2_SLOT_ERR_FIRST)), E1(line(HT2_SLOT_ERR_FIRST + 1)), E3(line(HT2_SLOT_ERR_FIRST + 2));
   Packer<2> P0(dst, firstDot), P1(dst + planeStride, firstDot), P2(dst + 2 * planeStride, firstDot),
       P3(dst + 3 * planeStride, firstDot);

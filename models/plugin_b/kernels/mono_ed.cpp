@@ -3,16 +3,12 @@
 #include "mono_ed.h"
 
 #include "ht2_engine.h"
+#include "slots.h"
 #include "ht_kernel_util.h"
 
 namespace plugin_b {
 namespace {
 using namespace htk;
-
-template <class T>
-T* Slot(HT2_STRUCT* ht, int n) {
-  return static_cast<T*>(ht->work_slots[n].ptr);
-}
 
 // Statuses, then the call record and the reset of the error line; line receives the entry of dot 0.
 int BeginCall(HT2_STRUCT* ht, unsigned x0, unsigned width, unsigned y, int reserved, const void* extra,
@@ -20,13 +16,13 @@ int BeginCall(HT2_STRUCT* ht, unsigned x0, unsigned width, unsigned y, int reser
   const int st = monoStatus(x0, width, ht->ht_info.plane_width, reserved, extra);
   if (st != HT_OK) return st;
   const PrevCall prev = recordCall(&ht->last_y, &ht->last_x_end, y, x0, width);
-  line = Slot<int32_t>(ht, HT2_SLOT_ERR_FIRST) + HT2_ERROR_MARGIN;
+  line = SlotOf<int32_t>(ht, HT2_SLOT_ERR_FIRST) + HT2_ERROR_MARGIN;
   clear_err_line16(prev.y, y, prev.end, x0, static_cast<unsigned>(ht->ht_info.plane_width), line);
   return HT_OK;
 }
 
 const uint16_t* MatrixRow(HT2_STRUCT* ht, unsigned y) {
-  return Slot<const uint16_t>(ht, HT2_SLOT_MATRIX) +
+  return SlotOf<const uint16_t>(ht, HT2_SLOT_MATRIX) +
          static_cast<size_t>(y % static_cast<unsigned>(ht->mat_h)) * static_cast<unsigned>(ht->mat_w);
 }
 
@@ -73,9 +69,9 @@ int RunOneBit(void* state, const unsigned char* src, unsigned char* dst, int fir
   int32_t* line = nullptr;
   const int st = BeginCall(ht, x0, width, y, reserved, extra, line);
   if (st != HT_OK) return st;
-  const int16_t* const levels = Slot<const int16_t>(ht, HT2_SLOT_TABLE);
-  const int16_t* const gain = Slot<const int16_t>(ht, HT2_SLOT_GAIN);
-  const int16_t* const thr = Slot<const int16_t>(ht, HT2_SLOT_ED_THRESH);
+  const int16_t* const levels = SlotOf<const int16_t>(ht, HT2_SLOT_TABLE);
+  const int16_t* const gain = SlotOf<const int16_t>(ht, HT2_SLOT_GAIN);
+  const int16_t* const thr = SlotOf<const int16_t>(ht, HT2_SLOT_ED_THRESH);
   const uint16_t* const row = MatrixRow(ht, y);
   const unsigned colMask = static_cast<unsigned>(ht->mat_w) - 1;
   const Bands4 t(ht->band_thr);
@@ -160,11 +156,11 @@ int RunTwoBit(void* state, const unsigned char* src, unsigned char* dst, int fir
   int32_t* line = nullptr;
   const int st = BeginCall(ht, x0, width, y, reserved, extra, line);
   if (st != HT_OK) return st;
-  const int16_t* const dither = Slot<const int16_t>(ht, HT2_SLOT_TABLE);
+  const int16_t* const dither = SlotOf<const int16_t>(ht, HT2_SLOT_TABLE);
   const unsigned span = dither[0] > 0 ? static_cast<unsigned>(dither[0]) : 1u;
-  const uint8_t* const triples = Slot<const uint8_t>(ht, HT2_SLOT_DOT_TRIPLES);
-  const uint16_t* const scale = Slot<const uint16_t>(ht, HT2_SLOT_LEVEL_SCALE);
-  const int16_t* const thr = Slot<const int16_t>(ht, HT2_SLOT_ED_THRESH);
+  const uint8_t* const triples = SlotOf<const uint8_t>(ht, HT2_SLOT_DOT_TRIPLES);
+  const uint16_t* const scale = SlotOf<const uint16_t>(ht, HT2_SLOT_LEVEL_SCALE);
+  const int16_t* const thr = SlotOf<const int16_t>(ht, HT2_SLOT_ED_THRESH);
   Level lv[256];
   for (int k = 0; k < 256; ++k) {
     const uint8_t* tr = triples + 3 * k;
