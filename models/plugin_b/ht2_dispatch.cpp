@@ -3,6 +3,7 @@
 #include "ht2_engine.h"
 #include "ht_internal.h"
 #include "ht_kernels.h"
+#include "kernels/dither.h"
 #include "kernels/mono_ed.h"
 
 namespace plugin_b {
@@ -122,6 +123,16 @@ const HT2_KERNEL_TABLE ht2_kernels = []() constexpr {
   t.kernel[HT2_KEdMono2x1_VD] = KEdMono2x1_VD;
   t.kernel[HT2_KEdMono1x2_VD] = KEdMono1x2_VD;
   t.kernel[HT2_KEdMono4x1_VD] = KEdMono4x1_VD;
+  // Matrix dither and bi-level.
+  t.kernel[HT2_KDisMono] = KDisMono;
+  t.kernel[HT2_KDisMonoBin] = KDisMono;
+  t.kernel[HT2_KDisMono_VD] = KDisMono_VD;
+  t.kernel[HT2_KDisMono1x2_VD] = KDisMono1x2_VD;
+  t.kernel[HT2_K32Bin1x1c] = K32Bin1x1c;
+  t.kernel[HT2_K32Dis1x1c] = K32Dis1x1c;
+  t.kernel[HT2_K32Dis1x1cAlt] = K32Dis1x1cAlt;
+  t.kernel[HT2_K32Dis1x1c_VD] = K32Dis1x1c_VD;
+  t.kernel[HT2_K32Dis1x1cCmyk_VD] = K32Dis1x1cCmyk_VD;
   return t;
 }();
 
