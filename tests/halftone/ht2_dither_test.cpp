@@ -405,6 +405,9 @@ TEST(Ht2Dither, LoneLastDot) {
 }
 
 TEST(Ht2Dither, DiffusedPlaneOfK32Dis1x1c) {
+  // Its lowest band passes on 30 of the 32 (the kernel's taps are the random model's).
+  EXPECT_EQ(kF1.Sum64(), 60);
+  EXPECT_EQ(kF0.Sum64(), 60);
   // Plane 1's error stays in its line between calls and is never cleared, not even after skipped lines;
   // a white pixel passes only the carry to the next line.
   Ht2State st(64, 1, 1);

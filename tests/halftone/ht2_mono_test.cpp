@@ -371,6 +371,23 @@ TEST(Ht2MonoKernels, LowestBandOfMono1x2FollowsMatrixParity) {
   }
 }
 
+TEST(Ht2MonoKernels, SmallDotOfAFaintLevelAt720) {
+  // KEdMono1x1_VD with the 720x720 bands (15, 3, 1): a small dot of the triple (2, 0, 0) spreads with the
+  // fourth filter (3/32 below x and 1/32 seven dots back), not the last (2/32 below, 1/32 ten dots back).
+  Ht2State st(64, 0, 2);
+  const int32_t bands[4] = {15, 3, 1, 0};
+  std::copy(bands, bands + 4, st.s().band_thr);
+  for (int i = 0; i < 256; ++i) st.SetTriple(i, 2, 0, 0);
+  st.thr().assign(256, -100);
+  const std::vector<uint8_t> src = {100};
+  uint8_t dst = 0;
+  ASSERT_EQ(b::KEdMono1x1_VD(st.ht(), src.data(), &dst, 0, 0, 1, 20, 1, 1, 0, nullptr), 0);
+  EXPECT_EQ(dst, 0x40);
+  EXPECT_EQ(st.Err(1, 20), 3 * (2 - 255));
+  EXPECT_EQ(st.Err(1, 13), 2 - 255);
+  EXPECT_EQ(st.Err(1, 10), 0);
+}
+
 TEST(Ht2MonoKernels, WithoutSmallAmountsLargeAndMediumDotsFollowTheMatrix) {
   // Triples (0, M, L): no small dot ever, and every large and medium dot exactly where the matrix puts it.
   for (const KernelInfo& k : kKernels) {
