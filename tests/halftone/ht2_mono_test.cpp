@@ -332,6 +332,26 @@ TEST(Ht2MonoKernels, ResetRule) {
   }
 }
 
+TEST(Ht2MonoKernels, StaleErrorOutsideTheRunsLastUntilLineZeroModSixteen) {
+  // Runs over [0, 100) on lines 1 to 15 leave what lies in [200, 300) alone; line 16 clears from the
+  // last run's end.
+  for (const KernelInfo& k : kKernels) {
+    SCOPED_TRACE(k.name);
+    Ht2State st(320, 0, k.bits);
+    for (int x = 200; x < 300; ++x) st.Err(1, x) = 5;
+    st.s().last_y = 0;
+    st.s().last_x_end = 100;
+    const std::vector<uint8_t> src(200, 255);
+    std::vector<uint8_t> dst(80);
+    for (unsigned y = 1; y <= 15; ++y) {
+      ASSERT_EQ(k.fn(st.ht(), src.data(), dst.data(), 0, 0, 100, 0, 1, y, 0, nullptr), 0);
+      ASSERT_EQ(st.Err(1, 250), 5) << "line " << y;
+    }
+    ASSERT_EQ(k.fn(st.ht(), src.data(), dst.data(), 0, 0, 100, 0, 1, 16, 0, nullptr), 0);
+    EXPECT_EQ(st.Err(1, 250), 0);
+  }
+}
+
 TEST(Ht2MonoKernels, WhiteDotsPassOnlyTheCarry) {
   // Dot 0 (grey 100) prints; dot 1 is white: the error that reached entry 1 is dropped and entry 1 holds
   // dot 0's carry for the next line (1x2: 8/32 of 155 - 255; the two-bit kernels: the carry of their
