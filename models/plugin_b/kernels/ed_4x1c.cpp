@@ -55,15 +55,18 @@ class RgbSource {
     if (px.blank) return px;
     int g[3];
     for (int k = 0; k < 3; ++k) g[k] = node_[c[k]] + (G >= weight_[c[k]] ? 1 : 0);
-    const uint32_t entry = grid_[(g[0] * 32 + g[1]) * 32 + g[2]];
-    const bool near = g[0] - prev_[0] <= 1 && prev_[0] - g[0] <= 1 && g[1] - prev_[1] <= 1 &&
-                      prev_[1] - g[1] <= 1 && g[2] - prev_[2] <= 1 && prev_[2] - g[2] <= 1;
-    const unsigned r = bit0 == 0 ? 1u : 0u;
-    for (int k = 0; k < 4; ++k) {
-      const unsigned v = entry >> (8 * k) & 0xFF;
-      px.l[k] = static_cast<uint8_t>(near ? (v + last_[k] + r) >> 1 : v);
-      last_[k] = px.l[k];
+    uint32_t entry = grid_[(g[0] * 32 + g[1]) * 32 + g[2]];
+    // Within one node of the previous dot on every axis: each byte becomes the rounded mean with the
+    // previous dot's, two bytes at a time in 16-bit lanes.
+    if (static_cast<unsigned>(g[0] - prev_[0] + 1) <= 2 && static_cast<unsigned>(g[1] - prev_[1] + 1) <= 2 &&
+        static_cast<unsigned>(g[2] - prev_[2] + 1) <= 2) {
+      const uint32_t r = bit0 == 0 ? 0x00010001u : 0u;
+      const uint32_t even = (((entry & 0x00FF00FFu) + (last_ & 0x00FF00FFu) + r) >> 1) & 0x00FF00FFu;
+      const uint32_t odd = ((((entry >> 8) & 0x00FF00FFu) + ((last_ >> 8) & 0x00FF00FFu) + r) >> 1) & 0x00FF00FFu;
+      entry = even | odd << 8;
     }
+    last_ = entry;
+    for (int k = 0; k < 4; ++k) px.l[k] = static_cast<uint8_t>(entry >> (8 * k));
     for (int k = 0; k < 3; ++k) prev_[k] = g[k];
     return px;
   }
@@ -72,7 +75,7 @@ class RgbSource {
   const uint32_t* grid_;
   uint8_t node_[256], weight_[256];
   int prev_[3] = {-2, -2, -2};  // no dot before the first: never smoothed
-  uint8_t last_[4] = {0, 0, 0, 0};
+  uint32_t last_ = 0;  // the previous dot's levels, byte k for plane k
 };
 
 // CMYK input: the four bytes are the levels; of a pair each byte the larger.
