@@ -10,29 +10,10 @@
 #include <vector>
 
 #include "ht_kernels.h"
+#include "photo_line.h"
 
 namespace {
-
-constexpr int kWidth = 5952;  // an A4 line at 720 dpi, rounded to a multiple of 8
-constexpr int kLines = 64;    // lines of source cycled through
-
-uint32_t noise(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  return x ^ (x >> 16);
-}
-
-// One channel of the picture at (x, y): a slow gradient, a soft-edged disc, a sine ripple and grain.
-uint8_t picture(int x, int y, int channel) {
-  const double fx = x / double(kWidth), fy = y / double(kLines);
-  double v = 40 + 170 * fx + 30 * std::sin(6.0 * fx + 2.0 * channel + fy);
-  const double dx = fx - 0.6, dy = fy - 0.5, r = std::sqrt(dx * dx + dy * dy);
-  v -= 90 * std::max(0.0, 1 - r * 5) * (channel == 1 ? 1 : 0.4);
-  v += int(noise(uint32_t(x * 131 + y * 7919 + channel * 31)) % 17) - 8;
-  return uint8_t(std::clamp(v, 0.0, 255.0));
-}
+using namespace benchphoto;
 
 // A halftone state with tables like the engine builds: 128 x 128 matrix, the shipped grid nodes, a
 // linear colour table, a level table, dot amounts, thresholds and gains.
@@ -52,61 +33,43 @@ class BenchState {
     std::copy(bands, bands + 4, s.band_thr);
     for (int k = 0; k < s.line_buf_count; ++k) {
       lines_[k].assign(kWidth + 2 * HT_ERROR_MARGIN, 0);
-      set(HT_SLOT_ERR_FIRST + k, lines_[k]);
+      setSlot(*ht_, HT_SLOT_ERR_FIRST + k, lines_[k]);
     }
     matrix_.resize(128 * 128);
     for (size_t i = 0; i < matrix_.size(); ++i) matrix_[i] = uint16_t((i * 7919) % matrix_.size());
     s.mat_w = 128;
     s.mat_h = 128;
     s.mat_size = 16384;
-    set(HT_SLOT_MATRIX, matrix_);
+    setSlot(*ht_, HT_SLOT_MATRIX, matrix_);
     gain_.resize(256);
     thr_.resize(256);
     for (int i = 0; i < 256; ++i) {
       gain_[size_t(i)] = int16_t(bits == 2 ? 255 : 255 + (255 - i) * (255 - i) / 255);
       thr_[size_t(i)] = int16_t(i == 0 || i == 255 ? 128 : (2 * i + 128) / 3);
     }
-    set(HT_SLOT_DOT_GAIN, gain_);
-    set(HT_SLOT_ED_THRESH, thr_);
+    setSlot(*ht_, HT_SLOT_DOT_GAIN, gain_);
+    setSlot(*ht_, HT_SLOT_ED_THRESH, thr_);
     for (int L = 0; L < 256; ++L) {
       s.dot_ratio[L][2] = uint8_t(L >= 160 ? (L - 160) * 2 : 0);
       s.dot_ratio[L][1] = uint8_t(L >= 60 ? std::min(255, (L - 60) * 2) : 0);
       s.dot_ratio[L][0] = uint8_t(std::min(255, L * 3));
     }
     if (colour) {
-      static const uint8_t nodes[32] = {0,   8,   17,  26,  35,  44,  53,  62,  71,  80,  89,
-                                        98,  107, 116, 125, 134, 143, 152, 161, 170, 179, 188,
-                                        197, 206, 215, 224, 233, 239, 244, 248, 252, 255};
       grid_.resize(32 * 32 * 32 * 4);
-      for (int r = 0; r < 32; ++r)
-        for (int g = 0; g < 32; ++g)
-          for (int b = 0; b < 32; ++b) {
-            uint8_t* n = &grid_[size_t(((r * 32 + g) * 32 + b) * 4)];
-            n[0] = uint8_t(255 - nodes[r]);
-            n[1] = uint8_t(255 - nodes[g]);
-            n[2] = uint8_t(255 - nodes[b]);
-            n[3] = uint8_t(std::min({n[0], n[1], n[2]}) / 2);
-          }
-      set(HT_SLOT_TABLE, grid_);
+      fillGrid(grid_.data());
+      setSlot(*ht_, HT_SLOT_TABLE, grid_);
       pre_.resize(256);
-      for (int i = 0, c = 0; i < 256; ++i) {
-        if (i == nodes[c]) {
-          pre_[size_t(i)] = {uint8_t(c), 255};
-          ++c;
-        } else {
-          pre_[size_t(i)] = {uint8_t(c - 1), uint8_t((nodes[c] - i) * 255 / (nodes[c] - nodes[c - 1]))};
-        }
-      }
-      set(HT_SLOT_PRE_TABLE, pre_);
+      fillPreTable(pre_.data());
+      setSlot(*ht_, HT_SLOT_PRE_TABLE, pre_);
     } else if (bits == 1) {
       levels_.resize(256);
       for (int g = 0; g < 256; ++g) levels_[size_t(g)] = int16_t(255 - g);
-      set(HT_SLOT_TABLE, levels_);
+      setSlot(*ht_, HT_SLOT_TABLE, levels_);
     } else {
       levels_ = {2, 255};
       for (int g = 0; g < 256; ++g) levels_.push_back(int16_t(255 - g));
       levels_.push_back(0);
-      set(HT_SLOT_TABLE, levels_);
+      setSlot(*ht_, HT_SLOT_TABLE, levels_);
     }
     const int bytes = colour ? 3 : 1;
     src_.resize(size_t(kLines) * kWidth * bytes);
@@ -120,24 +83,10 @@ class BenchState {
   }
 
   void run(benchmark::State& state, HalftoneKernel kernel) {
-    unsigned y = 1;
-    for (auto _ : state) {
-      const uint8_t* line = &src_[(y % kLines) * bytesPerLine_];
-      benchmark::DoNotOptimize(kernel(ht_.get(), line, dst_.data(), planeStride_, 0, kWidth, 0, 1, y, 0, nullptr));
-      benchmark::ClobberMemory();
-      ++y;
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth);
-    state.counters["dots/s"] = benchmark::Counter(double(state.iterations()) * kWidth, benchmark::Counter::kIsRate);
+    runLines(state, kernel, ht_.get(), src_, bytesPerLine_, dst_, planeStride_);
   }
 
  private:
-  template <class V>
-  void set(int n, V& v) {
-    ht_->work_slots[n].ptr = v.data();
-    ht_->work_slots[n].size = uint32_t(v.size() * sizeof(v[0]));
-  }
-
   std::unique_ptr<HT_STRUCT> ht_;
   std::vector<int32_t> lines_[12];
   std::vector<uint16_t> matrix_;

@@ -3,6 +3,8 @@
 #include "ht2_engine.h"
 #include "ht_internal.h"
 #include "ht_kernels.h"
+#include "kernels/dither.h"
+#include "kernels/mono_ed.h"
 
 namespace plugin_b {
 namespace {
@@ -114,6 +116,23 @@ int KHalftoneMono1x1(void* state, const unsigned char* src, unsigned char* dst, 
 const HT2_KERNEL_TABLE ht2_kernels = []() constexpr {
   HT2_KERNEL_TABLE t{};
   t.kernel[HT2_KHalftoneMono1x1] = KHalftoneMono1x1;
+  // Mono error diffusion, one and two bits per dot.
+  t.kernel[HT2_KHalftoneMono2x1] = KHalftoneMono2x1;
+  t.kernel[HT2_KHalftoneMono1x2] = KHalftoneMono1x2;
+  t.kernel[HT2_KEdMono1x1_VD] = KEdMono1x1_VD;
+  t.kernel[HT2_KEdMono2x1_VD] = KEdMono2x1_VD;
+  t.kernel[HT2_KEdMono1x2_VD] = KEdMono1x2_VD;
+  t.kernel[HT2_KEdMono4x1_VD] = KEdMono4x1_VD;
+  // Matrix dither and bi-level.
+  t.kernel[HT2_KDisMono] = KDisMono;
+  t.kernel[HT2_KDisMonoBin] = KDisMono;
+  t.kernel[HT2_KDisMono_VD] = KDisMono_VD;
+  t.kernel[HT2_KDisMono1x2_VD] = KDisMono1x2_VD;
+  t.kernel[HT2_K32Bin1x1c] = K32Bin1x1c;
+  t.kernel[HT2_K32Dis1x1c] = K32Dis1x1c;
+  t.kernel[HT2_K32Dis1x1cAlt] = K32Dis1x1cAlt;
+  t.kernel[HT2_K32Dis1x1c_VD] = K32Dis1x1c_VD;
+  t.kernel[HT2_K32Dis1x1cCmyk_VD] = K32Dis1x1cCmyk_VD;
   return t;
 }();
 

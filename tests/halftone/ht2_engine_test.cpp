@@ -8,6 +8,8 @@
 
 #include "alloc_probe.h"
 #include "ht2_engine.h"
+#include "kernels/ed_4x1c.h"
+#include "kernels/mono_ed.h"
 #include "test_support.h"
 
 using namespace httest;
@@ -153,6 +155,8 @@ TEST(Ht2Chain, MatrixChoiceAndBands) {
       {2, 2880, 720, 300, 1, {0, 0, 0, 0}},  {1, 360, 360, 250, 1, {32, 9, 4, 2}},
       {1, 360, 360, 350, 1, {37, 20, 5, 2}}, {1, 360, 360, 500, 1, {55, 22, 8, 3}},
       {1, 1440, 720, 250, 1, {30, 8, 5, 2}}, {1, 1440, 720, 500, 3, {60, 32, 14, 7}},
+      {1, 1440, 720, 350, 1, {35, 18, 6, 3}}, {1, 1440, 720, 500, 1, {52, 20, 9, 4}},
+      {1, 360, 720, 250, 1, {40, 23, 6, 1}},  {1, 360, 720, 500, 1, {63, 39, 14, 3}},
       {1, 360, 720, 350, 1, {47, 30, 13, 2}}, {1, 720, 360, 500, 1, {60, 32, 14, 7}},
   };
   for (const auto& c : bands) {
@@ -581,4 +585,71 @@ TEST(Ht2Mono1x1, RunsTheFrameworkKernelOnTheSecondGenerationState) {
   EXPECT_LT(dots, 32 * 64 * 7 / 8);
   unsigned char d = 0;
   EXPECT_EQ(b::Halftone(e.handle, black.data(), &d, 8, 0, 8, 0, 1, 40, 0, &d), HT_ERR_RESERVED_PTR);
+}
+
+// The 2880x720 mono kernel on a state the set-up built: with S = 0 at every level (the test dot table's
+// triples are (0, 0, i)), large dots exactly on the cells below the halved scale, half the cells at 255.
+TEST(Ht2Mono4x1, LargeDotsOnTheCellsBelowTheHalvedScale) {
+  Ht2 e(Info(0, 2, 2880, 720, 1, 512), 600, 100, Kind3Trailer(230, 1, 231, 1));
+  ASSERT_EQ(e.chain.rc, 0);
+  ASSERT_EQ(b::ht2_select_kernel(e.ht()), b::HT2_KEdMono4x1_VD);
+  const uint16_t* scale = e.slot<uint16_t>(b::HT2_SLOT_LEVEL_SCALE);
+  const uint16_t* matrix = e.slot<uint16_t>(b::HT2_SLOT_MATRIX);
+  const int16_t* dither = e.slot<int16_t>(b::HT2_SLOT_TABLE);
+  EXPECT_EQ(scale[255], 32768);
+  std::vector<unsigned char> src(512), dst(128);
+  for (int i = 0; i < 512; ++i) src[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 7 % 255);
+  long black = 0;
+  std::vector<unsigned char> zero(512, 0);
+  for (unsigned y = 0; y < 128; ++y) {
+    ASSERT_EQ(b::Halftone(e.handle, src.data(), dst.data(), 128, 0, 512, 0, 1, y, 0, nullptr), 0);
+    for (unsigned x = 0; x < 512; ++x) {
+      const unsigned m = matrix[y * 512 + x], m24 = matrix[y * 512 + ((x + 24) & 511)];
+      const int k = dither[1 + src[x] + m24 % static_cast<unsigned>(dither[0])];
+      ASSERT_EQ(dst[x / 4] >> (6 - 2 * (x % 4)) & 3, m < scale[k] ? 3 : 0) << "x " << x << " y " << y;
+    }
+  }
+  // Every input at level 255: half the cells of the 512x128 matrix.
+  auto* levels = static_cast<int16_t*>(e.ht().work_slots[b::HT2_SLOT_TABLE].ptr);
+  for (int i = 1; i < 1 + dither[0] + 256; ++i) levels[i] = 255;
+  for (unsigned y = 0; y < 128; ++y) {
+    ASSERT_EQ(b::Halftone(e.handle, zero.data(), dst.data(), 128, 0, 512, 0, 1, 200 + y, 0, nullptr), 0);
+    for (unsigned char d : dst)
+      for (int j = 0; j < 4; ++j) black += (d >> (2 * j) & 3) == 3;
+  }
+  EXPECT_EQ(black, 512 * 128 / 2);
+}
+
+// The same for the 2880x720 colour kernel with CMYK input (called directly: its binding clears the lines
+// first, and the lines of a fresh state are clear): every plane large exactly below the halved scale.
+TEST(Ht2Colour4x1, LargeDotsOnTheCellsBelowTheHalvedScale) {
+  HT_INFO info = Info(1, 2, 2880, 720, 1, 512);
+  info.input_kind = 4;
+  Ht2 e(info, 600, 100, Kind3Trailer(230, 1, 231, 1));
+  ASSERT_EQ(e.chain.rc, 0);
+  ASSERT_EQ(e.ht().alt_dot_curve, 1);
+  const uint16_t* scale = e.slot<uint16_t>(b::HT2_SLOT_LEVEL_SCALE);
+  const uint16_t* matrix = e.slot<uint16_t>(b::HT2_SLOT_MATRIX);
+  EXPECT_EQ(scale[255], 32768);
+  std::vector<unsigned char> src(4 * 512), dst(4 * 128);
+  for (int i = 0; i < 4 * 512; ++i) src[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 37 % 256);
+  auto cell = [matrix](unsigned y, unsigned x) { return matrix[(y % 128) * 512 + (x & 511)]; };
+  for (unsigned y = 0; y < 128; y += 3) {
+    ASSERT_EQ(b::K32Ed4x1cCmyk_VD(e.handle, src.data(), dst.data(), 128, 0, 512, 0, 1, y, 0, nullptr), 0);
+    for (unsigned x = 0; x < 512; ++x) {
+      const unsigned m[4] = {cell(y, x), cell(y + 24, x + 16), cell(y, x + 48), cell(y + 24, x + 40)};
+      const bool blank = (src[4 * x] | src[4 * x + 1] | src[4 * x + 2] | src[4 * x + 3]) == 0;
+      for (unsigned p = 0; p < 4; ++p)
+        ASSERT_EQ(dst[p * 128 + x / 4] >> (6 - 2 * (x % 4)) & 3, !blank && m[p] < scale[src[4 * x + p]] ? 3 : 0)
+            << "plane " << p << " x " << x << " y " << y;
+    }
+  }
+  const std::vector<unsigned char> black(4 * 512, 255);
+  long large = 0;
+  for (unsigned y = 0; y < 128; ++y) {
+    ASSERT_EQ(b::K32Ed4x1cCmyk_VD(e.handle, black.data(), dst.data(), 128, 0, 512, 0, 1, y, 0, nullptr), 0);
+    for (unsigned char d : dst)
+      for (int j = 0; j < 4; ++j) large += (d >> (2 * j) & 3) == 3;
+  }
+  EXPECT_EQ(large, 4 * 512 * 128 / 2);
 }

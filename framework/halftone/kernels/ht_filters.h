@@ -350,7 +350,55 @@ struct Reach23Half {
       {18, kHalf, kHalf},  {19, kHalf, kHalf},  {20, kHalf, kHalf},  {21, kHalf, kHalf}};
 };
 
+// Filters of the second-generation mono and 2880x720 kernels.
+
+// Reach 2, 12 straight below, carries 4.
+struct Reach2Centre12Carry4 {
+  static constexpr bool switched = false;
+  static constexpr int centre = 12, centreSw = 12, carry = 4;
+  static constexpr Tap taps[] = {{-2, 4, 4}, {-1, 4, 4}, {1, 4, 4}, {2, 4, 4}};
+};
+
+// Reach 6, an eighth to each of the next two dots, no carry.
+struct Reach6Centre4 {
+  static constexpr bool switched = false;
+  static constexpr int centre = 4, centreSw = 4, carry = 0;
+  static constexpr Tap taps[] = {{-6, 2, 2}, {-5, 2, 2}, {-4, 2, 2}, {-3, 2, 2}, {-2, 2, 2}, {-1, 2, 2},
+                                 {1, 4, 4},  {2, 4, 4},  {3, 2, 2},  {4, 2, 2},  {5, 2, 2},  {6, 2, 2}};
+};
+
+// Reach 21 behind, 23 ahead: one unit near x, e >> 1 further out, below x and as the carry.
+struct Reach23AheadHalf {
+  static constexpr bool switched = false;
+  static constexpr int centre = kHalf, centreSw = kHalf, carry = kHalf;
+  static constexpr Tap taps[] = {
+      {-21, kHalf, kHalf}, {-20, kHalf, kHalf}, {-19, kHalf, kHalf}, {-18, kHalf, kHalf}, {-17, kHalf, kHalf},
+      {-16, kHalf, kHalf}, {-15, kHalf, kHalf}, {-14, kHalf, kHalf}, {-13, kHalf, kHalf}, {-12, kHalf, kHalf},
+      {-11, kHalf, kHalf}, {-10, kHalf, kHalf}, {-9, 1, 1}, {-8, 1, 1}, {-7, 1, 1}, {-6, 1, 1}, {-5, 1, 1},
+      {-4, 1, 1}, {-3, 1, 1}, {-2, 1, 1}, {-1, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}, {5, 1, 1},
+      {6, 1, 1}, {7, 1, 1}, {8, 1, 1}, {9, 1, 1}, {10, kHalf, kHalf}, {11, kHalf, kHalf}, {12, kHalf, kHalf},
+      {13, kHalf, kHalf}, {14, kHalf, kHalf}, {15, kHalf, kHalf}, {16, kHalf, kHalf}, {17, kHalf, kHalf},
+      {18, kHalf, kHalf}, {19, kHalf, kHalf}, {20, kHalf, kHalf}, {21, kHalf, kHalf}, {22, kHalf, kHalf},
+      {23, kHalf, kHalf}};
+};
+
+// Reach 26 behind, 24 ahead: one unit near x and below it, e >> 1 further out, no carry.
+struct Reach26Half {
+  static constexpr bool switched = false;
+  static constexpr int centre = 1, centreSw = 1, carry = 0;
+  static constexpr Tap taps[] = {
+      {-26, kHalf, kHalf}, {-25, kHalf, kHalf}, {-24, kHalf, kHalf}, {-23, kHalf, kHalf}, {-22, kHalf, kHalf},
+      {-21, kHalf, kHalf}, {-20, kHalf, kHalf}, {-19, kHalf, kHalf}, {-18, kHalf, kHalf}, {-17, kHalf, kHalf},
+      {-16, kHalf, kHalf}, {-15, kHalf, kHalf}, {-14, kHalf, kHalf}, {-13, kHalf, kHalf}, {-12, kHalf, kHalf},
+      {-11, kHalf, kHalf}, {-10, kHalf, kHalf}, {-9, kHalf, kHalf}, {-8, kHalf, kHalf}, {-7, kHalf, kHalf},
+      {-6, 1, 1}, {-5, 1, 1}, {-4, 1, 1}, {-3, 1, 1}, {-2, 1, 1}, {-1, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1},
+      {4, 1, 1}, {5, 1, 1}, {6, 1, 1}, {7, kHalf, kHalf}, {8, kHalf, kHalf}, {9, kHalf, kHalf},
+      {10, kHalf, kHalf}, {11, kHalf, kHalf}, {12, kHalf, kHalf}, {13, kHalf, kHalf}, {14, kHalf, kHalf},
+      {15, kHalf, kHalf}, {16, kHalf, kHalf}, {17, kHalf, kHalf}, {18, kHalf, kHalf}, {19, kHalf, kHalf},
+      {20, kHalf, kHalf}, {21, kHalf, kHalf}, {22, kHalf, kHalf}, {23, kHalf, kHalf}, {24, kHalf, kHalf}};
+};
+
 // Widest reach of any filter here, on either side; error lines need at least this many margin entries.
-constexpr int kMaxReach = 23;
+constexpr int kMaxReach = 26;
 
 }  // namespace htk
