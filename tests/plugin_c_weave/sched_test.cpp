@@ -4,3 +4,234 @@
 #include "seg_fixture.h"
 
 using namespace plugin_c;
+
+namespace {
+
+struct Opened {
+  TestHost host{nullptr};
+  SegState* g = nullptr;
+  Opened(const SegTables& t, const SegJob& job) { g = OpenSeg(t, job, &host); }
+  ~Opened() { ZbEnd(g); }
+};
+
+struct PageCase {
+  const char* what;
+  int16_t mode;
+  uint16_t hRes, vRes;
+  int16_t divisor;
+  uint32_t option;
+  int32_t page;
+  int32_t printable;
+  int16_t ext;
+};
+
+const uint32_t kTwo = ZB_OPT_WEAVE | ZB_OPT_TWO_BITS;
+
+void ExpectPageScheduled(const SegTables& t, const PageCase& c) {
+  SegIndexRow row;
+  row.mode = c.mode;
+  row.hRes = static_cast<int16_t>(c.hRes);
+  row.vRes = static_cast<int16_t>(c.vRes);
+  row.divisor = c.divisor;
+  row.ext = c.ext;
+  row.weave = (c.option & ZB_OPT_WEAVE) ? 1 : 0;
+  SegTables tables = t;
+  tables.mono = tables.colour = {row};
+  tables.SetIndexRows();
+  SegJob job;
+  job.hRes = c.hRes;
+  job.vRes = c.vRes;
+  job.option = c.option;
+  job.pageLength = c.page;
+  job.printable = c.printable;
+  Opened o(tables, job);
+  ASSERT_NE(o.g, nullptr) << c.what;
+  const int32_t printable = o.g->core.init.printableLength;
+  const Schedule first = SchedulePage(o.g, o.g->x.topSkip, printable);
+  EXPECT_EQ(first.endStatus, ZB_ERR_PAGE_END) << c.what;
+  EXPECT_FALSE(first.headMovedUp) << c.what;
+  EXPECT_TRUE(first.uncovered.empty()) << c.what << ": raster " << first.uncovered[0] << " of " << printable;
+  ZbHotContinue(o.g);
+  const Schedule second = SchedulePage(o.g, o.g->x.topSkip, printable);
+  EXPECT_EQ(second.tops, first.tops) << c.what;
+  EXPECT_EQ(second.segments, first.segments) << c.what;
+}
+
+}  // namespace
+
+TEST(SegSchedule, PlainModesCoverEveryRaster) {
+  const PageCase cases[] = {
+      {"two passes, footer like the middle", 74, 720, 720, 120, kTwo, 400, -1, -1},
+      {"one pass, 47 nozzles, footer search", 75, 480, 240, 120, kTwo, 400, -1, -1},
+      {"one pass at 360", 31, 360, 360, 120, kTwo, 300, -1, -1},
+      {"move patterns, footer like the middle", 71, 360, 360, 120, kTwo, 300, -1, -1},
+      {"weave off", 0, 360, 120, 120, ZB_OPT_TWO_BITS, 200, -1, -1},
+      {"extended weave", 75, 480, 240, 120, kTwo, 400, 600, 41},
+      {"a longer page", 74, 720, 720, 120, kTwo, 400, 600, -1002},
+  };
+  const SegTables t;
+  for (const PageCase& c : cases) ExpectPageScheduled(t, c);
+}
+
+namespace {
+
+// A two-pass mode (N 7, O 7, interval 6 at 720 dpi) whose footer moves by 5 with rule `rule`.
+struct FooterProbe {
+  SegTables t;
+  SegJob job;
+  explicit FooterProbe(int16_t rule, int16_t footerMove = -3) {
+    SegIndexRow row;
+    row.mode = t.AddModeRow({7, 7, 0, 0, -4, -1, -1, -1, footerMove, -1, rule, -1, -1, -1});
+    t.mono = t.colour = {row};
+    t.SetIndexRows();
+  }
+};
+
+// Drives the page until the footer's first pass: the head top before it, the last middle feed and the
+// remaining rasters. False when the driver stops first.
+struct AtFooter {
+  int32_t T = 0, m = 0, rest = 0, status = 0;
+  bool reached = false;
+};
+AtFooter DriveToFooter(SegState* g) {
+  AtFooter a;
+  int32_t before = 0;
+  for (int n = 0; n < 100000; ++n) {
+    before = g->core.head->top;
+    const int32_t seg = g->core.status.phase;
+    if (!ZBSetNextHead2(&g->core)) {
+      a.status = g->core.status.error;
+      return a;
+    }
+    if (g->core.status.phase == SEG_FOOTER && seg == SEG_MIDDLE) {
+      a.T = before;
+      a.rest = g->core.init.remainingRasters;
+      a.reached = true;
+      return a;
+    }
+  }
+  return a;
+}
+
+}  // namespace
+
+TEST(SegSchedule, FooterTableModesAndRules) {
+  struct Case {
+    int32_t mode;   // footer-table mode (entry 3's mode index); 0 with a rule
+    int16_t rule;   // row word 10 (< 100 the table)
+    int32_t (*adj)(int32_t rest);
+    int32_t (*passes)(int32_t rest);
+  };
+  // Middle feed 7, footer feed 5, interval 6, two passes: the footer has 12 passes unless the mode
+  // says otherwise.
+  auto same = [](int32_t) { return 12; };
+  const Case cases[] = {
+      {3, 0, [](int32_t) { return 1; }, same},
+      {74, 0, [](int32_t) { return 1; }, same},
+      {4, 0, [](int32_t) { return 5; }, [](int32_t r) { return (r > 6 ? r - 7 : 0) + 31; }},
+      {75, 0, [](int32_t) { return 5; }, [](int32_t r) { return (r > 6 ? r - 7 : 0) + 31; }},
+      {8, 0, [](int32_t) { return 11; }, [](int32_t) { return 16; }},
+      {10, 0, [](int32_t) { return 5; }, [](int32_t r) { return ((r < 1 ? 1 : r) - 1) / 5 + 16; }},
+      {70, 0, [](int32_t) { return 5; }, [](int32_t r) { return ((r < 1 ? 1 : r) - 1) / 5 + 11; }},
+      {30, 0, [](int32_t) { return 5; }, [](int32_t r) { return (r > 5 ? r - 5 : 0) + 23; }},
+      {47, 0, [](int32_t) { return 13; }, [](int32_t) { return 16; }},
+      {55, 0, [](int32_t) { return 5; }, [](int32_t r) { return ((r < 6 ? 6 : r) - 1) / 5 + 5; }},
+      {86, 0, [](int32_t) { return 7; }, same},
+      {27, 0, [](int32_t) { return 7; }, same},
+      {62, 0, [](int32_t) { return 45; }, same},
+      {81, 0, [](int32_t) { return 1; }, same},
+      {0, 101, [](int32_t) { return 5; }, [](int32_t r) { return 12 + (r < 6 ? 0 : r - 5) / 5 - 1; }},
+      {0, 102, [](int32_t) { return 5; }, [](int32_t r) { return (r < 6 ? 0 : r - 5) / 5 + 12; }},
+      {0, 103, [](int32_t) { return 5; }, same},
+      {0, 104, [](int32_t) { return 5; }, same},
+      {0, 105, [](int32_t) { return 1; }, same},
+  };
+  for (const Case& c : cases) {
+    FooterProbe p(c.rule);
+    Opened o(p.t, p.job);
+    ASSERT_NE(o.g, nullptr) << c.mode << " " << c.rule;
+    if (c.mode) o.g->modes[SEG_FOOTER].modeIndex = c.mode;
+    const AtFooter a = DriveToFooter(o.g);
+    ASSERT_TRUE(a.reached) << c.mode << " " << c.rule << " status " << a.status;
+    EXPECT_EQ(o.g->segs[SEG_FOOTER].start - a.T, c.adj(a.rest)) << c.mode << " " << c.rule;
+    EXPECT_EQ(o.g->segs[SEG_FOOTER].passCount, c.passes(a.rest)) << c.mode << " " << c.rule;
+    EXPECT_EQ(o.g->footerStart, o.g->segs[SEG_FOOTER].start);
+  }
+}
+
+TEST(SegSchedule, FooterFaultsAreStatus8) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    int16_t rule, footerMove;
+  };
+  const Case cases[] = {
+      {"a mode outside the table", 5, 0, -3},
+      {"divided by a zero feed", 10, 0, -9},
+      {"rule 101 with a zero feed", 0, 101, -9},
+      {"rule 102 with a zero feed", 0, 102, -9},
+      {"a rule that moves the head up", 0, 105, -9},
+  };
+  for (const Case& c : cases) {
+    FooterProbe p(c.rule, c.footerMove);
+    SegJob job;
+    Opened o(p.t, job);
+    ASSERT_NE(o.g, nullptr) << c.what;
+    if (c.mode) o.g->modes[SEG_FOOTER].modeIndex = c.mode;
+    // Rule 105 moves by the middle feed less the interval: a feed of 3 would move the head up.
+    if (c.rule == 105) o.g->segs[SEG_MIDDLE].moveType = -2;
+    const AtFooter a = DriveToFooter(o.g);
+    EXPECT_FALSE(a.reached) << c.what;
+    EXPECT_EQ(a.status, ZB_ERR_TABLE) << c.what;
+  }
+}
+
+TEST(SegSchedule, FeedsByMoveTypeAndSegment) {
+  FooterProbe p(100);
+  Opened o(p.t, p.job);
+  ASSERT_NE(o.g, nullptr);
+  SegState* g = o.g;
+  uint16_t pattern[] = {4, 9, 2};
+  struct Case {
+    int32_t segment, type;
+    int32_t pass;
+    int32_t feed;  // -1: invalid (status 8)
+  };
+  const Case cases[] = {
+      {2, -1, 0, 1},  {2, -2, 5, 3},  {2, -3, 0, 5},  {2, -4, 0, 7},   {4, -4, 0, 0},  {1, -4, 3, 7},
+      {3, -4, 1, 7},  {0, -4, 0, -1}, {5, -4, 0, -1}, {1, -5, 4, 9},   {1, -6, 0, 0},  {1, -6, 1, 1},
+      {5, -7, 0, 7},  {0, -7, 0, -1}, {3, -8, 0, 7},  {3, -9, 2, 0},   {3, -10, 0, -1}, {3, 0, 0, -1},
+      {6, -1, 0, -1}, {1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    if (c.segment < SEG_COUNT) {
+      g->segs[c.segment].moveType = c.type;
+      g->segs[c.segment].movePattern.count = 3;
+    }
+    uint16_t* saved = c.segment < SEG_COUNT ? g->segs[c.segment].movePattern.values : nullptr;
+    if (c.segment < SEG_COUNT) g->segs[c.segment].movePattern.values = pattern;
+    g->core.status.error = 0;
+    int32_t f = -5;
+    const int ok = ZbTGet1Move(g, c.pass, c.segment, &f);
+    if (c.segment < SEG_COUNT) {
+      g->segs[c.segment].movePattern.values = saved;
+      g->segs[c.segment].movePattern.count = 0;
+      g->segs[c.segment].moveType = -4;
+    }
+    if (c.feed < 0) {
+      EXPECT_EQ(ok, 0) << c.segment << " " << c.type;
+      EXPECT_EQ(g->core.status.error, ZB_ERR_TABLE) << c.segment << " " << c.type;
+    } else {
+      EXPECT_EQ(ok, 1) << c.segment << " " << c.type;
+      EXPECT_EQ(f, c.feed) << c.segment << " " << c.type;
+    }
+  }
+  // Over an empty range the total is 0, and no failure.
+  int32_t total = -1;
+  EXPECT_EQ(ZbTGetMove(g, 4, 4, SEG_MIDDLE, &total), 1);
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(ZbTGetMove(g, 5, 2, SEG_MIDDLE, &total), 1);
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(ZbTGetMove(g, 0, 3, SEG_MIDDLE, &total), 1);
+  EXPECT_EQ(total, 21);
+}
