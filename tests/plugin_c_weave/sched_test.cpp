@@ -26,6 +26,7 @@ struct PageCase {
 };
 
 const uint32_t kTwo = ZB_OPT_WEAVE | ZB_OPT_TWO_BITS;
+constexpr int16_t kTwoPassIndex = 74;
 
 void ExpectPageScheduled(const SegTables& t, const PageCase& c) {
   SegIndexRow row;
@@ -234,4 +235,68 @@ TEST(SegSchedule, FeedsByMoveTypeAndSegment) {
   EXPECT_EQ(total, 0);
   EXPECT_EQ(ZbTGetMove(g, 0, 3, SEG_MIDDLE, &total), 1);
   EXPECT_EQ(total, 21);
+}
+
+namespace {
+
+// A segment-mode block for index 74 at 720 x 720: seven nozzles of two passes throughout.
+std::array<SegRow, 6> TwoPassSegments(int16_t headerMove, int16_t footerRule, int16_t secondPasses) {
+  const SegRow none{0, 0, 0, 0, 0, -1, -1, -1, -1, 0, 0};
+  return {SegRow{7, 7, 0, 0, 0, -1, -8, -1, -1, -1, 100},
+          SegRow{7, 7, 0, 0, 0, -1, headerMove, -1, -1, 0, 100},
+          SegRow{7, 7, 0, 0, 0, -1, -8, -1, -1, -2, 100},
+          SegRow{7, 7, 0, 0, 0, -1, -8, -1, -1, -1, footerRule},
+          none,
+          SegRow{7, 7, 0, 0, 0, -1, -8, -1, -1, secondPasses, -400}};
+}
+
+}  // namespace
+
+TEST(SegSchedule, SegmentModePages) {
+  struct Case {
+    const char* what;
+    int16_t headerMove, footerRule, secondPasses;
+    int16_t topSkip;  // driver item 6, in 1/360 inch
+  };
+  const Case cases[] = {
+      {"header, middle and footer by search", -8, 100, 0, 0},
+      {"a top skip", -8, 100, 0, 10},
+      {"second middle after the footer", -8, -200, -2, 0},
+  };
+  for (const Case& c : cases) {
+    SegTables t;
+    t.AddSegmentBlock(kTwoPassIndex, TwoPassSegments(c.headerMove, c.footerRule, c.secondPasses));
+    t.Set(1001, {8, -3, 0, 0, 0, 1, 0, c.topSkip, 0});
+    PageCase p{c.what, kTwoPassIndex, 720, 720, 120, kTwo | ZB_OPT_SEGMENT_MODE, 400, -1, -1};
+    ExpectPageScheduled(t, p);
+  }
+}
+
+TEST(SegSchedule, SegmentModeHeaderOfNoPasses) {
+  SegTables t;
+  t.AddSegmentBlock(kTwoPassIndex, TwoPassSegments(-9, 100, 0));
+  t.Set(1001, {8, -3, 0, 0, 0, 1, 0, 10, 0});
+  SegIndexRow row;
+  row.mode = kTwoPassIndex;
+  t.mono = t.colour = {row};
+  t.SetIndexRows();
+  SegJob job;
+  job.option |= ZB_OPT_SEGMENT_MODE;
+  Opened o(t, job);
+  ASSERT_NE(o.g, nullptr);
+  // Top skip 10/360 inch at 720 dpi.
+  EXPECT_EQ(o.g->x.topSkip, 20);
+  for (int32_t s : {SEG_FIRST_HEADER, SEG_HEADER}) {
+    EXPECT_EQ(o.g->segs[s].passCount, 0) << s;
+    EXPECT_EQ(o.g->segs[s].start, 20) << s;
+  }
+}
+
+TEST(SegSchedule, ContinuousPages) {
+  const PageCase cases[] = {
+      {"two passes on roll paper", 74, 720, 720, 120, kTwo | ZB_OPT_CONTINUOUS, 400, -1, -1},
+      {"one pass on roll paper", 75, 480, 240, 120, kTwo | ZB_OPT_CONTINUOUS, 400, -1, -1},
+  };
+  const SegTables t;
+  for (const PageCase& c : cases) ExpectPageScheduled(t, c);
 }

@@ -539,14 +539,21 @@ int ZbTGetZBPass(UNI_ZB_GLOBAL* g) {
     middle.start = 0;
     return 1;
   }
-  const ZBTSEG_REC& header = g->segs[SEG_HEADER];
+  // In segment mode the first header prints alone when the header has no passes.
+  const int32_t h = g->x.segmentMode && g->segs[SEG_HEADER].passCount <= 0 ? SEG_FIRST_HEADER : SEG_HEADER;
+  const ZBTSEG_REC& header = g->segs[h];
+  if (header.passCount <= 0) {
+    // No header at all: the middle starts where the header would have.
+    middle.start = header.start;
+    return 1;
+  }
   const ZB_SEGMODE_REC& e = g->modes[SEG_MIDDLE];
   const int32_t I = e.interval;
   const int32_t ol = e.olCount;
   const int32_t k = I * ol;
   if (k <= 0 || k > ZB_SEARCH_MAX_PASSES) return 0;
   int32_t total = 0;
-  if (!ZbTGetMove(g, 0, header.passCount - 1, SEG_HEADER, &total)) return 0;
+  if (!ZbTGetMove(g, 0, header.passCount - 1, h, &total)) return 0;
   const int64_t L = int64_t{header.start} + total;
   int32_t f = 0;
   if (!ZbTGet1Move(g, 0, SEG_MIDDLE, &f)) return 0;
@@ -555,9 +562,9 @@ int ZbTGetZBPass(UNI_ZB_GLOBAL* g) {
   int64_t below = int64_t{header.start} + int64_t{I} * HeadNozzles(e);
   for (int32_t i = 0; i < k; ++i) {
     if (i > 0) {
-      int32_t h = 0;
-      if (!ZbTGet1Move(g, i - 1, SEG_HEADER, &h)) return 0;
-      below += h;
+      int32_t f0 = 0;
+      if (!ZbTGet1Move(g, i - 1, h, &f0)) return 0;
+      below += f0;
     }
     if (!Fits(below)) return 0;
     A[i] = static_cast<int32_t>(below);
