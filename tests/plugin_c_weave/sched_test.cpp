@@ -300,3 +300,108 @@ TEST(SegSchedule, ContinuousPages) {
   const SegTables t;
   for (const PageCase& c : cases) ExpectPageScheduled(t, c);
 }
+
+TEST(SegSchedule, NextSegmentSkipsEmptySegmentsAndEndsWithStatus9) {
+  FooterProbe p(100);
+  Opened o(p.t, p.job);
+  ASSERT_NE(o.g, nullptr);
+  SegState* g = o.g;
+  for (int32_t s = 0; s < SEG_COUNT; ++s) {
+    g->segs[s].start = 10 * s;
+    g->segs[s].end = 1000;
+    g->segs[s].passCount = 0;
+  }
+  g->segs[2].passCount = 3;
+  g->segs[5].passCount = 2;
+  STATUS_REC& st = g->core.status;
+  st.phase = 0;
+  st.phaseIndex = 0;
+  int32_t head = 0;
+  ASSERT_EQ(ZbTNextSegment(g, &head), 1);
+  EXPECT_EQ(st.phase, 2);
+  EXPECT_EQ(head, 20);
+  st.phaseIndex = 3;  // used up
+  ASSERT_EQ(ZbTNextSegment(g, &head), 1);
+  EXPECT_EQ(st.phase, 5);
+  EXPECT_EQ(st.phaseIndex, 0);
+  EXPECT_EQ(head, 50);
+  // A head past the segment's end leaves it too.
+  head = 1001;
+  EXPECT_EQ(ZbTNextSegment(g, &head), 0);
+  EXPECT_EQ(st.error, ZB_ERR_PAGE_END);
+}
+
+TEST(SegSchedule, HeadPositionTables) {
+  FooterProbe p(100);
+  Opened o(p.t, p.job);
+  ASSERT_NE(o.g, nullptr);
+  SegState* g = o.g;
+  // The header's table follows the middle's moves from the middle's start (its parameter segment).
+  const ZBTSEG_REC& h = g->segs[SEG_HEADER];
+  ASSERT_EQ(h.headCount, 24);
+  for (int32_t i = 0; i < h.headCount; ++i) EXPECT_EQ(h.headPos[i], g->segs[SEG_MIDDLE].start + 7 * i);
+  struct Case {
+    int32_t olCount, interval;
+    int ok;
+  };
+  const Case cases[] = {{8, 8, 1}, {127, 1, 1}, {16, 8, 0}, {2, 64, 0}, {0, 6, 1}};
+  for (const Case& c : cases) {
+    g->modes[SEG_FOOTER].olCount = c.olCount;
+    g->modes[SEG_FOOTER].interval = c.interval;
+    EXPECT_EQ(ZbTSetSegPosTable(g, SEG_FOOTER, 1), c.ok) << c.olCount << " x " << c.interval;
+    if (c.ok) EXPECT_EQ(g->segs[SEG_FOOTER].headCount, 2 * c.olCount * c.interval);
+  }
+}
+
+TEST(SegSchedule, ExtendedStartByIndexAndRule) {
+  struct Case {
+    int32_t index;
+    int16_t rule;
+    int64_t (*count)(int64_t r);  // null: refused with status 8
+  };
+  const Case cases[] = {
+      {1, -200, [](int64_t r) { return r + 1 < 6 ? r + 1 : int64_t{6}; }},
+      {18, -200, [](int64_t r) { return r; }},
+      {24, -200, [](int64_t r) { return r == 0 ? int64_t{5} : (r - 1) % 5 + 6; }},
+      {48, -200, [](int64_t r) { return r == 0 ? int64_t{5} : (r - 1) % 5 + 6; }},
+      {26, -200, [](int64_t r) { return r <= 5 ? r : (r - 1) % 5 + 6; }},
+      {39, -200, [](int64_t r) { return r + 2; }},
+      {27, -200, nullptr},
+      {41, -7, [](int64_t r) { return r < 7 ? r : int64_t{7}; }},
+      {41, 3, [](int64_t) { return int64_t{3}; }},
+  };
+  for (const Case& c : cases) {
+    SegTables t;
+    SegIndexRow row;
+    row.mode = 75;
+    row.hRes = 480;
+    row.vRes = 240;
+    row.ext = 41;
+    t.mono = t.colour = {row};
+    t.SetIndexRows();
+    SegJob job;
+    job.hRes = 480;
+    job.vRes = 240;
+    job.printable = 600;
+    Opened o(t, job);
+    ASSERT_NE(o.g, nullptr);
+    SegState* g = o.g;
+    g->modes[SEG_EXTENDED].modeIndex = c.index;
+    g->segs[SEG_EXTENDED].rule = c.rule;
+    int32_t before = 0;
+    bool reached = false;
+    for (int n = 0; n < 10000 && !reached; ++n) {
+      before = g->core.head->top;
+      if (!ZBSetNextHead2(&g->core)) break;
+      reached = g->core.status.phase == SEG_EXTENDED;
+    }
+    if (!c.count) {
+      EXPECT_FALSE(reached) << c.index;
+      EXPECT_EQ(g->core.status.error, ZB_ERR_TABLE) << c.index;
+      continue;
+    }
+    ASSERT_TRUE(reached) << c.index << " " << c.rule;
+    const int64_t r = g->core.init.remainingRasters;
+    EXPECT_EQ(g->core.head->top - before, g->modes[SEG_EXTENDED].nozzleBlock + c.count(r)) << c.index << " " << c.rule;
+  }
+}

@@ -360,3 +360,136 @@ TEST(SegSetup, NarrowTablesAreRefused) {
   Opened o(t, SegJob{});
   EXPECT_EQ(o.g, nullptr);
 }
+
+namespace {
+
+// A mask resource whose every word is its own index's low byte, so that a table's source is readable
+// from its bytes.
+std::vector<int16_t> IndexedMaskWords() {
+  std::vector<int16_t> w(6657);
+  for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<int16_t>(i & 0xFF);
+  return w;
+}
+
+void FreeTables(ZB_SEGMODE_REC* e) {
+  for (unsigned char*& b : e->storage) {
+    if (b) ZB_MemFree(b);
+    b = nullptr;
+  }
+}
+
+}  // namespace
+
+TEST(SegMaskTables, SourcesByPassesAndSubPasses) {
+  // Every word is its index's low byte, so that a table's source shows in its bytes.
+  const std::vector<int16_t> W = IndexedMaskWords();
+  const ZbTable res{W.data(), static_cast<int32_t>(W.size())};
+  auto low = [&](int32_t i) { return W[static_cast<size_t>(i)] & 0xFF; };
+  struct Case {
+    int32_t ol, mc;
+    int32_t source;  // first word of the tables
+    int32_t index;   // first word of the passes' index tables, 0 when the tables are read directly
+    int32_t passes, subPasses;
+  };
+  const Case cases[] = {{2, 2, 1, 0, 2, 2},       {4, 4, 1025, 0, 4, 4},    {8, 8, 1025, 0, 4, 4},
+                        {1, 1, 5121, 5121, 2, 1}, {2, 1, 5121, 5121, 2, 1}, {4, 1, 5633, 5633, 4, 1},
+                        {4, 2, 1, 5633, 4, 2},    {8, 4, 1025, 5633, 4, 4}};
+  for (const Case& c : cases) {
+    ZB_SEGMODE_REC e{};
+    e.olCount = c.ol;
+    e.maskCount = c.mc;
+    ASSERT_EQ(BuildMaskTable(res, &e, 2), 1) << c.ol << "/" << c.mc;
+    for (int32_t p = 0; p < 4; ++p)
+      for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(e.table[0][p][k] != nullptr, p < c.passes && k < c.subPasses) << c.ol << "/" << c.mc;
+    const int32_t p = c.passes - 1;
+    const int32_t k = c.subPasses - 1;
+    for (int v : {0, 1, 77, 255}) {
+      int expected;
+      if (c.index == 0 || c.passes == c.subPasses) {
+        expected = low(c.source + (p * c.subPasses + k) * 256 + v);
+      } else {
+        const int32_t span = c.subPasses == 1 ? c.passes * 256 : c.subPasses * c.subPasses * 256;
+        expected = low(c.source + (c.subPasses * p * 256) % span + k * 256 + low(c.index + p * 256 + v));
+      }
+      EXPECT_EQ(e.table[0][p][k][v], expected) << c.ol << "/" << c.mc << " " << v;
+    }
+    EXPECT_EQ(e.table[1][0][0], nullptr) << "no half tables without split nozzles";
+    FreeTables(&e);
+  }
+}
+
+TEST(SegMaskTables, HalfTablesKeepEvenAndOddDots) {
+  const std::vector<int16_t> words = TableWords(plugin_a_test_profile(), 104);
+  const ZbTable res{words.data(), static_cast<int32_t>(words.size())};
+  for (int bits : {1, 2}) {
+    ZB_SEGMODE_REC e{};
+    e.olCount = e.maskCount = 2;
+    e.splitNozzles = 1;
+    ASSERT_EQ(BuildMaskTable(res, &e, bits), 1);
+    const unsigned even = bits == 1 ? 0xAA : 0xCC;
+    for (int p = 0; p < 2; ++p)
+      for (int k = 0; k < 2; ++k)
+        for (int v = 0; v < 256; ++v) {
+          EXPECT_EQ(e.table[1][p][k][v], e.table[0][p][k][v] & even);
+          EXPECT_EQ(e.table[2][p][k][v], e.table[0][p][k][v] & (~even & 0xFF));
+        }
+    FreeTables(&e);
+  }
+}
+
+TEST(SegMaskTables, RefusedCounts) {
+  const std::vector<int16_t> words = IndexedMaskWords();
+  const ZbTable res{words.data(), static_cast<int32_t>(words.size())};
+  const ZbTable missing{nullptr, 0};
+  const ZbTable shortRes{words.data(), 5000};
+  struct Case {
+    const char* what;
+    const ZbTable* res;
+    int32_t ol, mc;
+  };
+  const Case cases[] = {
+      {"no resource", &missing, 2, 2}, {"no passes", &res, 0, 1},      {"no sub-passes", &res, 2, 0},
+      {"more sub-passes", &res, 2, 4}, {"three sub-passes", &res, 3, 3}, {"one of three passes", &res, 3, 1},
+      {"a resource too short", &shortRes, 1, 1},
+  };
+  for (const Case& c : cases) {
+    ZB_SEGMODE_REC e{};
+    e.olCount = c.ol;
+    e.maskCount = c.mc;
+    EXPECT_EQ(BuildMaskTable(*c.res, &e, 2), 0) << c.what;
+    EXPECT_EQ(e.storage[0], nullptr) << c.what;
+  }
+}
+
+TEST(SegSearch, NozzleThatPrintsARaster) {
+  ZB_SEGMODE_REC e{};
+  e.nozzleBlock = 3;
+  e.overlapNozzles = 3;
+  e.followNozzles = 1;
+  e.splitNozzles = 1;
+  e.extraNozzles = 1;
+  e.olCount = 2;
+  // Interval 2, four candidate passes; printing nozzles 1..8.
+  const int32_t B[4] = {0, 3, 6, 9};
+  struct Case {
+    int32_t raster, n;
+    int found, pass, nozzle;
+  };
+  const Case cases[] = {
+      {2, 1, 1, 0, 0},  {12, 1, 1, 0, 5}, {12, 2, 1, 2, 2}, {12, 3, 0, 0, 0}, {0, 1, 0, 0, 0},
+      {18, 1, 1, 2, 5}, {20, 1, 1, 2, 6}, {21, 1, 1, 3, 5}, {19, 1, 1, 1, 7}, {26, 1, 0, 0, 0},
+      {5, 0, 1, 0, 0},  {5, -3, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t pass = -1;
+    int32_t nozzle = -1;
+    EXPECT_EQ(ZBTIsNzlExist(c.raster, B, &pass, &nozzle, c.n, 2, e), c.found) << c.raster << " " << c.n;
+    if (c.found) {
+      EXPECT_EQ(pass, c.pass) << c.raster << " " << c.n;
+      EXPECT_EQ(nozzle, c.nozzle) << c.raster << " " << c.n;
+    }
+  }
+  e.nozzleBlock = 1025;
+  EXPECT_EQ(ZBTIsNzlExist(2, B, nullptr, nullptr, 1, 2, e), 0) << "more than 1024 nozzles";
+}
