@@ -349,7 +349,9 @@ TEST(SegSchedule, HeadPositionTables) {
     g->modes[SEG_FOOTER].olCount = c.olCount;
     g->modes[SEG_FOOTER].interval = c.interval;
     EXPECT_EQ(ZbTSetSegPosTable(g, SEG_FOOTER, 1), c.ok) << c.olCount << " x " << c.interval;
-    if (c.ok) EXPECT_EQ(g->segs[SEG_FOOTER].headCount, 2 * c.olCount * c.interval);
+    if (c.ok) {
+      EXPECT_EQ(g->segs[SEG_FOOTER].headCount, 2 * c.olCount * c.interval);
+    }
   }
 }
 
