@@ -407,3 +407,36 @@ TEST(SegSchedule, ExtendedStartByIndexAndRule) {
     EXPECT_EQ(g->core.head->top - before, g->modes[SEG_EXTENDED].nozzleBlock + c.count(r)) << c.index << " " << c.rule;
   }
 }
+
+TEST(SegSchedule, MaskHandOverToTheFooterAndBackAtRestart) {
+  // Two passes with the middle's mask pattern 2 (sixteen values), a footer of seven-raster feeds found
+  // by search: the footer's copy of the pattern is rewritten from the middle's passes.
+  SegTables t;
+  SegIndexRow row;
+  row.mode = t.AddModeRow({7, 7, 0, 0, -4, -1, -1, 2, -8, -1, 100, -1, -1, -1});
+  t.mono = t.colour = {row};
+  t.SetIndexRows();
+  Opened o(t, SegJob{});
+  ASSERT_NE(o.g, nullptr);
+  SegState* g = o.g;
+  const ZBTPATTERN_REC& from = g->segs[SEG_MIDDLE].maskPattern;
+  const ZBTPATTERN_REC& to = g->segs[SEG_FOOTER].maskPattern;
+  ASSERT_EQ(to.count, 16);
+  const std::vector<uint16_t> before(to.values, to.values + to.count);
+  const AtFooter a = DriveToFooter(g);
+  ASSERT_TRUE(a.reached) << a.status;
+  const int32_t I = g->core.init.interval;
+  const int32_t k = I * g->modes[SEG_MIDDLE].olCount;
+  bool changed = false;
+  for (int32_t i = 0; i < k; ++i) {
+    // Each value comes from a middle pass whose head lies in the same interleave group.
+    bool found = to.values[i] == 0;
+    for (int32_t u = 0; u < k && !found; ++u)
+      found = (g->segs[SEG_MIDDLE].headPos[u] - g->segs[SEG_FOOTER].headPos[i]) % I == 0 && from.values[u] == to.values[i];
+    EXPECT_TRUE(found) << i;
+    changed |= to.values[i] != before[static_cast<size_t>(i)];
+  }
+  EXPECT_TRUE(changed);
+  ZbHotContinue(g);
+  EXPECT_EQ(std::vector<uint16_t>(to.values, to.values + to.count), before);
+}
