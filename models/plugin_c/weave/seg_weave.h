@@ -161,4 +161,20 @@ int HeadPosition(::UNI_ZB_GLOBAL* core, int32_t* top);
 int ZbTNextSegment(UNI_ZB_GLOBAL* g, int32_t* head);
 int ZbTSegFooterPos(UNI_ZB_GLOBAL* g, int32_t from, int32_t to, int32_t offset);
 
+// --- Dot masks (seg_masks.cpp)
+
+// The whole (flag 0) or the asked column (flag 1: 0 first half, 1 whole, 2 second half, 3 the value
+// itself) of the depth table's row that holds `in`; 0 when no row holds it. Depth 8 only tests
+// membership of its sixteen masks and copies the value; depths without a table copy it.
+int ZbTConvDot2(uint16_t in, uint16_t* out, int flag, int column);
+int ZbTConvDot4(uint16_t in, uint16_t* out, int flag, int column);
+int ZbTConvDot8(uint16_t in, uint16_t* out, int flag, int column);
+int ZbTConvDotValue(uint16_t in, uint16_t* out, int flag, int depth, int column);
+// The mask of pass `pass`: the segment's pattern, else the middle's, else (one or two passes) the
+// default masks by pass parity; 0 when none.
+int ZbTGetMaskValue(const UNI_ZB_GLOBAL* g, int32_t pass, const ZBTPATTERN_REC& pattern, int32_t olCount,
+                    uint16_t* out);
+// The overlap flags of a pass of the current segment; the top three bits of `flags` stay.
+uint8_t ZbTGetOLFlag(const UNI_ZB_GLOBAL* g, uint8_t flags, int32_t passIndex);
+
 }  // namespace plugin_c

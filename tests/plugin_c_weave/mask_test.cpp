@@ -1,0 +1,79 @@
+// Dot masks of the segmented engine: depth conversions, the mask of a pass and the overlap flags.
+#include <gtest/gtest.h>
+
+#include "seg_fixture.h"
+
+using namespace plugin_c;
+
+TEST(SegDotDepth, Conversions) {
+  struct Case {
+    int depth;
+    uint16_t in;
+    int flag, column;
+    int found;
+    uint16_t out;
+  };
+  const Case cases[] = {
+      // Depth 2: 0x5555's row is (0x1111, 0x5555, 0x4444).
+      {2, 0x5555, 1, 0, 1, 0x1111}, {2, 0x5555, 1, 2, 1, 0x4444}, {2, 0x5555, 0, 2, 1, 0x5555},
+      {2, 0x4444, 0, 0, 1, 0x5555}, {2, 0x0C0C, 1, 2, 1, 0xC0C0}, {2, 0x3030, 1, 3, 1, 0x3030},
+      {2, 0x1234, 0, 1, 0, 0},      {2, 0x0808, 0, 1, 0, 0},
+      // Depth 4: 0x0303's row is (0x0003, 0x0303, 0x0300).
+      {4, 0x0303, 1, 0, 1, 0x0003}, {4, 0x0300, 1, 0, 1, 0x0003}, {4, 0x0003, 0, 2, 1, 0x0303},
+      {4, 0x8888, 1, 2, 1, 0x8080}, {4, 0x1010, 1, 1, 1, 0x1111}, {4, 0x5555, 0, 1, 0, 0},
+      // Depth 8: membership only, the value copied.
+      {8, 0xC000, 1, 0, 1, 0xC000}, {8, 0x0101, 0, 2, 1, 0x0101}, {8, 0x0303, 1, 1, 0, 0},
+      {8, 0x5555, 0, 1, 0, 0},
+      // Depths without a table copy the value.
+      {1, 0x1234, 1, 0, 1, 0x1234}, {3, 0xFFFF, 0, 1, 1, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    uint16_t out = 0xDEAD;
+    EXPECT_EQ(ZbTConvDotValue(c.in, &out, c.flag, c.depth, c.column), c.found) << c.depth << " " << std::hex << c.in;
+    if (c.found) {
+      EXPECT_EQ(out, c.out) << c.depth << " " << std::hex << c.in;
+    }
+  }
+}
+
+TEST(SegDotDepth, MaskOfAPassAndOverlapFlags) {
+  SegTables t;
+  SegIndexRow row;
+  // Two passes, the middle's mask pattern 2 (55 AA ...), the header without one.
+  row.mode = t.AddModeRow({7, 7, 0, 0, -4, -1, -1, 2, -4, -1, 100, -1, -1, -1});
+  t.mono = t.colour = {row};
+  t.SetIndexRows();
+  TestHost host(nullptr);
+  SegState* g = OpenSeg(t, SegJob{}, &host);
+  ASSERT_NE(g, nullptr);
+  uint16_t m = 0;
+  ZBTPATTERN_REC none{-1, 0, nullptr};
+  // A segment without a pattern takes the middle's.
+  ASSERT_EQ(ZbTGetMaskValue(g, 17, none, 2, &m), 1);
+  EXPECT_EQ(m, g->segs[SEG_MIDDLE].maskPattern.values[1]);
+  ASSERT_EQ(ZbTGetMaskValue(g, 3, g->segs[SEG_MIDDLE].maskPattern, 2, &m), 1);
+  EXPECT_EQ(m, 0xAAAA);
+  // Without any pattern: default masks by parity for one or two passes, nothing for more.
+  g->segs[SEG_MIDDLE].maskPattern.count = 0;
+  ASSERT_EQ(ZbTGetMaskValue(g, 4, none, 2, &m), 1);
+  EXPECT_EQ(m, 0x3333);
+  ASSERT_EQ(ZbTGetMaskValue(g, 5, none, 1, &m), 1);
+  EXPECT_EQ(m, 0xCCCC);
+  EXPECT_EQ(ZbTGetMaskValue(g, 5, none, 4, &m), 0);
+  g->segs[SEG_MIDDLE].maskPattern.count = 16;
+
+  // Overlap flags of the footer's passes: first while below the interval, last in the final interval.
+  g->core.status.phase = SEG_FOOTER;
+  g->segs[SEG_FOOTER].passCount = 20;
+  EXPECT_EQ(ZbTGetOLFlag(g, 0xE3, 0), 0xE0 | ZB_OL_FIRST);
+  EXPECT_EQ(ZbTGetOLFlag(g, 0, 5), ZB_OL_FIRST);
+  EXPECT_EQ(ZbTGetOLFlag(g, 0, 10), 0);
+  EXPECT_EQ(ZbTGetOLFlag(g, 0, 14), ZB_OL_LAST);
+  g->core.setting.continuous = 1;
+  EXPECT_EQ(ZbTGetOLFlag(g, 0, 0), ZB_OL_FIRST);
+  EXPECT_EQ(ZbTGetOLFlag(g, 0, 1), ZB_OL_LAST);
+  EXPECT_EQ(ZbTGetOLFlag(g, 0, 2), 0);
+  g->modes[SEG_FOOTER].olCount = 1;
+  EXPECT_EQ(ZbTGetOLFlag(g, 0x20, 0), 0x20 | ZB_OL_LAST);
+  ZbEnd(g);
+}
