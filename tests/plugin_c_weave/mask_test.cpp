@@ -77,3 +77,77 @@ TEST(SegDotDepth, MaskOfAPassAndOverlapFlags) {
   EXPECT_EQ(ZbTGetOLFlag(g, 0x20, 0), 0x20 | ZB_OL_LAST);
   ZbEnd(g);
 }
+
+TEST(SegWriteRecord, VersionsOfTheInputRecord) {
+  unsigned char planes[12][4] = {};
+  tagInputRaster v0{};
+  for (int p = 0; p < ZB_MAX_PLANES; ++p) v0.plane[p] = planes[p];
+  v0.leftOffset = 3;
+  v0.rasterBytes = 40;
+  v0.raster = 17;
+  v0.count = 2;
+  tagInputRaster2 v1{};
+  for (int p = 0; p < 12; ++p) v1.plane[p] = planes[p];
+  v1.raster = 5;
+  v1.count = 1;
+  struct Case {
+    int32_t version;
+    void* raster;
+    int ok;
+    int32_t first;
+    int planesSet;  // planes with a pointer
+  };
+  const Case cases[] = {{0, &v0, 1, 17, 6}, {1, &v1, 1, 5, 12}, {2, &v1, 0, 0, 0}, {-1, &v0, 0, 0, 0}, {0, nullptr, 0, 0, 0}};
+  for (const Case& c : cases) {
+    const ZB_INPUT_RECORD in{c.version, c.raster};
+    tagInputRaster2 out{};
+    for (auto& p : out.plane) p = planes[0];
+    ASSERT_EQ(ConvertInputRaster(&in, &out), c.ok) << c.version;
+    if (!c.ok) continue;
+    EXPECT_EQ(out.raster, c.first);
+    int set = 0;
+    for (int p = 0; p < 12; ++p) {
+      if (out.plane[p]) {
+        EXPECT_EQ(out.plane[p], planes[p]) << p;
+        ++set;
+      }
+    }
+    EXPECT_EQ(set, c.planesSet) << c.version;
+  }
+  const ZB_INPUT_RECORD in{0, &v0};
+  tagInputRaster2 out{};
+  ASSERT_EQ(ConvertInputRaster(&in, &out), 1);
+  EXPECT_EQ(out.leftOffset, 3u);
+  EXPECT_EQ(out.rasterBytes, 40u);
+  EXPECT_EQ(out.count, 2);
+}
+
+TEST(SegWriteRecord, BandColumnBySubPass) {
+  SegTables t;
+  SegIndexRow row;
+  row.mode = 74;
+  t.mono = t.colour = {row};
+  t.SetIndexRows();
+  TestHost host(nullptr);
+  SegState* g = OpenSeg(t, SegJob{}, &host);
+  ASSERT_NE(g, nullptr);
+  g->core.status.phase = SEG_MIDDLE;
+  struct Case {
+    int32_t olCount, maskCount;
+    uint16_t mask;
+    uint32_t column;
+  };
+  const Case cases[] = {
+      {2, 2, 0x5555, 1}, {2, 2, 0xAAAA, 0}, {2, 2, 0x3333, 1}, {2, 1, 0x5555, 0}, {4, 4, 0x1111, 3},
+      {4, 4, 0x0C0C, 2}, {4, 4, 0x3030, 1}, {4, 4, 0x8888, 0}, {4, 2, 0x1111, 1}, {4, 2, 0x2222, 0},
+      {8, 8, 0x0003, 7}, {8, 8, 0x000C, 6}, {8, 8, 0x0030, 5}, {8, 8, 0x00C0, 4}, {8, 8, 0x0300, 3},
+      {8, 8, 0x0C00, 2}, {8, 8, 0x3000, 1}, {8, 8, 0xC000, 0}, {3, 3, 0x5555, 0},
+  };
+  for (const Case& c : cases) {
+    g->modes[SEG_MIDDLE].olCount = c.olCount;
+    g->modes[SEG_MIDDLE].maskCount = c.maskCount;
+    EXPECT_EQ(CalcLeftOffset(g, c.mask, 100), 100 + c.column) << c.olCount << "/" << c.maskCount << " " << std::hex
+                                                             << c.mask;
+  }
+  ZbEnd(g);
+}

@@ -40,6 +40,21 @@ enum : int32_t { ZB_COLOR_SEVEN = 7 };
 // candidate passes and 1024 nozzles.
 enum : int32_t { SEG_MAX_INTERVAL = 8 };
 
+// One raster record of up to twelve planes.
+struct tagInputRaster2 {
+  uint32_t leftOffset;   // bytes before the data in the stored row
+  uint32_t rasterBytes;  // bytes of one plane line, also the distance between rasters
+  int32_t raster;        // first raster number
+  int32_t count;         // rasters
+  unsigned char* plane[12];
+};
+// The engine's write record: version 0 a framework tagInputRaster (six planes), version 1 a
+// tagInputRaster2.
+struct ZB_INPUT_RECORD {
+  int32_t version;
+  void* raster;
+};
+
 // One segment of the page.
 struct ZBTSEG_REC {
   int32_t segment;
@@ -176,5 +191,13 @@ int ZbTGetMaskValue(const UNI_ZB_GLOBAL* g, int32_t pass, const ZBTPATTERN_REC& 
                     uint16_t* out);
 // The overlap flags of a pass of the current segment; the top three bits of `flags` stay.
 uint8_t ZbTGetOLFlag(const UNI_ZB_GLOBAL* g, uint8_t flags, int32_t passIndex);
+
+// --- Write records and band columns (seg_write.cpp)
+
+// The record as twelve planes (version 0: planes 6..11 null); 0 for another version or a null record.
+int ConvertInputRaster(const ZB_INPUT_RECORD* in, tagInputRaster2* out);
+// A band's horizontal position moved to the dot column of the pass mask's sub-pass (the current
+// segment's passes and sub-passes).
+uint32_t CalcLeftOffset(const UNI_ZB_GLOBAL* g, uint16_t mask, uint32_t pos);
 
 }  // namespace plugin_c
