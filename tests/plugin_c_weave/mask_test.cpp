@@ -151,3 +151,77 @@ TEST(SegWriteRecord, BandColumnBySubPass) {
   }
   ZbEnd(g);
 }
+
+namespace {
+
+// A mode entry with its tables built from plugin_a's mask resource of that depth.
+struct PackEntry {
+  ZB_SEGMODE_REC e{};
+  std::vector<int16_t> words;
+  PackEntry(int32_t olCount, int32_t maskCount, int bits, int32_t split = 0) {
+    words = TableWords(plugin_a_test_profile(), bits == 1 ? 103 : 104);
+    e.olCount = olCount;
+    e.maskCount = maskCount;
+    e.splitNozzles = split;
+    BuildMaskTable(ZbTable{words.data(), static_cast<int32_t>(words.size())}, &e, bits);
+  }
+  ~PackEntry() {
+    for (unsigned char* b : e.storage)
+      if (b) ZB_MemFree(b);
+  }
+};
+
+}  // namespace
+
+TEST(SegPacking, WorkedPackings) {
+  struct Case {
+    const char* what;
+    int32_t ol, mc, bits, split;
+    uint16_t mask;
+    std::vector<uint8_t> in, out;
+  };
+  const Case cases[] = {
+      {"two passes of one bit: the even dots to the high nibble", 2, 2, 1, 0, 0x5555, {0x55, 0x00}, {0xF0}},
+      {"two passes, an odd length: the last byte alone", 2, 2, 1, 0, 0x5555, {0x55, 0x00, 0x55}, {0xF0, 0xF0}},
+      {"two passes in one sub-pass: byte for byte", 2, 1, 1, 0, 0xAAAA, {0xFF, 0x0F}, {0xAA, 0x0A}},
+      {"a half mask through the half tables", 2, 2, 1, 1, 0x4444, {0x55, 0x55}, {0xAA}},
+      {"four passes of one bit, four to one", 4, 4, 1, 0, 0x1111, {0x11, 0x11, 0x11, 0x11}, {0xFF}},
+      {"four passes: other passes' dots dropped", 4, 4, 1, 0, 0x1111, {0x22, 0x44, 0x88, 0xEE}, {0x00}},
+      {"eight passes, high-byte mask: even bytes", 8, 8, 2, 0, 0xC000,
+       {0xC0, 0x03, 0xC0, 0x03, 0xC0, 0x03, 0xC0, 0x03}, {0xFF}},
+      {"eight passes, low-byte mask: odd bytes", 8, 8, 2, 0, 0x0003,
+       {0xC0, 0x03, 0xC0, 0x03, 0xC0, 0x03, 0xC0, 0x03}, {0xFF}},
+      {"eight passes, the other bytes' dots dropped", 8, 8, 2, 0, 0x0003,
+       {0x03, 0xC0, 0x03, 0xC0, 0x03, 0xC0, 0x03, 0xC0}, {0x00}},
+  };
+  for (const Case& c : cases) {
+    PackEntry p(c.ol, c.mc, c.bits, c.split);
+    std::vector<uint8_t> out(c.in.size() + 8, 0xEE);
+    uint32_t n = static_cast<uint32_t>(c.in.size());
+    ASSERT_EQ(ZBBitMask(c.in.data(), out.data(), c.mask, &n, p.e, c.bits), 1) << c.what;
+    out.resize(n);
+    EXPECT_EQ(out, c.out) << c.what;
+  }
+}
+
+TEST(SegPacking, Refusals) {
+  struct Case {
+    const char* what;
+    int32_t ol, mc, bits, split;
+    uint16_t mask;
+  };
+  const Case cases[] = {
+      {"three bits a dot", 2, 2, 3, 0, 0x5555},   {"a mask of no routine", 2, 2, 1, 0, 0x1234},
+      {"a four-pass mask, ratio 3", 4, 3, 2, 0, 0x0303}, {"a half mask without half tables", 2, 2, 1, 0, 0x4444},
+      {"three passes", 3, 3, 2, 0, 0x5555},       {"an eight-pass mask of a two-pass entry", 2, 2, 2, 0, 0x0003},
+      {"no sub-passes", 2, 0, 2, 0, 0x5555},
+  };
+  for (const Case& c : cases) {
+    PackEntry p(c.ol, c.mc, c.bits == 3 ? 2 : c.bits, c.split);
+    p.e.maskCount = c.mc;
+    const uint8_t in[8] = {};
+    uint8_t out[8];
+    uint32_t n = 8;
+    EXPECT_EQ(ZBBitMask(in, out, c.mask, &n, p.e, c.bits), 0) << c.what;
+  }
+}

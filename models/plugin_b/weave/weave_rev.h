@@ -92,6 +92,18 @@ int MaskStep(UNI_ZB_GLOBAL* g, HEAD_REC* head, NOZZLE_REC* nz, uint32_t* n, cons
 // *len becomes the packed length. 0 for a mask, count or depth it cannot pack.
 int ZBBitMask(const unsigned char* src, unsigned char* dst, uint16_t mask, uint32_t* len, const ZB_DATA_REC& data,
               const MaskBlock& block, int bitsPerDot);
+// How masked bytes are packed: `group` input bytes give one output byte through `ways` tables, applied
+// to the bytes at first, first + stride, ... of the group.
+struct RowPacking {
+  uint32_t group;
+  int ways;
+  uint32_t first;
+  uint32_t stride;
+};
+// Packs *len bytes of `src` into `dst` through tables T[0..ways-1]; *len becomes the packed length (a
+// tail shorter than a group gives one more byte from the tables of the bytes it has).
+void PackRow(const unsigned char* src, unsigned char* dst, uint32_t* len, const unsigned char* const* T,
+             const RowPacking& k);
 // Builds the tables of one mask block from mask resource `res` for the record's pass and mask counts.
 int ReadMaskTable(UNI_ZB_GLOBAL* g, const ZbTable& res, const ZB_DATA_REC& data, MaskBlock* block);
 // Where the tables of `passes` x `subPasses` come from in a mask resource (eight counted as four, one

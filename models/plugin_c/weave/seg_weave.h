@@ -192,6 +192,12 @@ int ZbTGetMaskValue(const UNI_ZB_GLOBAL* g, int32_t pass, const ZBTPATTERN_REC& 
 // The overlap flags of a pass of the current segment; the top three bits of `flags` stay.
 uint8_t ZbTGetOLFlag(const UNI_ZB_GLOBAL* g, uint8_t flags, int32_t passIndex);
 
+// Keeps the dots of the pass that `mask` selects and packs them by the entry's passes and sub-passes
+// (two-, four- and eight-pass routines over the entry's table sets); *len becomes the packed length.
+// 0 for a mask, count, depth or table it cannot pack.
+int ZBBitMask(const unsigned char* src, unsigned char* dst, uint16_t mask, uint32_t* len, const ZB_SEGMODE_REC& e,
+              int bitsPerDot);
+
 // --- Write records and band columns (seg_write.cpp)
 
 // The record as twelve planes (version 0: planes 6..11 null); 0 for another version or a null record.
