@@ -493,3 +493,20 @@ TEST(SegSearch, NozzleThatPrintsARaster) {
   e.nozzleBlock = 1025;
   EXPECT_EQ(ZBTIsNzlExist(2, B, nullptr, nullptr, 1, 2, e), 0) << "more than 1024 nozzles";
 }
+
+TEST(SegSetup, SixAndSevenPlanesWithTheirIndexTable) {
+  SegIndexRow row;
+  row.mode = kTwoPass;
+  SegTables t = TablesWith(row);
+  t.Set(1103, t.Copy(1102));
+  for (int32_t colorDef : {3, 7}) {
+    SegJob job;
+    job.colorDef = colorDef;
+    Opened o(t, job);
+    ASSERT_NE(o.g, nullptr) << colorDef;
+    EXPECT_EQ(o.g->core.init.planes, PlaneCount(colorDef));
+    // Every plane of a raster has a slot of its own in the store's records.
+    EXPECT_LE(o.g->core.init.planes, static_cast<int32_t>(ZB_MAX_PLANE_SLOTS));
+    EXPECT_EQ(o.g->core.blockBytes, static_cast<uint32_t>(PlaneCount(colorDef)) * 40u + o.g->core.init.planePad);
+  }
+}

@@ -138,7 +138,7 @@ int CheckHeadData(UNI_ZB_GLOBAL* g, HEAD_REC* head, NozzleBits bits) {
 
 int BandIsBlank(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint8_t idleBit, int planeSlots) {
   (void)g;
-  for (int p = 0; p < planeSlots && p < ZB_MAX_PLANES; ++p) {
+  for (int p = 0; p < planeSlots && p < ZB_MAX_PLANE_SLOTS; ++p) {
     for (int32_t i = 0; i < head->count; ++i) {
       const NOZZLE_REC& nz = head->nozzles[i];
       if (!(nz.flags & idleBit) && nz.rec && !nz.rec->empty[p]) {
