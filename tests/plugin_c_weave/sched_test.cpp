@@ -440,3 +440,22 @@ TEST(SegSchedule, MaskHandOverToTheFooterAndBackAtRestart) {
   ZbHotContinue(g);
   EXPECT_EQ(std::vector<uint16_t>(to.values, to.values + to.count), before);
 }
+
+TEST(SegSchedule, APageShorterThanTheWeaveFailsWithoutMovingUp) {
+  // 47 nozzles at interval 3 span 141 rasters: on a page of 125 the footer would start above the
+  // header's last pass.
+  SegTables t;
+  SegIndexRow row;
+  row.mode = 31;
+  row.hRes = row.vRes = 360;
+  t.mono = t.colour = {row};
+  t.SetIndexRows();
+  SegJob job;
+  job.hRes = job.vRes = 360;
+  job.pageLength = 125;
+  Opened o(t, job);
+  ASSERT_NE(o.g, nullptr);
+  const Schedule s = SchedulePage(o.g, 0, 125);
+  EXPECT_EQ(s.endStatus, ZB_ERR_TABLE);
+  EXPECT_FALSE(s.headMovedUp);
+}

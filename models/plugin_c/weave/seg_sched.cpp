@@ -152,7 +152,8 @@ int FooterSearch(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start) {
     if (!Fits(v)) return Bad(g);
     A[i] = static_cast<int32_t>(v);
   }
-  const int64_t e0 = g->segs[SEG_FOOTER].start;
+  // The footer never starts above the head of the last middle pass.
+  const int64_t e0 = g->segs[SEG_FOOTER].start > T ? g->segs[SEG_FOOTER].start : T;
   const int64_t bound = int64_t{T} + m + int64_t{e.followNozzles} * I;
   int64_t bb = e0 - 1;
   for (int32_t i = 0; i < k; ++i) {
@@ -658,6 +659,7 @@ int ZBTIsNzlExist(int32_t r, const int32_t* B, int32_t* pass, int32_t* nozzle, i
 
 int ZbTNextSegment(UNI_ZB_GLOBAL* g, int32_t* head) {
   STATUS_REC& s = g->core.status;
+  bool moved = false;
   while (s.phaseIndex >= g->segs[s.phase].passCount || *head > g->segs[s.phase].end) {
     if (s.phase >= SEG_SECOND_MIDDLE) {
       s.error = ZB_ERR_PAGE_END;
@@ -673,7 +675,11 @@ int ZbTNextSegment(UNI_ZB_GLOBAL* g, int32_t* head) {
       return ExtendedStart(g, T, head);
     }
     *head = g->segs[s.phase].start;
+    moved = true;
   }
+  // A segment that starts above the last pass (a page shorter than the weave) would print rasters out
+  // of order: refused as a feed that moves the head up is.
+  if (moved && s.passCounter > 0 && *head < g->core.head->top) return Bad(g);
   return 1;
 }
 
