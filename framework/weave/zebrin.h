@@ -197,6 +197,8 @@ struct NOZZLE_REC {
   int32_t raster;
   uint8_t flags;
   RASTERIDX_REC* rec;
+  uint16_t mask;  // the nozzle's own dot mask, for engines that mask nozzle by nozzle (the framework's
+                  // passes carry one mask, HEAD_REC::mask)
 };
 
 struct HEAD_REC {

@@ -225,3 +225,31 @@ TEST(SegPacking, Refusals) {
     EXPECT_EQ(ZBBitMask(in, out, c.mask, &n, p.e, c.bits), 0) << c.what;
   }
 }
+
+TEST(SegDotDepth, BlankPassLinksTheFirstStoredRaster) {
+  SegTables t;
+  SegIndexRow row;
+  row.mode = 74;
+  t.mono = t.colour = {row};
+  t.SetIndexRows();
+  TestHost host(nullptr);
+  SegState* g = OpenSeg(t, SegJob{}, &host);
+  ASSERT_NE(g, nullptr);
+  HEAD_REC* head = g->core.head;
+  ZbTMovement(&g->core, 10);
+  // Rasters of nozzles 3 and 5 stored (a pass's nozzles share one interleave group: two of its records).
+  int slot = 0;
+  for (int i : {3, 5}) {
+    const int32_t r = head->nozzles[i].raster;
+    RASTERIDX_REC* rec = g->core.indexRecs + ZBGetBuffOffset(&g->core, r) * (g->core.indexCount / 6) + slot++;
+    InitBuffIndex(rec, r);
+  }
+  for (int32_t i = 0; i < head->count; ++i) head->nozzles[i].flags = SEG_NZ_FINISHED;
+  ZBTSetBlankPass(g, head, 0x1234);
+  for (int32_t i = 0; i < head->count; ++i) {
+    EXPECT_EQ(head->nozzles[i].mask, 0x1234) << i;
+    EXPECT_EQ(head->nozzles[i].flags, SEG_NZ_IDLE) << i;
+    EXPECT_EQ(head->nozzles[i].rec != nullptr, i == 3) << i;
+  }
+  ZbEnd(g);
+}

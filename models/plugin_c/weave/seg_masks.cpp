@@ -77,6 +77,20 @@ int ZbTGetMaskValue(const UNI_ZB_GLOBAL* g, int32_t pass, const ZBTPATTERN_REC& 
   return 1;
 }
 
+void ZBTSetBlankPass(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint16_t mask) {
+  bool linked = false;
+  for (int32_t i = 0; i < head->count; ++i) {
+    NOZZLE_REC& nz = head->nozzles[i];
+    nz.rec = nullptr;
+    if (!linked && g->core.indexRecs) {
+      nz.rec = ZB_IndexSearch(&g->core, nz.raster);
+      linked = nz.rec != nullptr;
+    }
+    nz.mask = mask;
+    nz.flags = SEG_NZ_IDLE;
+  }
+}
+
 uint8_t ZbTGetOLFlag(const UNI_ZB_GLOBAL* g, uint8_t flags, int32_t passIndex) {
   const int32_t segment = g->core.status.phase;
   const int32_t ol = segment >= 0 && segment < SEG_COUNT ? g->modes[segment].olCount : 1;

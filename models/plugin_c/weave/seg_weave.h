@@ -198,6 +198,12 @@ uint8_t ZbTGetOLFlag(const UNI_ZB_GLOBAL* g, uint8_t flags, int32_t passIndex);
 int ZBBitMask(const unsigned char* src, unsigned char* dst, uint16_t mask, uint32_t* len, const ZB_SEGMODE_REC& e,
               int bitsPerDot);
 
+// Nozzle flags of this engine.
+enum : uint8_t { SEG_NZ_IDLE = 1, SEG_NZ_FINISHED = 2 };
+// A pass that prints nothing: the first nozzle whose raster is stored keeps its record link; every
+// nozzle gets `mask`, the idle bit and no finished bit.
+void ZBTSetBlankPass(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint16_t mask);
+
 // --- Write records and band columns (seg_write.cpp)
 
 // The record as twelve planes (version 0: planes 6..11 null); 0 for another version or a null record.
