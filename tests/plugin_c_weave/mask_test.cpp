@@ -78,6 +78,23 @@ TEST(SegDotDepth, MaskOfAPassAndOverlapFlags) {
   ZbEnd(g);
 }
 
+namespace {
+
+// plugin_a's two-pass row 74 (N 7, O 7) for every job.
+const SegTables& TwoPassTables() {
+  static const SegTables tables = [] {
+    SegTables t;
+    SegIndexRow row;
+    row.mode = 74;
+    t.mono = t.colour = {row};
+    t.SetIndexRows();
+    return t;
+  }();
+  return tables;
+}
+
+}  // namespace
+
 TEST(SegWriteRecord, VersionsOfTheInputRecord) {
   unsigned char planes[12][4] = {};
   tagInputRaster v0{};
@@ -123,13 +140,8 @@ TEST(SegWriteRecord, VersionsOfTheInputRecord) {
 }
 
 TEST(SegWriteRecord, BandColumnBySubPass) {
-  SegTables t;
-  SegIndexRow row;
-  row.mode = 74;
-  t.mono = t.colour = {row};
-  t.SetIndexRows();
   TestHost host(nullptr);
-  SegState* g = OpenSeg(t, SegJob{}, &host);
+  SegState* g = OpenSeg(TwoPassTables(), SegJob{}, &host);
   ASSERT_NE(g, nullptr);
   g->core.status.phase = SEG_MIDDLE;
   struct Case {
@@ -227,13 +239,8 @@ TEST(SegPacking, Refusals) {
 }
 
 TEST(SegDotDepth, BlankPassLinksTheFirstStoredRaster) {
-  SegTables t;
-  SegIndexRow row;
-  row.mode = 74;
-  t.mono = t.colour = {row};
-  t.SetIndexRows();
   TestHost host(nullptr);
-  SegState* g = OpenSeg(t, SegJob{}, &host);
+  SegState* g = OpenSeg(TwoPassTables(), SegJob{}, &host);
   ASSERT_NE(g, nullptr);
   HEAD_REC* head = g->core.head;
   ZbTMovement(&g->core, 10);
