@@ -459,3 +459,33 @@ TEST(SegSchedule, APageShorterThanTheWeaveFailsWithoutMovingUp) {
   EXPECT_EQ(s.endStatus, ZB_ERR_TABLE);
   EXPECT_FALSE(s.headMovedUp);
 }
+
+TEST(SegSchedule, ExtendedStartWithNoRemainingRasters) {
+  // A footer that moves like the middle hands over to the extended weave before any footer pass: no
+  // rasters remain, and (r - 1) mod 5 + 6 reads 5 there.
+  SegTables t;
+  SegIndexRow row;
+  row.mode = 71;
+  row.hRes = row.vRes = 360;
+  row.ext = 41;
+  t.mono = t.colour = {row};
+  t.SetIndexRows();
+  SegJob job;
+  job.hRes = job.vRes = 360;
+  job.printable = 600;
+  Opened o(t, job);
+  ASSERT_NE(o.g, nullptr);
+  SegState* g = o.g;
+  g->modes[SEG_EXTENDED].modeIndex = 24;
+  g->segs[SEG_EXTENDED].rule = -200;
+  int32_t before = 0;
+  bool reached = false;
+  for (int n = 0; n < 10000 && !reached; ++n) {
+    before = g->core.head->top;
+    if (!ZBSetNextHead2(&g->core)) break;
+    reached = g->core.status.phase == SEG_EXTENDED;
+  }
+  ASSERT_TRUE(reached) << g->core.status.error;
+  EXPECT_EQ(g->core.init.remainingRasters, 0);
+  EXPECT_EQ(g->core.head->top - before, 9 + 5);
+}

@@ -510,3 +510,18 @@ TEST(SegSetup, SixAndSevenPlanesWithTheirIndexTable) {
     EXPECT_EQ(o.g->core.blockBytes, static_cast<uint32_t>(PlaneCount(colorDef)) * 40u + o.g->core.init.planePad);
   }
 }
+
+TEST(SegSetup, SegmentsThatPrintWithOtherSubPassesAreRefused) {
+  // The two-pass row (two sub-passes) with extended row 2 (one pass, one sub-pass) on a longer sheet:
+  // the raster-unit command goes once a page, so the set-up refuses it; with -1002 the page simply
+  // grows and opens.
+  for (const int16_t ext : {int16_t{2}, int16_t{-1002}}) {
+    SegIndexRow row;
+    row.mode = kTwoPass;
+    row.ext = ext;
+    SegJob job;
+    job.printable = 600;
+    Opened o(TablesWith(row), job);
+    EXPECT_EQ(o.g != nullptr, ext == -1002) << ext;
+  }
+}
