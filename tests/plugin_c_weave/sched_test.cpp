@@ -355,6 +355,20 @@ TEST(SegSchedule, HeadPositionTables) {
   }
 }
 
+namespace {
+
+// Drives the page to the extended weave's first pass; *before gets the head top of the pass before it.
+bool DriveToExtended(SegState* g, int32_t* before) {
+  for (int n = 0; n < 10000; ++n) {
+    *before = g->core.head->top;
+    if (!ZBSetNextHead2(&g->core)) return false;
+    if (g->core.status.phase == SEG_EXTENDED) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TEST(SegSchedule, ExtendedStartByIndexAndRule) {
   struct Case {
     int32_t index;
@@ -391,12 +405,7 @@ TEST(SegSchedule, ExtendedStartByIndexAndRule) {
     g->modes[SEG_EXTENDED].modeIndex = c.index;
     g->segs[SEG_EXTENDED].rule = c.rule;
     int32_t before = 0;
-    bool reached = false;
-    for (int n = 0; n < 10000 && !reached; ++n) {
-      before = g->core.head->top;
-      if (!ZBSetNextHead2(&g->core)) break;
-      reached = g->core.status.phase == SEG_EXTENDED;
-    }
+    const bool reached = DriveToExtended(g, &before);
     if (!c.count) {
       EXPECT_FALSE(reached) << c.index;
       EXPECT_EQ(g->core.status.error, ZB_ERR_TABLE) << c.index;
@@ -479,12 +488,7 @@ TEST(SegSchedule, ExtendedStartWithNoRemainingRasters) {
   g->modes[SEG_EXTENDED].modeIndex = 24;
   g->segs[SEG_EXTENDED].rule = -200;
   int32_t before = 0;
-  bool reached = false;
-  for (int n = 0; n < 10000 && !reached; ++n) {
-    before = g->core.head->top;
-    if (!ZBSetNextHead2(&g->core)) break;
-    reached = g->core.status.phase == SEG_EXTENDED;
-  }
+  const bool reached = DriveToExtended(g, &before);
   ASSERT_TRUE(reached) << g->core.status.error;
   EXPECT_EQ(g->core.init.remainingRasters, 0);
   EXPECT_EQ(g->core.head->top - before, 9 + 5);
