@@ -87,6 +87,12 @@ void* ZB_MemAlloc(long size) {
 }
 // There is no second pool: the engine falls back to ZB_MemAlloc.
 void* ZB_MemAllocSys(long) { return nullptr; }
+void* ZB_MemAllocEx(long size, int flags) {
+  void* block = (flags & ZB_MEM_SYS) ? ZB_MemAllocSys(size) : nullptr;
+  if (!block && (flags & ZB_MEM_GENERAL)) block = ZB_MemAlloc(size);
+  if (block && (flags & ZB_MEM_ZERO)) std::memset(block, 0, static_cast<size_t>(size));
+  return block;
+}
 int ZB_MemFree(unsigned char* block) {
   Mem_Free(block);
   return 1;

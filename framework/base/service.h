@@ -36,6 +36,9 @@ void* ZB_MemAlloc(long size);
 void* ZB_MemAllocSys(long size);
 int ZB_MemFree(unsigned char* block);
 void* ZB_MemCopy(void* dst, const void* src, long n);
+// Flags of ZB_MemAllocEx: try the second pool, then the general pool, and zero the block.
+enum { ZB_MEM_SYS = 1, ZB_MEM_GENERAL = 2, ZB_MEM_ZERO = 4 };
+void* ZB_MemAllocEx(long size, int flags);
 int ZB_FileOpen(void);
 int ZB_FileClose(void* file);
 int ZB_FileWrite(void* file, unsigned char* data, long offset, long length, int flag);

@@ -87,9 +87,16 @@ int AnalyzeZbInit(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef
 int SetZbCommonRec(UNI_ZB_GLOBAL* g, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes,
                    uint16_t vRes, TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset,
                    uint32_t rasterBytes, int32_t pageLength, int* keepThreshold);
+// The job's geometry from the open arguments, the caller's row length as it is; 0 for values the
+// engine cannot take (no planes, a resolution of 0, a row or page beyond the limits).
+int ZbTakeJobValues(INIT_REC* init, int32_t colorDef, int planes, uint16_t hRes, uint16_t vRes,
+                    TAG_PAPER_TYPE_DEF paperType, uint32_t leftOffset, uint32_t rasterBytes, int32_t pageLength);
 void CheckInitParam(uint32_t option, INIT_REC* init, SETTING_REC* setting, int* keepThreshold);
 int AnalyzeZBInitRec(UNI_ZB_GLOBAL* g, const ZB_INIT_REC* zbInit, ZB_PRNDEP_REC* prnDep, INIT_REC* init,
                      SETTING_REC* setting);
+// The left margin as bytes of row data (dots at the vertical unit, rescaled to horizontal dots unless
+// the command switches say positions are not rescaled).
+uint32_t ZbMarginBytes(const INIT_REC& init, const CMD_SETTING_REC& cmd);
 int InitRecord(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* setting, const CMD_SETTING_REC* cmd,
                ZB_HOST_REC* host);
 int GetBuffer(UNI_ZB_GLOBAL* g, uint32_t rasterBytes);
@@ -174,6 +181,31 @@ int ZbTSetExtZB1PassBy(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top,
 int32_t GetNotNozzleMax(const UNI_ZB_GLOBAL* g);
 const ZBTPROC_REC* ZbPhaseRec(const UNI_ZB_GLOBAL* g, int32_t kind);
 const ZB_DATA_REC* ZbPhaseData(const UNI_ZB_GLOBAL* g);
+
+// --- Coverage searches (zb_search.cpp), shared by the engines that place passes on a page
+// Sized for up to 64 candidate passes (interval x passes per raster) and 1024 nozzles a head.
+enum { ZB_SEARCH_MAX_PASSES = 64, ZB_SEARCH_MAX_NOZZLES = 1024 };
+// The nozzles that print in a search: first..end-1 of a head whose nozzles lie `interval` rasters apart.
+struct ZbNozzleRange {
+  int32_t interval;
+  int32_t first;
+  int32_t end;
+};
+// The n-th of the passes B[0..count-1] whose printing nozzles reach raster r: its pass and nozzle
+// (counted from the first printing one). n <= 0 succeeds at once with pass and nozzle 0.
+int ZbFindNozzle(const ZbNozzleRange& range, int32_t r, const int32_t* B, int32_t count, int32_t n, int32_t* pass,
+                 int32_t* nozzle);
+// Whether passes B[0..k-1] print every raster A[i] as often as it still needs: olCount less the
+// passes before the search that printed it ((k - i - 1) / interval).
+int ZbCoverageOK(const ZbNozzleRange& range, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount);
+// The first middle position at or above *start (moving up one raster a step while above L + 1) whose
+// passes B (lowered with it) cover A; 0 when none.
+int ZbSearchMiddleStart(const ZbNozzleRange& range, int32_t k, const int32_t* A, int32_t* B, int32_t olCount,
+                        int32_t L, int32_t* start);
+// The first footer position from e on (B raised one raster a step, up to `bound`) whose passes cover
+// A; 0 when none.
+int ZbSearchFooterStart(const ZbNozzleRange& range, int32_t k, const int32_t* A, int32_t* B, int32_t olCount,
+                        int64_t e, int64_t bound, int64_t* found);
 
 // --- Nozzle assignment (zb_assign.cpp)
 int ZbTStructureSet(UNI_ZB_GLOBAL* g, int32_t phase, int32_t a);

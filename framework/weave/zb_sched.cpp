@@ -12,6 +12,13 @@ int32_t HeadNozzles(const UNI_ZB_GLOBAL* g) {
   return g->zbData.nozzleBlock + g->zbData.overlapNozzles + g->zbData.followNozzles;
 }
 
+// The nozzles that print in the coverage searches: F..R-1 of the current phase's block.
+ZbNozzleRange PrintingNozzles(const UNI_ZB_GLOBAL* g) {
+  const ZB_DATA_REC& d = g->status.phase == ZB_PHASE_EXTENDED ? g->extData : g->zbData;
+  return ZbNozzleRange{g->init.interval, d.followNozzles,
+                       d.nozzleBlock + d.overlapNozzles + d.followNozzles + d.extraNozzles};
+}
+
 // Sum of the feeds of passes first..first+n-1 (n may be 0).
 int SumFeeds(UNI_ZB_GLOBAL* g, int32_t first, int32_t n, int32_t type, int32_t kind, int64_t* sum) {
   int64_t s = 0;
@@ -311,50 +318,18 @@ int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
     if (!Fits(b)) return 0;
     B[i] = static_cast<int32_t>(b);
   }
-  while (d > int64_t{L} + 1) {
-    if (ZBTIsThisHPOK(g, k, A, B, ol)) {
-      *start = static_cast<int32_t>(d);
-      return 1;
-    }
-    --d;
-    for (int32_t i = 0; i < k; ++i) --B[i];
-  }
+  if (ZbSearchMiddleStart(PrintingNozzles(g), k, A, B, ol, L, start)) return 1;
   g->status.error = ZB_ERR_PASS;
   return 0;
 }
 
 int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount) {
-  const int32_t I = g->init.interval;
-  for (int32_t i = 0; i < k; ++i) {
-    const int32_t need = olCount - (k - i - 1) / I;
-    int32_t pass = 0;
-    int32_t nozzle = 0;
-    if (!ZBTIsNzlExist(g, A[i], B, k, need, &pass, &nozzle)) return 0;
-  }
-  return 1;
+  return ZbCoverageOK(PrintingNozzles(g), k, A, B, olCount);
 }
 
 int ZBTIsNzlExist(UNI_ZB_GLOBAL* g, int32_t r, const int32_t* B, int32_t count, int32_t n, int32_t* pass,
                   int32_t* nozzle) {
-  if (n <= 0) return 1;
-  const ZB_DATA_REC& d = g->status.phase == ZB_PHASE_EXTENDED ? g->extData : g->zbData;
-  const int32_t R = d.nozzleBlock + d.overlapNozzles + d.followNozzles + d.extraNozzles;
-  const int32_t S = d.followNozzles;
-  const int64_t I = g->init.interval;
-  int32_t found = 0;
-  for (int32_t j = 0; j < count; ++j) {
-    // Nozzle s of pass j sits at B[j] + s x I: one division finds it.
-    const int64_t diff = int64_t{r} - B[j];
-    if (diff < 0 || diff % I != 0) continue;
-    const int64_t s = diff / I;
-    if (s < S || s >= R) continue;
-    if (++found == n) {
-      *pass = j;
-      *nozzle = static_cast<int32_t>(s - S);
-      return 1;
-    }
-  }
-  return 0;
+  return ZbFindNozzle(PrintingNozzles(g), r, B, count, n, pass, nozzle);
 }
 
 HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
@@ -631,18 +606,10 @@ int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start) {
     if (!Fits(bb + (b - e) + 2) || !Fits(bb)) return 0;
     B[i] = static_cast<int32_t>(bb);
   }
-  int64_t steps = 0;
-  bool found = false;
-  while (e <= b) {
-    for (int32_t i = 0; i < k; ++i) ++B[i];
-    if (ZBTIsThisHPOK(g, k, A, B, ol)) {
-      found = true;
-      break;
-    }
-    ++e;
-    ++steps;
-  }
-  if (!found) return 0;
+  int64_t at = 0;
+  if (!ZbSearchFooterStart(PrintingNozzles(g), k, A, B, ol, e, b, &at)) return 0;
+  const int64_t steps = at - e;
+  e = at;
   if (g->setting.extendedArea == 1) {
     const int64_t v = int64_t{g->init.pageLength} + steps;
     if (!Fits(v)) return 0;

@@ -56,10 +56,8 @@ void CheckInitParam(uint32_t option, INIT_REC* init, SETTING_REC* setting, int* 
   *keepThreshold = (option & ZB_OPT_DEFAULT_THRESHOLD) ? 0 : 1;
 }
 
-int SetZbCommonRec(UNI_ZB_GLOBAL*, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes,
-                   uint16_t vRes, TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset,
-                   uint32_t rasterBytes, int32_t pageLength, int* keepThreshold) {
-  const int planes = PlanesOf(colorDef);
+int ZbTakeJobValues(INIT_REC* init, int32_t colorDef, int planes, uint16_t hRes, uint16_t vRes,
+                    TAG_PAPER_TYPE_DEF paperType, uint32_t leftOffset, uint32_t rasterBytes, int32_t pageLength) {
   // A resolution of 0 has no raster pitch; a row beyond the limit has no buffer.
   if (planes == 0 || hRes == 0 || vRes == 0 || rasterBytes > kMaxRowBytes) return 0;
   if (pageLength < 0 || pageLength > ZB_MAX_PAGE_LENGTH) return 0;
@@ -69,10 +67,21 @@ int SetZbCommonRec(UNI_ZB_GLOBAL*, INIT_REC* init, SETTING_REC* setting, TAG_COL
   init->vRes = vRes;
   init->leftOffset = leftOffset;
   init->pageLength = pageLength;
+  init->rasterBytes = rasterBytes;
+  init->planes = planes;
+  return 1;
+}
+
+int SetZbCommonRec(UNI_ZB_GLOBAL*, INIT_REC* init, SETTING_REC* setting, TAG_COLOR_DEF colorDef, uint16_t hRes,
+                   uint16_t vRes, TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset,
+                   uint32_t rasterBytes, int32_t pageLength, int* keepThreshold) {
+  if (!ZbTakeJobValues(init, colorDef, PlanesOf(colorDef), hRes, vRes, paperType, leftOffset, rasterBytes,
+                       pageLength))
+    return 0;
   init->rasterBytes = (rasterBytes + 7) & ~7u;
   init->rasterPad = init->rasterBytes - rasterBytes;
   CheckInitParam(option, init, setting, keepThreshold);
-  init->planes = planes;
+  const int planes = init->planes;
   const uint32_t total = static_cast<uint32_t>(planes) * init->rasterBytes;
   init->planePad = ((total + 255) & ~255u) - total;
   return 1;
@@ -113,6 +122,17 @@ int InitRecord(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* settin
   return 1;
 }
 
+uint32_t ZbMarginBytes(const INIT_REC& init, const CMD_SETTING_REC& cmd) {
+  uint32_t lo = init.leftOffset;
+  if (!cmd.hPosNoScale) {
+    if (init.hRes >= init.vRes)
+      lo *= static_cast<uint32_t>(init.hRes / init.vRes);
+    else
+      lo /= static_cast<uint32_t>(init.vRes / init.hRes);
+  }
+  return lo / 8;
+}
+
 int AnalyzeZbInit(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef, uint16_t hRes, uint16_t vRes,
                   TAG_PAPER_TYPE_DEF paperType, uint32_t option, uint32_t leftOffset, uint32_t rasterBytes,
                   int32_t pageLength, ZB_HOST_REC* host, ZB_INIT_REC* zbInit) {
@@ -149,14 +169,7 @@ int AnalyzeZbInit(const ZB_OPS* ops, UNI_ZB_GLOBAL** out, TAG_COLOR_DEF colorDef
 
   if (setting.trimLeft == 0) {
     // The margin travels in the row data, in bytes.
-    uint32_t lo = init.leftOffset;
-    if (!cmd.hPosNoScale) {
-      if (init.hRes >= init.vRes)
-        lo *= static_cast<uint32_t>(init.hRes / init.vRes);
-      else
-        lo /= static_cast<uint32_t>(init.vRes / init.hRes);
-    }
-    init.leftOffset = lo / 8;
+    init.leftOffset = ZbMarginBytes(init, cmd);
     if (init.leftOffset > kMaxRowBytes) return 0;
     // The grown row is rounded to whole 8-byte groups again, so that every band row packs completely;
     // the pad grows with it so that a mirrored row still turns about the caller's width.

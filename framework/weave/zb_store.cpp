@@ -222,7 +222,7 @@ void InitBuffIndex(RASTERIDX_REC* rec, int32_t raster) {
   rec->raster = raster;
   rec->spare = -1;
   rec->printedMask = 0;
-  for (int p = 0; p < ZB_MAX_PLANES; ++p) rec->leadBlank[p] = rec->trailBlank[p] = 0;
+  for (int p = 0; p < ZB_MAX_PLANE_SLOTS; ++p) rec->leadBlank[p] = rec->trailBlank[p] = 0;
 }
 
 int ZB_BuffWrite(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, const unsigned char* src, uint32_t offset, uint32_t len,

@@ -63,6 +63,8 @@ enum ZbError : int32_t {
 };
 
 enum { ZB_MAX_PLANES = 6, ZB_MAX_GROUPS = 8 };
+// Plane slots of a stored raster: the engines of later models store up to twelve planes.
+enum { ZB_MAX_PLANE_SLOTS = 12 };
 // Limits of the scheduler's stack arrays: candidate passes of a search and nozzle rows of a band.
 enum { ZB_MAX_CANDIDATES = 33, ZB_MAX_ROWS = 200 };
 // A page may not be longer than the longest vertical move the printer takes.
@@ -195,6 +197,8 @@ struct NOZZLE_REC {
   int32_t raster;
   uint8_t flags;
   RASTERIDX_REC* rec;
+  uint16_t mask;  // the nozzle's own dot mask, for engines that mask nozzle by nozzle (the framework's
+                  // passes carry one mask, HEAD_REC::mask)
 };
 
 struct HEAD_REC {
@@ -220,9 +224,9 @@ struct RASTERIDX_REC {
   uint8_t flags;
   unsigned char* block;  // memory block, or (for the time of a read) its slot in fileArea
   uint32_t fileOffset;   // byte offset in the raster file when not in memory
-  int32_t leadBlank[ZB_MAX_PLANES];
-  int32_t trailBlank[ZB_MAX_PLANES];
-  int32_t empty[ZB_MAX_PLANES];
+  int32_t leadBlank[ZB_MAX_PLANE_SLOTS];
+  int32_t trailBlank[ZB_MAX_PLANE_SLOTS];
+  int32_t empty[ZB_MAX_PLANE_SLOTS];
 };
 
 struct ZB_OPS;

@@ -17,7 +17,8 @@ add_executable(halftone_table_gen ${_datagen}/halftone/main.cpp ${_datagen}/half
 target_include_directories(halftone_table_gen PRIVATE ${_datagen}/halftone)
 target_link_libraries(halftone_table_gen PRIVATE datagen_output)
 
-add_library(mode_table_model STATIC ${_datagen}/modes/mode_model.cpp ${_datagen}/modes/model_modes.cpp)
+add_library(mode_table_model STATIC ${_datagen}/modes/mode_model.cpp ${_datagen}/modes/model_modes.cpp
+            ${_datagen}/modes/seg_modes.cpp)
 target_include_directories(mode_table_model PUBLIC ${_datagen}/modes)
 add_executable(mode_table_gen ${_datagen}/modes/main.cpp)
 target_link_libraries(mode_table_gen PRIVATE mode_table_model datagen_output)

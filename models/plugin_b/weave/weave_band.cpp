@@ -68,6 +68,12 @@ int ZBBitMask(const unsigned char* src, unsigned char* dst, uint16_t mask, uint3
     T[j] = block.table[k.pass][j];
     if (!T[j]) return 0;
   }
+  PackRow(src, dst, len, T, RowPacking{k.group, k.ways, k.first, k.stride});
+  return 1;
+}
+
+void PackRow(const unsigned char* src, unsigned char* dst, uint32_t* len, const unsigned char* const* T,
+             const RowPacking& k) {
   const uint32_t n = *len;
   const uint32_t whole = n / k.group;
   if (k.ways == 1) {
@@ -91,7 +97,6 @@ int ZBBitMask(const unsigned char* src, unsigned char* dst, uint16_t mask, uint3
     dst[out++] = static_cast<unsigned char>(v);
   }
   *len = out;
-  return 1;
 }
 
 uint32_t CalcDotPosition(uint32_t bytes, const INIT_REC& init, int scaled) {
@@ -133,7 +138,7 @@ int CheckHeadData(UNI_ZB_GLOBAL* g, HEAD_REC* head, NozzleBits bits) {
 
 int BandIsBlank(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint8_t idleBit, int planeSlots) {
   (void)g;
-  for (int p = 0; p < planeSlots && p < ZB_MAX_PLANES; ++p) {
+  for (int p = 0; p < planeSlots && p < ZB_MAX_PLANE_SLOTS; ++p) {
     for (int32_t i = 0; i < head->count; ++i) {
       const NOZZLE_REC& nz = head->nozzles[i];
       if (!(nz.flags & idleBit) && nz.rec && !nz.rec->empty[p]) {

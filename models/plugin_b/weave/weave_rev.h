@@ -92,8 +92,40 @@ int MaskStep(UNI_ZB_GLOBAL* g, HEAD_REC* head, NOZZLE_REC* nz, uint32_t* n, cons
 // *len becomes the packed length. 0 for a mask, count or depth it cannot pack.
 int ZBBitMask(const unsigned char* src, unsigned char* dst, uint16_t mask, uint32_t* len, const ZB_DATA_REC& data,
               const MaskBlock& block, int bitsPerDot);
+// How masked bytes are packed: `group` input bytes give one output byte through `ways` tables, applied
+// to the bytes at first, first + stride, ... of the group.
+struct RowPacking {
+  uint32_t group;
+  int ways;
+  uint32_t first;
+  uint32_t stride;
+};
+// Packs *len bytes of `src` into `dst` through tables T[0..ways-1]; *len becomes the packed length (a
+// tail shorter than a group gives one more byte from the tables of the bytes it has).
+void PackRow(const unsigned char* src, unsigned char* dst, uint32_t* len, const unsigned char* const* T,
+             const RowPacking& k);
 // Builds the tables of one mask block from mask resource `res` for the record's pass and mask counts.
 int ReadMaskTable(UNI_ZB_GLOBAL* g, const ZbTable& res, const ZB_DATA_REC& data, MaskBlock* block);
+// Where the tables of `passes` x `subPasses` come from in a mask resource (eight counted as four, one
+// pass of one sub-pass as two passes): 0 when the resource has no such tables.
+struct MaskShape {
+  int32_t passes;
+  int32_t subPasses;
+  int32_t source;  // first word of the tables
+  int32_t index;   // first word of the passes' index tables (fewer passes than sub-passes hold), else 0
+  int32_t span;    // words of source tables read
+  uint32_t Bytes() const { return static_cast<uint32_t>(passes * subPasses * 256); }
+};
+int MaskShapeOf(const ZbTable& res, int32_t olCount, int32_t maskCount, MaskShape* shape);
+// Fills Bytes() of `storage` with the tables and points table[pass][sub-pass] at them.
+void FillMaskTables(const ZbTable& res, const MaskShape& shape, unsigned char* storage,
+                    const unsigned char* (*table)[4]);
+
+// --- Mode indexes
+
+// A print-mode or extended index of 1000 or more mapped through reset table `which`, the selector read
+// by the driver's item 4 (1: as a bit field; else as a count).
+int MapModeIndex(ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which, int32_t driverItem4);
 
 // --- Positions
 

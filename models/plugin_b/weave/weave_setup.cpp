@@ -105,12 +105,12 @@ int GetPrtIndex(ZB_HOST_REC* host, int16_t* mode, int16_t* ext, INIT_REC* init, 
   return 1;
 }
 
-int ResetModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which) {
+int MapModeIndex(ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which, int32_t driverItem4) {
   const int16_t* rec = ZbFindResetRecord(host, which, *index);
   if (!rec) return 0;
   const int32_t kind = rec[1];
   if (kind != 3 && kind != 12) return 0;
-  const bool itemOne = Rev(g)->driverItem4 == 1;
+  const bool itemOne = driverItem4 == 1;
   int32_t sel = *selector;
   if (sel == -1) sel = itemOne ? 5 : 1;
   if (itemOne) {
@@ -123,6 +123,10 @@ int ResetModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t* index, int16_t*
     sel = sel / 3 + 1;
   }
   return ZbPickReset(rec, sel, index, selector);
+}
+
+int ResetModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which) {
+  return MapModeIndex(host, index, selector, which, Rev(g)->driverItem4);
 }
 
 int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
@@ -193,9 +197,9 @@ int InitRecord(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* settin
   return ::InitRecord(g, &in, setting, cmd, host);
 }
 
-int ReadMaskTable(UNI_ZB_GLOBAL* g, const ZbTable& res, const ZB_DATA_REC& data, MaskBlock* block) {
-  int32_t n = data.olCount;
-  int32_t c = data.maskCount;
+int MaskShapeOf(const ZbTable& res, int32_t olCount, int32_t maskCount, MaskShape* shape) {
+  int32_t n = olCount;
+  int32_t c = maskCount;
   if (n <= 0 || c <= 0 || n < c) return 0;
   if (n == 8) n = 4;
   if (c == 8) c = 4;
@@ -222,24 +226,36 @@ int ReadMaskTable(UNI_ZB_GLOBAL* g, const ZbTable& res, const ZB_DATA_REC& data,
     if (!res.Has(index + n * 256 - 1)) return 0;
   }
   if (!res.Has(source + span - 1)) return 0;
-  FreeBlock(g, block);
-  auto* storage = static_cast<unsigned char*>(ZbAlloc(g, static_cast<uint32_t>(n * c * 256)));
-  if (!storage) return 0;
-  block->storage = storage;
-  const int16_t* A = res.w + source;
-  for (int32_t p = 0; p < n; ++p) {
-    for (int32_t k = 0; k < c; ++k) {
-      unsigned char* t = storage + (p * c + k) * 256;
-      if (n == c) {
-        for (int v = 0; v < 256; ++v) t[v] = static_cast<unsigned char>(A[(p * c + k) * 256 + v] & 0xFF);
+  *shape = MaskShape{n, c, source, index, span};
+  return 1;
+}
+
+void FillMaskTables(const ZbTable& res, const MaskShape& m, unsigned char* storage,
+                    const unsigned char* (*table)[4]) {
+  const int16_t* A = res.w + m.source;
+  for (int32_t p = 0; p < m.passes; ++p) {
+    for (int32_t k = 0; k < m.subPasses; ++k) {
+      unsigned char* t = storage + (p * m.subPasses + k) * 256;
+      if (m.passes == m.subPasses) {
+        for (int v = 0; v < 256; ++v) t[v] = static_cast<unsigned char>(A[(p * m.subPasses + k) * 256 + v] & 0xFF);
       } else {
-        const int16_t* I = res.w + index + p * 256;
-        const int32_t base = (c * p * 256) % span + k * 256;
+        const int16_t* I = res.w + m.index + p * 256;
+        const int32_t base = (m.subPasses * p * 256) % m.span + k * 256;
         for (int v = 0; v < 256; ++v) t[v] = static_cast<unsigned char>(A[base + (I[v] & 0xFF)] & 0xFF);
       }
-      block->table[p][k] = t;
+      table[p][k] = t;
     }
   }
+}
+
+int ReadMaskTable(UNI_ZB_GLOBAL* g, const ZbTable& res, const ZB_DATA_REC& data, MaskBlock* block) {
+  MaskShape m{};
+  if (!MaskShapeOf(res, data.olCount, data.maskCount, &m)) return 0;
+  FreeBlock(g, block);
+  auto* storage = static_cast<unsigned char*>(ZbAlloc(g, m.Bytes()));
+  if (!storage) return 0;
+  block->storage = storage;
+  FillMaskTables(res, m, storage, block->table);
   return 1;
 }
 

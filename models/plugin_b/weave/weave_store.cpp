@@ -81,7 +81,7 @@ int BuffWrite(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, const unsigned char* src, ui
 }
 
 int RasterHoldsData(const RASTERIDX_REC* rec, int planeSlots) {
-  for (int p = 0; p < planeSlots && p < ZB_MAX_PLANES; ++p)
+  for (int p = 0; p < planeSlots && p < ZB_MAX_PLANE_SLOTS; ++p)
     if (!rec->empty[p]) return 1;
   return 0;
 }

@@ -4,6 +4,29 @@
 #include <set>
 
 namespace modegen {
+
+bool Fault::operator()(const std::string& what) const {
+  if (error.empty()) error = what;
+  return false;
+}
+
+const Row* FindRow(const std::vector<Row>& rows, int index) {
+  for (const Row& r : rows)
+    if (r.index == index) return &r;
+  return nullptr;
+}
+
+Table PatternTable(int id, const char* name, const std::vector<Row>& records) {
+  Table t{id, name, {static_cast<int16_t>(records.size())}, {0}};
+  for (const Row& r : records) {
+    t.lineStarts.push_back(t.words.size());
+    t.words.push_back(static_cast<int16_t>(r.index));
+    t.words.push_back(static_cast<int16_t>(r.words.size()));
+    t.words.insert(t.words.end(), r.words.begin(), r.words.end());
+  }
+  return t;
+}
+
 namespace {
 
 constexpr int kModeRowWords = 16;   // resource 1: twelve read, four not
@@ -18,20 +41,6 @@ constexpr int kNoSpec = 63;
 enum { N, O, F, E, HEADER_MOVE, HEADER_MASK, MIDDLE_MOVE, MIDDLE_MASK, FOOTER_MOVE, FOOTER_MASK, RULE, OL_SETTING };
 // Words of an extended row.
 enum { EXT_MOVE = 4, EXT_MASK = 5, EXT_START = 6 };
-
-struct Fault {
-  std::string& error;
-  bool operator()(const std::string& what) const {
-    if (error.empty()) error = what;
-    return false;
-  }
-};
-
-const Row* find(const std::vector<Row>& rows, int index) {
-  for (const Row& r : rows)
-    if (r.index == index) return &r;
-  return nullptr;
-}
 
 // Passes a raster: the row's fixed overlap setting, or derived from its nozzle blocks.
 int passesOf(const std::vector<int16_t>& w, int olSetting) {
@@ -73,8 +82,8 @@ class Builder {
       if (!addIndexRows(mono, c, c.mono) || !addIndexRows(colour, c, c.colour)) return false;
     }
     out.weave = {printModes(),
-                 patterns(101, "move_patterns", m_.movePatterns),
-                 patterns(102, "mask_patterns", m_.maskPatterns),
+                 PatternTable(101, "move_patterns", m_.movePatterns),
+                 PatternTable(102, "mask_patterns", m_.maskPatterns),
                  extModes(),
                  Table{1001, "drv_dep", m_.drvDep, {0}},
                  Table{1014, "cmd_switches", m_.cmdSwitches, {0}},
@@ -102,7 +111,7 @@ class Builder {
   }
 
   bool checkWeave(const PrintClass& c, const WeaveChoice& w, const std::string& at, int planes) {
-    const Row* row = find(m_.modeRows, w.printMode);
+    const Row* row = FindRow(m_.modeRows, w.printMode);
     const std::string mode = at + "print mode " + std::to_string(w.printMode) + ": ";
     if (!row || row->words.size() != 12) return fail_(mode + "missing or not 12 words");
     const std::vector<int16_t>& v = row->words;
@@ -131,7 +140,7 @@ class Builder {
     for (int word : {HEADER_MOVE, MIDDLE_MOVE, FOOTER_MOVE}) {
       const int16_t move = v[word];
       if (move >= 0) {
-        const Row* p = find(m_.movePatterns, move);
+        const Row* p = FindRow(m_.movePatterns, move);
         if (!p || p->words.empty()) return fail_(mode + "move pattern " + std::to_string(move) + " missing or empty");
         for (int16_t f : p->words)
           if (f <= 0) return fail_(mode + "move pattern " + std::to_string(move) + " has a feed of 0 or less");
@@ -151,7 +160,7 @@ class Builder {
         if (used) return fail_(mode + "fixed overlap setting without the pass masks of a phase");
         continue;
       }
-      const Row* p = find(m_.maskPatterns, mask);
+      const Row* p = FindRow(m_.maskPatterns, mask);
       if (!p || p->words.empty()) return fail_(mode + "mask pattern " + std::to_string(mask) + " missing or empty");
       if (used)
         for (int16_t x : p->words) {
@@ -175,12 +184,12 @@ class Builder {
     const int head = v[N] + v[O] + v[F];
     std::vector<int> feeds;
     if (v[MIDDLE_MOVE] >= 0)
-      for (int16_t f : find(m_.movePatterns, v[MIDDLE_MOVE])->words) feeds.push_back(f);
+      for (int16_t f : FindRow(m_.movePatterns, v[MIDDLE_MOVE])->words) feeds.push_back(f);
     else
       feeds.push_back(v[N]);
     std::vector<uint16_t> masks;
     if (v[OL_SETTING] == 4 || v[OL_SETTING] == 8)
-      for (int16_t x : find(m_.maskPatterns, v[MIDDLE_MASK])->words)
+      for (int16_t x : FindRow(m_.maskPatterns, v[MIDDLE_MASK])->words)
         masks.push_back(passes <= 4 ? static_cast<uint16_t>((x & 0xFF) << 8 | (x & 0xFF)) : static_cast<uint16_t>(x));
     const int span = head * interval;
     const long limit = 8L * span + 1024;
@@ -208,20 +217,20 @@ class Builder {
   }
 
   bool checkExt(const PrintClass& c, const WeaveChoice& w, int subPasses, const std::string& mode) {
-    const Row* row = find(m_.extRows, w.extIndex);
+    const Row* row = FindRow(m_.extRows, w.extIndex);
     const std::string ext = mode + "extended row " + std::to_string(w.extIndex) + ": ";
     if (!row || row->words.size() != 7) return fail_(ext + "missing or not 7 words");
     const std::vector<int16_t>& v = row->words;
     if (v[EXT_MOVE] != -1) return fail_(ext + "an extended row takes no move pattern");
     if (v[N] <= 0 || v[O] < 0 || v[F] < 0 || v[E] < 0) return fail_(ext + "bad nozzle blocks (its feed is N)");
     if (v[N] + v[O] + v[F] + v[E] > kMaxRows) return fail_(ext + "more nozzle rows than a band holds");
-    const Row* mainRow = find(m_.modeRows, w.printMode);
+    const Row* mainRow = FindRow(m_.modeRows, w.printMode);
     if (v[N] + v[O] + v[F] > mainRow->words[N] + mainRow->words[O] + mainRow->words[F])
       return fail_(ext + "an extended head larger than the print mode's");
     if (maskCountOf(passesOf(v, -1), c.vRes, c.bitsPerDot) != subPasses)
       return fail_(ext + "its sub-passes differ from the print mode's");
     if (v[EXT_START] == -200) return fail_(ext + "start rule -200 is not generated");
-    if (v[EXT_MASK] >= 0 && !find(m_.maskPatterns, v[EXT_MASK])) return fail_(ext + "mask pattern missing");
+    if (v[EXT_MASK] >= 0 && !FindRow(m_.maskPatterns, v[EXT_MASK])) return fail_(ext + "mask pattern missing");
     return true;
   }
 
@@ -339,7 +348,7 @@ class Builder {
     Table t{id, name, {static_cast<int16_t>(width)}, {0}};
     for (int i = 0; i < count; ++i) {
       t.lineStarts.push_back(t.words.size());
-      const Row* r = find(rows, i);
+      const Row* r = FindRow(rows, i);
       for (int k = 0; k < width; ++k)
         t.words.push_back(r && k < static_cast<int>(r->words.size()) ? r->words[static_cast<size_t>(k)] : -1);
     }
@@ -348,17 +357,6 @@ class Builder {
 
   Table printModes() const { return rowTable(1, "print_modes", m_.modeRows, kModeRowWords); }
   Table extModes() const { return rowTable(105, "ext_modes", m_.extRows, kExtRowWords); }
-
-  static Table patterns(int id, const char* name, const std::vector<Row>& records) {
-    Table t{id, name, {static_cast<int16_t>(records.size())}, {0}};
-    for (const Row& r : records) {
-      t.lineStarts.push_back(t.words.size());
-      t.words.push_back(static_cast<int16_t>(r.index));
-      t.words.push_back(static_cast<int16_t>(r.words.size()));
-      t.words.insert(t.words.end(), r.words.begin(), r.words.end());
-    }
-    return t;
-  }
 
   Table nozzleSpecs() const {
     Table t{1017, "nozzle_specs", {static_cast<int16_t>(m_.nozzleSpecs.size())}, {0}};

@@ -89,6 +89,16 @@ struct Output {
   std::vector<Table> weave;     // 1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102
 };
 
+// Keeps the first fault of a description in `error`; returns false, so that a check can return it.
+struct Fault {
+  std::string& error;
+  bool operator()(const std::string& what) const;
+};
+// The row or record of a list with that index; null when none.
+const Row* FindRow(const std::vector<Row>& rows, int index);
+// A pattern table (move or mask patterns): record count, then id, value count and values per record.
+Table PatternTable(int id, const char* name, const std::vector<Row>& records);
+
 // Builds the tables, or returns false with the first fault of the description in `error`.
 bool Build(const ModelModes& model, Output& out, std::string& error);
 
