@@ -15,6 +15,8 @@ struct tagUZBINITSTRUCT;
 struct ZB_HOST_REC;
 struct ZB_INIT_REC;
 struct ZB_OPS;
+class CJobCommand;
+class CTarnSpooler;
 struct tagBANDBMP;
 struct tagHTSTRUCT3;
 struct tagOPTION;
@@ -168,6 +170,12 @@ struct ModelProfile {
   // The start of document asks for duplex printing on option bit 12 alone; otherwise option bit 13
   // (set) withholds it.
   bool duplexWhateverOptionBit13;
+  // Gamma of every page's colour matching (percent); 0: none.
+  int pageGamma;
+  // The highest media type code the output module maps to a paper type of the weave engine; 0: 31.
+  int lastMediaCode;
+  // The page end closes the weave engine even when its flushing write failed (the page still fails).
+  bool closesEngineAfterFailedFlush;
 
   // ---- Engines: which halftoning and weaving run the pages.
   // Halftone kernels by dispatch slot on the framework's halftone engine; null: its first-generation set.
@@ -180,4 +188,7 @@ struct ModelProfile {
   const ZB_OPS* weaveOps;
   // The model's own keyword look-up and job object behind the exports; null: the framework's.
   const JOB_ENTRY_TABLE* jobEntry;
+  // Makes the job's printer-command object (throwing a constant message when the job has no printer
+  // mode); null: the framework's command object.
+  CJobCommand* (*newCommand)(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler, const ModelProfile* profile);
 };
