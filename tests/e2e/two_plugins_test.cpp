@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plugin.h"
+#include "time_stamps.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ size_t PluginIndex(const char* name) {
   return i;
 }
 
-// The bytes with every remote time stamp's date and time zeroed.
-std::string MaskTimeStamps(std::string b) {
-  const std::string ti("TI\x08\x00\x00", 5);
-  for (size_t at = b.find(ti); at != std::string::npos && at + 12 <= b.size(); at = b.find(ti, at + 12))
-    std::fill(b.begin() + static_cast<long>(at + 5), b.begin() + static_cast<long>(at + 12), '\0');
-  return b;
-}
 
 constexpr int kWidth = 240, kLength = 360, kBand = 24, kPages = 2;
 
