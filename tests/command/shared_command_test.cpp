@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "plugin_e.h"
+#include "plugin_f.h"
 #include "spooler.h"
 #include "test_support.h"
 #include "zbcmd_c.h"
@@ -441,5 +443,50 @@ TEST(SharedSequences, RemoteBlock) { RunTable(kRemote, std::size(kRemote)); }
 TEST(SharedSequences, EndOfPage) { RunTable(kEndPage, std::size(kEndPage)); }
 TEST(SharedSequences, EndOfDocument) { RunTable(kEndDoc, std::size(kEndDoc)); }
 TEST(SharedSequences, GapFeedTakesItsAmountFromTheCaller) { RunTable(kGapFeeds, std::size(kGapFeeds)); }
+
+}  // namespace
+
+// ---- The printer-mode data of plugin_e and plugin_f.
+
+namespace {
+
+int16_t Word(const ModelProfile& p, int id, size_t i) {
+  const RESOURCE_ENTRY* e = FindResource(p.modeData, id);
+  return e && i < e->size / 2 ? static_cast<const int16_t*>(e->data)[i] : -9999;
+}
+
+TEST(SharedModeData, EveryPrintModeRowFindsItsRowThroughTheWildcardIndexes) {
+  for (const ModelProfile* p : {&plugin_e::profile, &plugin_f::profile}) {
+    SCOPED_TRACE(p->name);
+    for (int id : {10001, 10003}) EXPECT_EQ(FindResource(p->modeData, id), nullptr) << id;
+    EXPECT_EQ(Word(*p, 10007, 0), 18);
+    EXPECT_EQ(Word(*p, 10008, 0), 17);
+    EXPECT_EQ(Word(*p, 10002, 1), 6);  // rows a block
+    EXPECT_EQ(Word(*p, 10004, 0), 20);
+    for (bool colour : {false, true}) {
+      const PRINT_MODE_TABLE& t = colour ? *p->colourModes : *p->monoModes;
+      for (int r = 0; r < t.count; ++r) {
+        const PRINT_MODE_ROW& m = t.rows[r];
+        SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << r);
+        tagPRTSTRUCT3 s = BaseJob();
+        s.prtFormat = colour ? 1 : 0;
+        s.srcRes = {m.srcRes, m.srcRes};
+        s.prtRes = {m.prtResX, m.prtResY};
+        s.mediaType = m.mediaType;
+        s.bitsPerPixel = m.bitsPerPixel;
+        s.speedFlags = m.speedAdd + (m.speedGate == 1 ? 4 : 0);
+        std::unique_ptr<plugin_c::CZBCmd> cmd;
+        ASSERT_EQ(Thrown([&] { cmd = Make(s, p); }), "");
+        const plugin_c::tagMODEDATASTRUCT& d = cmd->GetModeData();
+        EXPECT_EQ(static_cast<uint16_t>(d.modeFlags1), 0x1805);
+        EXPECT_EQ(static_cast<uint16_t>(d.modeFlags2), colour ? 0x64 : 0x65);
+        EXPECT_GT(d.dotSize, 0);
+        EXPECT_EQ(d.weave, m.speedAdd & 1);
+        EXPECT_EQ(cmd->GetMechSeqValue(0), m.mediaType == 0 ? (m.prtResY >= 360 && (colour || m.speedAdd) ? 6 : 1)
+                                                            : m.mediaType == 5 || m.mediaType == 23 ? 2 : 0);
+      }
+    }
+  }
+}
 
 }  // namespace
