@@ -72,6 +72,12 @@ struct RESOURCE_ENTRY {
   uint32_t size; // bytes
 };
 
+// For one gamma, the difference its tone curve makes at each level, as constant data.
+struct GAMMA_DIFF_TABLE {
+  int32_t gamma;  // percent
+  const int16_t* difference;  // 256 levels
+};
+
 struct RESOURCE_DIR {
   const RESOURCE_ENTRY* entries;
   int count;
@@ -158,6 +164,9 @@ struct ModelProfile {
   RESOURCE_DIR modeData;         // printer-mode data (Res_Get)
   RESOURCE_DIR weaveTables;      // weave tables (ZB_GetResource)
   RESOURCE_ENTRY halftoneHeader; // resource 2001
+  // Gamma-difference tables the colour matching reads instead of computing them; none: it computes.
+  const GAMMA_DIFF_TABLE* gammaTables;
+  int gammaTableCount;
 
   // ---- Behaviour switches: where models of the family act differently on the same data.
   // A 1440-dpi row stays at 1440 on the tractor (bin 259) source instead of dropping to 720.

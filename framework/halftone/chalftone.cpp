@@ -97,7 +97,13 @@ const CM_TAG_LIST* CHalftone::GetCmiMisc(const void* calib, int gammaValue, int 
     ++tagBlock.count;
     tagBlock.entries[tagBlock.count] = {0, nullptr};
   };
-  if (gammaValue != 0) append(CM_TAG_GAMMA, &gamma);
+  if (gammaValue != 0) {
+    append(CM_TAG_GAMMA, &gamma);
+    for (int i = 0; profile && i < profile->gammaTableCount; ++i) {
+      const GAMMA_DIFF_TABLE& table = profile->gammaTables[i];
+      if (table.gamma == gammaValue) append(CM_TAG_GAMMA_DIFFERENCE, table.difference);
+    }
+  }
   if (calib) {
     // A record whose fourth byte is 2 is the 10-byte form.
     const auto* bytes = static_cast<const unsigned char*>(calib);

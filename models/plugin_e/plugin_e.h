@@ -23,11 +23,15 @@ extern const ModelProfile profile;
 
 // A profile of the models on plugin_c's printer-command code with plugin_e's keyword lists and halftone
 // header: the printer-command object is plugin_c's, the time stamp reads the system clock, a 1440 row
-// stays at 1440 on the tractor source, and the media codes up to 50 have paper types.
+// stays at 1440 on the tractor source, the media codes up to 50 have paper types, and the colour matching
+// reads its gamma differences from the model's tables.
 constexpr ModelProfile SharedCommandProfile(const char* name, const PRINT_MODE_TABLE* colourModes,
                                             const PRINT_MODE_TABLE* monoModes, RESOURCE_DIR luts,
-                                            RESOURCE_DIR modeData, RESOURCE_DIR weaveTables) {
+                                            RESOURCE_DIR modeData, RESOURCE_DIR weaveTables,
+                                            const GAMMA_DIFF_TABLE* gammaTables, int gammaTableCount) {
   ModelProfile p = plugin_a::TableVariantProfile(name, colourModes, monoModes, luts, modeData, weaveTables);
+  p.gammaTables = gammaTables;
+  p.gammaTableCount = gammaTableCount;
   p.keywordLists = master_param_list;
   p.keepsHighResOnTractorBin = true;
   p.localTime = SystemLocalTime;

@@ -1,4 +1,5 @@
 #include "plugin_e.h"
+#include "plugin_e_gamma_tables.h"
 #include "plugin_e_luts.h"
 
 namespace plugin_e {
@@ -8,5 +9,6 @@ const PRINT_MODE_TABLE mono_print_modes = plugin_a::TableOf(plugin_a::mono_rows)
 
 constexpr ModelProfile profile =
     SharedCommandProfile("plugin_e", &colour_print_modes, &mono_print_modes, {lut_entries, kLutEntryCount},
-                         {mode_data_resources, kModeDataResourceCount}, {weave_table_entries, kWeaveTableCount});
+                         {mode_data_resources, kModeDataResourceCount}, {weave_table_entries, kWeaveTableCount},
+                         gamma_difference_tables, kGammaDiffTableCount);
 }  // namespace plugin_e

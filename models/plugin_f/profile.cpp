@@ -1,4 +1,5 @@
 #include "plugin_f.h"
+#include "plugin_f_gamma_tables.h"
 #include "plugin_f_luts.h"
 
 namespace plugin_f {
@@ -18,5 +19,6 @@ const PRINT_MODE_TABLE mono_print_modes = plugin_a::TableOf(mono_rows);
 
 constexpr ModelProfile profile = plugin_e::SharedCommandProfile(
     "plugin_f", &colour_print_modes, &mono_print_modes, {lut_entries, kLutEntryCount},
-    {mode_data_resources, kModeDataResourceCount}, {weave_table_entries, kWeaveTableCount});
+    {mode_data_resources, kModeDataResourceCount}, {weave_table_entries, kWeaveTableCount},
+    gamma_difference_tables, kGammaDiffTableCount);
 }  // namespace plugin_f

@@ -9,6 +9,7 @@
 #include "alloc_probe.h"
 #include "chalftone.h"
 #include "plugin_a.h"
+#include "plugin_e.h"
 #include "test_support.h"
 
 using namespace httest;
@@ -139,6 +140,15 @@ TEST(CHalftone, TagList) {
     EXPECT_EQ(std::memcmp(copy, record, 10), 0);
     EXPECT_EQ(copy[10], form == 2 ? 0 : 0xFE);
     list = s.GetCmiMisc(nullptr, 0);
+  }
+  // A model with a table of the gamma's differences names it after the gamma.
+  {
+    Stage e(&p.init, &plugin_e::profile);
+    list = e.GetCmiMisc(nullptr, 220);
+    ASSERT_EQ(list->count, 2);
+    EXPECT_EQ(list->entries[1].tag, CM_TAG_GAMMA_DIFFERENCE);
+    EXPECT_EQ(list->entries[1].data, plugin_e::profile.gammaTables[1].difference);
+    EXPECT_EQ(e.GetCmiMisc(nullptr, 200)->count, 1);  // no table for 200: computed
   }
   // The page record's last word asks for the list even when it is empty.
   list = s.GetCmiMisc(nullptr, 0, 1);

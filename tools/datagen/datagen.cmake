@@ -36,3 +36,7 @@ function(libprt_generate out tool model what)
                      COMMENT "Generating the ${what} of ${model}" VERBATIM)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# The gamma-difference tables, from the colour module's own integer power.
+add_executable(gamma_table_gen ${_datagen}/gamma/main.cpp)
+target_link_libraries(gamma_table_gen PRIVATE prt_colour datagen_output)
