@@ -11,6 +11,7 @@
 #include "plugin_f.h"
 #include "spooler.h"
 #include "test_support.h"
+#include "zbcmd.h"
 #include "zbcmd_c.h"
 
 using cmdtest::Capture;
@@ -275,7 +276,11 @@ std::string Run(const SeqCase& c) {
     case REMOTE: cmd->SendStartDoc_RemoteCmd(); break;
     case END_PAGE: cmd->SendEndPageCmd(); break;
     case END_DOC: cmd->SendEndDocCmd(); break;
-    case GAP_FEED: cmd->SendGapFeed(c.gap); break;
+    case GAP_FEED: {
+      CPCommandConv conv;
+      plugin_c::SendGapFeed(conv, &spooler, c.gap);
+      break;
+    }
   }
   spooler.Flush();
   return cap.All();
@@ -443,6 +448,47 @@ TEST(SharedSequences, RemoteBlock) { RunTable(kRemote, std::size(kRemote)); }
 TEST(SharedSequences, EndOfPage) { RunTable(kEndPage, std::size(kEndPage)); }
 TEST(SharedSequences, EndOfDocument) { RunTable(kEndDoc, std::size(kEndDoc)); }
 TEST(SharedSequences, GapFeedTakesItsAmountFromTheCaller) { RunTable(kGapFeeds, std::size(kGapFeeds)); }
+
+// The start of document runs on the framework's printer-command object as well, with that object's own
+// remote block (as plugin_d sends it): the same bytes around it as from this code's object.
+TEST(SharedSequences, StartOfDocumentOnTheFrameworkObject) {
+  for (uint16_t mf1 : {0x1805, 0x1305, 0x4002}) {
+    SCOPED_TRACE(mf1);
+    TestModel m;
+    ShippedRow(m, mf1, 0x2D);
+    const ModelProfile* p = m.Profile(FixedTime);
+    tagPRTSTRUCT3 s = BaseJob();
+    s.exFlags = mf1 == 0x4002 ? 1 : 0;
+    Capture framework, own;
+    CTarnSpooler fs(0, Capture::Callback, &framework), os(0, Capture::Callback, &own);
+    ::CZBCmd object(&s, &fs, p);
+    plugin_c::StartDocInputs in{};
+    in.job = &object.Job();
+    in.modeFlags1 = static_cast<uint16_t>(object.GetModeData().modeFlags1);
+    in.modeFlags2 = static_cast<uint16_t>(object.GetModeData().modeFlags2);
+    in.dotSize = object.GetModeData().dotSize;
+    in.topAdjust = object.GetModeData().topAdjust;
+    in.bottomAdjust = object.GetModeData().bottomAdjust;
+    for (int i = 0; i < ::CPrinterCmd::kOptionBits; ++i)
+      in.options |= static_cast<uint32_t>(object.GetOptionBit(i)) << i;
+    in.weaveRequested = s.speedFlags & 1;
+    in.printerWeave = object.PrinterWeave();
+    CPCommandConv conv;
+    plugin_c::SendStartDocument(in, conv, &fs, [](void* o) { static_cast<::CZBCmd*>(o)->SendStartDoc_RemoteCmd(); },
+                                &object);
+    fs.Flush();
+    auto shared = Make(s, p, &os);
+    shared->SendStartDocCmd();
+    os.Flush();
+    // Apart from the remote blocks (each object's own) the bytes are the same.
+    const auto outside = [](const std::string& b) {
+      const size_t from = b.find(Hex(kSR)), to = b.find(Hex(kER), from);
+      return from == std::string::npos || to == std::string::npos ? b : b.substr(0, from) + b.substr(to + 4);
+    };
+    EXPECT_EQ(ToHex(outside(framework.All())), ToHex(outside(own.All())));
+    EXPECT_NE(framework.All().find(Hex(kSR)), std::string::npos);
+  }
+}
 
 }  // namespace
 

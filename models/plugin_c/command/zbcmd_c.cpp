@@ -5,6 +5,15 @@
 #include "zbcmd.h"
 
 namespace plugin_c {
+namespace {
+
+// Hands the first n bytes of the command buffer to the spooler.
+void Send(CPCommandConv& cmd, CTarnSpooler* spooler, int n) {
+  if (n < 0 || n > CPCommandConv::kBufferSize) throw kIllegalParameterException;
+  spooler->SendData(reinterpret_cast<const char*>(cmd.Buffer()), static_cast<unsigned>(n));
+}
+
+}  // namespace
 
 CZBCmd::CZBCmd(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler_, const ModelProfile* profile_)
     : CPrinterCmd(settings, spooler_, profile_) {}
@@ -13,89 +22,119 @@ CJobCommand* NewCommand(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler, co
   return new CZBCmd(settings, spooler, profile);
 }
 
-void CZBCmd::SendCom(int n) {
-  if (n < 0 || n > CPCommandConv::kBufferSize) throw kIllegalParameterException;
-  spooler->SendData(reinterpret_cast<const char*>(cmd.Buffer()), static_cast<unsigned>(n));
-}
+void CZBCmd::SendCom(int n) { Send(cmd, spooler, n); }
 
-void CZBCmd::SendPageLength() {
-  const int64_t length = ScaleY(job.paperLength);
-  SendCom(Mf1(11) ? cmd.SetPageLengthEx(Low32(length)) : cmd.SetPageLength(Low16(length)));
-}
 
-void CZBCmd::SendPageFormat(int64_t top, int64_t bottom) {
-  if (Mf1(11))
-    SendCom(cmd.SetPageFormatEx(Low32(top), Low32(bottom)));
-  else
-    SendCom(cmd.SetPageFormat(Low16(top), Low16(bottom)));
-}
+void SendStartDocument(const StartDocInputs& in, CPCommandConv& cmd, CTarnSpooler* spooler,
+                       void (*remoteBlock)(void* context), void* context) {
+  const tagPRTSTRUCT3& job = *in.job;
+  const auto mf1 = [&in](int bit) { return ((in.modeFlags1 >> bit) & 1) != 0; };
+  const auto mf2 = [&in](int bit) { return ((in.modeFlags2 >> bit) & 1) != 0; };
+  const auto opt = [&in](int bit) { return ((in.options >> bit) & 1) != 0; };
+  const auto send = [&cmd, spooler](int n) { Send(cmd, spooler, n); };
 
-void CZBCmd::SendStartDocCmd() {
   // Everything that can refuse the job is checked before the first byte leaves.
   const int32_t prtResY = job.prtRes.y;
   if (job.srcRes.x <= 0 || job.srcRes.y <= 0 || prtResY <= 0 || prtResY > 0xFFFF || job.prtRes.x <= 0 ||
       job.prtRes.x > 0xFFFF)
     throw kIllegalParameterException;
-  const bool roll = Opt(0);
+  const bool roll = opt(0);
   const RollOffset* rollOffset = nullptr;
-  const bool shortMove = Mf1(14) && Mf1(1) && !weaveRequested;
-  if (roll && (Mf1(15) || !Mf1(14) || shortMove)) {
+  const bool shortMove = mf1(14) && mf1(1) && !in.weaveRequested;
+  if (roll && (mf1(15) || !mf1(14) || shortMove)) {
     // Roll-paper offsets exist only for the resolutions of the offset table.
     rollOffset = FindRollOffset(job.srcRes.y);
     if (!rollOffset) throw kIllegalParameterException;
   }
-  if (!Mf1(10) && Mf1(2) && !profile->localTime) throw kIllegalParameterException;
-  scaleY10 = int64_t{prtResY} * 10 / job.srcRes.y;
-  scaleX10 = int64_t{prtResY} * 10 / job.srcRes.x;
-  const int64_t top = modeData.topAdjust, bottom = modeData.bottomAdjust;
-  const int64_t altTop = Opt(16) ? modeData.altTopAdjust : top;
-  const int64_t altBottom = Opt(16) ? modeData.altBottomAdjust : bottom;
+  const int64_t scaleY10 = int64_t{prtResY} * 10 / job.srcRes.y;  // 10 x printer y / source y resolution
+  const int64_t scaleX10 = int64_t{prtResY} * 10 / job.srcRes.x;  // 10 x printer y / source x resolution
+  const auto scaleY = [scaleY10](int64_t v) { return v * scaleY10 / 10; };
+  const int64_t top = in.topAdjust, bottom = in.bottomAdjust;
+  const int64_t altTop = opt(16) ? in.altTopAdjust : top;
+  const int64_t altBottom = opt(16) ? in.altBottomAdjust : bottom;
+  const auto pageLength = [&] {
+    const int64_t length = scaleY(job.paperLength);
+    send(mf1(11) ? cmd.SetPageLengthEx(Low32(length)) : cmd.SetPageLength(Low16(length)));
+  };
+  const auto pageFormat = [&](int64_t t, int64_t b) {
+    send(mf1(11) ? cmd.SetPageFormatEx(Low32(t), Low32(b)) : cmd.SetPageFormat(Low16(t), Low16(b)));
+  };
 
-  if (!Mf1(7)) spooler->SendEscape(SPOOL_ESC_START_DOC_BEGIN);
-  if (Mf2(2)) SendCom(cmd.SendD4OffMode());
-  SendCom(cmd.ResetPrinter());
-  SendCom(cmd.ResetPrinter());
-  if (!Mf1(10)) {
-    SendStartDoc_RemoteCmd();
-    if (Mf1(7)) SendCom(cmd.SendBlank(24));
+  if (!mf1(7)) spooler->SendEscape(SPOOL_ESC_START_DOC_BEGIN);
+  if (mf2(2)) send(cmd.SendD4OffMode());
+  send(cmd.ResetPrinter());
+  send(cmd.ResetPrinter());
+  if (!mf1(10)) {
+    remoteBlock(context);
+    if (mf1(7)) send(cmd.SendBlank(24));
   }
-  SendCom(cmd.SetGraphicsMode());
-  if (Mf1(11))
-    SendCom(cmd.SetUnitEx(static_cast<uint16_t>(prtResY), static_cast<uint16_t>(job.prtRes.x)));
+  send(cmd.SetGraphicsMode());
+  if (mf1(11))
+    send(cmd.SetUnitEx(static_cast<uint16_t>(prtResY), static_cast<uint16_t>(job.prtRes.x)));
   else
-    SendCom(cmd.SetUnit(static_cast<unsigned char>(3600 / prtResY)));
-  SendCom(cmd.SelectUnidir(bidirectional ? 0 : 1));
-  if (!Mf1(15)) SendCom(cmd.SelectPrinterZB(static_cast<unsigned char>(printerWeave)));
-  if (!Mf1(8) && !Mf1(15)) SendCom(cmd.SelectBin(job.bin == 2 ? 0x32 : job.bin == 8 ? 0x46 : 0x31));
-  if (!Mf1(15) && modeData.dotSize != 0) {
-    const auto dot = static_cast<unsigned short>(modeData.dotSize);
-    SendCom(Mf1(11) ? cmd.SelectDotsizeEx(dot) : cmd.SelectDotsize(dot));
+    send(cmd.SetUnit(static_cast<unsigned char>(3600 / prtResY)));
+  send(cmd.SelectUnidir(in.bidirectional ? 0 : 1));
+  if (!mf1(15)) send(cmd.SelectPrinterZB(static_cast<unsigned char>(in.printerWeave)));
+  if (!mf1(8) && !mf1(15)) send(cmd.SelectBin(job.bin == 2 ? 0x32 : job.bin == 8 ? 0x46 : 0x31));
+  if (!mf1(15) && in.dotSize != 0) {
+    const auto dot = static_cast<unsigned short>(in.dotSize);
+    send(mf1(11) ? cmd.SelectDotsizeEx(dot) : cmd.SelectDotsize(dot));
   }
-  SendPageLength();
+  pageLength();
 
-  const int64_t printLength = Opt(4) ? job.printAreaLength2 : job.printAreaLength;
-  if (roll && Mf1(15)) {
-    SendPageFormat(ScaleY(rollOffset->top) - top, ScaleY(printLength) + bottom);
+  const int64_t printLength = opt(4) ? job.printAreaLength2 : job.printAreaLength;
+  if (roll && mf1(15)) {
+    pageFormat(scaleY(rollOffset->top) - top, scaleY(printLength) + bottom);
   } else if (roll) {
-    SendPageFormat(0, ScaleY(printLength));
-    if (!Mf1(14) || shortMove) {
-      const int64_t u = Mf1(14) ? rollOffset->top : rollOffset->relMove;
-      SendCom(cmd.SetRelVPos(Low16(ScaleY(u) - top)));
-      SendPageLength();
+    pageFormat(0, scaleY(printLength));
+    if (!mf1(14) || shortMove) {
+      const int64_t u = mf1(14) ? rollOffset->top : rollOffset->relMove;
+      send(cmd.SetRelVPos(Low16(scaleY(u) - top)));
+      pageLength();
     }
   } else {
-    SendPageFormat(ScaleY(job.topMargin) - altTop, ScaleY(int64_t{job.topMargin} + printLength) + altBottom);
+    pageFormat(scaleY(job.topMargin) - altTop, scaleY(int64_t{job.topMargin} + printLength) + altBottom);
   }
-  if (Mf1(12))
-    SendCom(cmd.SetPaperDimension(Low32(job.paperWidth * scaleX10 / 10), Low32(ScaleY(job.paperLength))));
-  if (Mf2(1)) SendCom(cmd.SelectPrintSpeed(2));
-  if (job.prtFormat == 0) SendCom(Mf2(0) ? cmd.SelectMonoMode(1) : cmd.SelectColor(CPCommandConv::PlaneToColor(3)));
-  if (Mf1(7)) {
-    SendCom(cmd.SendESC());
-    SendCom(cmd.SendBlank(27));
+  if (mf1(12)) send(cmd.SetPaperDimension(Low32(job.paperWidth * scaleX10 / 10), Low32(scaleY(job.paperLength))));
+  if (mf2(1)) send(cmd.SelectPrintSpeed(2));
+  if (job.prtFormat == 0) send(mf2(0) ? cmd.SelectMonoMode(1) : cmd.SelectColor(CPCommandConv::PlaneToColor(3)));
+  if (mf1(7)) {
+    send(cmd.SendESC());
+    send(cmd.SendBlank(27));
   } else {
     spooler->SendEscape(SPOOL_ESC_START_DOC_END);
   }
+}
+
+void SendGapFeed(CPCommandConv& cmd, CTarnSpooler* spooler, int32_t amount) {
+  if (static_cast<uint32_t>(amount) <= 255) {
+    Send(cmd, spooler, cmd.SetLineSpacing(static_cast<unsigned char>(amount)));
+    Send(cmd, spooler, cmd.LineFeed());
+    Send(cmd, spooler, cmd.SetLineSpacing(60));
+  } else {
+    Send(cmd, spooler, cmd.LineFeed());
+    Send(cmd, spooler, cmd.LineFeed());
+  }
+}
+
+void CZBCmd::SendStartDocCmd() {
+  // The time stamp needs a clock; refused before the first byte leaves.
+  if (!Mf1(10) && Mf1(2) && !profile->localTime) throw kIllegalParameterException;
+  StartDocInputs in{};
+  in.job = &job;
+  in.modeFlags1 = static_cast<uint16_t>(modeData.modeFlags1);
+  in.modeFlags2 = static_cast<uint16_t>(modeData.modeFlags2);
+  in.dotSize = modeData.dotSize;
+  in.topAdjust = modeData.topAdjust;
+  in.bottomAdjust = modeData.bottomAdjust;
+  in.altTopAdjust = modeData.altTopAdjust;
+  in.altBottomAdjust = modeData.altBottomAdjust;
+  for (int i = 0; i < kOptionBits; ++i) in.options |= static_cast<uint32_t>(option[i] != 0) << i;
+  in.weaveRequested = weaveRequested;
+  in.bidirectional = bidirectional;
+  in.printerWeave = printerWeave;
+  SendStartDocument(in, cmd, spooler, [](void* self) { static_cast<CZBCmd*>(self)->SendStartDoc_RemoteCmd(); },
+                    this);
 }
 
 void CZBCmd::SendStartDoc_RemoteCmd() {
@@ -169,17 +208,6 @@ void CZBCmd::SendStartDoc_RemoteCmd() {
 
 void CZBCmd::SendStartPageCmd() {}
 
-void CZBCmd::SendGapFeed(int32_t amount) {
-  if (static_cast<uint32_t>(amount) <= 255) {
-    SendCom(cmd.SetLineSpacing(static_cast<unsigned char>(amount)));
-    SendCom(cmd.LineFeed());
-    SendCom(cmd.SetLineSpacing(60));
-  } else {
-    SendCom(cmd.LineFeed());
-    SendCom(cmd.LineFeed());
-  }
-}
-
 void CZBCmd::SendEndPageCmd() {
   const bool roll = Opt(0);
   const bool bannerRoll = roll && Mf1(14) && Mf1(5);
@@ -195,7 +223,7 @@ void CZBCmd::SendEndPageCmd() {
   }
   if (abortFlag && bannerRoll) {
     spooler->SendEscape(SPOOL_ESC_END_PAGE_BEGIN);
-    SendGapFeed(gapFeed);
+    SendGapFeed(cmd, spooler, gapFeed);
     spooler->SendEscape(SPOOL_ESC_END_PAGE_END);
     return;
   }
@@ -210,7 +238,7 @@ void CZBCmd::SendEndPageCmd() {
     SendCom(cmd.FormFeed());
   } else if (bannerRoll) {
     if (Opt(11))
-      SendGapFeed(gapFeed);
+      SendGapFeed(cmd, spooler, gapFeed);
     else
       SendCom(cmd.FormFeed());
   }
