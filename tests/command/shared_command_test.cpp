@@ -118,6 +118,21 @@ TEST(SharedMechSeq, OtherFeedTypesSendNothing) {
   EXPECT_EQ(gap, -1);
 }
 
+TEST(SharedMechSeq, FeedSpeedOfTheThreeValueDecision) {
+  const struct {
+    int type, x, y, dot, weave, expected;
+  } cases[] = {
+      {102, 120, 120, 2, 0, 3},  {102, 360, 360, 2, 1, 1},   {102, 360, 360, 15, 0, 3}, {102, 360, 360, 16, 0, 2},
+      {102, 720, 720, 16, 1, 0}, {100, 180, 180, 16, 1, 3},  {100, 120, 120, 2, 0, 3},  {100, 360, 360, 2, 0, 2},
+      {101, 1440, 720, 15, 1, 1}, {101, 2880, 720, 16, 1, 3}, {21, 360, 360, 16, 1, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plugin_c::GetFeedSpeed(static_cast<uint16_t>(c.type), tagPOINT{c.x, c.y}, static_cast<uint16_t>(c.dot),
+                                     c.weave),
+              c.expected)
+        << c.type << " " << c.x << "x" << c.y << " dot " << c.dot << " weave " << c.weave;
+}
+
 // ---- Constructor.
 
 void ShippedRow(TestModel& m, uint16_t mf1 = 0x1805, uint16_t mf2 = 0x2C, int16_t feed = 21, int16_t top = 0) {

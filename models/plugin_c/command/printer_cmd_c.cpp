@@ -122,6 +122,16 @@ void GetSNParam(const tagPRTSNSETSTRUCT* in, int* value) {
 
 void GetSNParam_Gap(const tagPRTSNSETSTRUCT*, int* value) { *value = -1; }
 
+int GetFeedSpeed(uint16_t type, tagPOINT res, uint16_t dotSize, int weave) {
+  if (type == 102) {
+    if (res.x == 120) return 3;
+    if (res.x == 360 && res.y == 360) return weave ? 1 : dotSize < 16 ? 3 : 2;
+    return 0;
+  }
+  if (type == 100 && res.x == 180) return 3;
+  return ::GetFeedSpeed(type, res, dotSize, weave);
+}
+
 int CPrinterCmd::GetNumPlane(int colourType) { return colourType == 4 ? 7 : ::CPrinterCmd::GetNumPlane(colourType); }
 
 CPrinterCmd::CPrinterCmd(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler_, const ModelProfile* profile_)
@@ -167,6 +177,7 @@ CPrinterCmd::CPrinterCmd(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler_, 
   } else if (Mf1(13)) {
     const ::tagPRTSNSETSTRUCT f = FrameworkInput(sn);
     ::GetSNParam(profile, &f, &mechSeq[0], &mechSeq[1], &mechSeq[2]);
+    mechSeq[2] = plugin_c::GetFeedSpeed(f.feedSeqType, job.prtRes, f.dotSize, weaveRequested);
   } else {
     GetSNParam(&sn, &mechSeq[0]);
     if (Mf1(0) && Mf2(4)) GetSNParam_Gap(&sn, &mechSeq[1]);

@@ -59,6 +59,9 @@ enum : int {
 void GetSNParam(const tagPRTSNSETSTRUCT* in, int* value);
 // The gap-sequence value: -1 for every feed type these models use.
 void GetSNParam_Gap(const tagPRTSNSETSTRUCT* in, int* value);
+// The feed-speed value of the three-value decision: the framework's, and type 102 (120 dpi: 3; 360 x 360:
+// 1 with weave, else 3 below dot size 16 and 2 from 16 up; others 0) and type 100 at 180 dpi (3).
+int GetFeedSpeed(uint16_t type, tagPOINT resolution, uint16_t dotSize, int weave);
 
 class CPrinterCmd : public CJobCommand {
  public:
