@@ -5,7 +5,8 @@
 #     [WEAVE_SOURCES file...]  its committed weave tables
 #     [GENERATE what...]       more data made at build time: lut_index (its LUT index text), mode_tables
 #                              (its printer-mode data and weave tables), weave_masks (the weave dot-mask
-#                              tables, which every model carries; one model makes them, the others share them)
+#                              tables, which every model carries; one model makes them, the others share them),
+#                              gamma (the gamma-difference tables its colour matching reads)
 #     [SHARES model...])       the deliverables whose data it names
 #
 # Every model's colour tables, threshold matrices and dot-size tables are generated (tools/datagen), each
@@ -31,6 +32,10 @@ function(libprt_add_model name)
     list(GET modes 1 weave_data)
     list(REMOVE_AT modes 1)
     list(APPEND model_data ${modes})
+  endif()
+  if(gamma IN_LIST M_GENERATE)
+    libprt_generate(gamma gamma_table_gen ${name} "gamma-difference tables" gamma_tables.cpp gamma_tables.h)
+    list(APPEND model_data ${gamma})
   endif()
   if(weave_masks IN_LIST M_GENERATE)
     libprt_generate(masks weave_masks_gen ${name} "weave dot-mask tables" weave_masks.cpp weave_masks.h)

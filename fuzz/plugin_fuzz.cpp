@@ -9,7 +9,8 @@
 // model's exports are the framework's entry points bound to its profile, as its deliverable binds them.
 //
 // Input, read front to back (a missing byte reads as 0):
-//   u8  flags: bit 0 every allocation from the refused one on fails too; bit 1 plugin_h, else plugin_a
+//   u8  flags: bit 0 every allocation from the refused one on fails too; bits 1-2 the model: plugin_a,
+//       plugin_h, plugin_e, plugin_f
 //   u16 allocation to refuse, modulo 1024 (0 none)     u16 write to refuse, modulo 256 (0 none)
 //   u8  job pick: below 0x80 a print-mode row (bit 0: mono table; then u8 row, u8 media size),
 //       else one u8 keyword choice for each of the eight keywords (see Keyword)
@@ -31,7 +32,10 @@
 #include "fault_hook.h"
 #include "libprt.h"
 #include "plugin_a.h"
+#include "plugin_e.h"
+#include "plugin_f.h"
 #include "plugin_h.h"
+#include "../tests/e2e/time_stamps.h"
 
 // The host's clock, which the plug-ins import.
 extern "C" void GetLocalTime(LIBPRT_LOCALTIME* t) { *t = LIBPRT_LOCALTIME{2026, 12, 1, 14, 9, 30, 0, 0}; }
@@ -56,6 +60,8 @@ struct Model {
 const Model kModels[] = {
     {plugin_a::colour_print_modes, plugin_a::mono_print_modes, plugin_a::profile},
     {plugin_h::colour_print_modes, plugin_h::mono_print_modes, plugin_h::profile},
+    {plugin_e::colour_print_modes, plugin_e::mono_print_modes, plugin_e::profile},
+    {plugin_f::colour_print_modes, plugin_f::mono_print_modes, plugin_f::profile},
 };
 
 struct Reader {
@@ -157,7 +163,7 @@ Outcome Run(const uint8_t* data, size_t size, Sink& sink, bool refuse) {
   Outcome o;
   Reader in{data, size};
   const uint8_t flags = in.U8();
-  const Model& m = kModels[(flags >> 1) & 1];
+  const Model& m = kModels[(flags >> 1) & 3];
   // A job makes a few hundred allocations and writes: most indexes land inside it.
   const long allocAt = in.U16() % 1024;
   sink.failAt = in.U16() % 256;
@@ -290,7 +296,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (o.allocAt != 0 && !sink.failed && !reported && PrtFaultAllocations() >= o.allocAt) {
     Sink clean;
     Run(data, size, clean, false);
-    if (!clean.failed && clean.bytes != sink.bytes) Fault("a refused allocation changed the stream unreported");
+    if (!clean.failed && MaskTimeStamps(clean.bytes) != MaskTimeStamps(sink.bytes))
+      Fault("a refused allocation changed the stream unreported");
   }
   PrtFaultReset();
   return 0;

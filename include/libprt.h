@@ -58,6 +58,23 @@ typedef struct LIBPRT_BAND {
   unsigned char* pixels;
 } LIBPRT_BAND;
 
+/* One attribute byte per pixel of a band: lines `stride` bytes apart; a stride of 0 gives the whole band
+   the attribute of the first byte. */
+typedef struct LIBPRT_ATTR_BITMAP {
+  int32_t stride;
+  unsigned char* pixels;
+} LIBPRT_ATTR_BITMAP;
+
+/* A band with its attribute plane, for libprt_out_at. Without an attribute record the band goes on
+   without attributes. */
+typedef struct LIBPRT_ATTR_BAND {
+  int32_t width;  /* pixels per line */
+  int32_t stride; /* bytes from one line to the next */
+  int32_t lines;
+  unsigned char* pixels;
+  const LIBPRT_ATTR_BITMAP* attributes;
+} LIBPRT_ATTR_BAND;
+
 /* Opaque job handle. */
 typedef struct LIBPRT_HANDLE LIBPRT_HANDLE;
 
@@ -77,6 +94,9 @@ LIBPRT_API int libprt_init(LIBPRT_HANDLE** handle, const LIBPRT_JOB_PARAM* job);
 LIBPRT_API int libprt_page_init(LIBPRT_HANDLE* handle, const LIBPRT_PAGE_PARAM* page);
 LIBPRT_API int libprt_out(LIBPRT_HANDLE* handle, const LIBPRT_BAND* band);
 LIBPRT_API int libprt_page_end(LIBPRT_HANDLE* handle, int abort);
+/* libprt_out with an attribute plane (photo or graphics per pixel, read on colour mode AUTO); exported by
+   the plug-ins that take one. */
+LIBPRT_API int libprt_out_at(LIBPRT_HANDLE* handle, const LIBPRT_ATTR_BAND* band);
 LIBPRT_API int libprt_end(LIBPRT_HANDLE* handle);
 
 /* Provided by the host for plug-ins that import it (plugin_a, plugin_h). */

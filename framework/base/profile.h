@@ -15,6 +15,8 @@ struct tagUZBINITSTRUCT;
 struct ZB_HOST_REC;
 struct ZB_INIT_REC;
 struct ZB_OPS;
+class CJobCommand;
+class CTarnSpooler;
 struct tagBANDBMP;
 struct tagHTSTRUCT3;
 struct tagOPTION;
@@ -68,6 +70,12 @@ struct RESOURCE_ENTRY {
   int id;
   const void* data;
   uint32_t size; // bytes
+};
+
+// For one gamma, the difference its tone curve makes at each level, as constant data.
+struct GAMMA_DIFF_TABLE {
+  int32_t gamma;  // percent
+  const int16_t* difference;  // 256 levels
 };
 
 struct RESOURCE_DIR {
@@ -156,6 +164,9 @@ struct ModelProfile {
   RESOURCE_DIR modeData;         // printer-mode data (Res_Get)
   RESOURCE_DIR weaveTables;      // weave tables (ZB_GetResource)
   RESOURCE_ENTRY halftoneHeader; // resource 2001
+  // Gamma-difference tables the colour matching reads instead of computing them; none: it computes.
+  const GAMMA_DIFF_TABLE* gammaTables;
+  int gammaTableCount;
 
   // ---- Behaviour switches: where models of the family act differently on the same data.
   // A 1440-dpi row stays at 1440 on the tractor (bin 259) source instead of dropping to 720.
@@ -168,6 +179,12 @@ struct ModelProfile {
   // The start of document asks for duplex printing on option bit 12 alone; otherwise option bit 13
   // (set) withholds it.
   bool duplexWhateverOptionBit13;
+  // Gamma of every page's colour matching (percent); 0: none.
+  int pageGamma;
+  // The highest media type code the output module maps to a paper type of the weave engine; 0: 31.
+  int lastMediaCode;
+  // The page end closes the weave engine even when its flushing write failed (the page still fails).
+  bool closesEngineAfterFailedFlush;
 
   // ---- Engines: which halftoning and weaving run the pages.
   // Halftone kernels by dispatch slot on the framework's halftone engine; null: its first-generation set.
@@ -180,4 +197,7 @@ struct ModelProfile {
   const ZB_OPS* weaveOps;
   // The model's own keyword look-up and job object behind the exports; null: the framework's.
   const JOB_ENTRY_TABLE* jobEntry;
+  // Makes the job's printer-command object (throwing a constant message when the job has no printer
+  // mode); null: the framework's command object.
+  CJobCommand* (*newCommand)(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler, const ModelProfile* profile);
 };

@@ -125,4 +125,5 @@ struct tagHTINITSTRUCT {
   CTarnBuffer* buffer;
   tagHTSTRUCT3* page;
   COutModule* output;
+  int32_t converterMode;  // 1: the pixel converters run the colour pre-pass
 };

@@ -1,5 +1,7 @@
 #include "service.h"
 
+#include <ctime>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -165,3 +167,17 @@ void* PrtObject::operator new(std::size_t size) {
 }
 
 void PrtObject::operator delete(void* block) noexcept { Mem_Free(block); }
+
+void SystemLocalTime(LIBPRT_LOCALTIME* t) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  *t = LIBPRT_LOCALTIME{};
+  if (!localtime_r(&now, &local)) return;
+  t->year = static_cast<uint16_t>(local.tm_year + 1900);
+  t->month = static_cast<uint16_t>(local.tm_mon + 1);
+  t->dayOfWeek = static_cast<uint16_t>(local.tm_wday);
+  t->day = static_cast<uint16_t>(local.tm_mday);
+  t->hour = static_cast<uint16_t>(local.tm_hour);
+  t->minute = static_cast<uint16_t>(local.tm_min);
+  t->second = static_cast<uint16_t>(local.tm_sec);
+}

@@ -54,6 +54,10 @@ int ZB_UniKOVR(ZB_HOST_REC* host, int command, char* data, unsigned length, int 
 
 }  // extern "C"
 
+// The system clock in local time, for the models that read it themselves: year in four digits, month
+// 1..12, weekday 0 = Sunday, milliseconds 0.
+void SystemLocalTime(LIBPRT_LOCALTIME* time);
+
 // Weave-engine output commands that the gate treats specially.
 enum { ZB_CMD_NONE = 2, ZB_CMD_FORM_FEED = 11, ZB_CMD_CARRIAGE_RETURN = 12 };
 

@@ -5,14 +5,16 @@
 #include "messages.h"
 
 CTarnBuffer::CTarnBuffer(int numPlane_, int bitsPerPixel_, unsigned long srcMarginX_,
-                         unsigned long srcPrintAreaX_, tagPOINT srcRes_, tagPOINT prtRes_)
+                         unsigned long srcPrintAreaX_, tagPOINT srcRes_, tagPOINT prtRes_, int lineCount_,
+                         int allocate)
     : srcRes(srcRes_),
       prtRes(prtRes_),
       numPlane(numPlane_),
       bitsPerPixel(bitsPerPixel_),
       srcMarginX(static_cast<unsigned>(srcMarginX_)),
-      srcPrintAreaX(static_cast<unsigned>(srcPrintAreaX_)) {
-  if (numPlane < 1 || srcPrintAreaX == 0) throw kIllegalParameterException;
+      srcPrintAreaX(static_cast<unsigned>(srcPrintAreaX_)),
+      lineCount(lineCount_) {
+  if (numPlane < 1 || srcPrintAreaX == 0 || lineCount < 1) throw kIllegalParameterException;
   // A resolution of 0 or less has no conversion; a dot of more than 8 bits fits no packing.
   if (srcRes.x <= 0 || srcRes.y <= 0 || prtRes.x <= 0 || prtRes.y <= 0 || bitsPerPixel < 1 ||
       bitsPerPixel > 8)
@@ -31,13 +33,17 @@ CTarnBuffer::CTarnBuffer(int numPlane_, int bitsPerPixel_, unsigned long srcMarg
   // Keep the byte count of the whole line inside what the allocator can hand out.
   unsigned long long bits = static_cast<unsigned long long>(planeWidth) * static_cast<unsigned>(bitsPerPixel);
   unsigned long long bytes = (bits + 7) / 8;
-  if (bytes * static_cast<unsigned>(numPlane) > static_cast<unsigned long long>(INT_MAX))
+  if (bytes * static_cast<unsigned>(numPlane) * static_cast<unsigned>(lineCount) >
+      static_cast<unsigned long long>(INT_MAX))
     throw kMemoryAllocationException;
   planeBits = static_cast<unsigned>(bits);
   planeBytes = static_cast<unsigned>(bytes);
   leftPad = planeOffset * static_cast<unsigned>(bitsPerPixel);
   rightPad = 8 * planeBytes - planeBits;
-  total = planeBytes * static_cast<unsigned>(numPlane);
+  // Without storage the buffer only describes the geometry.
+  if (allocate == 0) return;
+  lineSize = planeBytes * static_cast<unsigned>(numPlane);
+  total = lineSize * static_cast<unsigned>(lineCount);
   line = static_cast<unsigned char*>(Mem_Alloc(static_cast<int>(total)));
   if (!line) throw kMemoryAllocationException;
 }
@@ -46,7 +52,9 @@ CTarnBuffer::~CTarnBuffer() {
   if (line) Mem_Free(line);
 }
 
-void CTarnBuffer::ClearBuffer() { Mem_Zero(line, static_cast<int>(total)); }
+void CTarnBuffer::ClearBuffer() {
+  if (line) Mem_Zero(line, static_cast<int>(total));
+}
 
 void CTarnBuffer::SetHConversion(long src, long prt) {
   if (src > prt) {

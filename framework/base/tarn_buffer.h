@@ -1,5 +1,5 @@
-// One halftoned raster line of every ink plane at printer resolution; also where the job's geometry
-// turns from source pixels into printer dots.
+// Halftoned raster lines of every ink plane at printer resolution (the job keeps one line); also where
+// the job's geometry turns from source pixels into printer dots.
 #pragma once
 #include "records.h"
 #include "service.h"
@@ -7,7 +7,7 @@
 class CTarnBuffer : public PrtObject {
  public:
   CTarnBuffer(int numPlane, int bitsPerPixel, unsigned long srcMarginX, unsigned long srcPrintAreaX,
-              tagPOINT srcRes, tagPOINT prtRes);
+              tagPOINT srcRes, tagPOINT prtRes, int lineCount = 1, int allocate = 1);
   virtual ~CTarnBuffer();
   CTarnBuffer(const CTarnBuffer&) = delete;
   CTarnBuffer& operator=(const CTarnBuffer&) = delete;
@@ -35,6 +35,12 @@ class CTarnBuffer : public PrtObject {
   unsigned GetBufPlaneWidth() const { return planeBits; }
   unsigned GetBufPlaneWidthBytes() const { return planeBytes; }
   unsigned char* GetBuffer() const { return line; }
+  // Plane row `index` counted through the whole buffer (line l, plane k: l x planes + k).
+  unsigned char* GetBuffer(unsigned long index) const { return line ? line + index * planeBytes : nullptr; }
+  int GetLineNum() const { return lineCount; }
+  // Bytes of one line of every plane, and of the whole buffer; 0 when it was built without storage.
+  unsigned GetLineSize() const { return lineSize; }
+  unsigned GetTotalSize() const { return total; }
 
  private:
   tagPOINT srcRes;
@@ -43,6 +49,7 @@ class CTarnBuffer : public PrtObject {
   int bitsPerPixel;
   unsigned srcMarginX;
   unsigned srcPrintAreaX;
+  int lineCount;
   int hconv = 0;
   int ratio = 1;
   int fdetail = 0;
@@ -54,6 +61,7 @@ class CTarnBuffer : public PrtObject {
   unsigned rightPad = 0;
   unsigned planeBits = 0;
   unsigned planeBytes = 0;
+  unsigned lineSize = 0;
   unsigned total = 0;
   unsigned char* line = nullptr;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kDefaultGamma = 150;
+constexpr int32_t kDefaultGamma = CM_DEFAULT_GAMMA;
 
 int64_t clamp255(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 int32_t clamp255i(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
@@ -145,6 +145,7 @@ int32_t PreviewNew(const CMM_INFO* cmm, const int32_t* enhance_level, int32_t la
   if (!cmm || !model) return CM_ERR_PARAM;
   int32_t gamma = kDefaultGamma;
   const uint8_t* curves = nullptr;
+  const int16_t* difference = nullptr;  // the gamma's, when the model gives it as a table
   void* handle = MemAlloc(sizeof(PREVIEW_STRUCT), 0);
   if (!handle) return CM_ERR_ALLOC;
   auto* p = static_cast<PREVIEW_STRUCT*>(MemLock(handle));
@@ -166,6 +167,7 @@ int32_t PreviewNew(const CMM_INFO* cmm, const int32_t* enhance_level, int32_t la
     const auto* g = static_cast<const int32_t*>(cmGetTagPointer(CM_TAG_GAMMA, cmm->tag_list));
     gamma = (g && *g != 0) ? *g : kDefaultGamma;
     curves = static_cast<const uint8_t*>(cmGetTagPointer(CM_TAG_RGB_CURVES, cmm->tag_list));
+    difference = static_cast<const int16_t*>(cmGetTagPointer(CM_TAG_GAMMA_DIFFERENCE, cmm->tag_list));
   }
   if (cmm->mode != 0 || !inRange(cmm->brightness) || !inRange(cmm->contrast) || !inRange(cmm->saturation) ||
       !inRange(cmm->red_offset) || !inRange(cmm->green_offset) || !inRange(cmm->blue_offset))
@@ -176,7 +178,9 @@ int32_t PreviewNew(const CMM_INFO* cmm, const int32_t* enhance_level, int32_t la
   int64_t t[256];
   cmToneTable(cmm->brightness, cmm->contrast, t);
   for (int i = 0; i < 256; ++i) {
-    const int64_t d = gamma != kDefaultGamma ? IPower(i, gamma) - IPower(i, kDefaultGamma) : 0;
+    const int64_t d = gamma == kDefaultGamma ? 0
+                      : difference           ? difference[i]
+                                             : IPower(i, gamma) - IPower(i, kDefaultGamma);
     p->red_table[i] = static_cast<int32_t>(clamp255(t[i] + cmm->red_offset + d));
     p->green_table[i] = static_cast<int32_t>(clamp255(t[i] + cmm->green_offset + d));
     p->blue_table[i] = static_cast<int32_t>(clamp255(t[i] + cmm->blue_offset + d));

@@ -23,7 +23,8 @@ enum {
 
 // Tags of the CMM_INFO tag list.
 enum {
-  CM_TAG_GAMMA = 1,          // int32 gamma in percent
+  CM_TAG_GAMMA = 1,          // int32 gamma in percent; CM_DEFAULT_GAMMA without
+  CM_TAG_GAMMA_DIFFERENCE = 2,  // int16[256]: the gamma's difference from CM_DEFAULT_GAMMA at each level
   CM_TAG_RGB_CURVES = 256,   // three 256-byte curves R, G, B
   CM_TAG_TONE_CURVE = 257,   // TONE_CURVE_CMYK_TAG
   CM_TAG_CALIBRATION = 512,  // calibration block "CW:" key values FE FF
@@ -33,6 +34,9 @@ enum {
 enum { CM_DOC_PHOTO = 0, CM_DOC_GRAPH = 2, CM_DOC_NONE = 4, CM_DOC_BASE = 4 };
 // Halftone methods: positions in the index text's halftone-name line.
 enum { CM_HT_NONE = 0, CM_HT_ED = 1, CM_HT_DA = 2, CM_HT_DB = 3 };
+
+// The gamma of the preview model's tone tables when the tag list names none.
+enum { CM_DEFAULT_GAMMA = 150 };
 
 typedef struct CM_TAG_ENTRY {
   int32_t tag;

@@ -53,3 +53,17 @@ ModeTable GetModeTable(const ModelProfile* profile, int id);
 // the table names. Throws "Load Resource Exception" when the table is missing or does not list the
 // media type, "Illegal Parameter Exception" when it is wider than `capacity` or names a slot outside it.
 void GetM1MediaTable(const ModelProfile* profile, int id, int mediaType, int capacity, int* destination);
+
+// The 1-based 10002 row of a job: through the wildcard index (10007/10008) when the model has one and it
+// matches, else through the resolution pairs (10003) and the index table (10001); -1 when none names one.
+int FindModeRow(const ModelProfile* profile, tagPOINT resolution, int mediaType, int prtFormat, int weave, int bit1,
+                int bitsPerDot);
+int GetModeDataIndexEx(const ModelProfile* profile, tagPOINT resolution, int mediaType, int prtFormat, int weave,
+                       int bit1, int bitsPerDot);
+int GetResIndex(const ModelProfile* profile, tagPOINT resolution);
+int GetModeDataIndex(const ModelProfile* profile, int weave, int bit1, int mediaType, int pair);
+// Copies up to `capacity` values of 10002 row `row` (1-based) of the job's block (mono, colour) and
+// returns how many: the row's width when it is narrower. 0 without the table or for row 0.
+int ModeRowWords(const ModelProfile* profile, int prtFormat, int row, int capacity, int16_t* out);
+// The feed-sequence type (10004); 0 when the model has none.
+int GetFeedSeqData(const ModelProfile* profile, short* out);

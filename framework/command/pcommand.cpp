@@ -69,6 +69,7 @@ int CPCommandConv::SetRelFineHPos(unsigned short n) { return Writer(buf).paren('
 int CPCommandConv::CarriageReturn() { return Writer(buf).b(0x0D).count(); }
 int CPCommandConv::FormFeed() { return Writer(buf).b(0x0C).count(); }
 int CPCommandConv::LineFeed() { return Writer(buf).b(0x0A).count(); }
+int CPCommandConv::SetLineSpacing(unsigned char n) { return Writer(buf).b(ESC).b('+').b(n).count(); }
 int CPCommandConv::SetAbsHPos(unsigned short n) { return Writer(buf).b(ESC).b('$').w16(n).count(); }
 int CPCommandConv::SetRelHPos(unsigned short n) { return Writer(buf).b(ESC).b('\\').w16(n).count(); }
 int CPCommandConv::SetAbsVPos(unsigned short n) { return Writer(buf).paren('V', 2).w16(n).count(); }

@@ -29,6 +29,8 @@ class CPCommandConv {
   int CarriageReturn();
   int FormFeed();
   int LineFeed();
+  // Line spacing of the following line feeds, in 1/360 inch: ESC + n.
+  int SetLineSpacing(unsigned char n);
   int SetAbsHPos(unsigned short n);
   int SetRelHPos(unsigned short n);
   int SetAbsVPos(unsigned short n);

@@ -3,6 +3,7 @@
 // printer-mode data and chooses the mechanism-sequence values and dry times. The sequences of the
 // derived class only carry those decisions out.
 #pragma once
+#include "job_command.h"
 #include "mechseq.h"
 #include "mode_data.h"
 #include "profile.h"
@@ -11,7 +12,7 @@
 
 class CTarnSpooler;
 
-class CPrinterCmd : public PrtObject {
+class CPrinterCmd : public CJobCommand {
  public:
   static constexpr int kOptionBits = 14;
   static constexpr int kMechSeqValues = 6;
@@ -19,19 +20,16 @@ class CPrinterCmd : public PrtObject {
 
   // Throws "Illegal Parameter Exception" or "Load Resource Exception" when the job has no printer mode.
   CPrinterCmd(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler, const ModelProfile* profile);
-  virtual ~CPrinterCmd() = default;
+  ~CPrinterCmd() override = default;
   CPrinterCmd(const CPrinterCmd&) = delete;
   CPrinterCmd& operator=(const CPrinterCmd&) = delete;
 
-  virtual void SendStartDocCmd() = 0;
-  virtual void SendStartPageCmd() = 0;
-  virtual void SendEndPageCmd() = 0;
-  virtual void SendEndDocCmd() = 0;
-
   // Planes of a printer format: 0 -> 1, 1 -> 4, 2 -> 3, 3 -> 6, any other -> 0.
   static int GetNumPlane(int colourType);
-  int GetNumPlane() const { return planeCount; }
-  int GetOptionBit(int bit) const { return bit >= 0 && bit < kOptionBits ? option[bit] : 0; }
+  int GetNumPlane() const override { return planeCount; }
+  int ModeWeave() const override { return modeData.weave; }
+  uint16_t ModeFlags1() const override { return static_cast<uint16_t>(modeData.modeFlags1); }
+  int GetOptionBit(int bit) const override { return bit >= 0 && bit < kOptionBits ? option[bit] : 0; }
   const tagMODEDATASTRUCT& GetModeData() const { return modeData; }
   int GetMechSeqValue(int i) const { return i >= 0 && i < kMechSeqValues ? mechSeq[i] : -1; }
   int GetDryTime(int i) const { return i >= 0 && i < kDryTimes ? dryTime[i] : -1; }
@@ -39,7 +37,7 @@ class CPrinterCmd : public PrtObject {
   int ExtendedCommands() const { return extendedCmd; }
   const tagPRTSTRUCT3& Job() const { return job; }
 
-  void SetAbort(int abort) { abortFlag = abort; }
+  void SetAbort(int abort) override { abortFlag = abort; }
 
   // Printer-mode look-ups; see mode_data.h for the tables.
   int GetZBResource(tagMODEDATASTRUCT* mode, unsigned short* feedType, tagPOINT resolution, int mediaType,

@@ -50,12 +50,9 @@ constexpr MediaCodeEntry kMediaCodes[] = {
     {0, 1}, {1, 4}, {2, 5}, {3, 6}, {4, 3}, {5, 2}, {6, 8}, {9, 5}, {15, 5}, {18, 13}, {24, 12}, {25, 11}, {26, 15},
 };
 
-struct RollOffset {
-  int16_t srcResY;
-  int16_t top;      // top of the page format with the cut-and-ink command set
-  int16_t relMove;  // relative vertical move before the page starts
-};
+}  // namespace
 
+namespace {
 // Roll-paper offsets in source pixels by source y resolution.
 constexpr RollOffset kRollOffsets[] = {
     {120, 14, 94},
@@ -64,6 +61,7 @@ constexpr RollOffset kRollOffsets[] = {
     {720, 84, 566},
     {1440, 168, 1133},
 };
+}  // namespace
 
 const RollOffset* FindRollOffset(int srcResY) {
   for (const RollOffset& r : kRollOffsets)
@@ -71,13 +69,40 @@ const RollOffset* FindRollOffset(int srcResY) {
   return nullptr;
 }
 
-uint16_t Low16(int64_t v) { return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu); }
-uint32_t Low32(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFFFFu); }
+int PaperSizeCommand(CPCommandConv& cmd, const tagPRTSTRUCT3& job) {
+  unsigned char code = 0, variant = 0;
+  CZBCmd::GetPaperSizeCommand(job.mediaSize, &code, &variant);
+  uint16_t width = Low16(job.paperWidth);
+  uint16_t length = Low16(job.paperLength);
+  if (job.srcRes.x == 180) {
+    width = static_cast<uint16_t>(width * 2);
+    length = static_cast<uint16_t>(length * 2);
+  } else if (job.srcRes.x == 720) {
+    width = static_cast<uint16_t>(width >> 1);
+    length = static_cast<uint16_t>(length >> 1);
+  }
+  return cmd.SetPaperSize(code, variant, width, length);
+}
 
-}  // namespace
+void SendCopyCount(CPCommandConv& cmd, CTarnSpooler* spooler, int32_t copies) {
+  auto send = [&](int n) { spooler->SendData(reinterpret_cast<const char*>(cmd.Buffer()), static_cast<unsigned>(n)); };
+  send(cmd.ResetPrinter());
+  send(cmd.StartRemote());
+  send(cmd.EndSimmCopyMode());
+  send(cmd.EndRemote());
+  send(cmd.SendBlank(45));
+  send(cmd.StartRemote());
+  send(cmd.SetCopyNum(Low16(int64_t{copies} - 1)));
+  send(cmd.EndRemote());
+  send(cmd.SendBlank(24));
+}
 
 CZBCmd::CZBCmd(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler_, const ModelProfile* profile_)
     : CPrinterCmd(settings, spooler_, profile_) {}
+
+CJobCommand* NewFrameworkCommand(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler, const ModelProfile* profile) {
+  return new CZBCmd(settings, spooler, profile);
+}
 
 void CZBCmd::SendCom(unsigned short n) {
   if (n > CPCommandConv::kBufferSize) throw kIllegalParameterException;
@@ -242,20 +267,7 @@ void CZBCmd::SendStartDoc_RemoteCmd() {
       default: SendCom(cmd.SetPaperPathMode(2, 0)); break;
     }
   }
-  if (Mf1(8) || Mf1(9)) {
-    unsigned char code = 0, variant = 0;
-    GetPaperSizeCommand(job.mediaSize, &code, &variant);
-    uint16_t width = Low16(job.paperWidth);
-    uint16_t length = Low16(job.paperLength);
-    if (job.srcRes.x == 180) {
-      width = static_cast<uint16_t>(width * 2);
-      length = static_cast<uint16_t>(length * 2);
-    } else if (job.srcRes.x == 720) {
-      width = static_cast<uint16_t>(width >> 1);
-      length = static_cast<uint16_t>(length >> 1);
-    }
-    SendCom(cmd.SetPaperSize(code, variant, width, length));
-  }
+  if (Mf1(8) || Mf1(9)) SendCom(static_cast<unsigned short>(PaperSizeCommand(cmd, job)));
   if (Opt(2) && job.copies > 1) SendCom(cmd.SetSimmCopyMode());
   SendCom(cmd.EndRemote());
 }
@@ -290,17 +302,7 @@ void CZBCmd::SendEndPageCmd() {
     } else if (Mf1(5) && Mf1(14) && !Opt(11)) {
       SendCom(cmd.FormFeed());
     }
-    if (Opt(2) && job.copies > 1) {
-      SendCom(cmd.ResetPrinter());
-      SendCom(cmd.StartRemote());
-      SendCom(cmd.EndSimmCopyMode());
-      SendCom(cmd.EndRemote());
-      SendCom(cmd.SendBlank(45));
-      SendCom(cmd.StartRemote());
-      SendCom(cmd.SetCopyNum(Low16(int64_t{job.copies} - 1)));
-      SendCom(cmd.EndRemote());
-      SendCom(cmd.SendBlank(24));
-    }
+    if (Opt(2) && job.copies > 1) SendCopyCount(cmd, spooler, job.copies);
   }
   spooler->SendEscape(SPOOL_ESC_END_PAGE_END);
 }

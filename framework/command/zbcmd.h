@@ -36,3 +36,24 @@ class CZBCmd : public CPrinterCmd {
   int32_t scaleY10 = 10;
   int32_t scaleX10 = 10;
 };
+
+// Pieces of the sequences that the model revisions of this object send as well.
+
+// The low 16 or 32 bits of a value, as the two- and four-byte command forms carry it.
+inline uint16_t Low16(int64_t v) { return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu); }
+inline uint32_t Low32(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFFFFu); }
+
+// Roll-paper offsets in source pixels by source y resolution; null for a resolution without them.
+struct RollOffset {
+  int16_t srcResY;
+  int16_t top;      // top of the page format with the cut-and-ink command set, and the short move
+  int16_t relMove;  // relative vertical move before the page starts
+};
+const RollOffset* FindRollOffset(int srcResY);
+
+// Writes "MS" for the job's paper into the command buffer: its size code and the paper's width and
+// length, doubled from a 180-dpi source and halved from a 720-dpi one; the byte count.
+int PaperSizeCommand(CPCommandConv& cmd, const tagPRTSTRUCT3& job);
+
+// After a page of a multi-copy job: ends the simultaneous copies and sets the count still to print.
+void SendCopyCount(CPCommandConv& cmd, CTarnSpooler* spooler, int32_t copies);

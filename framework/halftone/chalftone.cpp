@@ -72,9 +72,9 @@ CHalftone::CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile_) 
   cmmInfo.grey_mode = 0;
   cmmInfo.reserved12 = 0;
   cmmInfo.reserved13 = 0;
-  cmmInfo.tag_list = GetCmiMisc(page.calibration, page.gamma);
+  cmmInfo.tag_list = GetCmiMisc(page.calibration, page.gamma, page.reserved2);
   if (page.reserved != 0) throw kIllegalParameterException;
-  converter = CreateCBMPFormat(init->srcFormat, input_kind);
+  converter = CreateCBMPFormat(init->srcFormat, input_kind, init->converterMode);
 }
 
 CHalftone::~CHalftone() { delete converter; }
@@ -86,10 +86,10 @@ void CHalftone::GetOLMHalftoneParam(unsigned long x, unsigned char** byte, unsig
   *firstDot = (b % 8) / bits;
 }
 
-const CM_TAG_LIST* CHalftone::GetCmiMisc(const void* calib, int gammaValue) {
+const CM_TAG_LIST* CHalftone::GetCmiMisc(const void* calib, int gammaValue, int always) {
   gamma = gammaValue;
   calibration = calib;
-  if (!calib && gammaValue == 0) return nullptr;
+  if (!calib && gammaValue == 0 && always == 0) return nullptr;
   tagBlock.count = 0;
   tagBlock.entries[0].tag = 0;
   auto append = [this](int32_t tag, const void* data) {
@@ -97,7 +97,13 @@ const CM_TAG_LIST* CHalftone::GetCmiMisc(const void* calib, int gammaValue) {
     ++tagBlock.count;
     tagBlock.entries[tagBlock.count] = {0, nullptr};
   };
-  if (gammaValue != 0) append(CM_TAG_GAMMA, &gamma);
+  if (gammaValue != 0) {
+    append(CM_TAG_GAMMA, &gamma);
+    for (int i = 0; profile && i < profile->gammaTableCount; ++i) {
+      const GAMMA_DIFF_TABLE& table = profile->gammaTables[i];
+      if (table.gamma == gammaValue) append(CM_TAG_GAMMA_DIFFERENCE, table.difference);
+    }
+  }
   if (calib) {
     // A record whose fourth byte is 2 is the 10-byte form.
     const auto* bytes = static_cast<const unsigned char*>(calib);
@@ -141,11 +147,12 @@ int CHalftone::GetHTResource(tagHTRSCSTRUCT* out) const {
   return 1;
 }
 
-CBMPFormat* CHalftone::CreateCBMPFormat(int srcFormat, int inputKind) {
-  if (inputKind == 0 && srcFormat == 7) return new CRGBXto8BITGRAY;
-  if (inputKind == 1 && srcFormat == 2) return new CBGRtoRGB;
-  if (inputKind == 3 && srcFormat == 7) return new CRGBXtoXRGB;
-  return new CBMPFormat;
+CBMPFormat* CHalftone::CreateCBMPFormat(int srcFormat, int inputKind, int mode) {
+  if (inputKind == 0) mode = 0;
+  if (inputKind == 0 && srcFormat == 7) return new CRGBXto8BITGRAY(mode);
+  if (inputKind == 1 && srcFormat == 2) return new CBGRtoRGB(mode);
+  if (inputKind == 3 && srcFormat == 7) return new CRGBXtoXRGB(mode);
+  return new CBMPFormat(mode);
 }
 
 int CHalftone::GetOLMHandle(void** htHandle, void** cmHandle, int mode) {

@@ -33,13 +33,15 @@ class CHalftone : public PrtObject {
   // Where output dot x lands: its byte in the line buffer and its position in that byte.
   void GetOLMHalftoneParam(unsigned long x, unsigned char** byte, unsigned long* firstDot) const;
   // The colour module's tag list for a gamma value and a calibration record; null when both are empty.
-  const CM_TAG_LIST* GetCmiMisc(const void* calibration, int gamma);
+  // With `always` set the list is returned, possibly empty, even when both are.
+  const CM_TAG_LIST* GetCmiMisc(const void* calibration, int gamma, int always = 0);
   int GetSubType(int selector, tagPOINT prtRes, int mediaType, int weave, int modeFlag) const;
   static int GetDocType(int colorMode);
   const void* GetOLMResource(int id) const;
   // Reads resource 2001; 1 when found, 0 when absent.
   int GetHTResource(tagHTRSCSTRUCT* out) const;
-  static CBMPFormat* CreateCBMPFormat(int srcFormat, int inputKind);
+  // The converter of a source format; `mode` reaches it only for colour input (input kind not 0).
+  static CBMPFormat* CreateCBMPFormat(int srcFormat, int inputKind, int mode = 0);
   // Creates and feeds a colour handle and a halftone handle; 1 on success. On failure the handles made
   // so far are left in the arguments for the caller to delete.
   int GetOLMHandle(void** htHandle, void** cmHandle, int colorMode);

@@ -48,6 +48,7 @@ int prt_page_init(const ModelProfile* profile, LIBPRT_HANDLE* h, const LIBPRT_PA
   // A colour mode that is not in the list travels on as -1 and prints like PHOTO.
   page.colorMode = lookup_param(profile, LIST_COLOR_MODE, p->colorMode);
   page.orientation = 0;
+  page.gamma = profile->pageGamma;
   page.halftone = lookup_param(profile, LIST_HALFTONE, p->halftone);
   for (int i = 0; i < 6; ++i) page.colorAdjust[i] = p->colorAdjust[i];
   if (check_halftone(page.halftone, h->mode) != 0) return LIBPRT_UNSUPPORTED;
@@ -57,12 +58,19 @@ int prt_page_init(const ModelProfile* profile, LIBPRT_HANDLE* h, const LIBPRT_PA
 
 namespace {
 // The last three exports, through `entry` when the profile has one, else the framework's job object.
-int band_out(const JOB_ENTRY_TABLE* entry, LIBPRT_HANDLE* h, const LIBPRT_BAND* b) {
+int band_out(const JOB_ENTRY_TABLE* entry, LIBPRT_HANDLE* h, const LIBPRT_BAND* b,
+             const LIBPRT_ATTR_BITMAP* attributes = nullptr) {
   if (!h || !h->job || !b) return LIBPRT_FAILED;
   tagRECT rect{0, 0, b->width, b->lines};
   tagBANDBMP bmp{b->stride, b->pixels};
-  return map_job_status(entry ? entry->bandOut(h->job, &rect, &bmp, nullptr, &rect, nullptr)
-                              : BandOut(framework_job(h), &rect, &bmp, nullptr, &rect, nullptr));
+  tagBANDBMP attr{};
+  tagBANDBMP* at = nullptr;
+  if (attributes) {
+    attr = {attributes->stride, attributes->pixels};
+    at = &attr;
+  }
+  return map_job_status(entry ? entry->bandOut(h->job, &rect, &bmp, at, &rect, nullptr)
+                              : BandOut(framework_job(h), &rect, &bmp, at, &rect, nullptr));
 }
 
 int page_end(const JOB_ENTRY_TABLE* entry, LIBPRT_HANDLE* h, int abort) {
@@ -85,6 +93,11 @@ int prt_end(LIBPRT_HANDLE* h) noexcept { return end_job(nullptr, h); }
 
 int prt_out(const ModelProfile* profile, LIBPRT_HANDLE* h, const LIBPRT_BAND* b) noexcept {
   return band_out(profile->jobEntry, h, b);
+}
+int prt_out_at(const ModelProfile* profile, LIBPRT_HANDLE* h, const LIBPRT_ATTR_BAND* b) noexcept {
+  if (!b) return band_out(profile->jobEntry, h, nullptr);
+  const LIBPRT_BAND band{b->width, b->stride, b->lines, b->pixels};
+  return band_out(profile->jobEntry, h, &band, b->attributes);
 }
 int prt_page_end(const ModelProfile* profile, LIBPRT_HANDLE* h, int abort) noexcept {
   return page_end(profile->jobEntry, h, abort);

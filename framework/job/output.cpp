@@ -7,9 +7,13 @@
 
 namespace {
 
-// Paper type of each media type code; -1: the code names no paper this model weaves for.
+// Paper type of each media type code; -1: the code names no paper this model weaves for. Codes past 31
+// only in the models whose profiles map them.
 constexpr int kPaperOfMedia[] = {0,  2,  3,  1,  4,  5,  7,  -1, 8,  3,  -1, 9,  -1, 15, 11, 3,
-                                 12, 13, 17, -1, -1, -1, -1, 16, 18, 19, 20, 25, 23, 24, 0,  26};
+                                 12, 13, 17, -1, -1, -1, -1, 16, 18, 19, 20, 25, 23, 24, 0,  26,
+                                 30, 40, 41, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38, 39, 42,
+                                 43, 44, 45, 48};
+constexpr int kOptionCloseWithoutFlush = 0x800;
 
 }  // namespace
 
@@ -32,7 +36,8 @@ CUZB::CUZB(const tagUZBINITSTRUCT* init, const ModelProfile* profile_) : profile
   SetLeftOffset(&leftOffset, init->marginByHConv, buffer->GetSrcMarginX());
   SetOption(&option, init->weaveOff, init->weave, init->modeFlag, init->rightToLeft,
             buffer->GetBitPerPixel() > 1 ? 1 : 0, init->continuous);
-  if (!SetColorType(&colorType, numPlane) || !SetPaperType(&paperType, init->mediaType))
+  if (!SetColorType(&colorType, numPlane) ||
+      !SetPaperType(&paperType, init->mediaType, profile->lastMediaCode ? profile->lastMediaCode : 31))
     throw kIllegalParameterException;
 }
 
@@ -91,14 +96,15 @@ int CUZB::SetColorType(TAG_COLOR_DEF* out, int planes) {
   }
 }
 
-int CUZB::SetPaperType(TAG_PAPER_TYPE_DEF* out, int media) {
-  if (media < 0 || media >= static_cast<int>(sizeof kPaperOfMedia / sizeof kPaperOfMedia[0])) return 0;
+int CUZB::SetPaperType(TAG_PAPER_TYPE_DEF* out, int media, int lastMedia) {
+  if (media < 0 || media > lastMedia || media >= static_cast<int>(sizeof kPaperOfMedia / sizeof kPaperOfMedia[0]))
+    return 0;
   if (kPaperOfMedia[media] < 0) return 0;
   *out = kPaperOfMedia[media];
   return 1;
 }
 
-int CUZB::InitUZB() {
+int CUZB::InitUZB(int flag) {
   if (engine) {
     // A page still open is closed first; its engine is not reused.
     weave->end(engine);
@@ -113,7 +119,8 @@ int CUZB::InitUZB() {
   rec.hRes = static_cast<uint16_t>(res.x);
   rec.vRes = static_cast<uint16_t>(res.y);
   rec.paperType = paperType;
-  rec.option = static_cast<uint32_t>(option);
+  closeWithoutFlush = flag == 1;
+  rec.option = static_cast<uint32_t>(option | (closeWithoutFlush ? kOptionCloseWithoutFlush : 0));
   rec.leftOffset = static_cast<uint32_t>(leftOffset);
   rec.rasterBytes = input.rasterBytes;
   rec.pageLength = static_cast<int32_t>(pageLength);
@@ -166,11 +173,29 @@ int CUZB::EndUZB() {
   if (!engine) return 1;
   for (auto& p : input.plane) p = nullptr;
   input.raster = static_cast<int32_t>(pageLength);
-  if (!weave->write(engine, &input, 1, 1, 1)) return 0;
+  int flushed = 1;
+  if (closeWithoutFlush) {
+    // Opened to close without the flushing write.
+  } else if (profile->closesEngineAfterFailedFlush) {
+    try {
+      flushed = weave->write(engine, &input, 1, 1, 1);
+    } catch (...) {
+      flushed = 0;  // a refused block fails the page here, after the engine is closed
+    }
+  } else if (!weave->write(engine, &input, 1, 1, 1)) {
+    return 0;
+  }
   // The engine's end frees its state whether or not it succeeds; it is never ended twice.
   const int ended = weave->end(engine);
   engine = nullptr;
-  return ended;
+  return flushed ? ended : 0;
+}
+
+int CUZB::GetParamInfo(tagUZB_PARAMINFO_STRUCT* info) {
+  *info = tagUZB_PARAMINFO_STRUCT{};
+  const int printMode = weave->getValue(engine, 3, &info->printMode, sizeof info->printMode);
+  const int dotControl = weave->getValue(engine, 4, &info->dotControl, sizeof info->dotControl);
+  return printMode && dotControl ? 1 : 0;
 }
 
 CZBOutput::CZBOutput(const tagUZBINITSTRUCT* init, const ModelProfile* profile) {

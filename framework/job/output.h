@@ -8,6 +8,13 @@
 
 class CTarnBuffer;
 
+// Two values of the open weave engine: the dot-control value it sends with ESC ( e, then the print-mode
+// value it sends with ESC ( i.
+struct tagUZB_PARAMINFO_STRUCT {
+  int16_t dotControl;
+  int16_t printMode;
+};
+
 // The engine adapter: describes the line buffer to the weave engine and drives it page by page, through
 // the profile's weave-engine table.
 class CUZB : public PrtObject {
@@ -17,8 +24,11 @@ class CUZB : public PrtObject {
   CUZB(const CUZB&) = delete;
   CUZB& operator=(const CUZB&) = delete;
 
-  int InitUZB();
+  // Opens the engine for a page. With `flag` 1 the page closes without the flushing write.
+  int InitUZB(int flag = 0);
   int EndUZB();
+  // Reads the two values into `info` (zeroed first); 1 when both reads succeed.
+  int GetParamInfo(tagUZB_PARAMINFO_STRUCT* info);
   int RasterOut();
   int EmptyRasterOut(unsigned long n);
 
@@ -28,7 +38,8 @@ class CUZB : public PrtObject {
   static void SetOption(unsigned long* out, int weaveOff, int weave, int modeFlag, int rightToLeft, int twoBit,
                         int continuous);
   static int SetColorType(TAG_COLOR_DEF* out, int planes);
-  static int SetPaperType(TAG_PAPER_TYPE_DEF* out, int media);
+  // Paper type of a media type code up to `lastMedia` (31, or up to 51 in the models that map more).
+  static int SetPaperType(TAG_PAPER_TYPE_DEF* out, int media, int lastMedia = 31);
 
   // What the engine is opened with (for tests). The state is the weave engine's own: the framework
   // engine's is a UNI_ZB_GLOBAL.
@@ -54,6 +65,7 @@ class CUZB : public PrtObject {
   tagInputRaster input{};
   unsigned long leftOffset = 0;
   unsigned long option = 0;
+  int closeWithoutFlush = 0;
   TAG_COLOR_DEF colorType = ZB_COLOR_MONO;
   TAG_PAPER_TYPE_DEF paperType = 0;
 };

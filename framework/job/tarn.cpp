@@ -2,7 +2,7 @@
 
 #include "spooler.h"
 #include "tarn_buffer.h"
-#include "zbcmd.h"
+#include "job_command.h"
 
 CTarn::CTarn(const ModelProfile* profile_) : profile(profile_) {}
 
@@ -24,18 +24,17 @@ int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
   const bool area2 = (settings.exFlags & EX_PRINT_AREA2) != 0;
   try {
     spooler = new CTarnSpooler(settings.exFlags & EX_BLOCK_HEADERS, options->callback, options->context);
-    command = new CZBCmd(&settings, spooler, profile);
+    command = (profile->newCommand ? profile->newCommand : NewFrameworkCommand)(&settings, spooler, profile);
     buffer = new CTarnBuffer(command->GetNumPlane(), settings.bitsPerPixel,
                              static_cast<unsigned long>(settings.leftMargin),
                              static_cast<unsigned long>(area2 ? settings.printAreaWidth2 : settings.printAreaWidth),
-                             settings.srcRes, settings.prtRes);
-    const tagMODEDATASTRUCT& mode = command->GetModeData();
+                             settings.srcRes, settings.prtRes, 1, 1);
     tagUZBINITSTRUCT rec{};
     rec.weave = settings.speedFlags & SPEED_WEAVE ? 1 : 0;
-    rec.weaveOff = rec.weave && mode.weave == 0 ? 1 : 0;
+    rec.weaveOff = rec.weave && command->ModeWeave() == 0 ? 1 : 0;
     rec.modeFlag = settings.speedFlags & SPEED_MODE2 ? 1 : 0;
     rec.rightToLeft = settings.exFlags & EX_RIGHT_TO_LEFT ? 1 : 0;
-    rec.marginByHConv = (static_cast<uint16_t>(mode.modeFlags1) >> 11) & 1;
+    rec.marginByHConv = (command->ModeFlags1() >> 11) & 1;
     rec.continuous = settings.exFlags & EX_CONTINUOUS ? 1 : 0;
     rec.printAreaWidth = settings.printAreaWidth;
     rec.printAreaLength = settings.printAreaLength;
@@ -83,6 +82,7 @@ int CTarn::InitPage(tagHTSTRUCT3* page) {
   rec.buffer = buffer;
   rec.page = page;
   rec.output = output;
+  rec.converterMode = command->ConverterMode();
   DeleteIntent();
   try {
     intent = NewIntent(&rec);

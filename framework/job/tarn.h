@@ -8,7 +8,7 @@
 #include "service.h"
 
 class CTarnSpooler;
-class CZBCmd;
+class CJobCommand;
 class CTarnBuffer;
 
 enum JobStatus {
@@ -43,7 +43,7 @@ class CTarn : public PrtObject {
   bool Continuous() const { return continuous != 0; }
   int Abort() const { return abort; }
   CTarnBuffer* Buffer() const { return buffer; }
-  CZBCmd* Command() const { return command; }
+  CJobCommand* Command() const { return command; }
   CTarnSpooler* Spooler() const { return spooler; }
 
  protected:
@@ -59,7 +59,7 @@ class CTarn : public PrtObject {
 
   int status = JOB_OK;
   CTarnSpooler* spooler = nullptr;
-  CZBCmd* command = nullptr;
+  CJobCommand* command = nullptr;
   CTarnBuffer* buffer = nullptr;
   CZBOutput* output = nullptr;
   CIntentX* intent = nullptr;

@@ -509,6 +509,13 @@ int ZB_GetValue(UNI_ZB_GLOBAL* g, int item, void* out, int size) {
     case 2:
       if (size >= 4) std::memcpy(out, &g->backupPageLength, 4);
       break;
+    case 3:  // the print-mode value of ESC ( i
+    case 4:  // the dot-control value of ESC ( e
+      if (size >= 2) {
+        const auto v = static_cast<int16_t>(item == 3 ? g->init.printMode : g->init.dotSize);
+        std::memcpy(out, &v, 2);
+      }
+      break;
     default:
       break;
   }

@@ -58,6 +58,11 @@ inline constexpr PRINT_MODE_ROW mono_rows[] = {
     {3, 360, 360, 360, 1, 2, 2, 0, 1},
 };
 
+// The rows that print glossy paper and film (media 5 and 4) at 1440 x 720 at the PHOTO level from a
+// 720-dpi source, which the M15 tables add to these.
+inline constexpr PRINT_MODE_ROW glossy_paper_1440_row = {5, 720, 1440, 720, 1, 2, 2, 2, 4};
+inline constexpr PRINT_MODE_ROW glossy_film_1440_row = {4, 720, 1440, 720, 1, 2, 2, 0, 4};
+
 // A row of a table made from plugin_a's, and where it stands.
 struct PlacedRow {
   std::size_t at;
@@ -82,6 +87,13 @@ constexpr std::array<PRINT_MODE_ROW, N + A> EditRows(const PRINT_MODE_ROW (&base
     ++from;
   }
   return rows;
+}
+
+// The rows of `base` with each of `added` inserted at its position, none replaced.
+template <std::size_t N, std::size_t A>
+constexpr std::array<PRINT_MODE_ROW, N + A> AddRows(const PRINT_MODE_ROW (&base)[N], const PlacedRow (&added)[A]) {
+  const PlacedRow none[] = {{N + A, {}}};  // a position no base row has
+  return EditRows(base, none, added);
 }
 
 // The print-mode table of a row array.

@@ -7,13 +7,15 @@ namespace {
 using plugin_a::EditRows;
 using plugin_a::TableOf;
 
+using plugin_a::glossy_film_1440_row;
+using plugin_a::glossy_paper_1440_row;
+
 constexpr PRINT_MODE_ROW kFine = {1, 360, 360, 720, 1, 2, 2, 2, 1};
-constexpr PRINT_MODE_ROW kGlossyPaper1440 = {5, 720, 1440, 720, 1, 2, 2, 2, 4};
-constexpr PRINT_MODE_ROW kGlossyFilm1440 = {4, 720, 1440, 720, 1, 2, 2, 0, 4};
 
 constexpr auto colour_rows =
-    EditRows(plugin_a::colour_rows, {{6, kFine}}, {{19, kGlossyPaper1440}, {22, kGlossyFilm1440}});
-constexpr auto mono_rows = EditRows(plugin_a::mono_rows, {{7, kFine}}, {{17, kGlossyPaper1440}, {19, kGlossyFilm1440}});
+    EditRows(plugin_a::colour_rows, {{6, kFine}}, {{19, glossy_paper_1440_row}, {22, glossy_film_1440_row}});
+constexpr auto mono_rows =
+    EditRows(plugin_a::mono_rows, {{7, kFine}}, {{17, glossy_paper_1440_row}, {19, glossy_film_1440_row}});
 }  // namespace
 
 const PRINT_MODE_TABLE colour_print_modes = TableOf(colour_rows);

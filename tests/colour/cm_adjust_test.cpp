@@ -7,6 +7,8 @@
 
 #include "alloc_probe.h"
 #include "colour_internal.h"
+#include "plugin_e.h"
+#include "plugin_f.h"
 #include "test_tables.h"
 
 namespace {
@@ -144,6 +146,37 @@ TEST(PreviewModel, OffsetsGammaSmoothingAndCurves) {
   EXPECT_EQ(m.p()->blue_table[0], 0);
   EXPECT_EQ(m.p()->blue_table[255], 205);
   EXPECT_EQ(m.p()->green_table[254], 255 - (254 + IPower(254, 180) - IPower(254, 150)));
+}
+
+// The models that take the gamma difference from constant tables: their tables hold the computed values,
+// and the preview model reads a table the tag list names instead of computing.
+TEST(PreviewModel, GammaDifferenceTables) {
+  for (const ModelProfile* p : {&plugin_e::profile, &plugin_f::profile}) {
+    ASSERT_EQ(p->gammaTableCount, 2) << p->name;
+    for (int t = 0; t < 2; ++t) {
+      const GAMMA_DIFF_TABLE& g = p->gammaTables[t];
+      EXPECT_EQ(g.gamma, t == 0 ? 180 : 220);
+      for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(g.difference[i], IPower(i, g.gamma) - IPower(i, CM_DEFAULT_GAMMA))
+            << p->name << " " << g.gamma << " " << i;
+    }
+  }
+  const int32_t gamma = 180;
+  int16_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<int16_t>(IPower(i, gamma) - IPower(i, CM_DEFAULT_GAMMA));
+  CM_TAG_LIST list{};
+  list.count = 1;
+  list.entries[0] = {CM_TAG_GAMMA, &gamma};
+  Model computed(withTags(&list));
+  list.count = 2;
+  list.entries[1] = {CM_TAG_GAMMA_DIFFERENCE, table};
+  Model read(withTags(&list));
+  ASSERT_EQ(computed.rc, CM_OK);
+  ASSERT_EQ(read.rc, CM_OK);
+  EXPECT_TRUE(std::equal(computed.p()->red_table, computed.p()->red_table + 256, read.p()->red_table));
+  table[128] = static_cast<int16_t>(table[128] + 40);
+  Model changed(withTags(&list));
+  EXPECT_EQ(changed.p()->green_table[128] - computed.p()->green_table[128] > 5, true);
 }
 
 TEST(PreviewModel, Saturation) {

@@ -15,6 +15,10 @@
 #include "lut_format.h"
 #include "plugin_a.h"
 #include "plugin_a_lut_index.h"
+#include "plugin_e.h"
+#include "plugin_e_lut_index.h"
+#include "plugin_f.h"
+#include "plugin_f_lut_index.h"
 #include "plugin_h.h"
 #include "plugin_h_lut_index.h"
 #include "service.h"
@@ -52,6 +56,22 @@ const Model kModels[] = {
      {220, 222, 226, 228, 231, 232},
      plugin_h::lut_index_text,
      34},
+    {&plugin_e::profile,
+     {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 60},
+     {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59},
+     {10, 11, 12, 40, 41, 42, 60},
+     {26, 27, 56, 57},
+     {220, 222, 226, 228, 231, 232},
+     plugin_e::lut_index_text,
+     38},
+    {&plugin_f::profile,
+     {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 60},
+     {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59},
+     {10, 11, 12, 40, 41, 42, 60},
+     {26, 27, 56, 57},
+     {220, 222, 226, 228, 231, 232},
+     plugin_f::lut_index_text,
+     38},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -324,6 +344,33 @@ TEST(ColourTableGenerator, WritesIndexTextsInTheShippedForm) {
   EXPECT_EQ(colourgen::BuildIndexText(withText), "");
   // plugin_h's text is the one built into it.
   EXPECT_EQ(colourgen::BuildIndexText(*colourgen::FindModel("plugin_h")), std::string(plugin_h::lut_index_text));
+}
+
+// plugin_e's and plugin_f's media line: 47 names, the 24 every text has first and in place, four longer
+// than a name may be that no row names; every row's media is a name the colour module can match.
+TEST(ColourTableGenerator, LongMediaLinesOfTheLaterModels) {
+  for (const char* text : {plugin_e::lut_index_text, plugin_f::lut_index_text}) {
+    const std::string t(text);
+    const size_t methods = t.find("NO-HT\tED\tDA\tDB\r\n");
+    ASSERT_NE(methods, std::string::npos);
+    const size_t from = methods + 16, to = t.find("\r\n", from);
+    std::vector<std::string> names;
+    for (size_t at = from; at <= to;) {
+      const size_t tab = std::min(t.find('\t', at), to);
+      names.push_back(t.substr(at, tab - at));
+      at = tab + 1;
+    }
+    ASSERT_EQ(names.size(), 47u);
+    EXPECT_EQ(names[0], "PLAIN");
+    EXPECT_EQ(names[23], "MATTE_HW");
+    int longNames = 0;
+    for (const std::string& n : names) longNames += n.size() > 11;
+    EXPECT_EQ(longNames, 4);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SYNTHETIC_PAPER"), 1);
+    for (size_t i = 24; i < names.size(); ++i)
+      EXPECT_EQ(t.find("\t" + names[i] + "\t"), t.find("\t" + names[i] + "\t", from)) << names[i];
+  }
+  EXPECT_EQ(std::string(plugin_e::lut_index_text), std::string(plugin_f::lut_index_text));
 }
 
 // Later models carry kind-3 trailers: 24 bytes, length field 22, the tag, two dot-size choices.

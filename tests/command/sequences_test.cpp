@@ -15,52 +15,13 @@ using cmdtest::Hex;
 using cmdtest::TestModel;
 using cmdtest::Thrown;
 using cmdtest::ToHex;
+using namespace cmdtest::bytes;
+using cmdtest::BaseJob;
+using cmdtest::FixedTime;
 
 namespace {
 
-const char* const kReset = "1B 40";
-const char* const kSR = "1B 28 52 08 00 00 52 45 4D 4F 54 45 31";
-const char* const kER = "1B 00 00 00";
-const char* const kPM = "50 4D 02 00 00 00";
-const char* const kLD = "4C 44 00 00";
-const char* const kJE = "4A 45 01 00 00";
-const char* const kGfx = "1B 28 47 01 00 01";
-const char* const kUnit10 = "1B 28 55 01 00 0A";
-const char* const kUni1 = "1B 55 01";
-const char* const kZB0 = "1B 28 69 01 00 00";
-const char* const kBin31 = "1B 19 31";
-const char* const kLen = "1B 28 43 02 00 71 10";        // 4209
-const char* const kFmt = "1B 28 63 04 00 2A 00 2E 10";  // 42, 4142
-const char* const kFF = "0C";
-const char* const kLF = "0A";
-const char* const kPreamble = "00 00 00 1B 01 40 51 5A 52 20 31 32 38 34 2E 34 0A 40 51 5A 52 20 20 20 20 20 0A";
-
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
-
-void FixedTime(LIBPRT_LOCALTIME* t) { *t = LIBPRT_LOCALTIME{2024, 2, 4, 29, 23, 59, 58, 0}; }
-
-// 360 dpi in and out, so that page values reach the printer unscaled.
-tagPRTSTRUCT3 BaseJob() {
-  tagPRTSTRUCT3 s{};
-  s.version = 1;
-  s.srcFormat = 1;
-  s.prtFormat = 1;
-  s.srcRes = {360, 360};
-  s.prtRes = {360, 360};
-  s.paperWidth = 2976;
-  s.paperLength = 4209;
-  s.printAreaWidth = 2800;
-  s.printAreaLength = 4100;
-  s.printAreaWidth2 = 2800;
-  s.printAreaLength2 = 3000;
-  s.topMargin = 42;
-  s.mediaType = 0;
-  s.mediaSize = 9;
-  s.bin = 7;
-  s.bitsPerPixel = 2;
-  s.speedFlags = 1;
-  return s;
-}
 
 enum Sequence { START_DOC, REMOTE, END_PAGE, END_DOC };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "profile.h"
+#include "records.h"
 
 namespace cmdtest {
 
@@ -100,6 +101,52 @@ class TestModel {
   std::vector<RESOURCE_ENTRY> entries;
   ModelProfile profile{};
 };
+
+// Commands of the job sequences as the tests write them.
+namespace bytes {
+inline constexpr const char* kReset = "1B 40";
+inline constexpr const char* kSR = "1B 28 52 08 00 00 52 45 4D 4F 54 45 31";
+inline constexpr const char* kER = "1B 00 00 00";
+inline constexpr const char* kPM = "50 4D 02 00 00 00";
+inline constexpr const char* kLD = "4C 44 00 00";
+inline constexpr const char* kJE = "4A 45 01 00 00";
+inline constexpr const char* kGfx = "1B 28 47 01 00 01";
+inline constexpr const char* kUnit10 = "1B 28 55 01 00 0A";
+inline constexpr const char* kUni1 = "1B 55 01";
+inline constexpr const char* kZB0 = "1B 28 69 01 00 00";
+inline constexpr const char* kBin31 = "1B 19 31";
+inline constexpr const char* kLen = "1B 28 43 02 00 71 10";        // 4209
+inline constexpr const char* kFmt = "1B 28 63 04 00 2A 00 2E 10";  // 42, 4142
+inline constexpr const char* kFF = "0C";
+inline constexpr const char* kLF = "0A";
+inline constexpr const char* kPreamble = "00 00 00 1B 01 40 51 5A 52 20 31 32 38 34 2E 34 0A 40 51 5A 52 20 20 20 20 20 0A";
+}  // namespace bytes
+
+// A fixed local time: 2024-02-29 23:59:58.
+inline void FixedTime(LIBPRT_LOCALTIME* t) { *t = LIBPRT_LOCALTIME{2024, 2, 4, 29, 23, 59, 58, 0}; }
+
+// 360 dpi in and out, so that page values reach the printer unscaled.
+inline tagPRTSTRUCT3 BaseJob() {
+  tagPRTSTRUCT3 s{};
+  s.version = 1;
+  s.srcFormat = 1;
+  s.prtFormat = 1;
+  s.srcRes = {360, 360};
+  s.prtRes = {360, 360};
+  s.paperWidth = 2976;
+  s.paperLength = 4209;
+  s.printAreaWidth = 2800;
+  s.printAreaLength = 4100;
+  s.printAreaWidth2 = 2800;
+  s.printAreaLength2 = 3000;
+  s.topMargin = 42;
+  s.mediaType = 0;
+  s.mediaSize = 9;
+  s.bin = 7;
+  s.bitsPerPixel = 2;
+  s.speedFlags = 1;
+  return s;
+}
 
 // What a thrown constant message says; "" when nothing was thrown.
 template <typename F>

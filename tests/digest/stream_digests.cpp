@@ -1,5 +1,5 @@
 // Prints a digest of the printer stream of every print-mode row of every built plug-in, in PHOTO,
-// GRAPH and NONE: one line a job. A change that must not change output is checked by comparing this
+// GRAPH and NONE: one line a job (remote time stamps masked). A change that must not change output is checked by comparing this
 // table before and after it (scripts/stream-digests.sh).
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "../e2e/plugin.h"
+#include "../e2e/time_stamps.h"
 #include "plugin_a.h"
+#include "plugin_e.h"
+#include "plugin_f.h"
 #include "plugin_h.h"
 
 namespace {
@@ -18,7 +21,10 @@ struct Model {
   const char* plugin;
   const ModelProfile* profile;
 };
-const Model kModels[] = {{"plugin_a", &plugin_a::profile}, {"plugin_h", &plugin_h::profile}};
+const Model kModels[] = {{"plugin_a", &plugin_a::profile},
+                         {"plugin_h", &plugin_h::profile},
+                         {"plugin_e", &plugin_e::profile},
+                         {"plugin_f", &plugin_f::profile}};
 
 const char* Keyword(const ModelProfile& p, int list, int value) {
   for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)
@@ -80,7 +86,9 @@ std::string Print(Plugin& plugin, const ModelProfile& prof, bool colour, const P
   if (failure.empty() && (rc = plugin.page_end(hd, 0))) failure = "page_end " + std::to_string(rc);
   if (hd && (rc = plugin.end(hd)) && failure.empty()) failure = "end " + std::to_string(rc);
   std::fclose(stream);
-  bytes.assign(buffer, buffer + size);
+  // The remote time stamp of the models that read the clock is masked: the digest is of what they print.
+  const std::string masked = MaskTimeStamps(std::string(buffer, size));
+  bytes.assign(masked.begin(), masked.end());
   std::free(buffer);
   return failure;
 }

@@ -28,7 +28,7 @@ class PluginExports : public testing::TestWithParam<const char*> {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::Values("plugin_a", "plugin_h"),
+INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::Values("plugin_a", "plugin_h", "plugin_e", "plugin_f"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_P(PluginExports, InitCodes) {

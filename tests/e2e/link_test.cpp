@@ -19,7 +19,7 @@ std::string Capture(const std::string& cmd) {
   return out;
 }
 
-const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_i"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_i", "plugin_e", "plugin_f"};
 
 // What each plug-in exports: the entry points, and plugin_i's C-level job entry points beside them.
 std::set<std::string> Exports(const std::string& name) {

@@ -46,6 +46,8 @@
 #include "exports.h"
 #include "plugin.h"
 #include "plugin_a.h"
+#include "plugin_e.h"
+#include "plugin_f.h"
 #include "plugin_h.h"
 #include "prtdecode/decode.h"
 #include "service.h"
@@ -75,6 +77,8 @@ struct Model {
 const Model kModels[] = {
     {"plugin_a", &plugin_a::profile, {}},
     {"plugin_h", &plugin_h::profile, {{1440, 720}}},
+    {"plugin_e", &plugin_e::profile, {}},
+    {"plugin_f", &plugin_f::profile, {{1440, 720}}},
 };
 
 struct RowCase {
@@ -129,13 +133,26 @@ const int16_t* Table(const RESOURCE_DIR& dir, int id, size_t* words) {
   return e ? static_cast<const int16_t*>(e->data) : nullptr;
 }
 
-// The top adjust of the job's printer-mode row: pair of 10003, cell of 10001, row of 10002. -1: none.
+// The top adjust of the job's printer-mode row: the first entry of the wildcard index (10007 mono, 10008
+// colour) that matches the job and names a row, else pair of 10003, cell of 10001; row of 10002. -1: none.
 int TopAdjust(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour) {
-  size_t n1, n2, n3;
-  const int16_t* index = Table(p.modeData, 10001, &n1);
+  size_t n1, n2, n3, nx;
   const int16_t* rows = Table(p.modeData, 10002, &n2);
+  if (!rows) return -1;
+  const auto adjust = [&](int r) { return rows[3 + ((colour ? 1 : 0) * rows[1] + r - 1) * rows[2] + 4]; };
+  if (const int16_t* ex = Table(p.modeData, colour ? 10008 : 10007, &nx)) {
+    const int speed = SpeedFlags(row);
+    const int job[6] = {row.mediaType, row.prtResX, row.prtResY, speed & 1, (speed >> 1) & 1, row.bitsPerPixel};
+    for (int i = 0; i < ex[0]; ++i) {
+      const int16_t* e = ex + 2 + i * ex[1];
+      bool match = true;
+      for (int f = 0; f < 6; ++f) match = match && (e[f] == -1 || e[f] == job[f]);
+      if (match && e[6] > 0) return adjust(e[6]);
+    }
+  }
+  const int16_t* index = Table(p.modeData, 10001, &n1);
   const int16_t* pairs = Table(p.modeData, 10003, &n3);
-  if (!index || !rows || !pairs) return -1;
+  if (!index || !pairs) return -1;
   int pair = -1;
   for (int i = 0; i < pairs[0]; ++i)
     if (pairs[1 + 2 * i] == row.prtResX && pairs[2 + 2 * i] == row.prtResY) pair = i;
@@ -144,7 +161,7 @@ int TopAdjust(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour) {
   const int block = !(speedFlags & 1) ? 0 : !(speedFlags & 2) ? 1 : 2;
   const int r = index[3 + (block * index[1] + pair) * index[2] + row.mediaType];
   if (r <= 0) return -1;
-  return rows[3 + ((colour ? 1 : 0) * rows[1] + r - 1) * rows[2] + 4];
+  return adjust(r);
 }
 
 // Media type to the weave's paper type, as the output module maps it.

@@ -1,11 +1,13 @@
-// plugin_a and plugin_h loaded into one host process: each plug-in keeps to its own code, data and job
-// state, so printing through both, their jobs driven in turn call by call, gives the same bytes as
-// printing through each plug-in in a process that has loaded it alone. The two are loaded into the
-// global scope, as some hosts load plug-ins, where names one exported could bind the other's calls.
+// Several plug-ins loaded into one host process: each plug-in keeps to its own code, data and job state,
+// so printing through all of them, their jobs driven in turn call by call, gives the same bytes as
+// printing through each plug-in in a process that has loaded it alone (the printer's time stamp "TI"
+// masked: it reads the clock). They are loaded into the global scope, as some hosts load plug-ins, where
+// names one exported could bind another's calls.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "plugin.h"
+#include "time_stamps.h"
 
 namespace {
 
@@ -26,13 +29,26 @@ struct JobSpec {
   const char* level;
 };
 
-// Both plug-ins in a mode they share, and each in modes of its own (1440 x 720 and fine paper at
-// 360 x 720 exist in plugin_h only; fine paper prints at 360 x 360 in plugin_a).
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_e", "plugin_f"};
+
+// The plug-ins in a mode they share, and each in modes of its own (fine paper at 360 x 720 exists in
+// plugin_h only, 1440 x 720 in plugin_h and plugin_f; fine paper prints at 360 x 360 in the others).
 const JobSpec kJobs[] = {
     {"plugin_a", "COLOR", "360", "PLAIN", "STD"},    {"plugin_h", "COLOR", "360", "PLAIN", "STD"},
+    {"plugin_e", "COLOR", "360", "PLAIN", "STD"},    {"plugin_f", "COLOR", "360", "PLAIN", "STD"},
     {"plugin_h", "COLOR", "720", "GPAPER", "PHOTO"}, {"plugin_a", "MONO", "720", "PLAIN", "PHOTO"},
     {"plugin_h", "MONO", "360", "FINE", "STD"},      {"plugin_a", "COLOR", "360", "FINE", "STD"},
+    {"plugin_f", "COLOR", "720", "GPAPER", "PHOTO"}, {"plugin_e", "MONO", "720", "PLAIN", "PHOTO"},
+    {"plugin_f", "MONO", "360", "FINE", "STD"},
 };
+constexpr size_t kPluginCount = sizeof kPlugins / sizeof kPlugins[0];
+
+size_t PluginIndex(const char* name) {
+  size_t i = 0;
+  while (i < kPluginCount && std::strcmp(kPlugins[i], name) != 0) ++i;
+  return i;
+}
+
 
 constexpr int kWidth = 240, kLength = 360, kBand = 24, kPages = 2;
 
@@ -91,7 +107,7 @@ class Job {
 
   std::string Bytes() {
     if (stream_) std::fflush(stream_);
-    return std::string(buffer_ ? buffer_ : "", size_);
+    return MaskTimeStamps(std::string(buffer_ ? buffer_ : "", size_));
   }
   const std::string& Failure() const { return failure_; }
 
@@ -150,24 +166,27 @@ std::vector<std::string> Alone(const char* plugin) {
   return out;
 }
 
-TEST(TwoPlugins, PrintingThroughBothGivesTheBytesOfEachAlone) {
-  std::vector<std::string> expected[2] = {Alone("plugin_a"), Alone("plugin_h")};
+TEST(SeveralPlugins, PrintingThroughAllGivesTheBytesOfEachAlone) {
+  std::vector<std::string> expected[kPluginCount];
+  for (size_t i = 0; i < kPluginCount; ++i) expected[i] = Alone(kPlugins[i]);
 
-  Plugin a("plugin_a", RTLD_GLOBAL), h("plugin_h", RTLD_GLOBAL);
-  ASSERT_TRUE(a.ok()) << a.error();
-  ASSERT_TRUE(h.ok()) << h.error();
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  for (const char* name : kPlugins) {
+    plugins.push_back(std::make_unique<Plugin>(name, RTLD_GLOBAL));
+    ASSERT_TRUE(plugins.back()->ok()) << plugins.back()->error();
+  }
   std::vector<std::unique_ptr<Job>> jobs;
-  for (const JobSpec& s : kJobs) jobs.push_back(std::make_unique<Job>(s.plugin[7] == 'a' ? a : h, s));
+  for (const JobSpec& s : kJobs) jobs.push_back(std::make_unique<Job>(*plugins[PluginIndex(s.plugin)], s));
   // Every job one call at a time, in turn, until all have ended.
   for (bool busy = true; busy;) {
     busy = false;
     for (auto& j : jobs) busy = j->Step() || busy;
   }
 
-  size_t next[2] = {0, 0};
+  size_t next[kPluginCount] = {};
   for (size_t i = 0; i < jobs.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "job " << i << " through " << kJobs[i].plugin);
-    const int which = kJobs[i].plugin[7] == 'a' ? 0 : 1;
+    const size_t which = PluginIndex(kJobs[i].plugin);
     EXPECT_EQ(jobs[i]->Failure(), "");
     const std::string got = jobs[i]->Bytes();
     EXPECT_GT(got.size(), 10000u);
@@ -176,8 +195,10 @@ TEST(TwoPlugins, PrintingThroughBothGivesTheBytesOfEachAlone) {
     EXPECT_EQ(got.size(), alone.size());
     EXPECT_TRUE(got == alone) << "the bytes differ from those of the plug-in alone";
   }
-  // The same settings through the two plug-ins give streams of their own.
-  EXPECT_NE(jobs[0]->Bytes(), jobs[1]->Bytes());
+  // The same settings give streams of their own through plugin_a, plugin_h and plugin_e (plugin_f prints
+  // this mode as plugin_e does).
+  EXPECT_TRUE(jobs[0]->Bytes() != jobs[1]->Bytes());
+  EXPECT_TRUE(jobs[1]->Bytes() != jobs[2]->Bytes());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "alloc_probe.h"
 #include "chalftone.h"
 #include "plugin_a.h"
+#include "plugin_e.h"
 #include "test_support.h"
 
 using namespace httest;
@@ -140,6 +141,20 @@ TEST(CHalftone, TagList) {
     EXPECT_EQ(copy[10], form == 2 ? 0 : 0xFE);
     list = s.GetCmiMisc(nullptr, 0);
   }
+  // A model with a table of the gamma's differences names it after the gamma.
+  {
+    Stage e(&p.init, &plugin_e::profile);
+    list = e.GetCmiMisc(nullptr, 220);
+    ASSERT_EQ(list->count, 2);
+    EXPECT_EQ(list->entries[1].tag, CM_TAG_GAMMA_DIFFERENCE);
+    EXPECT_EQ(list->entries[1].data, plugin_e::profile.gammaTables[1].difference);
+    EXPECT_EQ(e.GetCmiMisc(nullptr, 200)->count, 1);  // no table for 200: computed
+  }
+  // The page record's last word asks for the list even when it is empty.
+  list = s.GetCmiMisc(nullptr, 0, 1);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count, 0);
+  EXPECT_EQ(list->entries[0].tag, 0);
 }
 
 TEST(CHalftone, SubTypeAndDocumentType) {
@@ -186,9 +201,13 @@ TEST(CHalftone, Converters) {
   } cases[] = {{0, 7, typeid(CRGBXto8BITGRAY)}, {1, 2, typeid(CBGRtoRGB)}, {3, 7, typeid(CRGBXtoXRGB)},
                {1, 1, typeid(CBMPFormat)},      {0, 0, typeid(CBMPFormat)}, {1, 7, typeid(CBMPFormat)}};
   for (const auto& c : cases) {
-    CBMPFormat* f = CHalftone::CreateCBMPFormat(c.src, c.input);
-    EXPECT_EQ(typeid(*f), c.type) << c.input << "/" << c.src;
-    delete f;
+    for (int mode : {0, 1}) {
+      CBMPFormat* f = CHalftone::CreateCBMPFormat(c.src, c.input, mode);
+      EXPECT_EQ(typeid(*f), c.type) << c.input << "/" << c.src;
+      // Mono input never runs the colour pre-pass.
+      EXPECT_EQ(f->Mode(), c.input == 0 ? 0 : mode) << c.input << "/" << c.src;
+      delete f;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chart.h"
 #include "driver.h"
 #include "local_time.h"
 #include "test_util.h"
@@ -152,6 +153,39 @@ TEST(HostDriver, DrivesEveryPageBandByBandInOrder) {
         "end",
     };
     EXPECT_EQ(run.log, expect) << format;
+  }
+}
+
+// On colour mode AUTO a plug-in with the attribute export gets every band with an attribute plane: a
+// picture is photo throughout; the chart marks its gradients photo and the rest graphics.
+TEST(HostDriver, AutoBandsCarryTheirAttributes) {
+  host::useFixedLocalTime(true);
+  Options o = fakeOptions();
+  o.colorMode = "AUTO";
+  PatternPages pages(1);
+  const JobRun run = runFake(o, smallPage(), pages);
+  ASSERT_TRUE(run.result.ok) << run.result.message;
+  const PageFormat f{50, 150, 3};
+  std::vector<uint8_t> photo(50 * 64, host::kPhotoAttribute);
+  unsigned hash = 2166136261u;
+  for (uint8_t b : photo) hash = (hash ^ b) * 16777619u;
+  char attributes[64];
+  std::snprintf(attributes, sizeof attributes, "attributes stride=51 hash=%08x", hash);
+  ASSERT_GE(run.log.size(), 4u);
+  EXPECT_EQ(run.log[2], attributes);
+  EXPECT_EQ(run.log[3], outLine(f, 0, 0, 64));
+
+  const PageFormat chartFormat{100, 1000, 3};
+  host::ChartPage chart(chartFormat);
+  std::vector<uint8_t> line(100);
+  const struct {
+    int y;
+    uint8_t attribute;
+  } rows[] = {{100, host::kGraphicsAttribute}, {300, host::kPhotoAttribute}, {450, host::kPhotoAttribute},
+              {620, host::kPhotoAttribute}, {800, host::kGraphicsAttribute}};
+  for (const auto& r : rows) {
+    chart.renderAttributes(r.y, 100, line.data());
+    EXPECT_EQ(line, std::vector<uint8_t>(100, r.attribute)) << r.y;
   }
 }
 

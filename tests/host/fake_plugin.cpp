@@ -3,7 +3,7 @@
 // `level` keyword plans: a comma-separated list of CALL[#N]=CODE, where N counts that call within the
 // job (default 1) and a trailing 'h' on an init code still hands out a handle, e.g.
 // "page_init#2=2,out#3=4" or "init=4h". Each band is checksummed and then overwritten, as a real
-// plug-in rewrites band memory in place.
+// plug-in rewrites band memory in place; a band with an attribute plane logs the plane's checksum first.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +93,18 @@ extern "C" int libprt_out(LIBPRT_HANDLE* h, const LIBPRT_BAND* band) {
   std::fprintf(h->stream, "out width=%d stride=%d lines=%d hash=%08x pad=%s\n", band->width, band->stride,
                band->lines, hash, padWhite ? "white" : "dirty");
   return planned(h->plan, "out", ++h->outs);
+}
+
+// The band with its attribute plane: the plane's stride and checksum, then the band as libprt_out takes it.
+extern "C" int libprt_out_at(LIBPRT_HANDLE* h, const LIBPRT_ATTR_BAND* band) {
+  const LIBPRT_ATTR_BITMAP* a = band->attributes;
+  unsigned hash = 2166136261u;
+  for (int y = 0; a && y < band->lines; ++y)
+    hash = fnv1a(a->pixels + static_cast<size_t>(y) * static_cast<size_t>(a->stride),
+                 static_cast<size_t>(band->width), hash);
+  std::fprintf(h->stream, "attributes stride=%d hash=%08x\n", a ? a->stride : -1, hash);
+  const LIBPRT_BAND b{band->width, band->stride, band->lines, band->pixels};
+  return libprt_out(h, &b);
 }
 
 extern "C" int libprt_page_end(LIBPRT_HANDLE* h, int abort) {

@@ -117,8 +117,8 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithAMessage) {
       {{"-p", "x", "--dpi", "-3"}, "--dpi must be"},
       {{"-p", "x", "--scale", "cubic"}, "--scale must be nearest or box"},
       // The plug-in would print an unknown colour mode as PHOTO: the host refuses it.
-      {{"-p", "x", "-c", "VIVID"}, "colour mode 'VIVID' is not one of PHOTO, GRAPH, NONE (keywords are case-sensitive)"},
-      {{"-p", "x", "-c", "photo"}, "colour mode 'photo' is not one of PHOTO, GRAPH, NONE (keywords are case-sensitive; "
+      {{"-p", "x", "-c", "VIVID"}, "colour mode 'VIVID' is not one of PHOTO, GRAPH, AUTO, NONE (keywords are case-sensitive)"},
+      {{"-p", "x", "-c", "photo"}, "colour mode 'photo' is not one of PHOTO, GRAPH, AUTO, NONE (keywords are case-sensitive; "
                                    "did you mean PHOTO?)"},
       {{"-p", "x", "--colour-mode="}, "colour mode '' is not one of"},
       {{"-p", "x", "--halftone", "MD"}, "halftone 'MD' is not one of ED"},

@@ -68,3 +68,34 @@ TEST(LineBuffer, RefusesImpossibleGeometry) {
   EXPECT_EQ(make(4, 0xFFFFFFFFul, r360, {720, 720}), kIllegalParameterException);
   EXPECT_EQ(make(1, 100, r360, r360), nullptr);
 }
+
+TEST(LineBuffer, SeveralLinesOrNoStorage) {
+  // Three lines of two planes: plane rows are counted through the whole buffer.
+  CTarnBuffer lines(2, 2, 13, 100, {360, 360}, {720, 720}, 3, 1);
+  EXPECT_EQ(lines.GetLineNum(), 3);
+  EXPECT_EQ(lines.GetLineSize(), 2u * 51);
+  EXPECT_EQ(lines.GetTotalSize(), 3u * 2 * 51);
+  EXPECT_EQ(lines.GetBuffer(0), lines.GetBuffer());
+  EXPECT_EQ(lines.GetBuffer(5), lines.GetBuffer() + 5 * 51);
+  lines.GetBuffer(5)[50] = 0xFF;  // the last byte is the buffer's own
+  lines.ClearBuffer();
+  EXPECT_EQ(lines.GetBuffer(5)[50], 0);
+  // Without storage the geometry is still described.
+  CTarnBuffer none(4, 2, 13, 100, {360, 360}, {720, 720}, 1, 0);
+  EXPECT_EQ(none.GetTotalSize(), 0u);
+  EXPECT_EQ(none.GetBuffer(), nullptr);
+  EXPECT_EQ(none.GetBuffer(1), nullptr);
+  EXPECT_EQ(none.GetBufPlaneWidthBytes(), 51u);
+  EXPECT_EQ(none.GetPrtPrintAreaX(), 200u);
+  none.ClearBuffer();
+  const auto thrown = [](unsigned long width, int lineCount, int allocate) -> const char* {
+    try {
+      CTarnBuffer b(1, 1, 0, width, {360, 360}, {360, 360}, lineCount, allocate);
+    } catch (const char* m) {
+      return m;
+    }
+    return nullptr;
+  };
+  EXPECT_EQ(thrown(0, 1, 0), kIllegalParameterException);
+  EXPECT_EQ(thrown(100, 0, 1), kIllegalParameterException);
+}

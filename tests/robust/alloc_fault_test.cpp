@@ -11,6 +11,8 @@
 #include "job_driver.h"
 #include "leak_check.h"
 #include "plugin_a.h"
+#include "plugin_e.h"
+#include "plugin_f.h"
 #include "plugin_h.h"
 
 using namespace robust;
@@ -34,6 +36,8 @@ int End(LIBPRT_HANDLE* h) { return prt_end(h); }
 const Exports kStatic[] = {
     {Init<&plugin_a::profile>, PageInit<&plugin_a::profile>, Out, PageEnd, End},
     {Init<&plugin_h::profile>, PageInit<&plugin_h::profile>, Out, PageEnd, End},
+    {Init<&plugin_e::profile>, PageInit<&plugin_e::profile>, Out, PageEnd, End},
+    {Init<&plugin_f::profile>, PageInit<&plugin_f::profile>, Out, PageEnd, End},
 };
 
 struct Refusal {
@@ -79,7 +83,8 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
       std::fclose(f);
       const int first = r.FirstFailure();
       std::string fault;
-      if (first == 0 && sink.bytes != clean.bytes) fault = "success reported with a different stream";
+      if (first == 0 && MaskTimeStamps(sink.bytes) != MaskTimeStamps(clean.bytes))
+        fault = "success reported with a different stream";
       if (first != 0 && first != 1 && first != 4) fault = "failure reported as " + std::to_string(first);
       if (r.SuccessAfterFailure()) fault = "success reported after the failure";
       if (PrtFaultLiveBlocks() != 0) fault = std::to_string(PrtFaultLiveBlocks()) + " blocks kept after the job";

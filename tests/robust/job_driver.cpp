@@ -39,6 +39,21 @@ const std::vector<Model>& Models() {
            {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
            {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
        }},
+      // The framework's page code as plugin_h runs it, behind the printer-command code of plugin_c.
+      {"plugin_e",
+       {
+           {"colour 120 to 360x120, one bit", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
+           {"colour 360 to 360x360, FINE paper", "COLOR", "360", "FINE", "STD", "OFF"},
+           {"colour 720 to 720x720", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+           {"mono 240 to 480x240", "MONO", "240", "PLAIN", "STD", "OFF"},
+           {"mono 720 to 360x720", "MONO", "720", "PLAIN", "FINE", "OFF"},
+       }},
+      {"plugin_f",
+       {
+           {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
+           {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
+           {"mono 360 to 360x360, FINE paper", "MONO", "360", "FINE", "STD", "OFF"},
+       }},
   };
   return models;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../e2e/entry_points.h"
+#include "../e2e/time_stamps.h"
 #include "libprt.h"
 
 namespace robust {

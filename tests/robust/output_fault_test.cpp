@@ -47,7 +47,8 @@ TEST_P(OutputFailure, EveryWriteOfAJob) {
       if (r.FirstFailure() != 4) fault = "the failure reported as " + std::to_string(r.FirstFailure());
       if (r.SuccessAfterFailure()) fault = "success reported after the failure";
       if (after != 0) fault = std::to_string(after) + " writes after the failure";
-      if (clean.bytes.compare(0, sink.bytes.size(), sink.bytes) != 0) fault = "the bytes received are not the stream's";
+      if (MaskTimeStamps(clean.bytes.substr(0, sink.bytes.size())) != MaskTimeStamps(sink.bytes))
+        fault = "the bytes received are not the stream's";
       if (!fault.empty()) {
         std::string codes;
         for (int c : r.codes) codes += std::to_string(c) + " ";

@@ -40,6 +40,17 @@ TEST(OutputModule, OptionWordColourAndPaperTypes) {
   EXPECT_TRUE(CUZB::SetPaperType(&pt, 31));
   EXPECT_EQ(pt, 26);
   for (int media : {7, 10, 12, 19, 22, 32, -1}) EXPECT_FALSE(CUZB::SetPaperType(&pt, media)) << media;
+  // The models that map the media codes past 31: up to 50, or 51.
+  const struct {
+    int media, last, paper;
+  } more[] = {{32, 50, 30}, {33, 50, 40}, {35, 50, 27}, {46, 50, 39}, {47, 50, 42}, {50, 50, 45}, {51, 51, 48},
+              {31, 51, 26}};
+  for (const auto& m : more) {
+    EXPECT_TRUE(CUZB::SetPaperType(&pt, m.media, m.last)) << m.media;
+    EXPECT_EQ(pt, m.paper) << m.media;
+  }
+  for (int media : {51, 52, 7}) EXPECT_FALSE(CUZB::SetPaperType(&pt, media, 50)) << media;
+  EXPECT_FALSE(CUZB::SetPaperType(&pt, 52, 51));
 }
 
 class OutputPage : public ::testing::Test {
@@ -177,6 +188,51 @@ TEST_F(OutputPage, AFailedFlushStillClosesTheEngine) {
   EXPECT_THROW(module->EndUZB(), const char*);
   EXPECT_NE(module->Adapter()->Engine(), nullptr);
   delete module;  // the sanitizers see nothing left
+}
+
+TEST_F(OutputPage, ParamInfoReadsTheOpenEnginesPrintModeAndDotControl) {
+  CZBOutput out(&rec, &plugin_a_test_profile());
+  CUZB* u = out.Adapter();
+  tagUZB_PARAMINFO_STRUCT info{7, 7};
+  EXPECT_EQ(u->GetParamInfo(&info), 0);  // no engine open
+  EXPECT_EQ(info.printMode, 0);
+  ASSERT_TRUE(out.InitUZB());
+  const auto* g = static_cast<const UNI_ZB_GLOBAL*>(u->Engine());
+  EXPECT_EQ(u->GetParamInfo(&info), 1);
+  EXPECT_EQ(info.printMode, g->init.printMode);
+  EXPECT_EQ(info.dotControl, g->init.dotSize);
+  EXPECT_NE(info.printMode, 0);
+  ASSERT_TRUE(out.EndUZB());
+}
+
+TEST_F(OutputPage, AFailedFlushClosesTheEngineAtOnceWhereTheModelSaysSo) {
+  CTarnSpooler failing(0, Refuse, nullptr);
+  rec.spooler = &failing;
+  ModelProfile profile = plugin_a_test_profile();
+  profile.closesEngineAfterFailedFlush = true;
+  CZBOutput module(&rec, &profile);
+  ASSERT_TRUE(module.InitUZB());
+  for (int i = 0; i < 20; ++i) {
+    for (uint32_t x = 0; x < buffer->GetBufPlaneWidthBytes(); ++x) buffer->GetBuffer()[x] = 0xFF;
+    ASSERT_TRUE(module.RasterOut());
+  }
+  EXPECT_FALSE(module.EndUZB());  // the page fails, without a throw
+  EXPECT_EQ(module.Adapter()->Engine(), nullptr);
+}
+
+TEST_F(OutputPage, OpenedToCloseWithoutTheFlushingWrite) {
+  CUZB u(&rec, &plugin_a_test_profile());
+  ASSERT_TRUE(u.InitUZB(1));
+  for (int i = 0; i < 20; ++i) {
+    for (uint32_t x = 0; x < buffer->GetBufPlaneWidthBytes(); ++x) buffer->GetBuffer()[x] = 0xFF;
+    ASSERT_TRUE(u.RasterOut());
+  }
+  spooler->Flush();
+  const size_t before = out.size();
+  EXPECT_TRUE(u.EndUZB());
+  spooler->Flush();
+  EXPECT_EQ(out.size(), before);  // nothing pending was sent
+  EXPECT_EQ(u.Engine(), nullptr);
 }
 
 }  // namespace

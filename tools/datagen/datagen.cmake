@@ -6,20 +6,21 @@ set(_datagen ${CMAKE_CURRENT_LIST_DIR})
 add_library(datagen_output STATIC ${_datagen}/source_file.cpp)
 target_include_directories(datagen_output PUBLIC ${_datagen})
 
-add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp)
+add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp
+                                      ${_datagen}/colour/shared_cmd_tables.cpp)
 target_include_directories(colour_table_model PUBLIC ${_datagen}/colour ${PROJECT_SOURCE_DIR}/framework/colour
                                               PRIVATE ${_datagen})
 add_executable(colour_table_gen ${_datagen}/colour/main.cpp)
 target_link_libraries(colour_table_gen PRIVATE colour_table_model datagen_output)
 
 add_executable(halftone_table_gen ${_datagen}/halftone/main.cpp ${_datagen}/halftone/halftone_model.cpp
-                                  ${_datagen}/halftone/model_tables.cpp)
+                                  ${_datagen}/halftone/model_tables.cpp ${_datagen}/halftone/shared_cmd_tables.cpp)
 target_include_directories(halftone_table_gen PRIVATE ${_datagen}/halftone)
 target_link_libraries(halftone_table_gen PRIVATE datagen_output)
 
 add_library(mode_table_model STATIC ${_datagen}/modes/mode_model.cpp ${_datagen}/modes/model_modes.cpp
-            ${_datagen}/modes/seg_modes.cpp)
-target_include_directories(mode_table_model PUBLIC ${_datagen}/modes)
+            ${_datagen}/modes/seg_modes.cpp ${_datagen}/modes/shared_cmd_modes.cpp)
+target_include_directories(mode_table_model PUBLIC ${_datagen}/modes PRIVATE ${_datagen})
 add_executable(mode_table_gen ${_datagen}/modes/main.cpp)
 target_link_libraries(mode_table_gen PRIVATE mode_table_model datagen_output)
 
@@ -35,3 +36,7 @@ function(libprt_generate out tool model what)
                      COMMENT "Generating the ${what} of ${model}" VERBATIM)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# The gamma-difference tables, from the colour module's own integer power.
+add_executable(gamma_table_gen ${_datagen}/gamma/main.cpp)
+target_link_libraries(gamma_table_gen PRIVATE prt_colour datagen_output)

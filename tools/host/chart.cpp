@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -39,6 +40,13 @@ Rgb mix(Rgb a, Rgb b, double t) {
 // Vertical bars of `ink` pixels then `gap` pixels.
 bool bars(int x, int ink, int gap) { return x % (ink + gap) < ink; }
 }  // namespace
+
+void ChartPage::renderAttributes(int y, int width, uint8_t* out) {
+  const double fy = format_.height > 0 ? static_cast<double>(y) / format_.height : 0;
+  // The smooth grey ramp, the colour field and the colour ramps.
+  const bool photo = (fy >= 0.29 && fy < 0.35) || (fy >= 0.37 && fy < 0.57) || (fy >= 0.59 && fy < 0.68);
+  std::memset(out, photo ? kPhotoAttribute : kGraphicsAttribute, static_cast<size_t>(width));
+}
 
 Rgb ChartPage::colourAt(int x, int y) const {
   const int w = format_.width, h = format_.height;

@@ -9,6 +9,8 @@ class ChartPage : public LineSource {
  public:
   explicit ChartPage(const PageFormat& format) : format_(format) {}
   void renderLine(int y, uint8_t* out) override;
+  // The gradients are photo, the patches, steps and fine lines graphics.
+  void renderAttributes(int y, int width, uint8_t* out) override;
 
   struct Rgb {
     uint8_t r, g, b;

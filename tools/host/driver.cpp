@@ -67,6 +67,8 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
     error = path + ": " + error;
     return nullptr;
   }
+  // Optional: the band export with an attribute plane.
+  a.outAt = reinterpret_cast<decltype(a.outAt)>(dlsym(plugin->library_, "libprt_out_at"));
   return plugin;
 }
 
@@ -128,9 +130,13 @@ JobResult runJob(const PluginApi& api, const Options& o, const PageGeometry& g, 
   // One spare pixel closes every line: when two source pixels make one printer dot, the plug-in reads
   // the pixel after an odd-length run.
   const size_t stride = (static_cast<size_t>(format.width) + 1) * static_cast<size_t>(format.channels);
-  std::vector<uint8_t> scratch;
+  // On colour mode AUTO a plug-in that takes an attribute plane gets one with every band.
+  const bool attributes = api.outAt && o.colorMode == "AUTO";
+  const size_t attrStride = static_cast<size_t>(format.width) + 1;
+  std::vector<uint8_t> scratch, attrPlane;
   try {
     scratch.resize(stride * static_cast<size_t>(bandHeight));
+    if (attributes) attrPlane.resize(attrStride * static_cast<size_t>(bandHeight));
   } catch (const std::bad_alloc&) {
     result.message = "out of memory for a band of " + std::to_string(bandHeight) + " lines";
     return result;
@@ -188,12 +194,22 @@ JobResult runJob(const PluginApi& api, const Options& o, const PageGeometry& g, 
         source->renderLine(y + i, line);
         std::memset(line + stride - format.channels, 255, static_cast<size_t>(format.channels));
       }
-      LIBPRT_BAND b{format.width, static_cast<int32_t>(stride), lines, scratch.data()};
-      code = api.out(handle, &b);
+      const char* call = "libprt_out";
+      if (attributes) {
+        for (int i = 0; i < lines; ++i)
+          source->renderAttributes(y + i, format.width, attrPlane.data() + static_cast<size_t>(i) * attrStride);
+        const LIBPRT_ATTR_BITMAP plane{static_cast<int32_t>(attrStride), attrPlane.data()};
+        const LIBPRT_ATTR_BAND b{format.width, static_cast<int32_t>(stride), lines, scratch.data(), &plane};
+        call = "libprt_out_at";
+        code = api.outAt(handle, &b);
+      } else {
+        const LIBPRT_BAND b{format.width, static_cast<int32_t>(stride), lines, scratch.data()};
+        code = api.out(handle, &b);
+      }
       if (code != LIBPRT_OK) {
-        result.failedCall = "libprt_out";
+        result.failedCall = call;
         result.code = code;
-        failure = callFailure("libprt_out", code,
+        failure = callFailure(call, code,
                               pageName(p, pageCount) + ", band " + std::to_string(band + 1) + " (lines " +
                                   std::to_string(y) + "-" + std::to_string(y + lines - 1) + ")",
                               "", "");

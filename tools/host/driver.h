@@ -16,6 +16,8 @@ struct PluginApi {
   int (*init)(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*) = nullptr;
   int (*pageInit)(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*) = nullptr;
   int (*out)(LIBPRT_HANDLE*, const LIBPRT_BAND*) = nullptr;
+  // Null when the plug-in takes no attribute plane.
+  int (*outAt)(LIBPRT_HANDLE*, const LIBPRT_ATTR_BAND*) = nullptr;
   int (*pageEnd)(LIBPRT_HANDLE*, int) = nullptr;
   int (*end)(LIBPRT_HANDLE*) = nullptr;
 };

@@ -10,7 +10,7 @@ const char* const kHighSpeedWords[] = {"OFF", "ON", nullptr};
 const char* const kBinWords[] = {"AUTO", nullptr};
 const char* const kMediaTypeWords[] = {"PLAIN", "FINE", "SFINE", "OHP", "GFILM", "GPAPER", "RZMATT", nullptr};
 const char* const kLevelWords[] = {"DRAFT", "STD", "FINE", "SFINE", "PHOTO", "SPHOTO", nullptr};
-const char* const kColourModeWords[] = {"PHOTO", "GRAPH", "NONE", nullptr};
+const char* const kColourModeWords[] = {"PHOTO", "GRAPH", "AUTO", "NONE", nullptr};
 const char* const kHalftoneWords[] = {"ED", nullptr};
 }  // namespace
 

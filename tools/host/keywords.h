@@ -33,7 +33,7 @@ std::string joined(const KeywordList& list, const char* separator = ", ");
 // in case; empty for a word without letters.
 std::string caseHint(const KeywordList& list, const std::string& word);
 
-// "colour mode 'vivid' is not one of PHOTO, GRAPH, NONE (keywords are case-sensitive)"
+// "colour mode 'vivid' is not one of PHOTO, GRAPH, AUTO, NONE (keywords are case-sensitive)"
 std::string notInList(const KeywordList& list, const std::string& word);
 
 }  // namespace host

@@ -5,6 +5,10 @@
 #include <utility>
 
 namespace host {
+
+void LineSource::renderAttributes(int, int width, uint8_t* out) {
+  std::memset(out, kPhotoAttribute, static_cast<size_t>(width));
+}
 namespace {
 // num / den rounded, kept within a size that later sums cannot overflow.
 int roundedRatio(int64_t num, int64_t den) {

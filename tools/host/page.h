@@ -15,11 +15,16 @@ struct PageFormat {
   int channels = 3;
 };
 
+// Attributes of pixels for the plug-ins that take an attribute plane on colour mode AUTO.
+enum : uint8_t { kPhotoAttribute = 3, kGraphicsAttribute = 1 };
+
 class LineSource {
  public:
   virtual ~LineSource() = default;
   // Writes line y (0 at the top, below format().height) as format().width pixels.
   virtual void renderLine(int y, uint8_t* out) = 0;
+  // Writes the attribute of each of the `width` pixels of line y; a picture is photo throughout.
+  virtual void renderAttributes(int y, int width, uint8_t* out);
 };
 
 // Grey from red, green and blue, with the weights the plug-ins use for their own grey.

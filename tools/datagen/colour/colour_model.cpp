@@ -195,7 +195,10 @@ std::string BuildIndexText(const ModelTables& model) {
       "\r\n"
       "NO-HT\tED\tDA\tDB\r\n"
       "PLAIN\tFINE\tSUPER\tTRANS\tG_FILM\tG_PAPER\tBACK_P\tPOSTCARD\tCANVAS\tSUPER_A3\tTRACE\tULTRA_FINE\tGP_THICK\tGP2\t"
-      "IRON_PRINT\tSF_POSTCARD\tMAT_PAPER\tSEMI_GLOSSY\tRC_PAPER\tDP_MAT_COM\tDP_MAT_PUB\tPROOF_PAPER\tART_MAT\tMATTE_HW\r\n"
+      "IRON_PRINT\tSF_POSTCARD\tMAT_PAPER\tSEMI_GLOSSY\tRC_PAPER\tDP_MAT_COM\tDP_MAT_PUB\tPROOF_PAPER\tART_MAT\tMATTE_HW";
+  if (model.more_media) text += std::string("\t") + model.more_media;
+  text +=
+      "\r\n"
       "PHOTO\tR-COLORI\tGRAPH\tA-COLORI\tBASE\r\n"
       "// rendering intents, grid nodes\r\n"
       "PERCEPTUAL\tSATURATION\r\n"

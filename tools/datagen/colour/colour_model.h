@@ -61,6 +61,8 @@ struct ModelTables {
   const char* index_model;
   const IndexRow* index;
   int index_count;
+  // Names the text's media line holds after the 24 it always has (null: none), tab-separated.
+  const char* more_media = nullptr;
 };
 
 constexpr int kNodes = 17;
@@ -78,5 +80,7 @@ std::string BuildIndexText(const ModelTables& model);
 
 // The tables of each model the generator knows.
 const ModelTables* FindModel(const char* model);
+// The models whose tables are made from another's (shared_cmd_tables.cpp); null for any other.
+const ModelTables* FindDerivedModel(const char* model);
 
 }  // namespace colourgen

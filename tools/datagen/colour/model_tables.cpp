@@ -83,7 +83,7 @@ const ModelTables* FindModel(const char* model) {
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;
-  return nullptr;
+  return FindDerivedModel(model);
 }
 
 }  // namespace colourgen

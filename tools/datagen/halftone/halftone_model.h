@@ -57,5 +57,7 @@ struct ModelTables {
 };
 
 const ModelTables* FindModel(const char* model);
+// The models whose resources are made from another's (shared_cmd_tables.cpp); null for any other.
+const ModelTables* FindDerivedModel(const char* model);
 
 }  // namespace htgen

@@ -76,10 +76,17 @@ class Builder {
     for (const PrintClass& c : m_.classes)
       if (!checkClass(c)) return false;
     if (!checkSwitches() || !checkSpecs()) return false;
-    out.modeData = {modeIndex(), modeRows(), resolutions(), Table{10004, "feed_seq_type", {m_.feedSequenceType}, {0}}};
+    const Table feedType{10004, "feed_seq_type", {m_.feedSequenceType}, {0}};
+    if (m_.wildcardEntries.empty()) {
+      out.modeData = {modeIndex(), modeRows(), resolutions(), feedType};
+    } else {
+      Table mono, colour;
+      if (m_.wildcardEntries.size() != 2 || !wildcardIndex(0, mono) || !wildcardIndex(1, colour)) return false;
+      out.modeData = {modeRows(), feedType, mono, colour};
+    }
     Table mono{1101, "print_index_mono", {0}, {0}}, colour{1102, "print_index_colour", {0}, {0}};
     for (const PrintClass& c : m_.classes) {
-      if (!addIndexRows(mono, c, c.mono) || !addIndexRows(colour, c, c.colour)) return false;
+      if (c.printIndexed && (!addIndexRows(mono, c, c.mono) || !addIndexRows(colour, c, c.colour))) return false;
     }
     out.weave = {printModes(),
                  PatternTable(101, "move_patterns", m_.movePatterns),
@@ -300,6 +307,28 @@ class Builder {
                                        block ? m_.modeFlags2Colour : m_.modeFlags2Mono, topOf(c, w), int16_t{0}});
       }
     return t;
+  }
+
+  // 10007 (mono) or 10008 (colour): media type, x, y, weave, speed bit 1, bits per dot, 10002 row.
+  bool wildcardIndex(int block, Table& t) const {
+    const int16_t wanted = m_.wildcardEntries[static_cast<size_t>(block)];
+    t = Table{block ? 10008 : 10007, block ? "mode_index_colour" : "mode_index_mono", {0, 7}, {0}};
+    auto add = [&t](int16_t media, const PrintClass& c, size_t row) {
+      t.lineStarts.push_back(t.words.size());
+      t.words.insert(t.words.end(), {media, c.hRes, c.vRes, -1, -1, c.bitsPerDot, static_cast<int16_t>(row + 1)});
+      ++t.words[0];
+    };
+    for (size_t i = 0; i < m_.classes.size(); ++i) {
+      const PrintClass& c = m_.classes[i];
+      if ((block ? c.colour : c.mono).printMode >= 0)
+        for (int16_t media : c.media) add(media, c, i);
+    }
+    for (size_t i = 0; i < m_.classes.size() && t.words[0] < wanted; ++i)
+      if ((block ? m_.classes[i].colour : m_.classes[i].mono).printMode >= 0) add(-1, m_.classes[i], i);
+    if (t.words[0] != wanted)
+      return fail_(std::string(block ? "10008" : "10007") + ": " + std::to_string(t.words[0]) + " entries, not " +
+                   std::to_string(wanted));
+    return true;
   }
 
   Table resolutions() const {

@@ -1,4 +1,4 @@
-// Print-mode generator: the printer-mode data (10001-10004) and the weave tables (1, 101, 102, 105,
+// Print-mode generator: the printer-mode data (10001-10004, or 10002, 10004, 10007 and 10008) and the weave tables (1, 101, 102, 105,
 // 1001, 1014, 1017, 1101, 1102) of a model, built from one description of the resolutions and dot depths
 // it prints, the media it prints them on and the weave each uses. The dot-mask lookup tables (103, 104)
 // come from the weave mask generator.
@@ -43,6 +43,8 @@ struct PrintClass {
   int16_t dotSize;             // printer-mode data
   std::vector<int16_t> media;  // media type codes printed in this class
   WeaveChoice mono, colour;
+  bool printIndexed = true;    // false: printer-mode data only, no print-index rows (a class the model's
+                               // print modes never reach)
 };
 
 struct Row {
@@ -73,6 +75,10 @@ struct ModelModes {
                               // move and mask, footer rule, overlap setting
   std::vector<Row> extRows;   // resource 105: N O F E, move, mask, start rule
   std::vector<Row> movePatterns, maskPatterns;  // index = pattern id, words = values
+  // Printer-mode index: empty, the index table 10001 over the resolution pairs 10003; else the wildcard
+  // indexes 10007 and 10008 with this many entries (mono, colour): one a media of each class printed with
+  // that plane count, then entries for any media at the classes' resolutions, in class order, to fill.
+  std::vector<int16_t> wildcardEntries = {};
 };
 
 // A table as the plug-in stores it: its resource id, a name for the array and its 16-bit words with
@@ -85,7 +91,7 @@ struct Table {
 };
 
 struct Output {
-  std::vector<Table> modeData;  // 10001 .. 10004
+  std::vector<Table> modeData;  // 10001 .. 10004, or 10002, 10004, 10007, 10008
   std::vector<Table> weave;     // 1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102
 };
 
@@ -103,5 +109,7 @@ Table PatternTable(int id, const char* name, const std::vector<Row>& records);
 bool Build(const ModelModes& model, Output& out, std::string& error);
 
 const ModelModes* FindModel(const char* model);
+// The models whose descriptions are made from another's (shared_cmd_modes.cpp); null for any other.
+const ModelModes* FindDerivedModel(const char* model);
 
 }  // namespace modegen

@@ -71,7 +71,7 @@ const ModelModes* const kModels[] = {&kPluginH};
 const ModelModes* FindModel(const char* model) {
   for (const ModelModes* m : kModels)
     if (std::strcmp(m->model, model) == 0) return m;
-  return nullptr;
+  return FindDerivedModel(model);
 }
 
 }  // namespace modegen

@@ -1,0 +1,1 @@
+../plugin_h/plugin_h.geom
