@@ -2,7 +2,6 @@
 #include "plugin_a.h"
 
 namespace plugin_a {
-namespace {
 const CONV_ENTRY src_format_conv_list[] = {{1, "COLOR"}, {0, "MONO"}, {0, nullptr}};
 const CONV_ENTRY prt_format_conv_list[] = {{1, "COLOR"}, {0, "MONO"}, {0, nullptr}};
 const CONV_ENTRY media_size_conv_list[] = {
@@ -21,7 +20,6 @@ const CONV_ENTRY ex_media_type_conv_list[] = {{0, "PLAIN"}, {0, "FINE"},   {0, "
                                               {0, "GFILM"}, {0, "GPAPER"}, {0, "RZMATT"}, {0, nullptr}};
 const CONV_ENTRY level_conv_list[] = {{0, "DRAFT"}, {1, "STD"},   {2, "FINE"},
                                       {3, "SFINE"}, {4, "PHOTO"}, {5, "SPHOTO"}, {0, nullptr}};
-}  // namespace
 
 const CONV_ENTRY* const master_param_list[] = {
     src_format_conv_list, prt_format_conv_list, media_size_conv_list, resolution_conv_list,

@@ -5,6 +5,19 @@
 #include "profile.h"
 
 namespace plugin_a {
+// Keyword lists, in the order of master_param_list; a later deliverable names those it shares.
+extern const CONV_ENTRY src_format_conv_list[];
+extern const CONV_ENTRY prt_format_conv_list[];
+extern const CONV_ENTRY media_size_conv_list[];
+extern const CONV_ENTRY resolution_conv_list[];
+extern const CONV_ENTRY media_type_conv_list[];
+extern const CONV_ENTRY color_mode_conv_list[];
+extern const CONV_ENTRY halftone_conv_list[];
+extern const CONV_ENTRY high_speed_conv_list[];
+extern const CONV_ENTRY bin_conv_list[];
+extern const CONV_ENTRY ex_bin_conv_list[];
+extern const CONV_ENTRY ex_media_type_conv_list[];
+extern const CONV_ENTRY level_conv_list[];
 extern const CONV_ENTRY* const master_param_list[];
 extern const PRINT_MODE_TABLE colour_print_modes;
 extern const PRINT_MODE_TABLE mono_print_modes;

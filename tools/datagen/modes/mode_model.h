@@ -4,7 +4,9 @@
 // come from the weave mask generator.
 //
 // What the output has (the generator refuses a description that breaks it; tests check it on the
-// generated tables):
+// generated tables). In the revision's layouts as well: print-mode values 0..5, no print-mode or
+// extended index of 1000 or more, no nozzle spec or top offset of a row's own, five driver items,
+// horizontal positions in printer dots, no one-bit mode with four passes:
 // - printer-mode data: one resolution pair and one 10002 row per print class; every media of a class has
 //   the class's row in the weave block(s) the class prints with, every other cell is 0; a row's top
 //   adjust is the top offset, in rasters, of the weave that class prints with (so the page format and the
@@ -43,6 +45,10 @@ struct PrintClass {
   int16_t dotSize;             // printer-mode data
   std::vector<int16_t> media;  // media type codes printed in this class
   WeaveChoice mono, colour;
+  // The revision's layout: the print-mode value of the class's index rows (0..5).
+  int16_t printModeValue = -1;
+  // Interval divisor of this class in place of the model's (0: the model's).
+  int16_t intervalDivisor = 0;
 };
 
 struct Row {
@@ -73,6 +79,11 @@ struct ModelModes {
                               // move and mask, footer rule, overlap setting
   std::vector<Row> extRows;   // resource 105: N O F E, move, mask, start rule
   std::vector<Row> movePatterns, maskPatterns;  // index = pattern id, words = values
+  // The layouts of the weave-engine revision: index rows with a print-mode value and a continuous
+  // selector in place of the nozzle spec and top offset, no nozzle specs (106 served in place of 1017),
+  // five driver items, positions in printer dots, and the revision's sub-pass rule (one sub-pass for two
+  // passes on paper type 1).
+  bool revision = false;
 };
 
 // A table as the plug-in stores it: its resource id, a name for the array and its 16-bit words with
@@ -86,8 +97,13 @@ struct Table {
 
 struct Output {
   std::vector<Table> modeData;  // 10001 .. 10004
-  std::vector<Table> weave;     // 1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102
+  std::vector<Table> weave;     // 1, 101, 102, 105, (106 in the revision's layout), 1001, 1014,
+                                // (1017 in the framework's), 1101, 1102
 };
+
+// Horizontal sub-passes of a print mode with `passes` passes a raster: the framework engine takes one for
+// two passes at 360 dpi with one bit a dot, the revision one for two passes on paper type 1.
+int SubPasses(bool revision, int passes, int vRes, int bits, int paperType);
 
 // Builds the tables, or returns false with the first fault of the description in `error`.
 bool Build(const ModelModes& model, Output& out, std::string& error);
