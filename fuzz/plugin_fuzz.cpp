@@ -9,7 +9,8 @@
 // model's exports are the framework's entry points bound to its profile, as its deliverable binds them.
 //
 // Input, read front to back (a missing byte reads as 0):
-//   u8  flags: bit 0 every allocation from the refused one on fails too; bit 1 plugin_h, else plugin_a
+//   u8  flags: bit 0 every allocation from the refused one on fails too; bits 1-2 the plug-in: 1 plugin_h,
+//       2 plugin_b, else plugin_a
 //   u16 allocation to refuse, modulo 1024 (0 none)     u16 write to refuse, modulo 256 (0 none)
 //   u8  job pick: below 0x80 a print-mode row (bit 0: mono table; then u8 row, u8 media size),
 //       else one u8 keyword choice for each of the eight keywords (see Keyword)
@@ -31,6 +32,7 @@
 #include "fault_hook.h"
 #include "libprt.h"
 #include "plugin_a.h"
+#include "plugin_b.h"
 #include "plugin_h.h"
 
 // The host's clock, which the plug-ins import.
@@ -56,6 +58,7 @@ struct Model {
 const Model kModels[] = {
     {plugin_a::colour_print_modes, plugin_a::mono_print_modes, plugin_a::profile},
     {plugin_h::colour_print_modes, plugin_h::mono_print_modes, plugin_h::profile},
+    {plugin_b::colour_print_modes, plugin_b::mono_print_modes, plugin_b::profile},
 };
 
 struct Reader {
@@ -157,7 +160,7 @@ Outcome Run(const uint8_t* data, size_t size, Sink& sink, bool refuse) {
   Outcome o;
   Reader in{data, size};
   const uint8_t flags = in.U8();
-  const Model& m = kModels[(flags >> 1) & 1];
+  const Model& m = kModels[((flags >> 1) & 3) % 3];
   // A job makes a few hundred allocations and writes: most indexes land inside it.
   const long allocAt = in.U16() % 1024;
   sink.failAt = in.U16() % 256;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the libFuzzer target over the plug-ins' exports (plugin_a and plugin_h, picked by the input;
+# Runs the libFuzzer target over the plug-ins' exports (plugin_a, plugin_h and plugin_b, picked by the input;
 # address and undefined-behaviour sanitizers, the fault-injection service layer) for a bounded time over
 # the committed seed corpus. The target comes from the sanitizer configuration's tree
 # (scripts/configure.sh asan), which this builds first.

@@ -1,7 +1,7 @@
-// plugin_a and plugin_h loaded into one host process: each plug-in keeps to its own code, data and job
-// state, so printing through both, their jobs driven in turn call by call, gives the same bytes as
-// printing through each plug-in in a process that has loaded it alone. The two are loaded into the
-// global scope, as some hosts load plug-ins, where names one exported could bind the other's calls.
+// plugin_a, plugin_h and plugin_b loaded into one host process: each plug-in keeps to its own code, data
+// and job state, so printing through all three, their jobs driven in turn call by call, gives the same
+// bytes as printing through each plug-in in a process that has loaded it alone. They are loaded into the
+// global scope, as some hosts load plug-ins, where names one exported could bind another's calls.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,13 +26,18 @@ struct JobSpec {
   const char* level;
 };
 
-// Both plug-ins in a mode they share, and each in modes of its own (1440 x 720 and fine paper at
-// 360 x 720 exist in plugin_h only; fine paper prints at 360 x 360 in plugin_a).
+// plugin_a and plugin_h in a mode they share, and each in modes of its own (1440 x 720 and fine paper at
+// 360 x 720 exist in plugin_h only; fine paper prints at 360 x 360 in plugin_a); plugin_b in its one-bit
+// mono modes, on its own engines.
 const JobSpec kJobs[] = {
     {"plugin_a", "COLOR", "360", "PLAIN", "STD"},    {"plugin_h", "COLOR", "360", "PLAIN", "STD"},
-    {"plugin_h", "COLOR", "720", "GPAPER", "PHOTO"}, {"plugin_a", "MONO", "720", "PLAIN", "PHOTO"},
+    {"plugin_b", "MONO", "360", "PLAIN", "STD"},     {"plugin_h", "COLOR", "720", "GPAPER", "PHOTO"},
+    {"plugin_a", "MONO", "720", "PLAIN", "PHOTO"},   {"plugin_b", "MONO", "180", "PLAIN", "DRAFT"},
     {"plugin_h", "MONO", "360", "FINE", "STD"},      {"plugin_a", "COLOR", "360", "FINE", "STD"},
 };
+
+// Which of the loaded plug-ins a job runs on: 0 plugin_a, 1 plugin_h, 2 plugin_b.
+int Which(const JobSpec& s) { return s.plugin[7] == 'a' ? 0 : s.plugin[7] == 'h' ? 1 : 2; }
 
 constexpr int kWidth = 240, kLength = 360, kBand = 24, kPages = 2;
 
@@ -151,23 +156,25 @@ std::vector<std::string> Alone(const char* plugin) {
 }
 
 TEST(TwoPlugins, PrintingThroughBothGivesTheBytesOfEachAlone) {
-  std::vector<std::string> expected[2] = {Alone("plugin_a"), Alone("plugin_h")};
+  std::vector<std::string> expected[3] = {Alone("plugin_a"), Alone("plugin_h"), Alone("plugin_b")};
 
-  Plugin a("plugin_a", RTLD_GLOBAL), h("plugin_h", RTLD_GLOBAL);
+  Plugin a("plugin_a", RTLD_GLOBAL), h("plugin_h", RTLD_GLOBAL), b("plugin_b", RTLD_GLOBAL);
   ASSERT_TRUE(a.ok()) << a.error();
   ASSERT_TRUE(h.ok()) << h.error();
+  ASSERT_TRUE(b.ok()) << b.error();
+  Plugin* const loaded[3] = {&a, &h, &b};
   std::vector<std::unique_ptr<Job>> jobs;
-  for (const JobSpec& s : kJobs) jobs.push_back(std::make_unique<Job>(s.plugin[7] == 'a' ? a : h, s));
+  for (const JobSpec& s : kJobs) jobs.push_back(std::make_unique<Job>(*loaded[Which(s)], s));
   // Every job one call at a time, in turn, until all have ended.
   for (bool busy = true; busy;) {
     busy = false;
     for (auto& j : jobs) busy = j->Step() || busy;
   }
 
-  size_t next[2] = {0, 0};
+  size_t next[3] = {0, 0, 0};
   for (size_t i = 0; i < jobs.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "job " << i << " through " << kJobs[i].plugin);
-    const int which = kJobs[i].plugin[7] == 'a' ? 0 : 1;
+    const int which = Which(kJobs[i]);
     EXPECT_EQ(jobs[i]->Failure(), "");
     const std::string got = jobs[i]->Bytes();
     EXPECT_GT(got.size(), 10000u);
