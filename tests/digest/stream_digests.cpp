@@ -10,6 +10,7 @@
 
 #include "../e2e/plugin.h"
 #include "plugin_a.h"
+#include "plugin_b.h"
 #include "plugin_h.h"
 
 namespace {
@@ -18,7 +19,9 @@ struct Model {
   const char* plugin;
   const ModelProfile* profile;
 };
-const Model kModels[] = {{"plugin_a", &plugin_a::profile}, {"plugin_h", &plugin_h::profile}};
+// plugin_b's rows whose kernels are not built yet print FAILED with their refusal.
+const Model kModels[] = {{"plugin_a", &plugin_a::profile}, {"plugin_h", &plugin_h::profile},
+                         {"plugin_b", &plugin_b::profile}};
 
 const char* Keyword(const ModelProfile& p, int list, int value) {
   for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)
