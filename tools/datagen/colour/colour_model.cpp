@@ -215,8 +215,8 @@ std::vector<CalibrationResource> BuildCalibration(const ModelTables& model) {
   if (text.empty()) return {};
   out.push_back({900, std::vector<uint8_t>(text.begin(), text.end())});
   out.back().bytes.push_back(0);
-  // Curve k raises the input to the power 2^((10 - k) s): lighter below curve 10, darker above it, each
-  // set a little steeper than the one before.
+  // Curve k raises the input to the power 2^((10 - k) s): less ink below curve 10, more above it; each
+  // set spreads its curves a little wider than the one before.
   for (int i = 0; i < model.index_count; ++i) {
     const int set = model.index[i].photo_id + 900;
     std::vector<uint8_t> curves;

@@ -40,7 +40,6 @@ int passesOf(const std::vector<int16_t>& w, int olSetting) {
   return w[N] == 0 || w[N] > w[O] ? 1 : w[O] / w[N] + 1;
 }
 
-
 // The masks the band writer packs for a number of sub-passes.
 bool packable(uint16_t mask, int subPasses) {
   static const std::set<uint16_t> four = {0x0303, 0x0C0C, 0x3030, 0xC0C0, 0x1111, 0x2222, 0x4444, 0x8888};
