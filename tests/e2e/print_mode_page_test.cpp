@@ -205,9 +205,11 @@ bool NozzleOffsets(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour
 }
 
 // ---- The test page, in printer dots (x) and rasters (y), so that every mode prints the same picture.
-// Widths are multiples of 6 dots and heights of 2 rasters: every area starts on a whole source pixel at
-// every source resolution (a source pixel is 3 dots at 120 dpi, half a dot at 720 dpi across 360 dpi),
-// and pairs of source pixels that share a dot never straddle two areas.
+// Ramp steps are multiples of 12 dots wide and areas multiples of 2 rasters high: every step starts on a
+// whole source pixel at every source resolution (a source pixel is 3 dots at 120 dpi, 4 dots at 180 dpi
+// across 720 dpi, at 360 across 1440 and at 720 across 2880, half a dot at 720 dpi across 360 dpi), and
+// pairs of source pixels that share a dot never straddle two areas. Where an area's edge is no whole
+// source pixel, full ink is checked over the whole pixels inside it.
 
 struct Area {  // half-open
   long x0, y0, x1, y1;
@@ -216,7 +218,7 @@ struct Area {  // half-open
   Area Inner() const { return {x0 + kBorder, y0 + kBorder, x1 - kBorder, y1 - kBorder}; }
   bool Has(long x, long y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
   // The columns that whole source pixels of the area paint at every source resolution.
-  Area WholePixels() const { return {(x0 + 5) / 6 * 6, y0, x1 / 6 * 6, y1}; }
+  Area WholePixels() const { return {(x0 + 11) / 12 * 12, y0, x1 / 12 * 12, y1}; }
   static constexpr long kBorder = 6;  // where error diffusion settles after an edge
 };
 
@@ -626,7 +628,7 @@ void CheckPage(const PlacedPage& placed, const RowCase& c, Findings& f) {
   }
 
   // Full black, in the bar and in the ramp's last step.
-  for (const Area& black : {kBlackBar, Step(kGreyRamp, kSteps - 1).Inner()})
+  for (const Area& black : {kBlackBar.WholePixels(), Step(kGreyRamp, kSteps - 1).Inner()})
     ExpectFull(placed, kBlack, black, full, halfCover, "black " + At(black), f);
 
   // White: no dot of any ink, edges included.
