@@ -8,9 +8,8 @@ namespace plugin_b {
 using plugin_a::weave_mask_1bit;
 using plugin_a::weave_mask_2bit;
 
+// Its print-mode tables are generated with its printer-mode data (plugin_b_mode_tables.h).
 extern const CONV_ENTRY* const master_param_list[];
-extern const PRINT_MODE_TABLE colour_print_modes;
-extern const PRINT_MODE_TABLE mono_print_modes;
 extern const ModelProfile profile;
 
 // Halftone id list (200, int16 little-endian, ending in -1): the grid, then the matrices for H = V, for

@@ -334,6 +334,17 @@ TEST(ModeTableGenerator, RefusesWhatTheRevisionCannotPrint) {
       {"positions rescaled", [](modegen::ModelModes& m) { m.cmdSwitches[7] = 0; }, "item 6"},
       {"one bit a dot at four passes", [](modegen::ModelModes& m) { m.classes[1].mono.printMode = 76; },
        "four passes"},
+      {"a row that merges lines", [](modegen::ModelModes& m) { m.colourRows[6] = {0, 720, 360, 360, 2, 3}; },
+       "lines merged"},
+      {"a 120 dpi source", [](modegen::ModelModes& m) { m.monoRows.push_back({0, 120, 360, 240, 2, 0}); },
+       "120 dpi source"},
+      {"a row no class prints", [](modegen::ModelModes& m) { m.monoRows.push_back({0, 360, 360, 720, 2, 5}); },
+       "no class prints"},
+      {"a media its class does not print",
+       [](modegen::ModelModes& m) { m.colourRows.push_back({5, 180, 180, 180, 2, 0}); }, "does not print media"},
+      {"a row shadowed by an earlier one",
+       [](modegen::ModelModes& m) { m.colourRows.push_back({0, 360, 720, 720, 1, 3}); }, "shadowed"},
+      {"rows for one table only", [](modegen::ModelModes& m) { m.monoRows.clear(); }, "one table only"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

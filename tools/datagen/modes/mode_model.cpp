@@ -65,6 +65,9 @@ class Builder {
     for (const PrintClass& c : m_.classes)
       if (!checkClass(c)) return false;
     if (!checkSwitches() || !checkSpecs()) return false;
+    if (m_.colourRows.empty() != m_.monoRows.empty()) return fail_("print-mode rows for one table only");
+    if (!printModeRows(m_.colourRows, out.colourRows, "colour") || !printModeRows(m_.monoRows, out.monoRows, "mono"))
+      return false;
     out.modeData = {modeIndex(), modeRows(), resolutions(), Table{10004, "feed_seq_type", {m_.feedSequenceType}, {0}}};
     Table mono{1101, "print_index_mono", {0}, {0}}, colour{1102, "print_index_colour", {0}, {0}};
     for (const PrintClass& c : m_.classes) {
@@ -112,6 +115,36 @@ class Builder {
     for (int paper : papers)
       for (const WeaveChoice* w : {&c.mono, &c.colour})
         if (w->printMode >= 0 && !checkWeave(c, *w, at, w == &c.colour ? 4 : 1, paper)) return false;
+    return true;
+  }
+
+  // The rows of one print-mode table, checked against the pipeline's conversions and the classes.
+  bool printModeRows(const std::vector<ModeRow>& rows, std::vector<std::vector<int16_t>>& out, const char* table) {
+    out.clear();
+    std::set<std::vector<int>> keys;  // media, source, level, high speed
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const ModeRow& r = rows[i];
+      const std::string at = std::string(table) + " row " + std::to_string(i) + ": ";
+      if (r.srcRes == 120) return fail_(at + "a 120 dpi source");
+      // Lines are printed once or twice, never merged: so no source is twice the printer's resolution on
+      // both axes.
+      if (r.vRes != r.srcRes && r.vRes != 2 * r.srcRes) return fail_(at + "lines merged or printed more than twice");
+      if (r.srcRes > 2 * r.hRes) return fail_(at + "more than two source pixels a dot");
+      const PrintClass* c = nullptr;
+      for (const PrintClass& k : m_.classes)
+        if (k.hRes == r.hRes && k.vRes == r.vRes) c = &k;
+      if (!c) return fail_(at + "no class prints " + std::to_string(r.hRes) + "x" + std::to_string(r.vRes));
+      if (std::find(c->media.begin(), c->media.end(), r.media) == c->media.end())
+        return fail_(at + "its class does not print media " + std::to_string(r.media));
+      if (r.level < 0 || r.level > 5 || r.speedGate < 0 || r.speedGate > 2) return fail_(at + "level or speed gate");
+      for (bool high : {false, true}) {
+        if ((r.speedGate == 0 && high) || (r.speedGate == 1 && !high)) continue;
+        if (!keys.insert({r.media, r.srcRes, r.level, high ? 1 : 0}).second)
+          return fail_(at + "shadowed by an earlier row");
+      }
+      out.push_back({r.media, r.srcRes, r.hRes, r.vRes, static_cast<int16_t>(c->weave ? 1 : 0), 2, c->bitsPerDot,
+                     r.speedGate, r.level});
+    }
     return true;
   }
 

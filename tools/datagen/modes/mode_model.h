@@ -4,7 +4,10 @@
 // come from the weave mask generator.
 //
 // What the output has (the generator refuses a description that breaks it; tests check it on the
-// generated tables). In the revision's layouts as well: print-mode values 0..5, no print-mode or
+// generated tables). Print-mode rows, where it writes them: each in a class that prints its media, within
+// the pipeline's conversions (printer vertical resolution the source's or twice it, at most two source
+// pixels a dot across, not twice the printer's resolution on both axes, no 120 dpi source), none
+// shadowed by an earlier row with the same keywords. In the revision's layouts as well: print-mode values 0..5, no print-mode or
 // extended index of 1000 or more, no nozzle spec or top offset of a row's own, five driver items,
 // horizontal positions in printer dots, no one-bit mode with four passes:
 // - printer-mode data: one resolution pair and one 10002 row per print class; every media of a class has
@@ -61,6 +64,13 @@ struct NozzleSpec {
   std::vector<std::pair<int16_t, int16_t>> planes;  // (skip, gap) per plane
 };
 
+// A print-mode row as the description gives it: the keywords that pick it (media type, source
+// resolution, speed gate, level) and the class it prints in (printer resolution); the class gives the
+// weave (speed addend), the dot depth and the halftone mask.
+struct ModeRow {
+  int16_t media, srcRes, hRes, vRes, speedGate, level;
+};
+
 struct ModelModes {
   const char* model;
   const char* nameSpace;
@@ -79,6 +89,9 @@ struct ModelModes {
                               // move and mask, footer rule, overlap setting
   std::vector<Row> extRows;   // resource 105: N O F E, move, mask, start rule
   std::vector<Row> movePatterns, maskPatterns;  // index = pattern id, words = values
+  // The print-mode rows of the colour and mono tables, when the generator writes them (empty: the model
+  // keeps its own).
+  std::vector<ModeRow> colourRows, monoRows;
   // The layouts of the weave-engine revision: index rows with a print-mode value and a continuous
   // selector in place of the nozzle spec and top offset, no nozzle specs (106 served in place of 1017),
   // five driver items, positions in printer dots, and the revision's sub-pass rule (one sub-pass for two
@@ -96,6 +109,9 @@ struct Table {
 };
 
 struct Output {
+  // Print-mode rows of nine words (media type, source resolution, printer x and y resolution, speed
+  // addend, halftone mask, bits per dot, speed gate, level); empty when the model keeps its own.
+  std::vector<std::vector<int16_t>> colourRows, monoRows;
   std::vector<Table> modeData;  // 10001 .. 10004
   std::vector<Table> weave;     // 1, 101, 102, 105, (106 in the revision's layout), 1001, 1014,
                                 // (1017 in the framework's), 1101, 1102

@@ -61,7 +61,20 @@ const ModelModes kPluginH = {
     {4, -3, 141, 0, 0},                   // threshold 0xFD, top offset 141/360 inch, no bottom offsets
     {10, 11, 1, 0, 1, 1, 1, 1, 0, 0, 0},  // extended raster header, 32-bit positions, no rescaling
     {{0, 47, {{16, 0}, {0, 0}, {16, 0}, {32, 0}}}, {1, 30, {{16, 0}}}},
-    kModeRows, kExtRows, kMovePatterns, kMaskPatterns, false,
+    kModeRows, kExtRows, kMovePatterns, kMaskPatterns, {}, {}, false,
+};
+
+// plugin_b's print-mode rows, the same for colour and mono jobs. Each prints its source's lines once or
+// twice and takes at most two source pixels a dot across; no 120 dpi source reaches a row.
+const std::vector<ModeRow> kPluginBRows = {
+    // media source  printer    gate level
+    {0, 180, 180, 180, 2, 0},   {0, 180, 360, 360, 2, 1},   {0, 360, 360, 360, 2, 1},
+    {0, 360, 720, 360, 2, 2},   {0, 180, 720, 360, 2, 2},   {0, 360, 720, 720, 2, 3},
+    {0, 720, 720, 720, 2, 3},   {1, 360, 360, 360, 2, 1},   {1, 360, 720, 360, 2, 2},
+    {3, 360, 360, 360, 0, 1},   {2, 360, 720, 720, 2, 3},   {2, 720, 720, 720, 2, 3},
+    {2, 720, 1440, 720, 2, 4},  {23, 720, 720, 720, 2, 3},  {5, 720, 720, 720, 2, 3},
+    {5, 720, 1440, 720, 2, 4},  {5, 720, 2880, 720, 2, 5},  {4, 720, 1440, 720, 0, 4},
+    {18, 360, 1440, 720, 2, 4}, {18, 720, 1440, 720, 2, 4}, {18, 720, 2880, 720, 2, 5},
 };
 
 // plugin_b, in the layouts of its weave-engine revision: one bit a dot at 180 x 180 (weave off, on the
@@ -87,7 +100,7 @@ const ModelModes kPluginB = {
     {5, -3, 141, 0, 0, 1},                 // threshold 0xFD, top offset 141/360 inch, no bottom offsets, item 4
     {10, 11, 1, 0, 1, 1, 1, 1, 0, 0, 0},   // extended raster header, 32-bit positions in printer dots
     {},
-    kModeRows, kExtRows, kMovePatterns, kMaskPatterns, true,
+    kModeRows, kExtRows, kMovePatterns, kMaskPatterns, kPluginBRows, kPluginBRows, true,
 };
 
 const ModelModes* const kModels[] = {&kPluginH, &kPluginB};
