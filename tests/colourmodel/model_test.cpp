@@ -128,7 +128,10 @@ TEST(ColourModel, YuleNielsenNeugebauerFitsEachDataSet) {
       ASSERT_GE(ramp.size(), 8u) << "ink " << ink;
       area[ink][0] = 0;
       area[ink][100] = 1;
-      for (const auto& [tone, labs] : ramp) {
+      for (const auto& step : ramp) {
+        // Named, not bound: a lambda may not capture a structured binding in C++17.
+        const auto tone = step.first;
+        const auto& labs = step.second;
         auto error = [&](double a) {
           double cover[4] = {};
           cover[ink] = a;
