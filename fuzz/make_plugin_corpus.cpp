@@ -1,6 +1,7 @@
 // Writes the seed corpus of the plug-in fuzz target: whole jobs in the input format that plugin_fuzz.cpp
-// describes, one per file: every resolution family of each plug-in printing a page, two pages with an abort, calls out
-// of order, odd bands, and jobs whose allocation or stream write is refused.
+// describes, one per file: every resolution family of each plug-in printing a page (plugin_b: those it
+// prints), two pages with an abort, calls out of order, odd bands, and jobs whose allocation or stream
+// write is refused.
 //   make_plugin_corpus DIR
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +99,27 @@ int main(int argc, char** argv) {
     Page(in, 96, 3, 16);
     in.End();
     seeds.emplace_back("h_mono_row" + std::to_string(row), in);
+  }
+  // plugin_b (flags 4): its one-bit mono rows (0: 180 x 180 without the weave; 1 and 2: 360 x 360 from
+  // 180 and 360 dpi; 9: transparency, one sub-pass), and a colour row, which its engine refuses at the
+  // first band until its colour kernels are built.
+  for (int row : {0, 1, 2, 9}) {
+    Input in(4, 0, 0, true, row, 96, 200);
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("b_mono_row" + std::to_string(row), in);
+  }
+  {
+    Input in(4, 0, 0, false, 16, 96, 200);
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("b_colour_row16", in);
+  }
+  {
+    Input in(4, 40, 0, true, 2, 96, 200);
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("b_refused_allocation", in);
   }
   {
     Input in(2, 120, 0, false, 19, 96, 200);

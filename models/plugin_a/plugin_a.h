@@ -5,7 +5,7 @@
 #include "profile.h"
 
 namespace plugin_a {
-// Keyword lists, in the order of master_param_list.
+// Keyword lists, in the order of master_param_list; a later deliverable names those it shares.
 extern const CONV_ENTRY src_format_conv_list[];
 extern const CONV_ENTRY prt_format_conv_list[];
 extern const CONV_ENTRY media_size_conv_list[];

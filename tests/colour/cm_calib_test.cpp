@@ -9,6 +9,8 @@
 
 #include "alloc_probe.h"
 #include "colour_internal.h"
+#include "plugin_b.h"
+#include "service.h"
 #include "test_tables.h"
 
 namespace {
@@ -164,6 +166,59 @@ TEST(Calibration, CurvesByDifferenceAndChannelMap) {
     EXPECT_EQ(cal.node(0), c.node);
     EXPECT_EQ(cal.node(26), c.node);
     EXPECT_EQ(cal.chain.cm()->calib, nullptr);
+  }
+}
+
+// plugin_b's own calibration resources, on its PLAIN 360 x 360 one-bit table: the chain asks for the
+// channel maps, the reference values, the ink-curve index text and the set of that print mode; with
+// every value at its reference each channel takes curve 10, the identity, so the table is unchanged.
+// Every set holds 21 curves that rise from 0 to 255.
+TEST(Calibration, PluginBResourcesLeaveAnUncalibratedTableAsItWas) {
+  const ModelProfile& b = plugin_b::profile;
+  const RESOURCE_ENTRY* table = FindResource(b.luts, 11);
+  ASSERT_NE(table, nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(table->data);
+  const std::vector<uint8_t> tableBytes(bytes, bytes + table->size);
+  CMM_INFO cmm = TestCmm();
+  HT_INFO ht = TestHt();
+  ht.bits_per_dot = 1;
+  const char* index = static_cast<const char*>(GetLut(&b, 0));
+  Chain plain;
+  RunChain(plain, cmm, ht, tableBytes, index);
+  ASSERT_EQ(plain.rc, CM_OK);
+  ASSERT_EQ(plain.next, -1);
+
+  const Block block(2, {50, 50, 50, 50});
+  cmm.tag_list = &block.list;
+  Chain cal;
+  RunChain(cal, cmm, ht, tableBytes, index);
+  std::vector<int> ids;
+  while (cal.rc == CM_OK && cal.next != -1) {
+    ids.push_back(cal.next);
+    const void* res = GetLut(&b, cal.next);
+    ASSERT_NE(res, nullptr) << cal.next;
+    cal.rc = CmSetResource(cal.handle, res, &cal.next);
+  }
+  ASSERT_EQ(cal.rc, CM_OK);
+  EXPECT_EQ(ids, (std::vector<int>{980, 990, 900, 911}));
+  const size_t n = 17 * 17 * 17 * 4;
+  EXPECT_EQ(std::vector<uint8_t>(cal.lut()->table, cal.lut()->table + n),
+            std::vector<uint8_t>(plain.lut()->table, plain.lut()->table + n));
+
+  for (int set : {910, 911, 912, 913, 914, 916, 918, 919, 921, 922, 925, 926, 928, 929, 930, 931}) {
+    const RESOURCE_ENTRY* e = FindResource(b.luts, set);
+    ASSERT_NE(e, nullptr) << set;
+    ASSERT_EQ(e->size, 21u * 256u) << set;
+    const auto* c = static_cast<const uint8_t*>(e->data);
+    for (int k = 0; k < 21; ++k) {
+      const uint8_t* curve = c + 256 * k;
+      EXPECT_EQ(curve[0], 0) << set << " curve " << k;
+      EXPECT_EQ(curve[255], 255) << set << " curve " << k;
+      for (int i = 1; i < 256; ++i) ASSERT_GE(curve[i], curve[i - 1]) << set << " curve " << k << " at " << i;
+      if (k == 10) {
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(curve[i], i) << set;
+      }
+    }
   }
 }
 

@@ -1,11 +1,12 @@
-// Properties of every colour table generated for plugin_a and plugin_h: the format and header the loader
-// reads, and what makes a table print well; and plugin_h's generated index text.
+// Properties of every colour table generated for plugin_a, plugin_h and plugin_b: the format and header the
+// loader reads, and what makes a table print well; and the generated index texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "plugin_e_lut_index.h"
 #include "plugin_f.h"
 #include "plugin_f_lut_index.h"
+#include "plugin_b.h"
+#include "plugin_b_lut_index.h"
 #include "plugin_h.h"
 #include "plugin_h_lut_index.h"
 #include "service.h"
@@ -30,13 +33,19 @@ constexpr uint8_t kNodes[N] = {0, 8, 20, 33, 47, 62, 77, 93, 110, 127, 144, 162,
 enum { C, M, Y, K };
 
 // The tables of a model: PHOTO and BASE ids, those for plain paper, and those whose kind-3 trailer asks
-// for the alternate dot curve (dot-size table 240 for colour and mono jobs).
+// for the alternate dot curve (with the dot-size tables it names for colour and for mono jobs).
 struct Model {
   const ModelProfile* profile;
   std::vector<int> photo, base, plain, altCurve;
   std::set<int> dotTables;  // named by kind-1 trailers
   const char* indexText;
   int indexRows;
+  int altColourTable, altMonoTable;
+  // Tables of one-bit rows and the dot gain at level 0 their band thresholds are keyed by; the dot gains
+  // the other tables may carry (empty: any).
+  std::vector<int> oneBit;
+  int oneBitGain;
+  std::set<int> twoBitGains;
 };
 
 const Model kModels[] = {
@@ -47,7 +56,12 @@ const Model kModels[] = {
      {},
      {220, 222, 226, 228, 231, 232},
      plugin_a::lut_index_text,
-     30},
+     30,
+     0,
+     0,
+     {10, 40},
+     420,
+     {}},
     {&plugin_h::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57},
@@ -55,7 +69,25 @@ const Model kModels[] = {
      {26, 27, 56, 57},
      {220, 222, 226, 228, 231, 232},
      plugin_h::lut_index_text,
-     34},
+     34,
+     240,
+     240,
+     {10, 40},
+     420,
+     {}},
+    {&plugin_b::profile,
+     {10, 11, 12, 13, 14, 16, 18, 19, 21, 22, 25, 26, 28, 29, 30, 31},
+     {50, 51, 52, 53, 54, 56, 58, 59, 61, 62, 65, 66, 68, 69, 70, 71},
+     {10, 11, 14, 18, 50, 51, 54, 58},
+     {30, 31, 70, 71},
+     {210, 220, 221, 222, 223, 224, 230, 231},
+     plugin_b::lut_index_text,
+     32,
+     252,
+     233,
+     {10, 11, 12, 13, 50, 51, 52, 53},
+     250,
+     {300, 600}},
     {&plugin_e::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59},
@@ -63,7 +95,12 @@ const Model kModels[] = {
      {26, 27, 56, 57},
      {220, 222, 226, 228, 231, 232},
      plugin_e::lut_index_text,
-     38},
+     38,
+     240,
+     240,
+     {10, 40},
+     420,
+     {}},
     {&plugin_f::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59},
@@ -71,7 +108,12 @@ const Model kModels[] = {
      {26, 27, 56, 57},
      {220, 222, 226, 228, 231, 232},
      plugin_f::lut_index_text,
-     38},
+     38,
+     240,
+     240,
+     {10, 40},
+     420,
+     {}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -120,7 +162,7 @@ const uint8_t* lineNode(const Table& t, int axis, int a, int b, int i) {
 }
 
 TEST(ColourTables, FormatAndHeaderAreWhatTheLoaderExpects) {
-  std::set<int> dot_tables[2];
+  std::map<const Model*, std::set<int>> dot_tables;
   forEachTable([&](const Model& m, const Table& t) {
     const bool base = contains(m.base, t.id);
     const bool alt = contains(m.altCurve, t.id);
@@ -150,21 +192,26 @@ TEST(ColourTables, FormatAndHeaderAreWhatTheLoaderExpects) {
 
     const uint8_t* trailer = t.bytes + leU32(t.bytes + lutfmt::kTrailerOffsetAt);
     if (alt) {
-      // Kind 3: length field 22, the engine's tag, dot-size table 240 and the alternate curve for colour
+      // Kind 3: length field 22, the engine's tag, the dot-size table and the alternate curve for colour
       // and for mono jobs.
-      const std::vector<int> expect = {22, 0, 0, 0, 3, 0, 0, 0, 0xFB, 0x69, 0xF7, 0xDD, 0, 0, 0, 0, 240, 0, 1, 0, 240, 0, 1, 0};
+      const std::vector<int> expect = {22, 0, 0, 0, 3, 0, 0, 0, 0xFB, 0x69, 0xF7, 0xDD, 0, 0, 0, 0,
+                                       m.altColourTable & 0xFF, m.altColourTable >> 8, 1, 0,
+                                       m.altMonoTable & 0xFF, m.altMonoTable >> 8, 1, 0};
       EXPECT_EQ(std::vector<int>(trailer, trailer + 24), expect);
     } else {
       EXPECT_EQ(leU32(trailer), 4u);
       EXPECT_EQ(trailer[4] | trailer[5] << 8, 1);
-      dot_tables[&m == &kModels[0] ? 0 : 1].insert(trailer[6] | trailer[7] << 8);
+      dot_tables[&m].insert(trailer[6] | trailer[7] << 8);
+    }
+    if (!contains(m.oneBit, t.id) && !m.twoBitGains.empty()) {
+      EXPECT_EQ(m.twoBitGains.count(beI16(t.bytes + lutfmt::kDotGainAt)), 1u);
     }
   });
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(dot_tables[i], kModels[i].dotTables) << kModels[i].profile->name;
-  // The 360 x 120 rows halftone one bit per dot with this dot gain.
+  for (const Model& m : kModels) EXPECT_EQ(dot_tables[&m], m.dotTables) << m.profile->name;
+  // The one-bit rows halftone with this dot gain.
   for (const Model& m : kModels)
-    for (int id : {10, 40}) {
-      EXPECT_EQ(beI16(table(m, id).bytes + lutfmt::kDotGainAt), 420);
+    for (int id : m.oneBit) {
+      EXPECT_EQ(beI16(table(m, id).bytes + lutfmt::kDotGainAt), m.oneBitGain) << m.profile->name << " " << id;
       EXPECT_EQ(beI16(table(m, id).bytes + lutfmt::kDotGainAt + 2), 100);
     }
 }
@@ -282,15 +329,16 @@ TEST(ColourTables, TotalInkStaysWithinALimitThatSuitsTheMedia) {
 
 TEST(ColourTables, PhotoBlackIsGentleAndBaseUsesMore) {
   for (const Model& m : kModels) {
-    for (int photo : m.photo) {
-      if (photo == 60) continue;  // serves both document types
-      const Table p = table(m, photo), b = table(m, photo + 30);
+    // The BASE table of a PHOTO table stands at the same place in its list.
+    for (size_t i = 0; i < m.photo.size() && i < m.base.size(); ++i) {
+      const int photo = m.photo[i];
+      const Table p = table(m, photo), b = table(m, m.base[i]);
       SCOPED_TRACE(testing::Message() << m.profile->name << " " << photo);
-      for (int i = 0; i < N; ++i) {
-        const int kp = p.at(i, i, i)[K], kb = b.at(i, i, i)[K];
-        EXPECT_GE(kb, kp) << "grey node " << i;
-        if (kNodes[i] >= 127) {
-          EXPECT_LE(kp, 8) << "grey node " << i;
+      for (int n = 0; n < N; ++n) {
+        const int kp = p.at(n, n, n)[K], kb = b.at(n, n, n)[K];
+        EXPECT_GE(kb, kp) << "grey node " << n;
+        if (kNodes[n] >= 127) {
+          EXPECT_LE(kp, 8) << "grey node " << n;
         }
       }
       EXPECT_GE(b.at(9, 9, 9)[K] - p.at(9, 9, 9)[K], 32) << "mid grey";
@@ -342,8 +390,9 @@ TEST(ColourTableGenerator, WritesIndexTextsInTheShippedForm) {
   withText.index = bad;
   withText.index_count = 2;
   EXPECT_EQ(colourgen::BuildIndexText(withText), "");
-  // plugin_h's text is the one built into it.
+  // plugin_h's and plugin_b's texts are the ones built into them.
   EXPECT_EQ(colourgen::BuildIndexText(*colourgen::FindModel("plugin_h")), std::string(plugin_h::lut_index_text));
+  EXPECT_EQ(colourgen::BuildIndexText(*colourgen::FindModel("plugin_b")), std::string(plugin_b::lut_index_text));
 }
 
 // plugin_e's and plugin_f's media line: 47 names, the 24 every text has first and in place, four longer

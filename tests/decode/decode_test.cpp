@@ -167,6 +167,32 @@ TEST(HeadModel, PlacesEveryRowByVerticalUnitRowStepNozzleOffsetsAndTopAndLeftOff
   EXPECT_EQ(r.report.outside, 0u);
 }
 
+// The coarsest and finest grids of the family: 180 x 180 in units of 8/1440 inch, 2880 x 720 in units
+// of 1/2880 inch across; positions and rows in the grid's own dots.
+TEST(HeadModel, GridsOf180And2880DotsAnInch) {
+  const struct {
+    unsigned h, v;
+    int pageUnit, vUnit, hUnit;
+    unsigned base;
+    int rowStep, dotStep;  // in 1/14400 inch
+  } grids[] = {{180, 180, 8, 8, 8, 1440, 80, 80}, {2880, 720, 4, 4, 1, 2880, 20, 5}};
+  for (const auto& g : grids) {
+    SCOPED_TRACE(g.h);
+    StreamBuilder s;
+    s.unitEx(g.pageUnit, g.vUnit, g.hUnit, g.base).rasterUnit(14400, g.rowStep, g.dotStep);
+    s.vmove(3).hpos(100).raster(kRasterK, 0, 1, 1, 2).raw({0x81, 0x40}).cr().ff();
+    const Result r = run(s);
+    ASSERT_TRUE(r.ok()) << errorsOf(r);
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0].hRes, g.h);
+    EXPECT_EQ(r.pages[0].vRes, g.v);
+    const std::vector<Dot> want = {{kBlack, 100, 3, 1}, {kBlack, 107, 3, 1}, {kBlack, 101, 4, 1}};
+    std::vector<Dot> sorted = want;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(dotsOf(r.pages[0]), sorted);
+  }
+}
+
 TEST(HeadModel, ExtraColourBytesAndTheDotControlPositionComeFromTheGeometryAndTheStream) {
   Geometry g;
   g.extraColours.push_back(ExtraColour{0x06, kBlack, 2});  // a second black nozzle row, 2 rows lower

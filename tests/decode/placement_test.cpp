@@ -1,4 +1,4 @@
-// Pages printed through plugin_a and plugin_h, decoded on their sheet with the models' geometry files:
+// Pages printed through plugin_a, plugin_h and plugin_b, decoded on their sheet with the models' geometry files:
 // the page lands at the margin the job asked for in every print resolution, mono and colour alike,
 // and solid black previews black.
 #include <gtest/gtest.h>
@@ -79,6 +79,9 @@ const ModeCase kModes[] = {
     {"plugin_h", "MONO", 360, "PLAIN", "FINE", "OFF", 360, 720},
     {"plugin_h", "MONO", 720, "PLAIN", "PHOTO", "OFF", 720, 720},
     {"plugin_h", "MONO", 720, "GFILM", "PHOTO", "OFF", 1440, 720},
+    // plugin_b's grids whose kernels are built: one bit a dot, mono.
+    {"plugin_b", "MONO", 180, "PLAIN", "DRAFT", "OFF", 180, 180},
+    {"plugin_b", "MONO", 360, "PLAIN", "STD", "OFF", 360, 360},
 };
 
 std::string readText(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "../e2e/plugin.h"
 #include "../e2e/time_stamps.h"
 #include "plugin_a.h"
+#include "plugin_b.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
 #include "plugin_h.h"
@@ -21,8 +22,10 @@ struct Model {
   const char* plugin;
   const ModelProfile* profile;
 };
+// plugin_b's rows whose kernels are not built yet print FAILED with their refusal.
 const Model kModels[] = {{"plugin_a", &plugin_a::profile},
                          {"plugin_h", &plugin_h::profile},
+                         {"plugin_b", &plugin_b::profile},
                          {"plugin_e", &plugin_e::profile},
                          {"plugin_f", &plugin_f::profile}};
 

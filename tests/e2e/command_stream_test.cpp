@@ -1,5 +1,5 @@
-// plugin_a and plugin_h loaded as a host loads them: the bytes a job without pages writes to the host's
-// stream.
+// plugin_a, plugin_h and plugin_b loaded as a host loads them: the bytes a job without pages writes to the
+// host's stream.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -93,6 +93,8 @@ const char* const kRemote =
     "1B 40 1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 50 4D 02 00 00 00 50 4E 02 00 00 01 "
     "53 4E 03 00 00 00 00 1B 00 00 00 ";
 const char* const kEndDoc = "1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 4C 44 00 00 4A 45 01 00 00 1B 00 00 00";
+// plugin_b's mode flags 2 ask for no job end ("JE").
+const char* const kEndDocB = "1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 4C 44 00 00 1B 00 00 00";
 
 std::string StartOfDocument(bool colour, bool highSpeed) {
   std::string s = std::string(kPreamble) + kRemote + "1B 28 47 01 00 01 1B 28 55 05 00 02 02 02 A0 05 " +
@@ -101,6 +103,25 @@ std::string StartOfDocument(bool colour, bool highSpeed) {
                   (colour ? "1B 28 63 08 00 3A FF FF FF 74 20 00 00 " : "1B 28 63 08 00 9A FF FF FF 74 20 00 00 ") +
                   "1B 28 53 08 00 41 17 00 00 E3 20 00 00" + (colour ? "" : " 1B 28 4B 02 00 00 01");
   return Hex(s.c_str());
+}
+
+// A job without pages and what it writes between the preamble and the end of document.
+struct JobCase {
+  const char* what;
+  LIBPRT_JOB_PARAM job;
+  std::string expect;
+};
+
+template <size_t N>
+void ExpectJobs(Plugin& p, const JobCase (&cases)[N], const char* endOfDocument) {
+  for (const JobCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    int init = -1, end = -1;
+    const std::string got = JobBytes(p, c.job, &init, &end);
+    EXPECT_EQ(init, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(ToHex(got), ToHex(Hex(kPreamble) + Hex(c.expect.c_str()) + Hex(endOfDocument)));
+  }
 }
 
 // plugin_h's printer-mode data give its 720 x 720 plain-paper modes plugin_a's values: the same bytes.
@@ -131,11 +152,7 @@ TEST(CommandStream, PluginHStartOfDocumentFollowsItsModeData) {
   const std::string remote = "1B 40 1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 50 4D 02 00 00 00 50 4E 02 00 00 01 ";
   const std::string endRemote = "1B 00 00 00 ";
   const std::string graphics = "1B 28 47 01 00 01 ";
-  const struct {
-    const char* what;
-    LIBPRT_JOB_PARAM job;
-    std::string expect;
-  } cases[] = {
+  const JobCase cases[] = {
       {"colour, fine paper, 360 x 720",
        [] {
          LIBPRT_JOB_PARAM j = A4Job360(nullptr, "COLOR", "OFF");
@@ -174,20 +191,61 @@ TEST(CommandStream, PluginHStartOfDocumentFollowsItsModeData) {
            "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 1B 28 43 04 00 E3 20 00 00 " +
            "1B 28 63 08 00 9A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00 1B 28 4B 02 00 00 01"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    int init = -1, end = -1;
-    const std::string got = JobBytes(p, c.job, &init, &end);
-    EXPECT_EQ(init, 0);
-    EXPECT_EQ(end, 0);
-    EXPECT_EQ(ToHex(got), ToHex(Hex(kPreamble) + Hex(c.expect.c_str()) + Hex(kEndDoc)));
-  }
+  ExpectJobs(p, cases, kEndDoc);
   // Glossy film prints at 1440 x 720 only with high speed off.
   int init = -1, end = -1;
   LIBPRT_JOB_PARAM j = A4Job(nullptr, "COLOR", "ON");
   j.mediaType = "GFILM";
   JobBytes(p, j, &init, &end);
   EXPECT_EQ(init, 2);
+}
+
+// plugin_b's printer-mode data (mode flags 1 0x1801: no time stamp; mode flags 2 0x405 mono, 0x404
+// colour), feed-sequence type 17 (A4 plain paper: 5 up to 360 dpi across, else 1; glossy paper 6) and
+// its resolutions: units of 1/1440 inch, 1/2880 at 2880 dpi across. No "TI" in the remote block.
+TEST(CommandStream, PluginBStartOfDocumentFollowsItsModeData) {
+  Plugin p("plugin_b");
+  ASSERT_TRUE(p.ok()) << p.error();
+  const std::string remote = "1B 40 1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 50 4D 02 00 00 00 ";
+  const std::string endRemote = "1B 00 00 00 ";
+  const std::string graphics = "1B 28 47 01 00 01 ";
+  auto job = [](const char* format, const char* resolution, const char* media, const char* level) {
+    LIBPRT_JOB_PARAM j = std::string(resolution) == "360" ? A4Job360(nullptr, format, "OFF") : A4Job(nullptr, format, "OFF");
+    if (std::string(resolution) == "180") {
+      j = A4Job360(nullptr, format, "OFF");
+      j.resolution = "180";
+      j.topMargin = 21;
+      j.paperWidth = 1488;
+      j.paperLength = 2104;
+      j.printAreaWidth = 1440;
+      j.printAreaLength = 2056;
+    }
+    j.mediaType = media;
+    j.level = level;
+    return j;
+  };
+  const JobCase cases[] = {
+      {"colour, plain paper, 720 x 720", job("COLOR", "720", "PLAIN", "SFINE"),
+       remote + "53 4E 03 00 00 00 01 53 4E 03 00 00 07 00 " + endRemote + graphics +
+           "1B 28 55 05 00 02 02 02 A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 "
+           "1B 28 43 04 00 E3 20 00 00 1B 28 63 08 00 3A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00"},
+      // Weave off: no top adjust.
+      {"mono, plain paper, 180 x 180", job("MONO", "180", "PLAIN", "DRAFT"),
+       remote + "53 4E 03 00 00 00 05 53 4E 03 00 00 07 00 " + endRemote + graphics +
+           "1B 28 55 05 00 08 08 08 A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 02 "
+           "1B 28 43 04 00 38 08 00 00 1B 28 63 08 00 15 00 00 00 1D 08 00 00 1B 28 53 08 00 D0 05 00 00 38 08 00 00 "
+           "1B 28 4B 02 00 00 01"},
+      {"mono, plain paper, 360 x 360", job("MONO", "360", "PLAIN", "STD"),
+       remote + "53 4E 03 00 00 00 05 53 4E 03 00 00 07 00 " + endRemote + graphics +
+           "1B 28 55 05 00 04 04 04 A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 13 "
+           "1B 28 43 04 00 71 10 00 00 1B 28 63 08 00 9D FF FF FF 3A 10 00 00 1B 28 53 08 00 A0 0B 00 00 71 10 00 00 "
+           "1B 28 4B 02 00 00 01"},
+      {"colour, glossy paper, 2880 x 720", job("COLOR", "720", "GPAPER", "SPHOTO"),
+       remote + "53 4E 03 00 00 00 06 53 4E 03 00 00 07 00 " + endRemote + graphics +
+           "1B 28 55 05 00 04 04 01 40 0B 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 "
+           "1B 28 43 04 00 E3 20 00 00 1B 28 63 08 00 3A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00"},
+  };
+  ExpectJobs(p, cases, kEndDocB);
 }
 
 // A stream that refuses every byte from a given one on.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,28 @@ class PluginExports : public testing::TestWithParam<const char*> {
   void TearDown() override {
     if (stream) std::fclose(stream);
   }
+  // The job of the page tests: plugin_b prints its pages in mono while its colour kernels are not built
+  // (its colour pages are refused at the first band).
+  bool Mono() const { return std::string(GetParam()) == "plugin_b"; }
+  LIBPRT_JOB_PARAM Job(FILE* out) const {
+    LIBPRT_JOB_PARAM p = DefaultJob(out);
+    if (Mono()) p.colorFormat = "MONO";
+    return p;
+  }
+  int BytesPerPixel() const { return Mono() ? 1 : 3; }
   Plugin plugin{GetParam()};
   FILE* stream = nullptr;
 };
 
+// Where a model's tables answer a case of InitCodes otherwise: plugin_b has no 120 or 240 dpi rows, and
+// prints the SFINE level from a 360 dpi source.
+const std::map<std::string, std::map<std::string, int>> kInitCodesOf = {
+    {"plugin_b", {{"level without rows", 0}, {"draft with high speed", 2}, {"240 mono", 2}}},
+};
+
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::Values("plugin_a", "plugin_h", "plugin_e", "plugin_f"),
+INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::Values("plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_P(PluginExports, InitCodes) {
@@ -126,17 +142,20 @@ TEST_P(PluginExports, InitCodes) {
       {"greatest printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MAX; }, 0},
       {"negative printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MIN; }, 0},
   };
+  const auto own = kInitCodesOf.find(GetParam());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    int code = c.code;
+    if (own != kInitCodesOf.end() && own->second.count(c.what)) code = own->second.at(c.what);
     LIBPRT_JOB_PARAM p = DefaultJob(stream);
     c.edit(p);
     LIBPRT_HANDLE* h = reinterpret_cast<LIBPRT_HANDLE*>(&p);  // must be overwritten
-    EXPECT_EQ(plugin.init(&h, &p), c.code);
-    if (c.code == 2) {
+    EXPECT_EQ(plugin.init(&h, &p), code);
+    if (code == 2) {
       EXPECT_EQ(h, nullptr);  // no handle for a refused job
     } else {
       ASSERT_NE(h, nullptr);
-      EXPECT_EQ(plugin.end(h), c.code);  // a failed job ends with the same failure
+      EXPECT_EQ(plugin.end(h), code);  // a failed job ends with the same failure
     }
   }
 }
@@ -261,6 +280,7 @@ TEST_P(PluginExports, PageCodes) {
 // A band must never make the plug-in read outside the lines it declares (the sanitizer build checks).
 TEST_P(PluginExports, BandCodes) {
   constexpr int kWidth = 96, kLines = 8;
+  const int B = BytesPerPixel();
   struct Case {
     const char* what;
     int width, stride, lines;
@@ -269,34 +289,36 @@ TEST_P(PluginExports, BandCodes) {
   };
   const Case cases[] = {
       {"no width, no pixels", 0, 0, kLines, Case::Null, 0},
-      {"no lines", kWidth, 3 * kWidth, 0, Case::Pixels, 0},
+      {"no lines", kWidth, B * kWidth, 0, Case::Pixels, 0},
       {"nothing at all", 0, 0, 0, Case::Null, 0},
       {"no width, greatest lines", 0, 0, INT_MAX, Case::Null, 0},  // blank past the page: only numbered
-      {"narrower than the page", kWidth / 2, 3 * kWidth, kLines, Case::Pixels, 0},
-      {"wider than the page", kWidth, 3 * kWidth, kLines, Case::Pixels, 0},  // the page is narrower, below
-      {"null pixels", kWidth, 3 * kWidth, kLines, Case::Null, 4},
-      {"negative width", -1, 3 * kWidth, kLines, Case::Pixels, 4},
-      {"least width", INT_MIN, 3 * kWidth, kLines, Case::Pixels, 4},
-      {"greatest width", INT_MAX, 3 * kWidth, kLines, Case::Pixels, 4},
-      {"greatest width and stride, one line", INT_MAX, INT_MAX, 1, Case::Pixels, 4},
-      // Three bytes a pixel make 2^32 + 2 bytes a line, which a 32-bit count wraps to 2.
+      {"narrower than the page", kWidth / 2, B * kWidth, kLines, Case::Pixels, 0},
+      {"wider than the page", kWidth, B * kWidth, kLines, Case::Pixels, 0},  // the page is narrower, below
+      {"null pixels", kWidth, B * kWidth, kLines, Case::Null, 4},
+      {"negative width", -1, B * kWidth, kLines, Case::Pixels, 4},
+      {"least width", INT_MIN, B * kWidth, kLines, Case::Pixels, 4},
+      {"greatest width", INT_MAX, B * kWidth, kLines, Case::Pixels, 4},
+      // At one byte a pixel the line fits its stride, and only the page's width of it is read.
+      {"greatest width and stride, one line", INT_MAX, INT_MAX, 1, Case::Pixels, B == 1 ? 0 : 4},
+      // Three bytes a pixel make 2^32 + 2 bytes a line, which a 32-bit count wraps to 2 (one byte a pixel:
+      // a line longer than its stride).
       {"width whose line does not fit 32 bits", 0x55555556, 2, kLines, Case::Pixels, 4},
-      {"negative lines", kWidth, 3 * kWidth, -1, Case::Pixels, 4},
-      {"least lines", kWidth, 3 * kWidth, INT_MIN, Case::Pixels, 4},
-      {"stride shorter than a line", kWidth, 3 * kWidth - 1, kLines, Case::Pixels, 4},
+      {"negative lines", kWidth, B * kWidth, -1, Case::Pixels, 4},
+      {"least lines", kWidth, B * kWidth, INT_MIN, Case::Pixels, 4},
+      {"stride shorter than a line", kWidth, B * kWidth - 1, kLines, Case::Pixels, 4},
       {"no stride", kWidth, 0, kLines, Case::Pixels, 4},
-      {"negative stride shorter than a line", kWidth, -(3 * kWidth - 1), kLines, Case::Pixels, 4},
+      {"negative stride shorter than a line", kWidth, -(B * kWidth - 1), kLines, Case::Pixels, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    LIBPRT_JOB_PARAM p = Job(stream);
     p.printAreaWidth = std::string(c.what) == "wider than the page" ? kWidth / 3 : kWidth;
     p.printAreaLength = 200;
     LIBPRT_HANDLE* h = nullptr;
     ASSERT_EQ(plugin.init(&h, &p), 0);
     const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
     ASSERT_EQ(plugin.page_init(h, &page), 0);
-    std::vector<unsigned char> px(3 * kWidth * kLines, 90);
+    std::vector<unsigned char> px(B * kWidth * kLines, 90);
     const LIBPRT_BAND band{c.width, c.stride, c.lines, c.pixels == Case::Pixels ? px.data() : nullptr};
     EXPECT_EQ(plugin.out(h, &band), c.code);
     EXPECT_EQ(plugin.page_end(h, 0), c.code);  // a failed band stays the page's result
@@ -339,7 +361,7 @@ TEST_P(PluginExports, OddSizesThroughAPage) {
   const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    LIBPRT_JOB_PARAM p = Job(stream);
     p.printAreaWidth = 200;
     p.printAreaLength = 240;
     c.edit(p);
@@ -358,7 +380,7 @@ TEST_P(PluginExports, NegativeStrideReadsLinesUpwards) {
   constexpr int kWidth = 64, kLines = 12;
   auto print = [&](bool upwards) {
     FILE* out = std::tmpfile();
-    LIBPRT_JOB_PARAM p = DefaultJob(out);
+    LIBPRT_JOB_PARAM p = Job(out);
     p.printAreaWidth = kWidth;
     p.printAreaLength = 120;
     LIBPRT_HANDLE* h = nullptr;
@@ -391,7 +413,7 @@ TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
   constexpr int kWidth = 64, kLines = 16, kLength = 96;
   auto print = [&](int bands, bool hugeBlank = false) {
     FILE* out = std::tmpfile();
-    LIBPRT_JOB_PARAM p = DefaultJob(out);
+    LIBPRT_JOB_PARAM p = Job(out);
     p.printAreaWidth = kWidth;
     p.printAreaLength = kLength;
     LIBPRT_HANDLE* h = nullptr;
@@ -448,7 +470,7 @@ TEST_P(PluginExports, CallsOutOfOrder) {
   const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    LIBPRT_JOB_PARAM p = Job(stream);
     if (c.jobFails) p.printAreaWidth = 0;
     LIBPRT_HANDLE* h = nullptr;
     ASSERT_EQ(plugin.init(&h, &p), c.jobFails ? 4 : 0);

@@ -19,7 +19,7 @@ std::string Capture(const std::string& cmd) {
   return out;
 }
 
-const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_i", "plugin_e", "plugin_f"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_i", "plugin_e", "plugin_f"};
 
 // What each plug-in exports: the entry points, and plugin_i's C-level job entry points beside them.
 std::set<std::string> Exports(const std::string& name) {
@@ -60,4 +60,13 @@ TEST(Link, OnlyTheEntryPointsAreExported) {
     for (std::string address, type, symbol; lines >> address >> type >> symbol;) exported.insert(symbol);
     EXPECT_EQ(exported, Exports(name)) << name;
   }
+}
+
+// plugin_b keeps its own clock: it imports no local-time function from its host.
+TEST(Link, PluginBImportsNoLocalTime) {
+  const std::string so = std::string(LIBPRT_PLUGIN_DIR) + "/plugin_b.so";
+  const std::string undefined = Capture("nm -D --undefined-only " + so);
+  ASSERT_FALSE(undefined.empty()) << so;
+  EXPECT_EQ(undefined.find("GetLocalTime"), std::string::npos) << undefined;
+  EXPECT_NE(undefined.find("localtime_r"), std::string::npos) << undefined;
 }

@@ -46,6 +46,7 @@
 #include "exports.h"
 #include "plugin.h"
 #include "plugin_a.h"
+#include "plugin_b.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
 #include "plugin_h.h"
@@ -66,19 +67,34 @@ struct Resolution {
   int x, y;
 };
 
+// Rows whose halftone kernels are not built yet: the plug-in refuses their first band (status 4). Their
+// test checks exactly that, so a row that starts printing fails until it leaves this column.
+struct KernelWait {
+  bool colour;
+  int bitsPerDot;
+  const char* kernels;  // what the rows wait for
+};
+
 struct Model {
   const char* plugin;           // the shared library, loaded as a host loads it
   const ModelProfile* profile;  // the same model's data, linked into the test
   // Printer resolutions whose kernels count a fired dot as two (the alternate dot curve): full ink
   // fires at about half the positions. Every other mode prints the largest dot at every position.
   std::vector<Resolution> halfCover;
+  std::vector<KernelWait> pending;
 };
 
 const Model kModels[] = {
-    {"plugin_a", &plugin_a::profile, {}},
-    {"plugin_h", &plugin_h::profile, {{1440, 720}}},
-    {"plugin_e", &plugin_e::profile, {}},
-    {"plugin_f", &plugin_f::profile, {{1440, 720}}},
+    {"plugin_a", &plugin_a::profile, {}, {}},
+    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}},
+    {"plugin_e", &plugin_e::profile, {}, {}},
+    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}},
+    {"plugin_b",
+     &plugin_b::profile,
+     {{2880, 720}},
+     {{true, 1, "second-generation colour one-bit error diffusion"},
+      {true, 2, "second-generation colour two-bit error diffusion"},
+      {false, 2, "second-generation mono two-bit kernels"}}},
 };
 
 struct RowCase {
@@ -90,6 +106,13 @@ struct RowCase {
 const PRINT_MODE_TABLE& TableOf(const ModelProfile& p, bool colour) { return colour ? *p.colourModes : *p.monoModes; }
 
 const PRINT_MODE_ROW& RowOf(const RowCase& c) { return TableOf(*c.model->profile, c.colour).rows[c.row]; }
+
+// The kernels a row waits for, or null when it prints.
+const char* Pending(const RowCase& c) {
+  for (const KernelWait& w : c.model->pending)
+    if (w.colour == c.colour && w.bitsPerDot == RowOf(c).bitsPerPixel) return w.kernels;
+  return nullptr;
+}
 
 bool HalfCover(const RowCase& c) {
   const PRINT_MODE_ROW& m = RowOf(c);
@@ -118,7 +141,7 @@ std::string Name(const RowCase& c) {
   std::ostringstream o;
   o << c.model->plugin << "_" << (c.colour ? "colour" : "mono") << "_row" << c.row << "_"
     << Keyword(p, LIST_MEDIA_TYPE, m.mediaType) << "_" << m.srcRes << "_" << Keyword(p, LIST_LEVEL, m.level) << "_"
-    << m.prtResX << "x" << m.prtResY;
+    << m.prtResX << "x" << m.prtResY << (Pending(c) ? "_waits_for_kernels" : "");
   return o.str();
 }
 
@@ -133,13 +156,14 @@ const int16_t* Table(const RESOURCE_DIR& dir, int id, size_t* words) {
   return e ? static_cast<const int16_t*>(e->data) : nullptr;
 }
 
-// The top adjust of the job's printer-mode row: the first entry of the wildcard index (10007 mono, 10008
-// colour) that matches the job and names a row, else pair of 10003, cell of 10001; row of 10002. -1: none.
-int TopAdjust(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour) {
+// A word of the job's printer-mode row (3 mode flags 2, 4 top adjust): the row named by the first entry of
+// the wildcard index (10007 mono, 10008 colour) that matches the job and names one, else by pair of 10003
+// and cell of 10001; a row of 10002. -1: no row.
+int ModeWord(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour, int word) {
   size_t n1, n2, n3, nx;
   const int16_t* rows = Table(p.modeData, 10002, &n2);
   if (!rows) return -1;
-  const auto adjust = [&](int r) { return rows[3 + ((colour ? 1 : 0) * rows[1] + r - 1) * rows[2] + 4]; };
+  const auto at = [&](int r) { return rows[3 + ((colour ? 1 : 0) * rows[1] + r - 1) * rows[2] + word]; };
   if (const int16_t* ex = Table(p.modeData, colour ? 10008 : 10007, &nx)) {
     const int speed = SpeedFlags(row);
     const int job[6] = {row.mediaType, row.prtResX, row.prtResY, speed & 1, (speed >> 1) & 1, row.bitsPerPixel};
@@ -147,7 +171,7 @@ int TopAdjust(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour) {
       const int16_t* e = ex + 2 + i * ex[1];
       bool match = true;
       for (int f = 0; f < 6; ++f) match = match && (e[f] == -1 || e[f] == job[f]);
-      if (match && e[6] > 0) return adjust(e[6]);
+      if (match && e[6] > 0) return at(e[6]);
     }
   }
   const int16_t* index = Table(p.modeData, 10001, &n1);
@@ -161,11 +185,13 @@ int TopAdjust(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour) {
   const int block = !(speedFlags & 1) ? 0 : !(speedFlags & 2) ? 1 : 2;
   const int r = index[3 + (block * index[1] + pair) * index[2] + row.mediaType];
   if (r <= 0) return -1;
-  return adjust(r);
+  return at(r);
 }
 
+int TopAdjust(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour) { return ModeWord(p, row, colour, 4); }
+
 // Media type to the weave's paper type, as the output module maps it.
-const std::map<int, int> kPaperOfMedia = {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {23, 16}};
+const std::map<int, int> kPaperOfMedia = {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {18, 17}, {23, 16}};
 
 // Nozzle-row offsets of the inks from the nozzle spec of the job's print-index row (none: every ink's
 // first nozzle on row 0). False when the weave tables have no row for the job.
@@ -196,9 +222,11 @@ bool NozzleOffsets(const ModelProfile& p, const PRINT_MODE_ROW& row, bool colour
 }
 
 // ---- The test page, in printer dots (x) and rasters (y), so that every mode prints the same picture.
-// Widths are multiples of 6 dots and heights of 2 rasters: every area starts on a whole source pixel at
-// every source resolution (a source pixel is 3 dots at 120 dpi, half a dot at 720 dpi across 360 dpi),
-// and pairs of source pixels that share a dot never straddle two areas.
+// Ramp steps are multiples of 12 dots wide and areas multiples of 2 rasters high: every step starts on a
+// whole source pixel at every source resolution (a source pixel is 3 dots at 120 dpi, 4 dots at 180 dpi
+// across 720 dpi, at 360 across 1440 and at 720 across 2880, half a dot at 720 dpi across 360 dpi), and
+// pairs of source pixels that share a dot never straddle two areas. Where an area's edge is no whole
+// source pixel, full ink is checked over the whole pixels inside it.
 
 struct Area {  // half-open
   long x0, y0, x1, y1;
@@ -207,7 +235,7 @@ struct Area {  // half-open
   Area Inner() const { return {x0 + kBorder, y0 + kBorder, x1 - kBorder, y1 - kBorder}; }
   bool Has(long x, long y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
   // The columns that whole source pixels of the area paint at every source resolution.
-  Area WholePixels() const { return {(x0 + 5) / 6 * 6, y0, x1 / 6 * 6, y1}; }
+  Area WholePixels() const { return {(x0 + 11) / 12 * 12, y0, x1 / 12 * 12, y1}; }
   static constexpr long kBorder = 6;  // where error diffusion settles after an edge
 };
 
@@ -293,22 +321,24 @@ struct Job {
   bool colour;
   PRINT_MODE_ROW mode;
   long srcWidth, srcHeight;    // source pixels
-  int leftMargin, topMargin;   // source pixels, as the host gives them: 57/360 and 72/360 inch
-  long expectLeft, expectTop;  // printer dots: 15/360 and 72/360 inch
+  int leftMargin, topMargin;   // source pixels, as the host gives them: 57/360 (56/360) and 72/360 inch
+  long expectLeft, expectTop;  // printer dots: 15/360 (14/360) and 72/360 inch
 };
 
 Job JobOf(const PRINT_MODE_ROW& m, bool colour) {
   Job j{colour, m, kWidth * m.srcRes / m.prtResX, kHeight * m.srcRes / m.prtResY, 0, 0, 0, 0};
   j.leftMargin = 42 * m.srcRes / 360 + 5 * m.srcRes / 120;
   j.topMargin = 42 * m.srcRes / 360 + 10 * m.srcRes / 120;
-  j.expectLeft = 15L * m.prtResX / 360;
+  // The margin in whole source pixels: 57/360 inch, or 56/360 where a pixel is 2/360 inch (180 dpi).
+  j.expectLeft = (j.leftMargin * 360L / m.srcRes - 42) * m.prtResX / 360;
   j.expectTop = 72L * m.prtResY / 360;
   return j;
 }
 
-// Prints `pages` in one job with the mode's keywords; the stream, or what failed.
+// Prints `pages` in one job with the mode's keywords; the stream, or what failed. With `pastThePage` the
+// host sends that many lines more than the page's length after each page, white then black.
 std::string PrintJob(const EntryPoints& plugin, const ModelProfile& profile, const Job& j,
-                     const std::vector<PageRun>& pages, std::vector<uint8_t>& bytes) {
+                     const std::vector<PageRun>& pages, std::vector<uint8_t>& bytes, long pastThePage = 0) {
   const PRINT_MODE_ROW& m = j.mode;
   char* buffer = nullptr;
   size_t size = 0;
@@ -333,11 +363,14 @@ std::string PrintJob(const EntryPoints& plugin, const ModelProfile& profile, con
   // The source image, every page the same.
   const int bytesPerPixel = j.colour ? 3 : 1;
   const long lineBytes = j.srcWidth * bytesPerPixel;
-  std::vector<unsigned char> image(static_cast<size_t>(lineBytes * j.srcHeight));
-  for (long y = 0; y < j.srcHeight; ++y) {
+  const long sent = j.srcHeight + pastThePage;
+  std::vector<unsigned char> image(static_cast<size_t>(lineBytes * sent));
+  for (long y = 0; y < sent; ++y) {
     unsigned char* p = &image[static_cast<size_t>(y * lineBytes)];
     for (long x = 0; x < j.srcWidth; ++x) {
-      const Rgb c = ColourAt(x * m.prtResX / m.srcRes, y * m.prtResY / m.srcRes, j.colour);
+      const Rgb c = y < j.srcHeight ? ColourAt(x * m.prtResX / m.srcRes, y * m.prtResY / m.srcRes, j.colour)
+                    : y < j.srcHeight + pastThePage / 2 ? Rgb{{255, 255, 255}}
+                                                        : Rgb{{0, 0, 0}};
       for (int k = 0; k < bytesPerPixel; ++k) *p++ = c.v[k];
     }
   }
@@ -352,8 +385,8 @@ std::string PrintJob(const EntryPoints& plugin, const ModelProfile& profile, con
       break;
     }
     size_t cut = 0;
-    for (long y0 = 0; y0 < j.srcHeight && failure.empty();) {
-      const long lines = std::min(run.bandLines[cut++ % run.bandLines.size()], j.srcHeight - y0);
+    for (long y0 = 0; y0 < sent && failure.empty();) {
+      const long lines = std::min(run.bandLines[cut++ % run.bandLines.size()], sent - y0);
       // The plug-in rewrites the band in place, so it is made afresh for every call.
       band.assign(static_cast<size_t>(stride * lines), 0xA5);
       for (long l = 0; l < lines; ++l)
@@ -612,7 +645,7 @@ void CheckPage(const PlacedPage& placed, const RowCase& c, Findings& f) {
   }
 
   // Full black, in the bar and in the ramp's last step.
-  for (const Area& black : {kBlackBar, Step(kGreyRamp, kSteps - 1).Inner()})
+  for (const Area& black : {kBlackBar.WholePixels(), Step(kGreyRamp, kSteps - 1).Inner()})
     ExpectFull(placed, kBlack, black, full, halfCover, "black " + At(black), f);
 
   // White: no dot of any ink, edges included.
@@ -699,10 +732,17 @@ TEST_P(EveryPrintMode, PrintsTheTestPageWhereTheJobAsked) {
   Plugin plugin(c.model->plugin);
   ASSERT_TRUE(plugin.ok()) << plugin.error();
   ReadBack r;
+  if (const char* kernels = Pending(c)) {
+    EXPECT_EQ(PrintAndRead(plugin.entryPoints(), *c.model->profile, RowOf(c), c.colour, {kPages.front()}, r),
+              "PHOTO: out returned 4 at line 0")
+        << "the row waits for the " << kernels << "; once it prints, take it out of the model's pending rows";
+    return;
+  }
   ASSERT_EQ(PrintAndRead(plugin.entryPoints(), *c.model->profile, RowOf(c), c.colour, kPages, r), "");
   const prtdecode::Result& res = r.result;
   EXPECT_EQ(res.report.reverseMoves, 0u) << "the paper fed backwards";
-  EXPECT_TRUE(res.report.jobEnd) << "no end of job";
+  // The job ends with its end-of-job command where the mode data ask for one (mode flags 2, bit 5).
+  EXPECT_EQ(res.report.jobEnd, (ModeWord(*c.model->profile, RowOf(c), c.colour, 3) & 0x20) != 0) << "end of job";
   for (size_t p = 0; p < kPages.size(); ++p) {
     Findings f;
     CheckPage(CheckPlacement(res.pages[p], r, f), c, f);
@@ -777,6 +817,34 @@ TEST(Placement, FindsAPageThatLandsOneRasterHigh) {
       EXPECT_EQ(f.List(), std::vector<std::string>{"first raster " + std::to_string(j.expectTop - 1) +
                                                    " rasters below the paper's top edge, not at the top margin " +
                                                    std::to_string(j.expectTop)});
+    }
+  }
+}
+
+// On a cut sheet, lines the host sends past the page change nothing: white and then black lines after
+// each page leave the stream as the page alone writes it. A printing row of each printer resolution of
+// each model, colour and mono.
+TEST(PastThePage, LinesAfterTheEndOfACutSheetLeaveItsBytes) {
+  for (const Model& model : kModels) {
+    for (bool colour : {true, false}) {
+      const PRINT_MODE_TABLE& table = TableOf(*model.profile, colour);
+      for (int r = 0; r < table.count; ++r) {
+        const RowCase c{&model, colour, r};
+        const PRINT_MODE_ROW& m = table.rows[r];
+        bool first = true;
+        for (int q = 0; q < r; ++q)
+          first = first && (table.rows[q].prtResX != m.prtResX || table.rows[q].prtResY != m.prtResY);
+        if (!first || Pending(c)) continue;
+        SCOPED_TRACE(Name(c));
+        Plugin plugin(model.plugin);
+        ASSERT_TRUE(plugin.ok()) << plugin.error();
+        const Job j = JobOf(m, colour);
+        std::vector<uint8_t> alone, more;
+        ASSERT_EQ(PrintJob(plugin.entryPoints(), *model.profile, j, {kPages.front(), kPages[1]}, alone), "");
+        ASSERT_EQ(PrintJob(plugin.entryPoints(), *model.profile, j, {kPages.front(), kPages[1]}, more, 40), "");
+        EXPECT_TRUE(alone == more) << "the stream differs: " << alone.size() << " bytes alone, " << more.size()
+                                   << " with the lines past the page";
+      }
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "job_driver.h"
 #include "leak_check.h"
 #include "plugin_a.h"
+#include "plugin_b.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
 #include "plugin_h.h"
@@ -36,6 +37,7 @@ int End(LIBPRT_HANDLE* h) { return prt_end(h); }
 const Exports kStatic[] = {
     {Init<&plugin_a::profile>, PageInit<&plugin_a::profile>, Out, PageEnd, End},
     {Init<&plugin_h::profile>, PageInit<&plugin_h::profile>, Out, PageEnd, End},
+    {Init<&plugin_b::profile>, PageInit<&plugin_b::profile>, Out, PageEnd, End},
     {Init<&plugin_e::profile>, PageInit<&plugin_e::profile>, Out, PageEnd, End},
     {Init<&plugin_f::profile>, PageInit<&plugin_f::profile>, Out, PageEnd, End},
 };

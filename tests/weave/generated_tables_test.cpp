@@ -1,8 +1,9 @@
-// plugin_h's weave tables are generated at build time. Read back as the engine reads them, every
-// print-index row must name a weave within the engine's limits whose feeds never stop the head and whose
-// passes reach every raster; where a row fixes the passes' masks, every dot of every raster is printed
-// by exactly one pass. The generator refuses a description that breaks this. (The rows are printed
-// through the engine and the printer-stream decoder by the round-trip tests.)
+// plugin_h's weave tables, and plugin_b's in the layouts of its engine revision, are generated at build
+// time. Read back as the engine reads them, every print-index row must name a weave within the engine's
+// limits whose feeds never stop the head and whose passes reach every raster; where a row fixes the
+// passes' masks, every dot of every raster is printed by exactly one pass. The generator refuses a
+// description that breaks this. (The rows are printed through the engine and the printer-stream decoder
+// by the round-trip tests.)
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,15 +12,30 @@
 #include <vector>
 
 #include "mode_model.h"
+#include "plugin_b.h"
 #include "weave_fixture.h"
 
 namespace {
 
 struct IndexRow {
   int planes, paper, h, v, weave, mode, bits, divisor, ext, nozzleSpec, top;
+  int printModeValue, continuous, last;  // the revision's words 10 to 12
 };
 
-std::vector<IndexRow> IndexRows(const ModelProfile& p) {
+// The generated tables of each model, and whether they are in the revision's layouts.
+struct Generated {
+  const char* name;
+  const ModelProfile* profile;
+  bool revision;
+};
+const std::vector<Generated>& Models() {
+  static const TestTables pluginB(plugin_b::weave_table_entries, plugin_b::kWeaveTableCount);
+  static const std::vector<Generated> models = {{"plugin_h", &plugin_h_test_profile(), false},
+                                                {"plugin_b", &pluginB.profile, true}};
+  return models;
+}
+
+std::vector<IndexRow> IndexRows(const ModelProfile& p, bool revision = false) {
   std::vector<IndexRow> out;
   for (int id : {1101, 1102}) {
     const std::vector<int16_t> w = TableWords(p, id);
@@ -28,7 +44,11 @@ std::vector<IndexRow> IndexRows(const ModelProfile& p) {
     EXPECT_EQ(w.size(), 1u + 13u * static_cast<size_t>(w[0])) << id;
     for (int r = 0; r < w[0] && 13u * (r + 1u) < w.size(); ++r) {
       const int16_t* x = &w[1 + 13 * static_cast<size_t>(r)];
-      out.push_back({id == 1101 ? 1 : 4, x[0], x[1], x[2], x[3], x[5], x[7], x[8], x[9], (x[11] >> 2) & 63, x[12]});
+      if (revision)
+        out.push_back({id == 1101 ? 1 : 4, x[0], x[1], x[2], x[3], x[5], x[7], x[8], x[9], 63, -1, x[10], x[11], x[12]});
+      else
+        out.push_back({id == 1101 ? 1 : 4, x[0], x[1], x[2], x[3], x[5], x[7], x[8], x[9], (x[11] >> 2) & 63, x[12],
+                       x[10], -1, 0});
     }
   }
   return out;
@@ -68,15 +88,26 @@ std::string Name(const IndexRow& r) {
          std::to_string(r.h) + "x" + std::to_string(r.v);
 }
 
-TEST(PluginHWeaveTables, EveryIndexRowStaysWithinTheEngineLimits) {
-  const ModelProfile& p = plugin_h_test_profile();
+TEST(GeneratedWeaveTables, EveryIndexRowStaysWithinTheEngineLimits) {
+  for (const Generated& g : Models()) {
+  SCOPED_TRACE(g.name);
+  const ModelProfile& p = *g.profile;
   const auto moves = Patterns(p, 101);
   const auto masks = Patterns(p, 102);
   const std::vector<int16_t> nozzleSpecs = TableWords(p, 1017);
-  const std::vector<IndexRow> rows = IndexRows(p);
+  const std::vector<IndexRow> rows = IndexRows(p, g.revision);
   ASSERT_FALSE(rows.empty());
   for (const IndexRow& r : rows) {
     SCOPED_TRACE(Name(r));
+    if (g.revision) {
+      // Print-mode value 0..5, any continuous flag, nothing the revision would look up elsewhere.
+      EXPECT_GE(r.printModeValue, 0);
+      EXPECT_LE(r.printModeValue, 5);
+      EXPECT_EQ(r.continuous, -1);
+      EXPECT_EQ(r.last, 0);
+      EXPECT_LT(r.mode, 1000);
+      EXPECT_LT(r.ext, 1000);
+    }
     const std::vector<int16_t> m = RowOf(p, 1, r.mode);
     ASSERT_EQ(m.size(), 16u);
     const int head = m[0] + m[1] + m[2];
@@ -130,18 +161,64 @@ TEST(PluginHWeaveTables, EveryIndexRowStaysWithinTheEngineLimits) {
       EXPECT_GT(e[0], 0);
       const int extPasses = e[0] == 0 || e[0] > e[1] ? 1 : e[1] / e[0] + 1;
       EXPECT_EQ(extPasses, passes);
+      if (g.revision) {
+        EXPECT_FALSE(r.ext == 27 && e[6] == -200) << "the revision has no extended start 27";
+      }
+    }
+    if (g.revision) {
+      EXPECT_NE(m[10], 101) << "no footer rule 101";
+      // The one-bit mask resource's four-pass tables are read by no mode.
+      EXPECT_FALSE(r.bits == 1 && passes == 4);
     }
   }
+  }
+}
+
+// The revision's own tables: five driver items, positions in printer dots, 106 served and 1017 not, and a
+// print-index row, mono and colour, for every print-mode row of plugin_b (weave on and off as the row asks).
+TEST(GeneratedWeaveTables, PluginBTablesAreInTheRevisionsLayouts) {
+  const ModelProfile& p = *Models()[1].profile;
+  const std::vector<int16_t> drv = TableWords(p, 1001), cmd = TableWords(p, 1014);
+  ASSERT_EQ(drv.size(), 6u);
+  EXPECT_EQ(drv[0], 5);
+  ASSERT_GE(cmd.size(), 8u);
+  EXPECT_EQ(cmd[7], 1);
+  EXPECT_FALSE(TableWords(p, 106).empty());
+  EXPECT_TRUE(TableWords(p, 1017).empty());
+  const std::map<int, int> paperOf = {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {18, 17}, {23, 16}};
+  const std::vector<IndexRow> rows = IndexRows(p, true);
+  bool sawOneSubPass = false;
+  for (bool colour : {false, true}) {
+    const PRINT_MODE_TABLE& t = colour ? plugin_b::colour_print_modes : plugin_b::mono_print_modes;
+    ASSERT_EQ(t.count, 21);
+    for (int i = 0; i < t.count; ++i) {
+      const PRINT_MODE_ROW& m = t.rows[i];
+      SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << i);
+      const IndexRow* found = nullptr;
+      for (const IndexRow& r : rows)
+        if (!found && r.planes == (colour ? 4 : 1) && r.paper == paperOf.at(m.mediaType) && r.h == m.prtResX &&
+            r.v == m.prtResY && r.weave == (m.speedAdd & 1) && (r.bits <= 0 || r.bits == m.bitsPerPixel))
+          found = &r;
+      ASSERT_NE(found, nullptr);
+      const std::vector<int16_t> mode = RowOf(p, 1, found->mode);
+      ASSERT_EQ(mode.size(), 16u);
+      sawOneSubPass |= modegen::SubPasses(true, PassesOf(mode), found->v, found->bits, found->paper) == 1 &&
+                       PassesOf(mode) == 2;
+    }
+  }
+  EXPECT_TRUE(sawOneSubPass) << "transparencies print two passes at one sub-pass";
 }
 
 // The head's nozzles over the steady middle phase: how many passes reach each raster, and with fixed
 // masks which dots they print.
-TEST(PluginHWeaveTables, MiddlePassesCoverEveryRaster) {
-  const ModelProfile& p = plugin_h_test_profile();
+TEST(GeneratedWeaveTables, MiddlePassesCoverEveryRaster) {
+  for (const Generated& g : Models()) {
+  SCOPED_TRACE(g.name);
+  const ModelProfile& p = *g.profile;
   const auto moves = Patterns(p, 101);
   const auto masks = Patterns(p, 102);
   bool sawFixedMasks = false;
-  for (const IndexRow& r : IndexRows(p)) {
+  for (const IndexRow& r : IndexRows(p, g.revision)) {
     if (r.weave != 1) continue;
     SCOPED_TRACE(Name(r));
     const std::vector<int16_t> m = RowOf(p, 1, r.mode);
@@ -179,6 +256,7 @@ TEST(PluginHWeaveTables, MiddlePassesCoverEveryRaster) {
     EXPECT_EQ(faults, 0);
   }
   EXPECT_TRUE(sawFixedMasks) << "the 1440 x 720 rows print four passes with fixed masks";
+  }
 }
 
 // The generator's refusals: each description breaks one rule of the engine.
@@ -229,6 +307,49 @@ TEST(ModeTableGenerator, RefusesWeavesTheEngineCannotPrint) {
     SCOPED_TRACE(c.what);
     modegen::ModelModes m = *base;
     c.edit(m, row);
+    EXPECT_FALSE(modegen::Build(m, out, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+// What the revision's layouts cannot hold or its engine cannot print.
+TEST(ModeTableGenerator, RefusesWhatTheRevisionCannotPrint) {
+  const modegen::ModelModes* base = modegen::FindModel("plugin_b");
+  ASSERT_NE(base, nullptr);
+  modegen::Output out;
+  std::string error;
+  ASSERT_TRUE(modegen::Build(*base, out, error)) << error;
+  const struct Case {
+    const char* what;
+    void (*edit)(modegen::ModelModes&);
+    const char* error;
+  } cases[] = {
+      {"a print-mode value of 6", [](modegen::ModelModes& m) { m.classes[2].printModeValue = 6; }, "outside 0 to 5"},
+      {"a top offset of the row's own", [](modegen::ModelModes& m) { m.classes[2].colour.topOffset = 30; },
+       "no nozzle spec or top offset"},
+      {"a nozzle spec", [](modegen::ModelModes& m) { m.classes[2].mono.nozzleSpec = 1; }, "no nozzle spec"},
+      {"an extended index of 1000", [](modegen::ModelModes& m) { m.classes[2].mono.extIndex = 1000; },
+       "1000 or more"},
+      {"four driver items", [](modegen::ModelModes& m) { m.drvDep = {4, -3, 141, 0, 0}; }, "five items"},
+      {"positions rescaled", [](modegen::ModelModes& m) { m.cmdSwitches[7] = 0; }, "item 6"},
+      {"one bit a dot at four passes", [](modegen::ModelModes& m) { m.classes[1].mono.printMode = 76; },
+       "four passes"},
+      {"a row that merges lines", [](modegen::ModelModes& m) { m.colourRows[6] = {0, 720, 360, 360, 2, 3}; },
+       "lines merged"},
+      {"a 120 dpi source", [](modegen::ModelModes& m) { m.monoRows.push_back({0, 120, 360, 240, 2, 0}); },
+       "120 dpi source"},
+      {"a row no class prints", [](modegen::ModelModes& m) { m.monoRows.push_back({0, 360, 360, 720, 2, 5}); },
+       "no class prints"},
+      {"a media its class does not print",
+       [](modegen::ModelModes& m) { m.colourRows.push_back({5, 180, 180, 180, 2, 0}); }, "does not print media"},
+      {"a row shadowed by an earlier one",
+       [](modegen::ModelModes& m) { m.colourRows.push_back({0, 360, 720, 720, 1, 3}); }, "shadowed"},
+      {"rows for one table only", [](modegen::ModelModes& m) { m.monoRows.clear(); }, "one table only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    modegen::ModelModes m = *base;
+    c.edit(m);
     EXPECT_FALSE(modegen::Build(m, out, error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }

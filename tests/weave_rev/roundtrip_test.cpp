@@ -1,5 +1,5 @@
 // Random rasters through the revision, read back from the printer stream by the project's decoder: for
-// every print-index row of the test tables, every dot of the page printed exactly once and in its place,
+// every print-index row of the test tables and of plugin_b's generated tables, every dot of the page printed exactly once and in its place,
 // every store slot freed and every band counter back at zero; left offsets that are no whole sub-pass
 // period land exactly; roll paper grows the page to take rasters past it.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "page_check.h"
+#include "plugin_b.h"
 #include "rev_fixture.h"
 
 namespace {
@@ -17,15 +18,36 @@ struct RowCase {
   TAG_COLOR_DEF colorDef;
   int row;
   RevIndexRow r;
+  const ModelProfile* profile;  // whose weave tables hold the row
 };
 
 std::vector<RowCase> AllIndexRows() {
   std::vector<RowCase> out;
   const RevTables& t = rev_test_tables();
-  for (size_t i = 0; i < t.mono.size(); ++i) out.push_back({ZB_COLOR_MONO, static_cast<int>(i), t.mono[i]});
+  const ModelProfile* p = &rev_test_profile();
+  for (size_t i = 0; i < t.mono.size(); ++i) out.push_back({ZB_COLOR_MONO, static_cast<int>(i), t.mono[i], p});
   for (size_t i = 0; i < t.colour.size(); ++i) {
-    out.push_back({ZB_COLOR_CMYK, static_cast<int>(i), t.colour[i]});
-    if (i < 2) out.push_back({ZB_COLOR_CMY, static_cast<int>(i), t.colour[i]});
+    out.push_back({ZB_COLOR_CMYK, static_cast<int>(i), t.colour[i], p});
+    if (i < 2) out.push_back({ZB_COLOR_CMY, static_cast<int>(i), t.colour[i], p});
+  }
+  return out;
+}
+
+// plugin_b's weave tables as the generator wrote them.
+const ModelProfile& PluginBProfile() {
+  static const TestTables tables(plugin_b::weave_table_entries, plugin_b::kWeaveTableCount);
+  return tables.profile;
+}
+
+std::vector<RowCase> PluginBIndexRows() {
+  std::vector<RowCase> out;
+  for (int id : {1101, 1102}) {
+    const std::vector<int16_t> w = TableWords(PluginBProfile(), id);
+    for (int i = 0; !w.empty() && i < w[0]; ++i) {
+      const int16_t* x = &w[1 + 13 * static_cast<size_t>(i)];
+      const RevIndexRow r{x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]};
+      out.push_back({id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK, i, r, &PluginBProfile()});
+    }
   }
   return out;
 }
@@ -131,22 +153,26 @@ TEST_P(EveryIndexRow, PagesRoundTrip) {
     s.rowBytes = v.rowBytes;
     s.leftOffset = v.leftOffset;
     if (v.mirrored) s.option |= ZB_OPT_MIRROR;
-    ExpectPrinted(RoundTrip(rev_test_profile(), s, RandomRasters(s, seed++)), v.name);
+    ExpectPrinted(RoundTrip(*c.profile, s, RandomRasters(s, seed++)), v.name);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Revision, EveryIndexRow, ::testing::ValuesIn(AllIndexRows()),
                          [](const ::testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(PluginB, EveryIndexRow, ::testing::ValuesIn(PluginBIndexRows()),
+                         [](const ::testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
 
 // A margin of any number of dots: the odd dots travel in the rows and every band still starts on a
 // column of 8 x sub-passes.
 TEST(LeftOffsets, EveryDotOfAPeriodLandsExactly) {
-  for (const RowCase& c : AllIndexRows()) {
+  std::vector<RowCase> rows = AllIndexRows();
+  for (const RowCase& c : PluginBIndexRows()) rows.push_back(c);
+  for (const RowCase& c : rows) {
     if (c.colorDef != ZB_COLOR_CMYK) continue;
     PageSpec s = SpecOf(c);
     s.pageLength = 160;
     s.rowBytes = 24;
-    TestHost probe(&rev_test_profile());
+    TestHost probe(c.profile);
     UNI_ZB_GLOBAL* g = OpenRev(s, &probe.host);
     ASSERT_NE(g, nullptr) << Name(c);
     const uint32_t period = 8u * static_cast<uint32_t>(g->zbData.maskCount);
@@ -154,7 +180,7 @@ TEST(LeftOffsets, EveryDotOfAPeriodLandsExactly) {
     for (uint32_t base : {0u, 1000u}) {
       for (uint32_t left = 0; left < period; ++left) {
         s.leftOffset = base + left;
-        ExpectPrinted(RoundTrip(rev_test_profile(), s, RandomRasters(s, left)),
+        ExpectPrinted(RoundTrip(*c.profile, s, RandomRasters(s, left)),
                       Name(c) + " left " + std::to_string(s.leftOffset));
       }
     }

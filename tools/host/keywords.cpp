@@ -5,10 +5,10 @@
 namespace host {
 namespace {
 const char* const kFormatWords[] = {"COLOR", "MONO", nullptr};
-const char* const kResolutionWords[] = {"120", "240", "360", "720", nullptr};
+const char* const kResolutionWords[] = {"120", "180", "240", "360", "720", nullptr};
 const char* const kHighSpeedWords[] = {"OFF", "ON", nullptr};
 const char* const kBinWords[] = {"AUTO", nullptr};
-const char* const kMediaTypeWords[] = {"PLAIN", "FINE", "SFINE", "OHP", "GFILM", "GPAPER", "RZMATT", nullptr};
+const char* const kMediaTypeWords[] = {"PLAIN", "FINE", "SFINE", "OHP", "GFILM", "GPAPER", "RZMATT", "RZPHOTO", nullptr};
 const char* const kLevelWords[] = {"DRAFT", "STD", "FINE", "SFINE", "PHOTO", "SPHOTO", nullptr};
 const char* const kColourModeWords[] = {"PHOTO", "GRAPH", "AUTO", "NONE", nullptr};
 const char* const kHalftoneWords[] = {"ED", nullptr};

@@ -165,9 +165,9 @@ const TableSpec* findSpec(const ModelTables& model, int id) {
   return nullptr;
 }
 
-}  // namespace
-
-std::string BuildIndexText(const ModelTables& model) {
+// An index text over the model's rows; with `curveBase` each row names the ink-curve set of its PHOTO
+// table (its id plus the base) for both document types.
+std::string indexText(const ModelTables& model, int curveBase) {
   if (!model.index_model || !model.index) return {};
   std::string text = std::string(model.index_model) + "\tVer.1.00\r\n\r\n//300";
   text += std::string(23, '\t') + "\r\n";
@@ -178,9 +178,10 @@ std::string BuildIndexText(const ModelTables& model) {
     const bool base = doc[0] == 'B';
     for (int i = 0; i < model.index_count; ++i) {
       const IndexRow& r = model.index[i];
-      const int id = base ? r.base_id : r.photo_id;
-      const TableSpec* table = findSpec(model, id);
+      const int tableId = base && !curveBase ? r.base_id : r.photo_id;
+      const TableSpec* table = findSpec(model, tableId);
       if (!table) return {};
+      const int id = tableId + curveBase;
       char row[256];
       // Only the first nine columns are read; the ink columns describe the table for a reader.
       std::snprintf(row, sizeof row, "%d\t200\tED\t%s\t%d\t%d\t%s\t0\t%d\t320\t100\t100\t70\t100\t150\t150\t150\t%d\t%d\t%d\t17\tsize19\t36\t0\r\n",
@@ -204,6 +205,36 @@ std::string BuildIndexText(const ModelTables& model) {
       "PERCEPTUAL\tSATURATION\r\n"
       "17\t17\t17\r\n";
   return text;
+}
+
+}  // namespace
+
+std::string BuildIndexText(const ModelTables& model) { return indexText(model, 0); }
+
+std::vector<CalibrationResource> BuildCalibration(const ModelTables& model) {
+  if (!model.calibration) return {};
+  std::vector<CalibrationResource> out;
+  const std::string text = indexText(model, 900);
+  if (text.empty()) return {};
+  out.push_back({900, std::vector<uint8_t>(text.begin(), text.end())});
+  out.back().bytes.push_back(0);
+  // Curve k raises the input to the power 2^((10 - k) s): less ink below curve 10, more above it; each
+  // set spreads its curves a little wider than the one before.
+  for (int i = 0; i < model.index_count; ++i) {
+    const int set = model.index[i].photo_id + 900;
+    std::vector<uint8_t> curves;
+    const double step = 0.05 + 0.002 * i;
+    for (int k = 0; k < 21; ++k) {
+      const double exponent = std::pow(2.0, (10 - k) * step);
+      for (int v = 0; v < 256; ++v)
+        curves.push_back(static_cast<uint8_t>(std::lround(255 * std::pow(v / 255.0, exponent))));
+    }
+    out.push_back({set, curves});
+  }
+  // Channel maps by key: three, four and six calibrated channels.
+  out.push_back({980, {1, 0, 1, 2, 0xFE, 2, 3, 0, 1, 2, 0xFE, 3, 5, 0, 2, 4, 1, 3, 0xFE, 0xFF}});
+  out.push_back({990, {50, 50, 50, 50}});
+  return out;
 }
 
 }  // namespace colourgen

@@ -63,6 +63,8 @@ struct ModelTables {
   int index_count;
   // Names the text's media line holds after the 24 it always has (null: none), tab-separated.
   const char* more_media = nullptr;
+  // Whether the model ships the calibration resources (900, its ink-curve sets, 980, 990).
+  bool calibration = false;
 };
 
 constexpr int kNodes = 17;
@@ -77,6 +79,16 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table);
 // model, and its Ink_T, DbG0 and DbG255 columns repeat the named table's header. Empty when the model
 // has no generated text or a row names a table the model does not have.
 std::string BuildIndexText(const ModelTables& model);
+
+// The calibration resources of a model with an index text: the second index text (900), whose rows
+// name the ink-curve set of each print mode (900 + the PHOTO table's id, for both document types), the
+// ink-curve sets (21 smooth rising curves from 0 to 255 each, curve 10 the identity), the channel maps
+// (980) and the reference values (990). Empty when the model ships none.
+struct CalibrationResource {
+  int id;
+  std::vector<uint8_t> bytes;
+};
+std::vector<CalibrationResource> BuildCalibration(const ModelTables& model);
 
 // The tables of each model the generator knows.
 const ModelTables* FindModel(const char* model);

@@ -1,7 +1,8 @@
 // colour_table_gen MODEL TABLES.cpp TABLES.h [INDEX.h]: writes the colour tables of MODEL as constant byte
 // arrays (MODEL::colour_table_<id>) into TABLES.cpp, their declarations and resource-directory entries
 // (MODEL::colour_table_entries) into TABLES.h, and, when INDEX.h is given, the model's LUT index text as
-// MODEL::lut_index_text.
+// MODEL::lut_index_text. A model that ships calibration resources gets them among its colour tables: the
+// second index text, the ink-curve sets, the channel maps and the reference values.
 #include <cstdio>
 #include <string>
 
@@ -55,6 +56,15 @@ int main(int argc, char** argv) {
   std::vector<datagen::ByteResource> tables;
   for (const colourgen::TableSpec& table : model->tables)
     tables.push_back({table.id, "colour_table_" + std::to_string(table.id), colourgen::BuildColourTable(table)});
+  if (model->calibration) {
+    const std::vector<colourgen::CalibrationResource> calibration = colourgen::BuildCalibration(*model);
+    if (calibration.empty()) {
+      std::fprintf(stderr, "%s: model %s has no calibration index text\n", argv[0], argv[1]);
+      return 1;
+    }
+    for (const colourgen::CalibrationResource& r : calibration)
+      tables.push_back({r.id, "calibration_" + std::to_string(r.id), r.bytes});
+  }
   return datagen::WriteByteResources(argv[2], argv[3], "Colour tables of " + std::string(model->model), kTool,
                                      model->name_space, "colour_table_entries", tables)
              ? 0

@@ -73,13 +73,76 @@ constexpr IndexRow kPluginHIndex[] = {
     {27, 57, "G_FILM", 1440, 720, 2},  {25, 55, "TRANS", 360, 360, 2},
 };
 
+// plugin_b: one-bit tables (180 x 180 and 360 x 360) carry the dot gain its one-bit band thresholds are
+// keyed by (DbG0 250); two-bit tables 300 on plain and fine paper, 600 on coated media. The 2880 x 720
+// tables ask for the alternate dot curve (kind-3 trailers with the flag set, colour and mono); the others
+// name the dot-size table of their media and resolution.
+constexpr MediaInk kPlainOneBit = {1.50, 0.35, 1.20, 0.00, 250, 100};
+constexpr MediaInk kFineOneBit = {2.00, 0.35, 1.15, 0.25, 250, 100};
+constexpr MediaInk kTransparencyOneBit = {2.20, 0.35, 1.10, 0.35, 250, 100};
+constexpr MediaInk kPlainTwoBit = {1.50, 0.35, 1.20, 0.00, 300, 100};
+constexpr MediaInk kFineTwoBit = {2.00, 0.35, 1.15, 0.25, 300, 100};
+constexpr MediaInk kSuperTwoBit = {2.40, 0.35, 1.10, 0.40, 600, 100};
+constexpr MediaInk kMatteTwoBit = {2.60, 0.35, 1.10, 0.45, 600, 100};
+constexpr MediaInk kGlossyPaperTwoBit = {2.60, 0.35, 1.05, 0.55, 600, 100};
+constexpr MediaInk kGlossyFilmTwoBit = {2.80, 0.35, 1.05, 0.60, 600, 100};
+constexpr MediaInk kPhotoPaperTwoBit = {2.80, 0.35, 1.05, 0.60, 600, 100};
+constexpr Trailer alt2880(int16_t colour, int16_t mono) { return Trailer{3, 0, colour, 1, mono, 1}; }
+
+constexpr TableSpec kPluginB[] = {
+    {10, P, kPlainOneBit, {0, 0, 0}, dots(210)},               // PLAIN 180x180, one bit
+    {11, P, kPlainOneBit, {0, 0, 0}, dots(210)},               // PLAIN 360x360, one bit
+    {12, P, kFineOneBit, {0, 0, 0}, dots(210)},                // FINE 360x360, one bit
+    {13, P, kTransparencyOneBit, {0, 0, 0}, dots(210)},        // TRANS 360x360, one bit
+    {14, P, kPlainTwoBit, {0, 0, 0}, dots(220)},               // PLAIN 720x360
+    {16, P, kFineTwoBit, {0, 0, 0}, dots(221)},                // FINE 720x360
+    {18, P, kPlainTwoBit, {0, 0, 0}, dots(223)},               // PLAIN 720x720
+    {19, P, kSuperTwoBit, {0, 0, 0}, dots(222)},               // SUPER 720x720
+    {21, P, kMatteTwoBit, {0, 0, 0}, dots(224)},               // MATTE_HW 720x720
+    {22, P, kGlossyPaperTwoBit, {0, 0, 0}, dots(224)},         // G_PAPER 720x720
+    {25, P, kSuperTwoBit, {0, 0, 0}, dots(230)},               // SUPER 1440x720
+    {26, P, kGlossyFilmTwoBit, {0, 0, 0}, dots(231)},          // G_FILM 1440x720
+    {28, P, kPhotoPaperTwoBit, {0, 0, 0}, dots(231)},          // RC_PAPER 1440x720
+    {29, P, kGlossyPaperTwoBit, {0, 0, 0}, dots(231)},         // G_PAPER 1440x720
+    {30, P, kGlossyPaperTwoBit, {0, 0, 0}, alt2880(252, 233)}, // G_PAPER 2880x720
+    {31, P, kPhotoPaperTwoBit, {0, 0, 0}, alt2880(252, 233)},  // RC_PAPER 2880x720
+    {50, B, kPlainOneBit, {-5, -11, -2}, dots(210)},
+    {51, B, kPlainOneBit, {-5, -11, -2}, dots(210)},
+    {52, B, kFineOneBit, {-8, -15, -3}, dots(210)},
+    {53, B, kTransparencyOneBit, {0, -8, 4}, dots(210)},
+    {54, B, kPlainTwoBit, {-5, -11, -2}, dots(220)},
+    {56, B, kFineTwoBit, {-8, -15, -3}, dots(221)},
+    {58, B, kPlainTwoBit, {-6, -12, -2}, dots(223)},
+    {59, B, kSuperTwoBit, {-10, -22, -4}, dots(222)},
+    {61, B, kMatteTwoBit, {-12, -26, -5}, dots(224)},
+    {62, B, kGlossyPaperTwoBit, {-20, -36, -4}, dots(224)},
+    {65, B, kSuperTwoBit, {-10, -22, -4}, dots(230)},
+    {66, B, kGlossyFilmTwoBit, {-25, -40, -6}, dots(231)},
+    {68, B, kPhotoPaperTwoBit, {-25, -40, -6}, dots(231)},
+    {69, B, kGlossyPaperTwoBit, {-20, -36, -4}, dots(231)},
+    {70, B, kGlossyPaperTwoBit, {-20, -36, -4}, alt2880(252, 233)},
+    {71, B, kPhotoPaperTwoBit, {-25, -40, -6}, alt2880(252, 233)},
+};
+
+// plugin_b's index text: every print class and media of its print-mode tables.
+constexpr IndexRow kPluginBIndex[] = {
+    {10, 50, "PLAIN", 180, 180, 1},     {11, 51, "PLAIN", 360, 360, 1},    {12, 52, "FINE", 360, 360, 1},
+    {13, 53, "TRANS", 360, 360, 1},     {14, 54, "PLAIN", 720, 360, 2},    {16, 56, "FINE", 720, 360, 2},
+    {18, 58, "PLAIN", 720, 720, 2},     {19, 59, "SUPER", 720, 720, 2},    {21, 61, "MATTE_HW", 720, 720, 2},
+    {22, 62, "G_PAPER", 720, 720, 2},   {25, 65, "SUPER", 1440, 720, 2},   {26, 66, "G_FILM", 1440, 720, 2},
+    {28, 68, "RC_PAPER", 1440, 720, 2}, {29, 69, "G_PAPER", 1440, 720, 2}, {30, 70, "G_PAPER", 2880, 720, 2},
+    {31, 71, "RC_PAPER", 2880, 720, 2},
+};
+
 }  // namespace
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
-      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0},
+      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, false},
       {"plugin_h", "plugin_h", datagen::SpecList(kPluginA, kPluginHAdded), "M15", kPluginHIndex,
-       static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0])},
+       static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0]), false},
+      {"plugin_b", "plugin_b", datagen::SpecList(kPluginB), "M20", kPluginBIndex,
+       static_cast<int>(sizeof kPluginBIndex / sizeof kPluginBIndex[0]), true},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

@@ -55,16 +55,16 @@ constexpr MatrixSpec kPluginBMatrices[] = {
 
 //                                   any full  medium from  medium full  large from
 constexpr DotTableSpec kPluginBDotTables[] = {
-    {210, 0.55, 0.25, 0.85, 0.50},
+    {210, 0.55, 0.25, 0.85, 0.50},  // named by the one-bit tables, which do not read it
     {220, 0.50, 0.22, 0.80, 0.46},  // plain paper, 720 x 360
-    {221, 0.54, 0.25, 0.84, 0.50},  // fine and super fine paper, 720 x 360
-    {222, 0.58, 0.28, 0.86, 0.54},  // coated media, 720 x 360
+    {221, 0.54, 0.25, 0.84, 0.50},  // fine paper, 720 x 360
+    {222, 0.58, 0.28, 0.86, 0.54},  // super fine paper, 720 x 720
     {223, 0.62, 0.32, 0.88, 0.58},  // plain paper, 720 x 720
-    {224, 0.66, 0.36, 0.90, 0.62},  // coated media, 720 x 720
-    {230, 0.66, 0.38, 0.90, 0.62},  // plain paper, 1440 x 720
-    {231, 0.70, 0.42, 0.92, 0.66},  // coated media, 1440 x 720
-    {233, 0.70, 0.42, 0.92, 0.66},  // 2880 x 720 (alternate dot curve)
-    {252, 0.72, 0.44, 0.94, 0.68},  // glossy media, 2880 x 720 (alternate dot curve)
+    {224, 0.66, 0.36, 0.90, 0.62},  // matte and glossy paper, 720 x 720
+    {230, 0.66, 0.38, 0.90, 0.62},  // super fine paper, 1440 x 720
+    {231, 0.70, 0.42, 0.92, 0.66},  // glossy film, glossy and photo paper, 1440 x 720
+    {233, 0.70, 0.42, 0.92, 0.66},  // mono jobs at 2880 x 720 (alternate dot curve)
+    {252, 0.72, 0.44, 0.94, 0.68},  // colour jobs at 2880 x 720 (alternate dot curve)
 };
 
 // The matrices of `matrices`, their seeds moved by `offset`: other matrices of the same sizes.

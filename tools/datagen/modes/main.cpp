@@ -1,5 +1,5 @@
 // mode_table_gen MODEL MODE_DATA.cpp WEAVE_TABLES.cpp TABLES.h: writes the printer-mode data of MODEL
-// (MODEL::mode_data_resources) and its weave tables (MODEL::weave_table_entries, with the dot-mask tables
+// (MODEL::mode_data_resources, and its print-mode tables where the description gives them) and its weave tables (MODEL::weave_table_entries, with the dot-mask tables
 // weave_mask_1bit and weave_mask_2bit that the model's MODEL.h names), and into TABLES.h the declarations
 // of both directories and their counts, which MODEL.h includes.
 #include <cstdio>
@@ -69,13 +69,37 @@ struct Directory {
   int size() const { return static_cast<int>(tables->size()) + (masks ? 2 : 0); }
 };
 
-bool WriteSource(const char* path, const modegen::ModelModes& m, const Directory& d) {
+// A print-mode table: its rows, then the table.
+void WriteModeRows(datagen::SourceFile& out, const char* name, const std::vector<std::vector<int16_t>>& rows) {
+  out.Print("\nconst PRINT_MODE_ROW %s_rows[] = {", name);
+  for (const std::vector<int16_t>& r : rows) {
+    out.Print("\n    {");
+    for (size_t i = 0; i < r.size(); ++i) out.Print("%s%d", i ? ", " : "", r[i]);
+    out.Print("},");
+  }
+  out.Print("\n};\n");
+}
+
+bool WriteSource(const char* path, const modegen::ModelModes& m, const Directory& d,
+                 const modegen::Output* printModes = nullptr) {
   datagen::SourceFile out(path);
   out.Begin(std::string(d.what) + " of " + m.model, kTool, {"\"" + std::string(m.model) + ".h\""}, m.nameSpace,
             false);
   out.Print("namespace {\n");
+  if (printModes && !printModes->colourRows.empty()) {
+    out.Print("\n// Print-mode rows: media type, source resolution, printer x and y resolution, speed addend, halftone"
+              "\n// mask, bits per dot, speed gate, level.");
+    WriteModeRows(out, "colour_print_mode", printModes->colourRows);
+    WriteModeRows(out, "mono_print_mode", printModes->monoRows);
+  }
   for (const modegen::Table& t : *d.tables) WriteTable(out, t);
-  out.Print("\n}  // namespace\n\nconst RESOURCE_ENTRY %s[%s] = {\n", d.name, d.count);
+  out.Print("\n}  // namespace\n\n");
+  if (printModes && !printModes->colourRows.empty()) {
+    out.Print("const PRINT_MODE_TABLE colour_print_modes = {%zu, colour_print_mode_rows};\n",
+              printModes->colourRows.size());
+    out.Print("const PRINT_MODE_TABLE mono_print_modes = {%zu, mono_print_mode_rows};\n\n", printModes->monoRows.size());
+  }
+  out.Print("const RESOURCE_ENTRY %s[%s] = {\n", d.name, d.count);
   for (const modegen::Table& t : *d.tables) {
     out.Print("    {%d, %s, sizeof %s},\n", t.id, t.name.c_str(), t.name.c_str());
     if (d.masks && t.id == 102) {
@@ -88,11 +112,14 @@ bool WriteSource(const char* path, const modegen::ModelModes& m, const Directory
   return out.Close();
 }
 
-// The declarations of both directories and their counts.
-bool WriteHeader(const char* path, const modegen::ModelModes& m, const Directory (&dirs)[2]) {
+// The declarations of both directories and their counts, and of the print-mode tables when written.
+bool WriteHeader(const char* path, const modegen::ModelModes& m, const Directory (&dirs)[2], bool printModes) {
   datagen::SourceFile out(path);
   out.Begin(std::string("Printer-mode data and weave tables of ") + m.model, kTool, {"\"profile.h\""}, m.nameSpace,
             true);
+  if (printModes)
+    out.Print("\n// Print-mode tables.\nextern const PRINT_MODE_TABLE colour_print_modes;\n"
+              "extern const PRINT_MODE_TABLE mono_print_modes;\n");
   for (const Directory& d : dirs) {
     out.Print("\n// %s:", d.what);
     for (const modegen::Table& t : *d.tables) out.Print(" %d%s", t.id, d.masks && t.id == 102 ? " 103 104" : "");
@@ -119,7 +146,7 @@ int main(int argc, char** argv) {
       {"Printer-mode data (Res_Get)", "mode_data_resources", "kModeDataResourceCount", &tables.modeData, false},
       {"Weave tables (ZB_GetResource)", "weave_table_entries", "kWeaveTableCount", &tables.weave, true},
   };
-  const bool header = WriteHeader(argv[4], *model, dirs);
-  const bool modeData = WriteSource(argv[2], *model, dirs[0]);
+  const bool header = WriteHeader(argv[4], *model, dirs, !tables.colourRows.empty());
+  const bool modeData = WriteSource(argv[2], *model, dirs[0], &tables);
   return header && modeData && WriteSource(argv[3], *model, dirs[1]) ? 0 : 1;
 }

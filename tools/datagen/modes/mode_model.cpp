@@ -36,6 +36,7 @@ constexpr int kMaxRows = 200;       // nozzle rows of a band the coverage test h
 constexpr int kMaxCandidates = 33;  // passes a search considers: interval x passes a raster
 constexpr int kMaxInterval = 8;
 constexpr int kNoSpec = 63;
+constexpr int kFirstMappedIndex = 1000;  // indexes from here on go through tables no model holds
 
 // Words of a print-mode row.
 enum { N, O, F, E, HEADER_MOVE, HEADER_MASK, MIDDLE_MOVE, MIDDLE_MASK, FOOTER_MOVE, FOOTER_MASK, RULE, OL_SETTING };
@@ -47,9 +48,6 @@ int passesOf(const std::vector<int16_t>& w, int olSetting) {
   if (olSetting != -1) return olSetting;
   return w[N] == 0 || w[N] > w[O] ? 1 : w[O] / w[N] + 1;
 }
-
-// Horizontal sub-passes: the passes, except one for a two-pass row at 360 dpi with one bit a dot.
-int maskCountOf(int passes, int vRes, int bits) { return vRes == 360 && passes == 2 && bits == 1 ? 1 : passes; }
 
 // The masks the band writer packs for a number of sub-passes.
 bool packable(uint16_t mask, int subPasses) {
@@ -76,6 +74,9 @@ class Builder {
     for (const PrintClass& c : m_.classes)
       if (!checkClass(c)) return false;
     if (!checkSwitches() || !checkSpecs()) return false;
+    if (m_.colourRows.empty() != m_.monoRows.empty()) return fail_("print-mode rows for one table only");
+    if (!printModeRows(m_.colourRows, out.colourRows, "colour") || !printModeRows(m_.monoRows, out.monoRows, "mono"))
+      return false;
     const Table feedType{10004, "feed_seq_type", {m_.feedSequenceType}, {0}};
     if (m_.wildcardEntries.empty()) {
       out.modeData = {modeIndex(), modeRows(), resolutions(), feedType};
@@ -88,15 +89,15 @@ class Builder {
     for (const PrintClass& c : m_.classes) {
       if (c.printIndexed && (!addIndexRows(mono, c, c.mono) || !addIndexRows(colour, c, c.colour))) return false;
     }
-    out.weave = {printModes(),
-                 PatternTable(101, "move_patterns", m_.movePatterns),
-                 PatternTable(102, "mask_patterns", m_.maskPatterns),
-                 extModes(),
-                 Table{1001, "drv_dep", m_.drvDep, {0}},
-                 Table{1014, "cmd_switches", m_.cmdSwitches, {0}},
-                 nozzleSpecs(),
-                 mono,
-                 colour};
+    out.weave = {printModes(), PatternTable(101, "move_patterns", m_.movePatterns),
+                 PatternTable(102, "mask_patterns", m_.maskPatterns), extModes()};
+    // The revision's directory serves 106 where the framework's serves 1017; no step reads it.
+    if (m_.revision) out.weave.push_back(Table{106, "reserved_106", {0}, {0}});
+    out.weave.push_back(Table{1001, "drv_dep", m_.drvDep, {0}});
+    out.weave.push_back(Table{1014, "cmd_switches", m_.cmdSwitches, {0}});
+    if (!m_.revision) out.weave.push_back(nozzleSpecs());
+    out.weave.push_back(mono);
+    out.weave.push_back(colour);
     return true;
   }
 
@@ -112,12 +113,60 @@ class Builder {
       if (paperOf(media) < 0) return fail_(at + "media " + std::to_string(media) + " has no paper type");
     }
     if (c.mono.printMode < 0 && c.colour.printMode < 0) return fail_(at + "no weave for either plane count");
-    for (const WeaveChoice* w : {&c.mono, &c.colour})
-      if (w->printMode >= 0 && !checkWeave(c, *w, at, w == &c.colour ? 4 : 1)) return false;
+    if (m_.revision) {
+      if (c.printModeValue < 0 || c.printModeValue > 5) return fail_(at + "print-mode value outside 0 to 5");
+      for (const WeaveChoice* w : {&c.mono, &c.colour}) {
+        if (w->nozzleSpec != kNoSpec || w->topOffset != -1)
+          return fail_(at + "the revision's index rows have no nozzle spec or top offset");
+        if (w->printMode >= kFirstMappedIndex || w->extIndex >= kFirstMappedIndex)
+          return fail_(at + "an index of 1000 or more");
+      }
+    }
+    // The revision's sub-passes follow the paper type: each media's is checked.
+    std::vector<int> papers;
+    if (m_.revision)
+      for (int16_t media : c.media) papers.push_back(paperOf(media));
+    else
+      papers.push_back(-1);
+    for (int paper : papers)
+      for (const WeaveChoice* w : {&c.mono, &c.colour})
+        if (w->printMode >= 0 && !checkWeave(c, *w, at, w == &c.colour ? 4 : 1, paper)) return false;
     return true;
   }
 
-  bool checkWeave(const PrintClass& c, const WeaveChoice& w, const std::string& at, int planes) {
+  // The rows of one print-mode table, checked against the pipeline's conversions and the classes.
+  bool printModeRows(const std::vector<ModeRow>& rows, std::vector<std::vector<int16_t>>& out, const char* table) {
+    out.clear();
+    std::set<std::vector<int>> keys;  // media, source, level, high speed
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const ModeRow& r = rows[i];
+      const std::string at = std::string(table) + " row " + std::to_string(i) + ": ";
+      if (r.srcRes == 120) return fail_(at + "a 120 dpi source");
+      // Lines are printed once or twice, never merged: so no source is twice the printer's resolution on
+      // both axes.
+      if (r.vRes != r.srcRes && r.vRes != 2 * r.srcRes) return fail_(at + "lines merged or printed more than twice");
+      if (r.srcRes > 2 * r.hRes) return fail_(at + "more than two source pixels a dot");
+      const PrintClass* c = nullptr;
+      for (const PrintClass& k : m_.classes)
+        if (k.hRes == r.hRes && k.vRes == r.vRes) c = &k;
+      if (!c) return fail_(at + "no class prints " + std::to_string(r.hRes) + "x" + std::to_string(r.vRes));
+      if (std::find(c->media.begin(), c->media.end(), r.media) == c->media.end())
+        return fail_(at + "its class does not print media " + std::to_string(r.media));
+      if (r.level < 0 || r.level > 5 || r.speedGate < 0 || r.speedGate > 2) return fail_(at + "level or speed gate");
+      for (bool high : {false, true}) {
+        if ((r.speedGate == 0 && high) || (r.speedGate == 1 && !high)) continue;
+        if (!keys.insert({r.media, r.srcRes, r.level, high ? 1 : 0}).second)
+          return fail_(at + "shadowed by an earlier row");
+      }
+      out.push_back({r.media, r.srcRes, r.hRes, r.vRes, static_cast<int16_t>(c->weave ? 1 : 0), 2, c->bitsPerDot,
+                     r.speedGate, r.level});
+    }
+    return true;
+  }
+
+  int divisorOf(const PrintClass& c) const { return c.intervalDivisor > 0 ? c.intervalDivisor : m_.intervalDivisor; }
+
+  bool checkWeave(const PrintClass& c, const WeaveChoice& w, const std::string& at, int planes, int paper) {
     const Row* row = FindRow(m_.modeRows, w.printMode);
     const std::string mode = at + "print mode " + std::to_string(w.printMode) + ": ";
     if (!row || row->words.size() != 12) return fail_(mode + "missing or not 12 words");
@@ -127,11 +176,13 @@ class Builder {
     if (v[N] + v[O] + v[F] + v[E] > kMaxRows) return fail_(mode + "more nozzle rows than a band holds");
     if (v[OL_SETTING] == 0 || v[OL_SETTING] < -1) return fail_(mode + "overlap setting 0");
     const int passes = passesOf(v, v[OL_SETTING]);
-    const int subPasses = maskCountOf(passes, c.vRes, c.bitsPerDot);
+    const int subPasses = SubPasses(m_.revision, passes, c.vRes, c.bitsPerDot, paper);
     if (subPasses != 0 && subPasses != 1 && subPasses != 2 && subPasses != 4 && subPasses != 8)
       return fail_(mode + "no dot-mask tables for " + std::to_string(subPasses) + " sub-passes");
-    if (c.vRes % m_.intervalDivisor != 0) return fail_(mode + "resolution not a multiple of the interval divisor");
-    const int interval = c.vRes / m_.intervalDivisor;
+    // The four-pass tables of the one-bit mask resource are left as they are and read by no mode.
+    if (m_.revision && c.bitsPerDot == 1 && passes == 4) return fail_(mode + "one bit a dot with four passes");
+    if (c.vRes % divisorOf(c) != 0) return fail_(mode + "resolution not a multiple of the interval divisor");
+    const int interval = c.vRes / divisorOf(c);
     if (interval < 1 || interval > kMaxInterval) return fail_(mode + "interval outside 1 to 8");
     if (w.nozzleSpec != kNoSpec) {
       const NozzleSpec* s = nozzleSpecById(w.nozzleSpec);
@@ -178,7 +229,7 @@ class Builder {
         }
     }
     if (!covers(v, interval, passes)) return fail_(mode + "the middle passes miss rasters");
-    if (w.extIndex >= 0 && !checkExt(c, w, subPasses, mode)) return false;
+    if (w.extIndex >= 0 && !checkExt(c, w, subPasses, paper, mode)) return false;
     if (w.extIndex < 0 && w.extIndex != -1001 && w.extIndex != -1002)
       return fail_(mode + "extended index " + std::to_string(w.extIndex));
     return true;
@@ -223,7 +274,7 @@ class Builder {
     return true;
   }
 
-  bool checkExt(const PrintClass& c, const WeaveChoice& w, int subPasses, const std::string& mode) {
+  bool checkExt(const PrintClass& c, const WeaveChoice& w, int subPasses, int paper, const std::string& mode) {
     const Row* row = FindRow(m_.extRows, w.extIndex);
     const std::string ext = mode + "extended row " + std::to_string(w.extIndex) + ": ";
     if (!row || row->words.size() != 7) return fail_(ext + "missing or not 7 words");
@@ -234,7 +285,7 @@ class Builder {
     const Row* mainRow = FindRow(m_.modeRows, w.printMode);
     if (v[N] + v[O] + v[F] > mainRow->words[N] + mainRow->words[O] + mainRow->words[F])
       return fail_(ext + "an extended head larger than the print mode's");
-    if (maskCountOf(passesOf(v, -1), c.vRes, c.bitsPerDot) != subPasses)
+    if (SubPasses(m_.revision, passesOf(v, -1), c.vRes, c.bitsPerDot, paper) != subPasses)
       return fail_(ext + "its sub-passes differ from the print mode's");
     if (v[EXT_START] == -200) return fail_(ext + "start rule -200 is not generated");
     if (v[EXT_MASK] >= 0 && !FindRow(m_.maskPatterns, v[EXT_MASK])) return fail_(ext + "mask pattern missing");
@@ -247,6 +298,12 @@ class Builder {
       return fail_("resource 1014 must hold a count of at most 10 and that many items");
     if (m_.drvDep.empty() || static_cast<int>(m_.drvDep.size()) < 1 + std::min<int>(m_.drvDep[0], 4))
       return fail_("resource 1001 shorter than its count");
+    if (m_.revision && (m_.drvDep[0] != 5 || m_.drvDep.size() != 6))
+      return fail_("the revision's resource 1001 holds five items");
+    // Item 6: positions in printer dots, so that bands at 1440 and 2880 dpi start where the rows put them.
+    if (m_.revision && (m_.cmdSwitches[0] < 7 || m_.cmdSwitches[7] != 1))
+      return fail_("the revision's resource 1014 needs item 6 set");
+    if (m_.revision && !m_.nozzleSpecs.empty()) return fail_("the revision's index rows name no nozzle specs");
     return true;
   }
 
@@ -344,19 +401,25 @@ class Builder {
     if (w.printMode < 0) return true;
     for (int16_t media : c.media) {
       const int16_t paper = static_cast<int16_t>(paperOf(media));
-      const std::vector<int16_t> row = {paper,
-                                        c.hRes,
-                                        c.vRes,
-                                        static_cast<int16_t>(c.weave ? 1 : 0),
-                                        -1,
-                                        w.printMode,
-                                        -1,
-                                        c.bitsPerDot,
-                                        m_.intervalDivisor,
-                                        w.extIndex,
-                                        -1,
-                                        static_cast<int16_t>(w.nozzleSpec << 2 | 3),
-                                        w.topOffset};
+      std::vector<int16_t> row = {paper,
+                                  c.hRes,
+                                  c.vRes,
+                                  static_cast<int16_t>(c.weave ? 1 : 0),
+                                  -1,
+                                  w.printMode,
+                                  -1,
+                                  c.bitsPerDot,
+                                  static_cast<int16_t>(divisorOf(c)),
+                                  w.extIndex,
+                                  -1,
+                                  static_cast<int16_t>(w.nozzleSpec << 2 | 3),
+                                  w.topOffset};
+      if (m_.revision) {
+        // Print-mode value, any continuous flag, a word not read.
+        row[10] = c.printModeValue;
+        row[11] = -1;
+        row[12] = 0;
+      }
       // The engine takes the first matching row: a second row for the same job would never be read.
       for (size_t at = 1; at + kIndexRowWords <= t.words.size(); at += kIndexRowWords)
         if (std::equal(row.begin(), row.begin() + 4, t.words.begin() + static_cast<long>(at)))
@@ -402,6 +465,11 @@ class Builder {
 };
 
 }  // namespace
+
+int SubPasses(bool revision, int passes, int vRes, int bits, int paperType) {
+  if (revision) return paperType == 1 && passes == 2 ? 1 : passes;
+  return vRes == 360 && passes == 2 && bits == 1 ? 1 : passes;
+}
 
 bool Build(const ModelModes& model, Output& out, std::string& error) {
   error.clear();

@@ -4,7 +4,12 @@
 // come from the weave mask generator.
 //
 // What the output has (the generator refuses a description that breaks it; tests check it on the
-// generated tables):
+// generated tables). Print-mode rows, where it writes them: each in a class that prints its media, within
+// the pipeline's conversions (printer vertical resolution the source's or twice it, at most two source
+// pixels a dot across, not twice the printer's resolution on both axes, no 120 dpi source), none
+// shadowed by an earlier row with the same keywords. In the revision's layouts as well: print-mode values 0..5, no print-mode or
+// extended index of 1000 or more, no nozzle spec or top offset of a row's own, five driver items,
+// horizontal positions in printer dots, no one-bit mode with four passes:
 // - printer-mode data: one resolution pair and one 10002 row per print class; every media of a class has
 //   the class's row in the weave block(s) the class prints with, every other cell is 0; a row's top
 //   adjust is the top offset, in rasters, of the weave that class prints with (so the page format and the
@@ -45,6 +50,10 @@ struct PrintClass {
   WeaveChoice mono, colour;
   bool printIndexed = true;    // false: printer-mode data only, no print-index rows (a class the model's
                                // print modes never reach)
+  // The revision's layout: the print-mode value of the class's index rows (0..5).
+  int16_t printModeValue = -1;
+  // Interval divisor of this class in place of the model's (0: the model's).
+  int16_t intervalDivisor = 0;
 };
 
 struct Row {
@@ -55,6 +64,13 @@ struct Row {
 struct NozzleSpec {
   int16_t id, total;
   std::vector<std::pair<int16_t, int16_t>> planes;  // (skip, gap) per plane
+};
+
+// A print-mode row as the description gives it: the keywords that pick it (media type, source
+// resolution, speed gate, level) and the class it prints in (printer resolution); the class gives the
+// weave (speed addend), the dot depth and the halftone mask.
+struct ModeRow {
+  int16_t media, srcRes, hRes, vRes, speedGate, level;
 };
 
 struct ModelModes {
@@ -79,6 +95,14 @@ struct ModelModes {
   // indexes 10007 and 10008 with this many entries (mono, colour): one a media of each class printed with
   // that plane count, then entries for any media at the classes' resolutions, in class order, to fill.
   std::vector<int16_t> wildcardEntries = {};
+  // The print-mode rows of the colour and mono tables, when the generator writes them (empty: the model
+  // keeps its own).
+  std::vector<ModeRow> colourRows, monoRows;
+  // The layouts of the weave-engine revision: index rows with a print-mode value and a continuous
+  // selector in place of the nozzle spec and top offset, no nozzle specs (106 served in place of 1017),
+  // five driver items, positions in printer dots, and the revision's sub-pass rule (one sub-pass for two
+  // passes on paper type 1).
+  bool revision = false;
 };
 
 // A table as the plug-in stores it: its resource id, a name for the array and its 16-bit words with
@@ -91,8 +115,12 @@ struct Table {
 };
 
 struct Output {
+  // Print-mode rows of nine words (media type, source resolution, printer x and y resolution, speed
+  // addend, halftone mask, bits per dot, speed gate, level); empty when the model keeps its own.
+  std::vector<std::vector<int16_t>> colourRows, monoRows;
   std::vector<Table> modeData;  // 10001 .. 10004, or 10002, 10004, 10007, 10008
-  std::vector<Table> weave;     // 1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102
+  std::vector<Table> weave;     // 1, 101, 102, 105, (106 in the revision's layout), 1001, 1014,
+                                // (1017 in the framework's), 1101, 1102
 };
 
 // Keeps the first fault of a description in `error`; returns false, so that a check can return it.
@@ -104,6 +132,10 @@ struct Fault {
 const Row* FindRow(const std::vector<Row>& rows, int index);
 // A pattern table (move or mask patterns): record count, then id, value count and values per record.
 Table PatternTable(int id, const char* name, const std::vector<Row>& records);
+
+// Horizontal sub-passes of a print mode with `passes` passes a raster: the framework engine takes one for
+// two passes at 360 dpi with one bit a dot, the revision one for two passes on paper type 1.
+int SubPasses(bool revision, int passes, int vRes, int bits, int paperType);
 
 // Builds the tables, or returns false with the first fault of the description in `error`.
 bool Build(const ModelModes& model, Output& out, std::string& error);

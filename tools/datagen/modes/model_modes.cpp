@@ -49,22 +49,61 @@ const ModelModes kPluginH = {
     24,                  // media columns of 10001
     {
         //  H    V   bits weave dot  media                mono {mode, ext, nozzles, top}  colour
-        {360, 120, 1, false, 2, {0}, {0, -1002, 63, -1}, {0, -1002, 0, 32}},
-        {480, 240, 2, true, 18, {0}, {75, 41, 63, 94}, {}},
-        {360, 360, 2, true, 19, {0, 3}, {31, 2, 63, -1}, {71, -1002, 0, -1}},
-        {360, 720, 2, true, 19, {0, 1, 2, 5, 23}, {32, 3, 63, -1}, {72, -1002, 0, -1}},
-        {720, 720, 2, true, 16, {0, 2, 4, 5, 23}, {74, -1002, 1, 186}, {74, -1002, 0, -1}},
-        {1440, 720, 2, true, 16, {4, 5}, {76, -1002, 1, 186}, {76, -1002, 0, -1}},
+        {360, 120, 1, false, 2, {0}, {0, -1002, 63, -1}, {0, -1002, 0, 32}, -1, 0},
+        {480, 240, 2, true, 18, {0}, {75, 41, 63, 94}, {}, -1, 0},
+        {360, 360, 2, true, 19, {0, 3}, {31, 2, 63, -1}, {71, -1002, 0, -1}, -1, 0},
+        {360, 720, 2, true, 19, {0, 1, 2, 5, 23}, {32, 3, 63, -1}, {72, -1002, 0, -1}, -1, 0},
+        {720, 720, 2, true, 16, {0, 2, 4, 5, 23}, {74, -1002, 1, 186}, {74, -1002, 0, -1}, -1, 0},
+        {1440, 720, 2, true, 16, {4, 5}, {76, -1002, 1, 186}, {76, -1002, 0, -1}, -1, 0},
     },
     {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {23, 16}},  // media -> paper type
     120,                                                         // interval divisor: 1/120 inch nozzle pitch
     {4, -3, 141, 0, 0},                   // threshold 0xFD, top offset 141/360 inch, no bottom offsets
     {10, 11, 1, 0, 1, 1, 1, 1, 0, 0, 0},  // extended raster header, 32-bit positions, no rescaling
     {{0, 47, {{16, 0}, {0, 0}, {16, 0}, {32, 0}}}, {1, 30, {{16, 0}}}},
-    kModeRows, kExtRows, kMovePatterns, kMaskPatterns,
+    kModeRows, kExtRows, kMovePatterns, kMaskPatterns, {}, {}, false,
 };
 
-const ModelModes* const kModels[] = {&kPluginH};
+// plugin_b's print-mode rows, the same for colour and mono jobs. Each prints its source's lines once or
+// twice and takes at most two source pixels a dot across; no 120 dpi source reaches a row.
+const std::vector<ModeRow> kPluginBRows = {
+    // media source  printer    gate level
+    {0, 180, 180, 180, 2, 0},   {0, 180, 360, 360, 2, 1},   {0, 360, 360, 360, 2, 1},
+    {0, 360, 720, 360, 2, 2},   {0, 180, 720, 360, 2, 2},   {0, 360, 720, 720, 2, 3},
+    {0, 720, 720, 720, 2, 3},   {1, 360, 360, 360, 2, 1},   {1, 360, 720, 360, 2, 2},
+    {3, 360, 360, 360, 0, 1},   {2, 360, 720, 720, 2, 3},   {2, 720, 720, 720, 2, 3},
+    {2, 720, 1440, 720, 2, 4},  {23, 720, 720, 720, 2, 3},  {5, 720, 720, 720, 2, 3},
+    {5, 720, 1440, 720, 2, 4},  {5, 720, 2880, 720, 2, 5},  {4, 720, 1440, 720, 0, 4},
+    {18, 360, 1440, 720, 2, 4}, {18, 720, 1440, 720, 2, 4}, {18, 720, 2880, 720, 2, 5},
+};
+
+// plugin_b, in the layouts of its weave-engine revision: one bit a dot at 180 x 180 (weave off, on the
+// head's 1/180-inch pitch) and 360 x 360, two bits at 720 x 360, 720 x 720, 1440 x 720 and 2880 x 720;
+// two passes a raster at 360 x 360 (one sub-pass on transparencies, paper type 1) and 720 x 720, four at
+// 1440 and 2880.
+const ModelModes kPluginB = {
+    "plugin_b", "plugin_b",
+    17,                    // feed-sequence type
+    0x1801, 0x405, 0x404,  // mode flags 1, mode flags 2 of mono and of colour jobs
+    24,                    // media columns of 10001
+    {
+        //  H    V   bits weave dot  media            mono {mode, ext}  colour    value  divisor
+        {180, 180, 1, false, 2, {0}, {0, -1002, 63, -1}, {0, -1002, 63, -1}, 0, 180},
+        {360, 360, 1, true, 19, {0, 1, 3}, {74, -1002, 63, -1}, {74, -1002, 63, -1}, 1, 0},
+        {720, 360, 2, true, 19, {0, 1}, {31, -1002, 63, -1}, {71, -1002, 63, -1}, 2, 0},
+        {720, 720, 2, true, 16, {0, 2, 5, 23}, {74, -1002, 63, -1}, {74, -1002, 63, -1}, 3, 0},
+        {1440, 720, 2, true, 16, {2, 4, 5, 18}, {76, -1002, 63, -1}, {76, -1002, 63, -1}, 4, 0},
+        {2880, 720, 2, true, 16, {5, 18}, {76, -1002, 63, -1}, {76, -1002, 63, -1}, 5, 0},
+    },
+    {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {18, 17}, {23, 16}},  // media -> paper type
+    120,                                   // interval divisor: 1/120 inch nozzle pitch
+    {5, -3, 141, 0, 0, 1},                 // threshold 0xFD, top offset 141/360 inch, no bottom offsets, item 4
+    {10, 11, 1, 0, 1, 1, 1, 1, 0, 0, 0},   // extended raster header, 32-bit positions in printer dots
+    {},
+    kModeRows, kExtRows, kMovePatterns, kMaskPatterns, kPluginBRows, kPluginBRows, true,
+};
+
+const ModelModes* const kModels[] = {&kPluginH, &kPluginB};
 
 }  // namespace
 
