@@ -2,6 +2,7 @@
 // the kernel that fits bits per dot, method, colour and resolution.
 #include "ht2_engine.h"
 #include "ht_internal.h"
+#include "kernels/ht2_colour.h"
 #include "ht_kernels.h"
 
 namespace plugin_b {
@@ -114,6 +115,15 @@ int KHalftoneMono1x1(void* state, const unsigned char* src, unsigned char* dst, 
 const HT2_KERNEL_TABLE ht2_kernels = []() constexpr {
   HT2_KERNEL_TABLE t{};
   t.kernel[HT2_KHalftoneMono1x1] = KHalftoneMono1x1;
+  // Colour error diffusion: the two-bit bindings of the hybrid family and the one-bit members.
+  t.kernel[HT2_K32Ed1x1c_VD] = K32EdSelect1x1_VD;
+  t.kernel[HT2_K32Ed2x1c_VD] = K32EdSelect2x1_VD;
+  t.kernel[HT2_K32Ed1x2c_VD] = K32EdSelect1x2_VD;
+  t.kernel[HT2_K32Ed1x1c] = K32Ed1x1c;
+  t.kernel[HT2_K32Ed2x1c] = K32Ed2x1c;
+  t.kernel[HT2_K32Ed1x1cEx] = K32Ed1x1cEx;
+  t.kernel[HT2_K32Ed2x1cEx] = K32Ed2x1cEx;
+  t.kernel[HT2_K32Ed1x2c] = K32Ed1x2c;
   return t;
 }();
 

@@ -350,6 +350,25 @@ struct Reach23Half {
       {18, kHalf, kHalf},  {19, kHalf, kHalf},  {20, kHalf, kHalf},  {21, kHalf, kHalf}};
 };
 
+// Reach 23 ahead, 21 behind: the mirror of Reach23Half.
+struct Reach23HalfAhead {
+  static constexpr bool switched = false;
+  static constexpr int centre = kHalf, centreSw = kHalf, carry = kHalf;
+  static constexpr Tap taps[] = {
+      {-21, kHalf, kHalf}, {-20, kHalf, kHalf}, {-19, kHalf, kHalf}, {-18, kHalf, kHalf}, {-17, kHalf, kHalf},
+      {-16, kHalf, kHalf}, {-15, kHalf, kHalf}, {-14, kHalf, kHalf}, {-13, kHalf, kHalf}, {-12, kHalf, kHalf},
+      {-11, kHalf, kHalf}, {-10, kHalf, kHalf}, {-9, 1, 1},          {-8, 1, 1},          {-7, 1, 1},
+      {-6, 1, 1},          {-5, 1, 1},          {-4, 1, 1},          {-3, 1, 1},          {-2, 1, 1},
+      {-1, 1, 1},          {1, 1, 1},           {2, 1, 1},           {3, 1, 1},           {4, 1, 1},
+      {5, 1, 1},           {6, 1, 1},           {7, 1, 1},           {8, 1, 1},           {9, 1, 1},
+      {10, kHalf, kHalf},  {11, kHalf, kHalf},  {12, kHalf, kHalf},  {13, kHalf, kHalf},  {14, kHalf, kHalf},
+      {15, kHalf, kHalf},  {16, kHalf, kHalf},  {17, kHalf, kHalf},  {18, kHalf, kHalf},  {19, kHalf, kHalf},
+      {20, kHalf, kHalf},  {21, kHalf, kHalf},  {22, kHalf, kHalf},  {23, kHalf, kHalf}};
+};
+
+// Reads an entry back as whole levels, divided by 32 and truncated toward zero (-31 .. 31 read as 0).
+HTK_INLINE int32_t levelTowardZero(int32_t entry) { return entry / 32; }
+
 // Widest reach of any filter here, on either side; error lines need at least this many margin entries.
 constexpr int kMaxReach = 23;
 
