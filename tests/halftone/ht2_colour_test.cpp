@@ -583,6 +583,15 @@ TEST(Ht2Colour2, FramingAndStepping) {
     ASSERT_EQ(Call(b::K32Ed1x1cCmyk_VD, s, Pixels({full, none}), out, 2, 2), 0);
     for (int p = 0; p < 4; ++p) EXPECT_EQ(out(p, 0), 0x9C) << p;
   }
+  for (Kernel k : {b::K32Ed1x1cCmyk_VD, b::K32Ed2x1cCmyk_VD, b::K32Ed1x2cCmyk_VD}) {
+    State s(64, 16, 16, 2);  // three inks: plane 3 is not the line buffer's
+    setUp(s, 4, 0);
+    s.ht.ht_info.colour = 2;
+    Planes out(8, 0x5A);
+    ASSERT_EQ(Call(k, s, Pixels({full, full}), out, 0, 2), 0);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(out(p, 0), 0xF0) << p;
+    EXPECT_EQ(out(3, 0), 0x5A);
+  }
   const struct {
     const char* name;
     Kernel k;

@@ -32,7 +32,8 @@ PLUGIN_B_KERNEL(K32EdSelect1x1_VD);  // H == V and every other pair: K32Ed1x1c_V
 PLUGIN_B_KERNEL(K32EdSelect2x1_VD);  // H == 2V: K32Ed2x1c_VD / K32Ed2x1cCmyk_VD
 PLUGIN_B_KERNEL(K32EdSelect1x2_VD);  // V == 2H: K32Ed1x2c_VD, K32Ed1x2cHalf_VD / K32Ed1x2cCmyk_VD
 
-// Two-bit hybrid members (called after the clearing; they test nothing and return 0). With two source
+// Two-bit hybrid members (called after the clearing; they test nothing and return 0). With three inks
+// (colour 2) plane 3 is not written. With two source
 // pixels a dot (hconv -1) every member reads a pixel pair: RGB the rounded mean, black when exactly one
 // of the two is pure black (which also marks a small dot on plane 3), CMYK the larger of each byte.
 PLUGIN_B_KERNEL(K32Ed1x1c_VD);
@@ -43,8 +44,8 @@ PLUGIN_B_KERNEL(K32Ed1x2c_VD);
 PLUGIN_B_KERNEL(K32Ed1x2cCmyk_VD);
 PLUGIN_B_KERNEL(K32Ed1x2cHalf_VD);
 
-// One-bit members. K32Ed1x1c and K32Ed2x1c refuse a matrix wider than 256 with 768 and leave plane 3
-// alone in three-ink mode; the extended members K32Ed1x1cEx, K32Ed2x1cEx and K32Ed1x2c check their own
+// One-bit members; none writes plane 3 with three inks (colour 2). K32Ed1x1c and K32Ed2x1c refuse a
+// matrix wider than 256 with 768; the extended members K32Ed1x1cEx, K32Ed2x1cEx and K32Ed1x2c check their own
 // range (518) and reserved word (522), take CMYK input (input kind 4) and pixel pairs (hconv -1), and
 // decide the last dot of an odd run by a paired-dither rule.
 PLUGIN_B_KERNEL(K32Ed1x1c);

@@ -148,6 +148,7 @@ void run(HT2_STRUCT* s, const uint8_t* src, uint8_t* dst, unsigned long stride, 
   const Tables t(s);
   const Set set{{s->band_thr[0], s->band_thr[1], s->band_thr[2]}};
   const int t4 = s->band_thr[3];
+  // Three inks: the line buffer has no fourth plane, so plane 3 goes to a scratch byte.
   unsigned char scratch = 0;
   const bool threeInks = s->ht_info.colour == 2;
   Packer<1> out[4] = {Packer<1>(dst, firstDot), Packer<1>(dst + stride, firstDot),

@@ -162,8 +162,12 @@ void hybrid(HT2_STRUCT* s, const uint8_t* src, uint8_t* dst, unsigned long strid
   const LevelTables t(s);
   const Choice choice{static_cast<unsigned>(s->band_thr[0]), static_cast<unsigned>(s->band_thr[1]),
                       static_cast<unsigned>(s->band_thr[2])};
+  // Three inks: the line buffer has no fourth plane, so plane 3 goes to a scratch byte.
+  unsigned char scratch = 0;
+  const bool threeInks = s->ht_info.colour == 2;
   Packer<2> out[4] = {Packer<2>(dst, firstDot), Packer<2>(dst + stride, firstDot),
-                      Packer<2>(dst + 2 * stride, firstDot), Packer<2>(dst + 3 * stride, firstDot)};
+                      Packer<2>(dst + 2 * stride, firstDot),
+                      threeInks ? Packer<2>(&scratch, firstDot, false) : Packer<2>(dst + 3 * stride, firstDot)};
   ErrCursor E0(errLine(s, 0) + x0), E1(errLine(s, 1) + x0), E3(errLine(s, 2) + x0);
   unsigned h0 = 0x10, h1 = 0x10, h3 = 0x10;
 
