@@ -138,6 +138,30 @@ TEST(Filters, ErrorReaders) {
   }
 }
 
+// The masked choice of a switched filter's form leaves what the branch leaves, carry and x + 1 included.
+template <class F>
+void expectBlendMatches() {
+  for (bool sw : {false, true})
+    for (int32_t e : {-255, 77}) {
+      std::vector<int32_t> a(2 * kSpan + 1, 3), b = a;
+      ErrCursor ca(a.data() + kSpan), cb(b.data() + kSpan);
+      ca.carry = cb.carry = 5;
+      apply<F>(ca, e, sw);
+      applyBlend<F>(cb, e, sw);
+      ca.flush();
+      cb.flush();
+      EXPECT_EQ(a, b) << sw << " " << e;
+      EXPECT_EQ(ca.carry, cb.carry);
+    }
+}
+
+TEST(Filters, BlendedFormsMatchTheSwitchedForms) {
+  expectBlendMatches<Reach3Switched>();
+  expectBlendMatches<Reach5Switched>();
+  expectBlendMatches<Reach10Switched>();
+  expectBlendMatches<Reach15Lossy>();
+}
+
 // Entries wrap in 32 bits: a margin that has grown for a long page does not overflow.
 TEST(Filters, ArithmeticWraps) {
   std::vector<int32_t> line(2 * kSpan + 1, INT32_MAX);

@@ -28,13 +28,13 @@ struct SetG : Bands4 {
     } else if (!dot) {
       apply<Reach2Back>(E, v, sw);
     } else if (L > t2) {
-      apply<Reach5Switched>(E, v, sw);
+      applyBlend<Reach5Switched>(E, v, sw);
     } else if (L > t3) {
       apply<Reach7Carry3>(E, v, sw);
     } else if (L > t4) {
-      apply<Reach10Switched>(E, v, sw);
+      applyBlend<Reach10Switched>(E, v, sw);
     } else {
-      apply<Reach15Lossy>(E, v, sw);
+      applyBlend<Reach15Lossy>(E, v, sw);
     }
   }
 };
@@ -43,7 +43,7 @@ struct SetG : Bands4 {
 struct SetW : Bands4 {
   HTK_INLINE void spread(ErrCursor& E, int32_t v, int L, bool dot, int t4, bool sw) const {
     if (!dot) {
-      apply<Reach3Switched>(E, v, sw);
+      applyBlend<Reach3Switched>(E, v, sw);
     } else if (L > t1) {
       apply<Reach4Carry4>(E, v, sw);
     } else if (L > t2) {
@@ -72,7 +72,7 @@ struct SetV : Bands4 {
     } else if (L > t4) {
       apply<Reach7Carry3>(E, v, sw);
     } else {
-      apply<Reach10Switched>(E, v, sw);
+      applyBlend<Reach10Switched>(E, v, sw);
     }
   }
 };

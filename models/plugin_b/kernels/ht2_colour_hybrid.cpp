@@ -54,11 +54,11 @@ struct ChoiceHv {
     } else if (!dot) {
       apply<Reach2Back>(E, v, false);
     } else if (S > t2) {
-      apply<Reach5Switched>(E, v, b == 0);
+      applyBlend<Reach5Switched>(E, v, b == 0);
     } else if (S > t3) {
       apply<Reach7Carry3>(E, v, false);
     } else {
-      apply<Reach10Switched>(E, v, b == 0);
+      applyBlend<Reach10Switched>(E, v, b == 0);
     }
   }
 };
@@ -67,7 +67,7 @@ struct ChoiceH2v {
   unsigned t1, t2, t3;
   HTK_INLINE void spread(ErrCursor& E, int32_t v, bool dot, unsigned S, unsigned tLM, unsigned b) const {
     if (!dot) {
-      apply<Reach3Switched>(E, v, b == 0);
+      applyBlend<Reach3Switched>(E, v, b == 0);
     } else if (tLM != 0 || S > t1) {
       apply<Reach4Carry4>(E, v, false);
     } else if (S > t2) {
