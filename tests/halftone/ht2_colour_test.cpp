@@ -189,6 +189,17 @@ TEST(Ht2Colour1, WorkedDot) {
     EXPECT_EQ(s.ht.last_y, 1);
     EXPECT_EQ(s.ht.last_x_end, 42);
   }
+  // A call ending on the worked dot drops its carry: x + 1 keeps only the current-line tap.
+  State s;
+  s.Bands(32, 9, 4, 2);
+  s.AllEntries({20, 20, 0, 20});
+  s.Matrix(8);
+  s.thr[20] = 60;
+  s.gain[20] = 100;
+  s.E(0, 40) = 3200;
+  Planes out;
+  ASSERT_EQ(Call(b::K32Ed1x1c, s, Pixels({kGrey}), out, 40, 1), 0);
+  EXPECT_EQ(s.E(0, 41), 80);
 }
 
 // Inks 0 and 3 compare v with ed_thresh + mod, ink 1 with ed_thresh - mod; mod from the matrix value with
@@ -404,6 +415,14 @@ TEST(Ht2Colour1, Frames) {
     ASSERT_EQ(Call(k, s, Pixels({kGrey, kGrey, kGrey}), out, 0, 3), 0);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(out(p, 0), 0xE0) << p;
     EXPECT_EQ(out(3, 0), 0x5A);
+  }
+  for (Kernel k : {b::K32Ed1x1c, b::K32Ed1x1cEx}) {  // hconv 1: each pixel feeds two dots
+    State s;
+    black(s);
+    s.ht.ht_info.hconv = 1;
+    Planes out;
+    ASSERT_EQ(Call(k, s, Pixels({kGrey, kWhite, kGrey}), out, 0, 6), 0);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(out(p, 0), 0xCC) << p;
   }
   for (Kernel k : {b::K32Ed1x2c, b::K32Ed1x1cEx, b::K32Ed2x1cEx}) {
     State s;
@@ -638,13 +657,17 @@ TEST(Ht2Colour2, HalvingMember) {
       {{1, 0, 0}, {0, 0, 1}, {0, 0, 3, 0}},  // neither pure black
       {{200, 200, 200}, {200, 200, 200}, {0, 0, 0, 0}},
   };
-  for (const auto& c : pairs) {
-    State s(64, 128, 128, 2);
-    setUp(s);
-    Planes out;
-    ASSERT_EQ(Call(b::K32Ed1x2cHalf_VD, s, Pixels({c.a, c.b}), out, 0, 1), 0);
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(out(p, 0) >> 6, c.code[p]) << int(c.a[0]) << "," << int(c.b[0]) << " " << p;
-  }
+  // The other RGB members read pairs the same way when given two pixels a dot.
+  for (Kernel k : {b::K32Ed1x2cHalf_VD, b::K32Ed1x1c_VD, b::K32Ed2x1c_VD})
+    for (const auto& c : pairs) {
+      State s(64, 128, 128, 2);
+      setUp(s);
+      s.ht.ht_info.hconv = -1;
+      Planes out;
+      ASSERT_EQ(Call(k, s, Pixels({c.a, c.b}), out, 0, 1), 0);
+      for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(out(p, 0) >> 6, c.code[p]) << int(c.a[0]) << "," << int(c.b[0]) << " plane " << p;
+    }
   // lo = 4160: (lo >> 5) & 0xFE = 130 gives -20 where the dither shift of the other members (6) would give
   // +20: plane 0 compares with ts - 20 = 41, plane 1 (on 16383 - lo) with ts + 20 = 81. Both reach their
   // threshold only when the error rounds to nearest (16 -> 1, 1296 -> 41).
