@@ -89,7 +89,7 @@ struct State {
 
 // Four output planes of `bytes` each.
 struct Planes {
-  explicit Planes(unsigned n = 8, uint8_t fill = 0) : bytes(n), data(4 * n, fill) {}
+  explicit Planes(unsigned n = 16, uint8_t fill = 0) : bytes(n), data(4 * n, fill) {}
   uint8_t* at(unsigned byte) { return data.data() + byte; }
   uint8_t operator()(int plane, unsigned byte) const { return data[plane * bytes + byte]; }
   unsigned bytes;
@@ -576,7 +576,7 @@ TEST(Ht2Colour2, WhiteAndBlankCmyk) {
     s.Level(50, 5, 10, 0, 1, 0);  // filter N: 4/32 of U = 10 to the carry
     s.thr[50] = 1000;
     s.Matrix(300);
-    Planes out(8, 0xFF);
+    Planes out(16, 0xFF);
     ASSERT_EQ(Call(c.k, s, Pixels({c.dot, c.blank, c.blank, c.blank}), out, 40, 4), 0);
     for (int p : {0, 1, 3}) EXPECT_EQ(Line(s, p), (std::map<int, int32_t>{{38, 40}, {39, 40}, {40, 80}, {41, 40}}));
     for (int p = 0; p < 4; ++p) EXPECT_EQ(out(p, 10), 0) << p;
