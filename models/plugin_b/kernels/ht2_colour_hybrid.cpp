@@ -47,6 +47,7 @@ using namespace ht2k;
 // Filter choices by resolution class: S the small amount of the level, tLM its large + medium threshold,
 // b bit 0 of the dither value.
 struct ChoiceHv {
+  static constexpr bool kByDotFirst = false;
   unsigned t1, t2, t3;
   HTK_INLINE void spread(ErrCursor& E, int32_t v, bool dot, unsigned S, unsigned tLM, unsigned b) const {
     if (tLM != 0 || S > t1) {
@@ -64,6 +65,7 @@ struct ChoiceHv {
 };
 
 struct ChoiceH2v {
+  static constexpr bool kByDotFirst = true;
   unsigned t1, t2, t3;
   HTK_INLINE void spread(ErrCursor& E, int32_t v, bool dot, unsigned S, unsigned tLM, unsigned b) const {
     if (!dot) {
@@ -79,6 +81,7 @@ struct ChoiceH2v {
 };
 
 struct ChoiceV2h {
+  static constexpr bool kByDotFirst = false;
   unsigned t1, t2, t3;
   HTK_INLINE void spread(ErrCursor& E, int32_t v, bool dot, unsigned S, unsigned tLM, unsigned) const {
     if (tLM != 0 || S > t1) {
@@ -141,17 +144,28 @@ HTK_INLINE unsigned diffused(const Choice& ch, const LevelTables& t, ErrCursor& 
   const uint32_t sums = t.sums[l];
   const unsigned S = sums & 0xFFFFu;
   const int32_t U = static_cast<int32_t>(sums >> 16) + (Rounded ? levelRounded(E.cur) : levelTowardZero(E.cur));
-  unsigned code = kNone;
-  if (m < tL) {
-    code = kLarge;
-  } else if (m < tLM) {
-    code = kMedium;
-  } else if (S != 0 && U >= t.thr[l] + mod) {
-    code = kSmall;
+  if constexpr (Choice::kByDotFirst) {
+    // The filter follows the dot decision at once: one branch serves both.
+    unsigned code = kNone;
+    if (m < tL) {
+      code = kLarge;
+    } else if (m < tLM) {
+      code = kMedium;
+    } else if (S != 0 && U >= t.thr[l] + mod) {
+      code = kSmall;
+    }
+    const bool dot = code != kNone;
+    ch.spread(E, dot ? U - 255 : U, dot, S, tLM, b);
+    return code;
+  } else {
+    // The filter mostly follows the level: the dot, as good as random from dot to dot, is worked out
+    // without branches.
+    const unsigned large = m < tL, medium = (m < tLM) & (large ^ 1u);
+    const unsigned small = (m >= tLM) & (S != 0) & (U >= t.thr[l] + mod);
+    const unsigned dot = large | medium | small;
+    ch.spread(E, U - static_cast<int32_t>(255 * dot), dot != 0, S, tLM, b);
+    return (kLarge & (0u - large)) | (kMedium & (0u - medium)) | (kSmall & (0u - small));
   }
-  const bool dot = code != kNone;
-  ch.spread(E, dot ? U - 255 : U, dot, S, tLM, b);
-  return code;
 }
 
 // Cmyk: four bytes a pixel taken as the levels. Pair: two pixels a dot. Half: the halving member's own
