@@ -2,6 +2,7 @@
 // the kernel that fits bits per dot, method, colour and resolution.
 #include "ht2_engine.h"
 #include "ht_internal.h"
+#include "kernels/ht2_colour.h"
 #include "ht_kernels.h"
 #include "kernels/dither.h"
 #include "kernels/mono_ed.h"
@@ -133,6 +134,16 @@ const HT2_KERNEL_TABLE ht2_kernels = []() constexpr {
   t.kernel[HT2_K32Dis1x1cAlt] = K32Dis1x1cAlt;
   t.kernel[HT2_K32Dis1x1c_VD] = K32Dis1x1c_VD;
   t.kernel[HT2_K32Dis1x1cCmyk_VD] = K32Dis1x1cCmyk_VD;
+  // Colour error diffusion: the two-bit bindings of the hybrid family and the one-bit members.
+  t.kernel[HT2_K32Ed1x1c_VD] = K32EdSelect1x1_VD;
+  t.kernel[HT2_K32Ed2x1c_VD] = K32EdSelect2x1_VD;
+  t.kernel[HT2_K32Ed1x2c_VD] = K32EdSelect1x2_VD;
+  t.kernel[HT2_K32Ed1x1c] = K32Ed1x1c;
+  t.kernel[HT2_K32Ed2x1c] = K32Ed2x1c;
+  t.kernel[HT2_K32Ed1x1cEx] = K32Ed1x1cEx;
+  t.kernel[HT2_K32Ed2x1cEx] = K32Ed2x1cEx;
+  t.kernel[HT2_K32Ed1x2c] = K32Ed1x2c;
+  t.kernel[HT2_K32Ed4x1c_VD] = K32EdSelect4x1_VD;
   return t;
 }();
 

@@ -97,6 +97,10 @@ TEST(Filters, WeightsAsTabled) {
                                       "-11:h -10:h -9:1 -8:1 -7:1 -6:1 -5:1 -4:1 -3:1 -2:1 -1:1 0:h 1:1 2:1 3:1 "
                                       "4:1 5:1 6:1 7:1 8:1 9:1 10:h 11:h 12:h 13:h 14:h 15:h 16:h 17:h 18:h 19:h "
                                       "20:h 21:h c:h"),
+      row<Reach23AheadHalf>("Reach23AheadHalf", "-21:h -20:h -19:h -18:h -17:h -16:h -15:h -14:h -13:h -12:h "
+                                                "-11:h -10:h -9:1 -8:1 -7:1 -6:1 -5:1 -4:1 -3:1 -2:1 -1:1 0:h 1:1 "
+                                                "2:1 3:1 4:1 5:1 6:1 7:1 8:1 9:1 10:h 11:h 12:h 13:h 14:h 15:h 16:h "
+                                                "17:h 18:h 19:h 20:h 21:h 22:h 23:h c:h"),
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -119,6 +123,43 @@ TEST(Filters, CarryInAndHalfOfAnOddError) {
   EXPECT_EQ(line[kSpan + 21], -128);
   EXPECT_EQ(line[kSpan + 9], -255);
   EXPECT_EQ(carry, -128);
+}
+
+// The three ways an entry reads back as levels differ on negative and on half-way entries.
+TEST(Filters, ErrorReaders) {
+  const struct {
+    int32_t entry, floor, towardZero, rounded;
+  } cases[] = {{-1, -1, 0, 0}, {-31, -1, 0, -1}, {-32, -1, -1, -1}, {-33, -2, -1, -1},
+               {31, 0, 0, 1},  {16, 0, 0, 1},    {15, 0, 0, 0},     {-17, -1, 0, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(levelTruncated(c.entry), c.floor) << c.entry;
+    EXPECT_EQ(levelTowardZero(c.entry), c.towardZero) << c.entry;
+    EXPECT_EQ(levelRounded(c.entry), c.rounded) << c.entry;
+  }
+}
+
+// The masked choice of a switched filter's form leaves what the branch leaves, carry and x + 1 included.
+template <class F>
+void expectBlendMatches() {
+  for (bool sw : {false, true})
+    for (int32_t e : {-255, 77}) {
+      std::vector<int32_t> a(2 * kSpan + 1, 3), b = a;
+      ErrCursor ca(a.data() + kSpan), cb(b.data() + kSpan);
+      ca.carry = cb.carry = 5;
+      apply<F>(ca, e, sw);
+      applyBlend<F>(cb, e, sw);
+      ca.flush();
+      cb.flush();
+      EXPECT_EQ(a, b) << sw << " " << e;
+      EXPECT_EQ(ca.carry, cb.carry);
+    }
+}
+
+TEST(Filters, BlendedFormsMatchTheSwitchedForms) {
+  expectBlendMatches<Reach3Switched>();
+  expectBlendMatches<Reach5Switched>();
+  expectBlendMatches<Reach10Switched>();
+  expectBlendMatches<Reach15Lossy>();
 }
 
 // Entries wrap in 32 bits: a margin that has grown for a long page does not overflow.

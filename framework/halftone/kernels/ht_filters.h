@@ -397,6 +397,48 @@ struct Reach26Half {
       {15, kHalf, kHalf}, {16, kHalf, kHalf}, {17, kHalf, kHalf}, {18, kHalf, kHalf}, {19, kHalf, kHalf},
       {20, kHalf, kHalf}, {21, kHalf, kHalf}, {22, kHalf, kHalf}, {23, kHalf, kHalf}, {24, kHalf, kHalf}};
 };
+};
+
+// Reads an entry back as whole levels, divided by 32 and truncated toward zero (-31 .. 31 read as 0).
+HTK_INLINE int32_t levelTowardZero(int32_t entry) { return entry / 32; }
+
+// A switched filter with its form picked by a mask instead of a branch, for kernels whose switch is a
+// matrix bit that is as good as random from dot to dot. Same result as apply<F>; both forms must carry
+// the same share to x + 1 on the next line.
+template <int W, int WSw>
+HTK_INLINE uint32_t blendValue(uint32_t e, uint32_t h, uint32_t swMask) {
+  if constexpr (W == WSw) {
+    return tapValue<W>(e, h);
+  } else {
+    return (tapValue<W>(e, h) & ~swMask) | (tapValue<WSw>(e, h) & swMask);
+  }
+}
+
+template <class F, std::size_t... I>
+HTK_INLINE void addTapsBlend(int32_t* E, uint32_t e, uint32_t h, uint32_t swMask, std::index_sequence<I...>) {
+  (
+      [&] {
+        constexpr Tap t = F::taps[I];
+        if constexpr (t.off != 1 && (t.w != 0 || t.wSw != 0)) addWrap(E[t.off], blendValue<t.w, t.wSw>(e, h, swMask));
+      }(),
+      ...);
+}
+
+template <class F>
+HTK_INLINE void applyBlend(ErrCursor& cu, int32_t e, bool sw) {
+  if constexpr (!F::switched) {
+    applyForm<F, false>(cu, e);
+  } else {
+    const uint32_t ue = static_cast<uint32_t>(e), uh = static_cast<uint32_t>(e >> 1);
+    const uint32_t m = 0u - static_cast<uint32_t>(sw);
+    int32_t* E = cu.E;
+    addTapsBlend<F>(E, ue, uh, m, std::make_index_sequence<sizeof(F::taps) / sizeof(Tap)>{});
+    E[0] = sumWrap(cu.carry, blendValue<F::centre, F::centreSw>(ue, uh, m));
+    cu.carry = static_cast<int32_t>(tapValue<F::carry>(ue, uh));
+    cu.cur = sumWrap(E[1], blendValue<weightAt<F, false>(1), weightAt<F, true>(1)>(ue, uh, m));
+    cu.E = E + 1;
+  }
+}
 
 // Widest reach of any filter here, on either side; error lines need at least this many margin entries.
 constexpr int kMaxReach = 26;
