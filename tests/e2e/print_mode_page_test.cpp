@@ -92,9 +92,7 @@ const Model kModels[] = {
     {"plugin_b",
      &plugin_b::profile,
      {{2880, 720}},
-     {{true, 1, "second-generation colour one-bit error diffusion"},
-      {true, 2, "second-generation colour two-bit error diffusion"},
-      {false, 2, "second-generation mono two-bit kernels"}}},
+     {}},
 };
 
 struct RowCase {

@@ -558,10 +558,10 @@ TEST(Ht2Dispatch, ChecksComeFirstAndReplicationPrecedesTheChoice) {
   Ht2 k1(Info(1, 2, 1440, 720), 600, 100, Kind1Trailer(220));
   EXPECT_EQ(b::halftone_line(k1.handle, Recorders(), src.data(), dst.data(), 16, 0, 64, 0, 1, 0, 0, nullptr), 0);
   EXPECT_EQ(Calls(), std::vector<int>{b::HT2_K32Ed2x1c_VD});
-  // The built kernel set refuses what it does not hold yet (here the 2880x720 colour binding).
+  // The built kernel set: the refusal stays a refusal, and the 2880x720 colour binding is reached.
   EXPECT_EQ(b::Halftone(e.handle, src.data(), dst.data(), 16, 0, 64, 0, 1, 0, 0, nullptr), HT_ERR_METHOD);
   Ht2 k2880(Info(1, 2, 2880, 720), 300, 100, Kind3Trailer(230, 1, 231, 1));
-  EXPECT_EQ(b::Halftone(k2880.handle, src.data(), dst.data(), 16, 0, 64, 0, 1, 0, 0, nullptr), HT_ERR_NO_KERNEL);
+  EXPECT_EQ(b::Halftone(k2880.handle, src.data(), dst.data(), 16, 0, 64, 0, 1, 0, 0, nullptr), 0);
 }
 
 TEST(Ht2Mono1x1, RunsTheFrameworkKernelOnTheSecondGenerationState) {

@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "halftone_model.h"
 #include "ht2_engine.h"
 #include "kernels/ed_4x1c.h"
+#include "plugin_b_halftone_tables.h"
 #include "test_support.h"
 
 using namespace httest;
@@ -16,19 +16,17 @@ namespace b = plugin_b;
 
 namespace {
 
-// A resource of plugin_b's chain by id, made on first use (a matrix takes a while to make).
+// A resource of plugin_b's chain by id: its generated matrices and dot-size tables, the test grid and
+// id list.
 const std::vector<uint8_t>& PluginBResource(int id) {
   static std::map<int, std::vector<uint8_t>> made;
   auto it = made.find(id);
   if (it != made.end()) return it->second;
   std::vector<uint8_t> bytes;
-  const htgen::ModelTables* model = htgen::FindModel("plugin_b");
   if (id == 200) bytes = IdList({201, 202, 203, 204, 205, 206, -1});
   if (id == 201) bytes = Grid32();
-  for (const auto& m : model->matrices)
-    if (m.id == id) bytes = htgen::BuildMatrix(m);
-  for (const auto& t : model->dotTables)
-    if (t.id == id) bytes = htgen::BuildDotSizeTable(t);
+  for (const RESOURCE_ENTRY& e : b::halftone_table_entries)
+    if (e.id == id) bytes.assign(static_cast<const uint8_t*>(e.data), static_cast<const uint8_t*>(e.data) + e.size);
   return made[id] = bytes;
 }
 
