@@ -397,7 +397,6 @@ struct Reach26Half {
       {15, kHalf, kHalf}, {16, kHalf, kHalf}, {17, kHalf, kHalf}, {18, kHalf, kHalf}, {19, kHalf, kHalf},
       {20, kHalf, kHalf}, {21, kHalf, kHalf}, {22, kHalf, kHalf}, {23, kHalf, kHalf}, {24, kHalf, kHalf}};
 };
-};
 
 // Reads an entry back as whole levels, divided by 32 and truncated toward zero (-31 .. 31 read as 0).
 HTK_INLINE int32_t levelTowardZero(int32_t entry) { return entry / 32; }

@@ -138,11 +138,11 @@ constexpr IndexRow kPluginBIndex[] = {
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
-      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, false},
+      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, nullptr, false},
       {"plugin_h", "plugin_h", datagen::SpecList(kPluginA, kPluginHAdded), "M15", kPluginHIndex,
-       static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0]), false},
+       static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0]), nullptr, false},
       {"plugin_b", "plugin_b", datagen::SpecList(kPluginB), "M20", kPluginBIndex,
-       static_cast<int>(sizeof kPluginBIndex / sizeof kPluginBIndex[0]), true},
+       static_cast<int>(sizeof kPluginBIndex / sizeof kPluginBIndex[0]), nullptr, true},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

@@ -48,12 +48,12 @@ struct PrintClass {
   int16_t dotSize;             // printer-mode data
   std::vector<int16_t> media;  // media type codes printed in this class
   WeaveChoice mono, colour;
-  bool printIndexed = true;    // false: printer-mode data only, no print-index rows (a class the model's
-                               // print modes never reach)
   // The revision's layout: the print-mode value of the class's index rows (0..5).
   int16_t printModeValue = -1;
   // Interval divisor of this class in place of the model's (0: the model's).
   int16_t intervalDivisor = 0;
+  bool printIndexed = true;    // false: printer-mode data only, no print-index rows (a class the model's
+                               // print modes never reach)
 };
 
 struct Row {
@@ -91,10 +91,6 @@ struct ModelModes {
                               // move and mask, footer rule, overlap setting
   std::vector<Row> extRows;   // resource 105: N O F E, move, mask, start rule
   std::vector<Row> movePatterns, maskPatterns;  // index = pattern id, words = values
-  // Printer-mode index: empty, the index table 10001 over the resolution pairs 10003; else the wildcard
-  // indexes 10007 and 10008 with this many entries (mono, colour): one a media of each class printed with
-  // that plane count, then entries for any media at the classes' resolutions, in class order, to fill.
-  std::vector<int16_t> wildcardEntries = {};
   // The print-mode rows of the colour and mono tables, when the generator writes them (empty: the model
   // keeps its own).
   std::vector<ModeRow> colourRows, monoRows;
@@ -103,6 +99,10 @@ struct ModelModes {
   // five driver items, positions in printer dots, and the revision's sub-pass rule (one sub-pass for two
   // passes on paper type 1).
   bool revision = false;
+  // Printer-mode index: empty, the index table 10001 over the resolution pairs 10003; else the wildcard
+  // indexes 10007 and 10008 with this many entries (mono, colour): one a media of each class printed with
+  // that plane count, then entries for any media at the classes' resolutions, in class order, to fill.
+  std::vector<int16_t> wildcardEntries = {};
 };
 
 // A table as the plug-in stores it: its resource id, a name for the array and its 16-bit words with
