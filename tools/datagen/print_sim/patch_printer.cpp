@@ -1,5 +1,6 @@
 #include "patch_printer.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -23,33 +24,39 @@ constexpr int kListId = 200, kGridId = 201, kDotTableId = 240;
 
 }  // namespace
 
-// One engine handle over a colour table that passes the asked levels straight through: two nodes an
-// axis, cyan, magenta and yellow the complements of red, green and blue, black the level asked for
-// (one handle a black level), the mono table the complement of grey.
+// One engine handle over a colour table that passes the asked levels through. The colour kernels
+// print nothing for a white pixel (255, 255, 255) whatever the table says, so the table's axes run from
+// 0 (full ink) to 254 (none) and 255 repeats 254: a demand of no colour ink is 254, which still prints
+// the black asked for. Cyan, magenta and yellow follow red, green and blue; black is the level asked for
+// (one handle a black level); the mono table is the complement of grey.
+constexpr int kNone = 254;
+
 struct PatchPrinter::Engine {
   Engine(const EngineSetup& s, uint8_t black) {
+    static const uint8_t kAxis[3] = {0, kNone, 255};
     lut.ink_set = 1;
     lut.channels = 4;
     lut.dot_gain[0] = s.dotGain0;
     lut.dot_gain[1] = s.dotGain255;
     for (int a = 0; a < 3; ++a) {
-      lut.grid[a] = 2;
-      lut.nodes[a][0] = 0;
-      lut.nodes[a][1] = 255;
+      lut.grid[a] = 3;
+      for (int i = 0; i < 3; ++i) lut.nodes[a][i] = kAxis[i];
     }
     lut.grid[3] = 1;
     for (int i = 0; i < 256; ++i) lut.mono[i] = static_cast<uint8_t>(255 - i);
-    table.resize(32);
-    uint8_t* p = table.data();
-    for (int r = 0; r < 2; ++r)
-      for (int g = 0; g < 2; ++g)
-        for (int b = 0; b < 2; ++b) {
-          *p++ = static_cast<uint8_t>(255 * (1 - r));
-          *p++ = static_cast<uint8_t>(255 * (1 - g));
-          *p++ = static_cast<uint8_t>(255 * (1 - b));
+    // The table as a colour handle hands it over: in memory of the service layer.
+    lut.table_handle = MemAlloc(27 * 4, 0);
+    lut.table = static_cast<uint8_t*>(lut.table_handle ? MemLock(lut.table_handle) : nullptr);
+    if (!lut.table) throw std::runtime_error("no memory for the colour table");
+    uint8_t* p = lut.table;
+    for (int r = 0; r < 3; ++r)
+      for (int g = 0; g < 3; ++g)
+        for (int b = 0; b < 3; ++b) {
+          *p++ = r == 0 ? 255 : 0;
+          *p++ = g == 0 ? 255 : 0;
+          *p++ = b == 0 ? 255 : 0;
           *p++ = black;
         }
-    lut.table = table.data();
     lut.ht_id = kListId;
     // Kind-3 trailer: the dot-size table for colour and mono, with the alternate curve or not.
     trailer = {22, 0, 0, 0};
@@ -64,9 +71,10 @@ struct PatchPrinter::Engine {
 
     std::map<int, std::vector<uint8_t>> rsc;
     for (int id : {kGridId, 202, 203, 204, 205, -1}) PutI16(rsc[kListId], id);
-    // The 32 nodes of the engine's regular grid.
+    // The 32 nodes of the engine's regular grid, one of them at 254.
     PutI16(rsc[kGridId], 32);
-    for (int i = 0; i < 32; ++i) rsc[kGridId].push_back(static_cast<uint8_t>(i * 255 / 31));
+    for (int i = 0; i < 31; ++i) rsc[kGridId].push_back(static_cast<uint8_t>((i * kNone + 15) / 30));
+    rsc[kGridId].push_back(255);
     rsc[kGridId].resize(64, 0);
     for (int id : {202, 203, 204, 205}) rsc[id] = s.matrix;
     rsc[kDotTableId] = s.dotTable;
@@ -89,16 +97,20 @@ struct PatchPrinter::Engine {
     if (rc == 0) rc = HalftoneLock(handle);
     if (rc != 0) {
       if (handle) HalftoneDelete(handle);
+      MemFree(lut.table_handle);
       throw std::runtime_error("halftone engine refused the set-up: " + std::to_string(rc));
     }
   }
-  ~Engine() { HalftoneDelete(handle); }
+  ~Engine() {
+    HalftoneDelete(handle);
+    MemFree(lut.table_handle);
+  }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   static constexpr long kMaxWidth = 4096;
   LUT_STRUCT lut{};
-  std::vector<uint8_t> table, trailer;
+  std::vector<uint8_t> trailer;
   void* handle = nullptr;
 };
 
@@ -116,14 +128,14 @@ PrintedPatch PatchPrinter::print(const uint8_t levels[colourmodel::kInkCount], l
   std::vector<uint8_t> src(std::size_t(cols) * (setup_.colour ? 3 : 1));
   for (long x = 0; x < cols; ++x) {
     if (setup_.colour) {
-      for (int c = 0; c < 3; ++c) src[std::size_t(3 * x + c)] = static_cast<uint8_t>(255 - levels[c]);
+      for (int c = 0; c < 3; ++c) src[std::size_t(3 * x + c)] = static_cast<uint8_t>(std::lround(kNone - levels[c] * kNone / 255.0));
     } else {
       src[std::size_t(x)] = static_cast<uint8_t>(255 - levels[colourmodel::kBlack]);
     }
   }
-  // The kernels' planes, black first in colour as the line buffer holds them.
-  static const int kColourPlaneInk[4] = {colourmodel::kBlack, colourmodel::kCyan, colourmodel::kMagenta,
-                                         colourmodel::kYellow};
+  // The colour kernels' planes are cyan, magenta, yellow and black, the model's order.
+  static const int kColourPlaneInk[4] = {colourmodel::kCyan, colourmodel::kMagenta, colourmodel::kYellow,
+                                         colourmodel::kBlack};
   PrintedPatch out;
   for (int p = 0; p < planes; ++p)
     out.planes[setup_.colour ? kColourPlaneInk[p] : colourmodel::kBlack].assign(std::size_t(bytes * rows), 0);
