@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "characterisation.h"
+#include "inversion.h"
 #include "plugin_a.h"
 #include "service.h"
 
@@ -57,6 +58,37 @@ TEST(Characterisation, SolidsAreTheModelsPrimariesAndRampsDarken) {
     }
   }
   EXPECT_NEAR(ch.lab({}).l, 100, 1e-9) << "no ink is the paper";
+}
+
+TEST(Inversion, FindsTheInksOfPrintableColoursUnderTheLimit) {
+  const printsim::Characterisation ch(Coated720(), Media::Coated, {0, 96, 176, 255});
+  auto distance = [](const colourmodel::Lab& a, const colourmodel::Lab& b) {
+    return std::sqrt((a.l - b.l) * (a.l - b.l) + (a.a - b.a) * (a.a - b.a) + (a.b - b.b) * (a.b - b.b));
+  };
+  auto total = [](const printsim::Demand& d) { return d[0] + d[1] + d[2] + d[3]; };
+  // Colours the inks print under the limit come back, black kept, from no colour ink.
+  const printsim::Inverter glossy(ch, 2.6);
+  for (const printsim::Demand& want : {printsim::Demand{0.3, 0.5, 0.1, 0}, printsim::Demand{0.8, 0.2, 0.6, 0.2},
+                                       printsim::Demand{0.1, 0.1, 0.1, 0.5}, printsim::Demand{1, 1, 0, 0},
+                                       printsim::Demand{0.05, 0, 0.02, 0}}) {
+    const printsim::Demand got = glossy.solve(ch.lab(want), {0, 0, 0, want[3]});
+    EXPECT_LT(distance(ch.lab(got), ch.lab(want)), 0.5) << want[0] << " " << want[1] << " " << want[2];
+    EXPECT_EQ(got[3], want[3]);
+  }
+  // Beyond what the inks print, and beyond the limit: the nearest the limit allows, never more ink.
+  const printsim::Inverter plain(ch, 1.5);
+  const printsim::Demand rich{1, 1, 1, 0};
+  const printsim::Demand got = plain.solve(ch.lab(rich), {0.5, 0.5, 0.5, 0});
+  EXPECT_LE(total(got), 1.5 + 1e-9);
+  EXPECT_LT(ch.lab(got).l, ch.lab({0.5, 0.5, 0.5, 0}).l) << "darker than where it started";
+  const colourmodel::Lab outside{50, 90, -90};
+  const printsim::Demand far = glossy.solve(outside, {});
+  for (double v : far) {
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 1);
+  }
+  EXPECT_LE(total(far), 2.6 + 1e-9);
+  EXPECT_LT(distance(ch.lab(far), outside), distance(ch.lab({}), outside));
 }
 
 }  // namespace
