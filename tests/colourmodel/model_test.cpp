@@ -128,7 +128,10 @@ TEST(ColourModel, YuleNielsenNeugebauerFitsEachDataSet) {
       ASSERT_GE(ramp.size(), 8u) << "ink " << ink;
       area[ink][0] = 0;
       area[ink][100] = 1;
-      for (const auto& [tone, labs] : ramp) {
+      for (const auto& measured : ramp) {
+        // A lambda cannot capture a structured binding in C++17 (clang refuses it).
+        const double tone = measured.first;
+        const std::vector<Lab>& labs = measured.second;
         auto error = [&](double a) {
           double cover[4] = {};
           cover[ink] = a;
