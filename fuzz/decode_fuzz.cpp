@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const prtdecode::Page& page : whole.pages) {
       prtdecode::Image image;
       std::string error;
-      prtdecode::renderPreview(page, prtdecode::PreviewScale{1, 8}, image, error, std::size_t(1) << 16);
+      prtdecode::renderPreview(page, prtdecode::PreviewScale{1, 8}, prtdecode::MediaClass::Coated, image, error, std::size_t(1) << 16);
     }
   }
   return 0;

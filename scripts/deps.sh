@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian machine (as root, or with sudo).
 # Usage: scripts/deps.sh [print|test]   (default test)
-#   print  the compiler, CMake and libpng: enough to build the plug-ins and tools and print a sample
+#   print  the compiler, CMake, libpng, LittleCMS and the ICC data sets the build-time generators read: enough to build the plug-ins and tools and print a sample
 #   test   everything the tests need besides: GoogleTest, Google Benchmark, 32-bit libraries, clang
 set -euo pipefail
 packages=(cmake make ninja-build g++ g++-multilib googletest libbenchmark-dev libpng-dev zlib1g-dev liblcms2-dev
@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 purpose=${1:-test}
 case "$purpose" in
-  print) packages=(cmake make g++ libpng-dev) ;;
+  print) packages=(cmake make g++ libpng-dev liblcms2-dev icc-profiles-free) ;;
   test) ;;
   *) echo "usage: scripts/deps.sh [print|test]" >&2; exit 2 ;;
 esac

@@ -15,8 +15,10 @@ case "$plugin" in
   *) echo "unknown plug-in: $plugin (plugin_a, plugin_h or plugin_b)" >&2; exit 2 ;;
 esac
 
-# The stream goes where the host's -o says; the preview is made from that stream.
+# The stream goes where the host's -o says; the preview is made from that stream, proofed on the class
+# of paper the media type (-t, default PLAIN) is: plain and fine paper uncoated, the others coated.
 stream=""
+media=PLAIN
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[i]}" in
@@ -24,8 +26,15 @@ for ((i = 0; i < ${#args[@]}; i++)); do
     -o|--output) stream=${args[i + 1]:-}; i=$((i + 1)) ;;
     --output=*) stream=${args[i]#--output=} ;;
     -o?*) stream=${args[i]#-o} ;;
+    -t|--media-type) media=${args[i + 1]:-}; i=$((i + 1)) ;;
+    --media-type=*) media=${args[i]#--media-type=} ;;
+    -t?*) media=${args[i]#-t} ;;
   esac
 done
+case "$media" in
+  PLAIN|FINE) paper=uncoated ;;
+  *) paper=coated ;;
+esac
 if [ "$stream" = "-" ]; then
   echo "print-sample.sh decodes the stream it prints: give -o a file name (or use prt-host for standard output)" >&2
   exit 2
@@ -45,5 +54,5 @@ cmake --build "$root/build-release" -j "$(nproc)" --target prt-host prt-decode "
 "$root/build-release/bin/prt-host" --plugin "$root/build-release/plugins/$plugin.so" "${args[@]}"
 echo "printer stream: $stream"
 # Rebuild the printed sheet from the stream: a report and a preview a person can look at.
-"$root/build-release/tools/decode/prt-decode" -g "$root/models/$plugin/$plugin.geom" -s 1/4 --preview "$preview" "$stream"
+"$root/build-release/tools/decode/prt-decode" -g "$root/models/$plugin/$plugin.geom" -m "$paper" -s 1/4 --preview "$preview" "$stream"
 echo "preview: $preview"

@@ -107,10 +107,16 @@ TEST(DecodeProgram, StatusesPreviewsAndGeometryWarnings) {
         "errors: none"},
        ""},
       {mono, 0, {", mono,", "errors: none\n"}, ""},
-      {"-g " + geom + " -s 1/4 -o " + dir + "/o.png " + colour, 0, {"errors: none\npreview of page 1: " + dir + "/o.png\n"},
+      {"-g " + geom + " -s 1/4 -o " + dir + "/o.png " + colour, 0, {"errors: none\npreview of page 1: " + dir + "/o.png (soft proof, coated paper)\n"},
        dir + "/o.png"},
-      {"-g " + geom + " --scale 1/4 --preview " + dir + "/p.png " + colour, 0, {"preview of page 1: " + dir + "/p.png\n"},
+      {"-g " + geom + " --scale 1/4 --preview " + dir + "/p.png " + colour, 0, {"preview of page 1: " + dir + "/p.png ("},
        dir + "/p.png"},
+      // The paper class from the geometry, and the option over it.
+      {"-g " + geom + " -G 'media uncoated' -s 1/4 -o " + dir + "/u.png " + colour, 0, {"/u.png (soft proof, uncoated paper)\n"},
+       dir + "/u.png"},
+      {"-G 'media uncoated' -g " + geom + " -m coated -s 1/4 -o " + dir + "/c.png " + colour, 0,
+       {"/c.png (soft proof, coated paper)\n"}, dir + "/c.png"},
+      {"-m glossy " + colour, 2, {}, ""},
       {"-G 'offset K 16; grid 720x720 colour' " + colour, 3,
        {"warning: page 1: the geometry has no entry for the 360 x 360 dpi grid in colour; placed with its general "
         "settings"},

@@ -168,18 +168,20 @@ TEST_P(Placement, ThePageLandsAtItsMarginsAndSolidBlackIsBlack) {
   EXPECT_NEAR(x1 + 1, right, long(p.dotWidth));
   EXPECT_NEAR(y1 + 1, bottom, 1);
 
-  // Reduced eight times: every pixel well inside the quarter is black, the margins white. Where dots
-  // are two columns wide (1440 x 720), error diffusion puts a few more or fewer in a pixel than its
-  // area takes, so black there may lighten by a few levels; counted per cell of the grid it would be
-  // mid-grey.
+  // Reduced eight times and soft-proofed: every pixel well inside the quarter is the dark of solid
+  // black ink (not 0: the model's black is a measured ink), and even; the margins are paper white.
   Image im;
-  ASSERT_TRUE(renderPreview(p, PreviewScale{1, 8}, im, error)) << error;
+  ASSERT_TRUE(renderPreview(p, PreviewScale{1, 8}, MediaClass::Coated, im, error)) << error;
   const long sx = 8 * long(c.hRes / std::min(c.hRes, c.vRes)), sy = 8 * long(c.vRes / std::min(c.hRes, c.vRes));
-  long grey = 0;
+  int lo = 255, hi = 0;
   for (long y = top / sy + 1; y < bottom / sy - 1; ++y)
     for (long x = left / sx + 1; x < right / sx - 1; ++x)
-      for (int ch = 0; ch < 3; ++ch) grey += im.rgb[size_t(y * im.width + x) * 3 + size_t(ch)] > 16;
-  EXPECT_EQ(grey, 0) << "channels of solid black pixels above 16";
+      for (int ch = 0; ch < 3; ++ch) {
+        const int v = im.rgb[size_t(y * im.width + x) * 3 + size_t(ch)];
+        lo = std::min(lo, v), hi = std::max(hi, v);
+      }
+  EXPECT_LT(hi, 80) << "solid black proofs dark";
+  EXPECT_LE(hi - lo, 10) << "solid black is even";
   for (const long at : {0L, (top / sy - 1) * im.width + left / sx, (bottom / sy + 1) * im.width + left / sx})
     EXPECT_EQ(im.rgb[size_t(at) * 3], 255) << "white at pixel " << at;
 }

@@ -37,13 +37,15 @@ std::vector<int> pixel(const Image& im, long x, long y) {
   return {p[0], p[1], p[2]};
 }
 
-TEST(Preview, CompositesTheInksAsFiltersWithDotSizesAsDensities) {
+TEST(Preview, APageWithLightInksIsDrawnByCoverageAsFilters) {
   const Page page = samplePage();
   ASSERT_EQ(page.width, 2);
   ASSERT_EQ(page.height, 3);
   Image im;
   std::string error;
-  ASSERT_TRUE(renderPreview(page, PreviewScale(), im, error)) << error;
+  bool proofed = true;
+  ASSERT_TRUE(renderPreview(page, PreviewScale(), MediaClass::Coated, im, error, std::size_t(1) << 27, &proofed)) << error;
+  EXPECT_FALSE(proofed) << "the printer model has no light inks";
   ASSERT_EQ(im.width, 2);
   ASSERT_EQ(im.height, 3);
   EXPECT_EQ(pixel(im, 0, 0), (std::vector<int>{0, 255, 255}));
@@ -53,7 +55,7 @@ TEST(Preview, CompositesTheInksAsFiltersWithDotSizesAsDensities) {
   EXPECT_EQ(pixel(im, 0, 2), (std::vector<int>{170, 255, 255}));  // light cyan, medium of three sizes
   EXPECT_EQ(pixel(im, 1, 2), (std::vector<int>{255, 255, 255}));
 
-  ASSERT_TRUE(renderPreview(page, PreviewScale{3, 1}, im, error)) << error;
+  ASSERT_TRUE(renderPreview(page, PreviewScale{3, 1}, MediaClass::Coated, im, error)) << error;
   EXPECT_EQ(im.width, 6);
   EXPECT_EQ(im.height, 9);
   EXPECT_EQ(pixel(im, 2, 2), (std::vector<int>{0, 255, 255}));
@@ -62,13 +64,13 @@ TEST(Preview, CompositesTheInksAsFiltersWithDotSizesAsDensities) {
 
   // Reduced by 2: the four dots of the top left block average to C 1/2, M, Y and K 1/4 each; the
   // bottom block holds two dots, one of them blank.
-  ASSERT_TRUE(renderPreview(page, PreviewScale{1, 2}, im, error)) << error;
+  ASSERT_TRUE(renderPreview(page, PreviewScale{1, 2}, MediaClass::Coated, im, error)) << error;
   EXPECT_EQ(im.width, 1);
   EXPECT_EQ(im.height, 2);
   EXPECT_EQ(pixel(im, 0, 0), (std::vector<int>{96, 143, 143}));
   EXPECT_EQ(pixel(im, 0, 1), (std::vector<int>{213, 255, 255}));
 
-  EXPECT_FALSE(renderPreview(page, PreviewScale{4, 1}, im, error, 50));
+  EXPECT_FALSE(renderPreview(page, PreviewScale{4, 1}, MediaClass::Coated, im, error, 50));
   EXPECT_NE(error.find("too large"), std::string::npos);
 }
 
@@ -81,66 +83,100 @@ TEST(Preview, AReducedPreviewKeepsThePagesProportions) {
   page.vRes = 720;
   Image im;
   std::string error;
-  ASSERT_TRUE(renderPreview(page, PreviewScale{1, 2}, im, error)) << error;
+  ASSERT_TRUE(renderPreview(page, PreviewScale{1, 2}, MediaClass::Coated, im, error)) << error;
   EXPECT_EQ(im.width, 2);
   EXPECT_EQ(im.height, 2);
   page.hRes = 720;
   page.vRes = 1440;
-  ASSERT_TRUE(renderPreview(page, PreviewScale{1, 2}, im, error)) << error;
+  ASSERT_TRUE(renderPreview(page, PreviewScale{1, 2}, MediaClass::Coated, im, error)) << error;
   EXPECT_EQ(im.width, 4);
   EXPECT_EQ(im.height, 1);
 }
 
-TEST(Preview, InkCoversByAreaWhateverTheGrid) {
-  // A 1440 x 720 page printed solid: dots sized for 720 dpi on every other column.
-  StreamBuilder s;
-  s.grid(1440, 720).rasterUnit(14400, 20, 10);
-  for (int y = 0; y < 4; ++y) s.raster(kRasterK, 0, 1, 2, 1).raw({0xAA, 0xAA}).cr().vmove(1);
-  s.ff();
-  Result r = decode(s.b.data(), s.b.size(), Geometry());
-  ASSERT_TRUE(r.ok());
-  Page page = r.pages[0];
-  ASSERT_EQ(page.width, 15);
+// A page of the printer model's inks: `rows` rasters of `cols` cells, each ink filled with `pattern`
+// (a byte of four two-bit cells) where its mask bit (1 K, 2 C, 4 M, 8 Y) is set.
+Page modelPage(unsigned hRes, unsigned vRes, long cols, long rows, unsigned inks, std::uint8_t pattern, int bits = 2) {
+  Page page;
+  page.width = cols;
+  page.height = rows;
+  page.hRes = hRes;
+  page.vRes = vRes;
+  for (int k : {kBlack, kCyan, kMagenta, kYellow}) {
+    if (!(inks & (1u << k))) continue;
+    Plane& p = page.planes[k];
+    p.bitsPerDot = bits;
+    p.width = cols;
+    p.height = rows;
+    p.stride = (cols + 3) / 4;
+    p.data.assign(std::size_t(p.stride * rows), pattern);
+  }
+  return page;
+}
+
+std::vector<int> proofOf(const Page& page, const PreviewScale& scale, MediaClass media, long x = 0, long y = 0) {
   Image im;
   std::string error;
-  for (int dotWidth : {1, 2}) {
-    page.dotWidth = dotWidth;
-    // Counted per cell of the grid, the page would be half black: a pixel stands for two columns or more.
-    for (const PreviewScale& scale : {PreviewScale{1, 1}, PreviewScale{1, 2}}) {
-      ASSERT_TRUE(renderPreview(page, scale, im, error)) << error;
-      EXPECT_EQ(pixel(im, 0, 0)[0], dotWidth == 2 ? 0 : 128) << "dot width " << dotWidth << ", 1/" << scale.shrink;
-    }
-    // Enlarged, column 1 is a pixel of its own, covered by the dot of column 0 when dots are two wide.
-    ASSERT_TRUE(renderPreview(page, PreviewScale{2, 1}, im, error)) << error;
-    EXPECT_EQ(pixel(im, 2, 0)[0], dotWidth == 2 ? 0 : 255) << "dot width " << dotWidth;
+  bool proofed = false;
+  EXPECT_TRUE(renderPreview(page, scale, media, im, error, std::size_t(1) << 27, &proofed)) << error;
+  EXPECT_TRUE(proofed);
+  return im.width > x && im.height > y ? pixel(im, x, y) : std::vector<int>{};
+}
+
+TEST(SoftProof, SolidInksTakeTheModelsMeasuredColours) {
+  // Large dots in every cell cover the paper: each pixel is the measured overprint of its inks, as
+  // sRGB relative to the paper white. Pinned values of the reference data sets.
+  struct Case {
+    unsigned inks;
+    MediaClass media;
+    std::vector<int> rgb;
+  } cases[] = {
+      {0, MediaClass::Coated, {255, 255, 255}},
+      {1 << kCyan, MediaClass::Coated, {0, 160, 228}},
+      {1 << kMagenta, MediaClass::Coated, {230, 12, 128}},
+      {1 << kYellow, MediaClass::Coated, {255, 238, 0}},
+      {1 << kBlack, MediaClass::Coated, {43, 43, 42}},
+      {(1 << kMagenta) | (1 << kYellow), MediaClass::Coated, {228, 31, 37}},
+      {1 << kCyan, MediaClass::Uncoated, {0, 166, 224}},
+      {1 << kBlack, MediaClass::Uncoated, {84, 78, 74}},
+      {1 << kCyan, MediaClass::Unknown, {0, 160, 228}},  // coated when not said
+  };
+  for (const Case& c : cases) {
+    const Page page = modelPage(720, 720, 16, 16, c.inks, 0xFF);
+    EXPECT_EQ(proofOf(page, PreviewScale{1, 4}, c.media, 1, 1), c.rgb) << "inks " << c.inks << " media " << int(c.media);
   }
-  // Enlarged, a cell keeps the grid's proportions: twice as tall as wide at 1440 x 720.
-  ASSERT_TRUE(renderPreview(page, PreviewScale{2, 1}, im, error)) << error;
-  EXPECT_EQ(im.width, 30);
-  EXPECT_EQ(im.height, 16);
-  // A dot two columns wide that starts on an odd column covers half of each of two pixels.
-  page = Page();
-  page.width = 4;
-  page.height = 1;
-  page.hRes = 1440;
-  page.vRes = 720;
-  page.dotWidth = 2;
-  page.planes[kBlack].bitsPerDot = 1;
-  page.planes[kBlack].width = 4;
-  page.planes[kBlack].height = 1;
-  page.planes[kBlack].stride = 1;
-  page.planes[kBlack].data = {0x10};  // column 1 (two bits a dot)
-  ASSERT_TRUE(renderPreview(page, PreviewScale(), im, error)) << error;
-  ASSERT_EQ(im.width, 2);
-  EXPECT_EQ(pixel(im, 0, 0), (std::vector<int>{128, 128, 128}));
-  EXPECT_EQ(pixel(im, 1, 0), (std::vector<int>{128, 128, 128}));
+}
+
+TEST(SoftProof, OneInkLooksTheSameOnEveryGrid) {
+  // Solid black: large dots in every cell at 720 x 720; at 1440 x 720 on every other column (the
+  // alternate curve's fill); one-bit planes fire the largest dot. Half the cells at medium size.
+  const std::vector<int> solid = proofOf(modelPage(720, 720, 64, 64, 1 << kBlack, 0xFF), PreviewScale{1, 4}, MediaClass::Coated, 2, 2);
+  EXPECT_EQ(proofOf(modelPage(1440, 720, 128, 64, 1 << kBlack, 0xCC), PreviewScale{1, 4}, MediaClass::Coated, 2, 2), solid);
+  EXPECT_EQ(proofOf(modelPage(360, 360, 32, 32, 1 << kBlack, 0x55, 1), PreviewScale{1, 2}, MediaClass::Coated, 2, 2), solid);
+  const std::vector<int> half = proofOf(modelPage(720, 720, 64, 64, 1 << kBlack, 0x88), PreviewScale{1, 4}, MediaClass::Coated, 2, 2);
+  EXPECT_GT(half[0], solid[0] + 40) << "half the cells with medium dots leave paper showing";
+  EXPECT_EQ(half[0], half[1]);
+  EXPECT_EQ(half[1], half[2]);
+}
+
+TEST(SoftProof, EnlargedEveryPixelOfAUnitIsItsColour) {
+  // A proof pixel is a 720th of an inch at least; enlarged, it is drawn as a block.
+  Page page = modelPage(720, 720, 4, 4, 0, 0);
+  page.planes[kCyan] = modelPage(720, 720, 4, 4, 1 << kCyan, 0xC0).planes[kCyan];  // column 0 only
+  Image im;
+  std::string error;
+  ASSERT_TRUE(renderPreview(page, PreviewScale{3, 1}, MediaClass::Coated, im, error)) << error;
+  ASSERT_EQ(im.width, 12);
+  ASSERT_EQ(im.height, 12);
+  for (long x = 0; x < 3; ++x) EXPECT_EQ(pixel(im, x, 5), pixel(im, 0, 0));
+  EXPECT_LT(pixel(im, 0, 0)[0], 100) << "the cyan column";
+  EXPECT_GT(pixel(im, 11, 11)[0], 200) << "paper beside it, a little of the disc reaching over";
 }
 
 TEST(Preview, PngFileHoldsThePreviewAndPlaneDumpsHoldTheDotValues) {
   const Page page = samplePage();
   Image im;
   std::string error;
-  ASSERT_TRUE(renderPreview(page, PreviewScale{2, 1}, im, error)) << error;
+  ASSERT_TRUE(renderPreview(page, PreviewScale{2, 1}, MediaClass::Coated, im, error)) << error;
   const std::string png = ::testing::TempDir() + "prtdecode_preview.png";
   ASSERT_TRUE(writePng(im, png, error)) << error;
 

@@ -79,7 +79,9 @@ struct Model {
   const char* plugin;           // the shared library, loaded as a host loads it
   const ModelProfile* profile;  // the same model's data, linked into the test
   // Printer resolutions whose kernels count a fired dot as two (the alternate dot curve): full ink
-  // fires at about half the positions. Every other mode prints the largest dot at every position.
+  // fires large dots at about half the positions and medium ones at some of the rest (the dot-size
+  // table's last mix, the most ink those kernels lay). Every other mode prints the largest dot at every
+  // position.
   std::vector<Resolution> halfCover;
   std::vector<KernelWait> pending;
 };
@@ -562,8 +564,8 @@ std::string Counts(const std::vector<Count>& steps, int bits) {
 
 std::string At(const Area& a) { return "at x " + std::to_string(a.x0) + " y " + std::to_string(a.y0); }
 
-// Full ink in an area: the largest dot at every position, or with `halfCover` between 40 and 60 in a
-// hundred positions and a dot in every 4 x 4 tile.
+// Full ink in an area: the largest dot at every position, or with `halfCover` a dot at between 40 and 85
+// in a hundred positions, large ones at about half, and a dot in every 4 x 4 tile.
 void ExpectFull(const PlacedPage& page, int ink, const Area& a, unsigned full, bool halfCover, const std::string& what,
                 Findings& f) {
   const Count n = CountDots(page, ink, a);
@@ -574,7 +576,9 @@ void ExpectFull(const PlacedPage& page, int ink, const Area& a, unsigned full, b
     return;
   }
   const double cover = static_cast<double>(n.atLeast[1]) / a.Dots();
-  if (cover < 0.4 || cover > 0.6) f.Add(what + " covered " + std::to_string(cover) + ", not about half");
+  const double large = static_cast<double>(n.atLeast[full]) / a.Dots();
+  if (cover < 0.4 || cover > 0.85 || large < 0.3 || large > 0.6)
+    f.Add(what + " covered " + std::to_string(cover) + ", large " + std::to_string(large) + ", not a full mix");
   long empty = 0;
   for (long y = a.y0; y + 4 <= a.y1; y += 4)
     for (long x = a.x0; x + 4 <= a.x1; x += 4)

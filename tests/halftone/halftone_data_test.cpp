@@ -2,6 +2,7 @@
 // matrices and dot-size tables with the properties their generator promises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -17,20 +18,29 @@ namespace {
 struct Model {
   const ModelProfile* profile;
   std::vector<int> dotTables, colourTables;
+  // Dot-size tables fitted to the printer model (dot_coverage_test.cpp prints them), and of those the
+  // alternate curve's, whose last level mixes medium dots among the large.
+  std::vector<int> fitted, altCurve;
 };
 
 const Model kModels[] = {
     {&plugin_a::profile,
      {210, 220, 221, 222, 225, 226, 227, 228, 230, 231, 232, 233, 234},
-     {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 60}},
+     {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 60},
+     {220, 222, 226, 228, 231, 232},
+     {}},
     {&plugin_h::profile,
      {210, 220, 221, 222, 225, 226, 227, 228, 230, 231, 232, 233, 234, 240},
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54,
-      55, 56, 57, 60}},
+      55, 56, 57, 60},
+     {220, 222, 226, 228, 231, 232, 240},
+     {240}},
     {&plugin_e::profile,
      {210, 220, 221, 222, 225, 226, 227, 228, 230, 231, 232, 233, 234, 240},
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 40, 41, 42, 44, 45, 46, 48, 49, 51, 52,
-      53, 54, 55, 56, 57, 58, 59, 60}},
+      53, 54, 55, 56, 57, 58, 59, 60},
+     {220, 222, 226, 228, 231, 232, 240},
+     {240}},
 };
 
 // Every model with each of the resource ids `ids` gives for it.
@@ -229,7 +239,7 @@ TEST(HalftoneData, LowByteAndParityAreWellMixed) {
   }
 }
 
-TEST(HalftoneData, DotSizeTablesRampSmoothlyToOneLargeDot) {
+TEST(HalftoneData, DotSizeTablesRampFromNoDotToTheirLastMix) {
   for (const auto& [model, id] : Each([](const Model& m) { return m.dotTables; })) {
     SCOPED_TRACE(testing::Message() << model.profile->name << " " << id);
     const unsigned char* t = Resource(model, id);
@@ -237,10 +247,16 @@ TEST(HalftoneData, DotSizeTablesRampSmoothlyToOneLargeDot) {
     auto s = [t](int l) { return static_cast<int>(t[3 * l]); };
     auto m = [t](int l) { return static_cast<int>(t[3 * l + 1]); };
     auto L = [t](int l) { return static_cast<int>(t[3 * l + 2]); };
+    const bool fitted = std::count(model.fitted.begin(), model.fitted.end(), id) != 0;
+    const bool alt = std::count(model.altCurve.begin(), model.altCurve.end(), id) != 0;
     EXPECT_EQ(s(0) + m(0) + L(0), 0);
     EXPECT_EQ(s(255), 0);
-    EXPECT_EQ(m(255), 0);
-    EXPECT_EQ(L(255), 255);
+    EXPECT_EQ(m(255) + L(255), 255);
+    if (alt) {
+      EXPECT_GE(L(255), 180);
+    } else {
+      EXPECT_EQ(L(255), 255);
+    }
     int peakS = 0, peakM = 0;
     for (int l = 0; l < 256; ++l) {
       ASSERT_LE(s(l) + m(l) + L(l), 255) << l;
@@ -255,14 +271,21 @@ TEST(HalftoneData, DotSizeTablesRampSmoothlyToOneLargeDot) {
     for (int l = 1; l < 256; ++l) {
       // The shares of any dot, of medium-or-large and of large each grow, and one of them strictly:
       // whatever ink the three sizes carry (small < medium < large), a grey ramp prints more ink at
-      // every step.
+      // every step. A fitted table may repeat a level where one dot more in 255 cells would cover more
+      // than a level's area (dots wider than their cells), never twice in a row.
       const int any = s(l) + m(l) + L(l), anyPrev = s(l - 1) + m(l - 1) + L(l - 1);
       const int ml = m(l) + L(l), mlPrev = m(l - 1) + L(l - 1);
       ASSERT_GE(any, anyPrev) << l;
       ASSERT_GE(ml, mlPrev) << l;
       ASSERT_GE(L(l), L(l - 1)) << l;
-      ASSERT_GT(any + ml + L(l), anyPrev + mlPrev + L(l - 1)) << l;
-      // Smooth: small steps that change slowly.
+      const bool repeats = any == anyPrev && ml == mlPrev && L(l) == L(l - 1);
+      if (fitted && repeats && l >= 2) {
+        ASSERT_FALSE(s(l - 2) == s(l) && m(l - 2) == m(l) && L(l - 2) == L(l)) << l;
+      } else {
+        ASSERT_GT(any + ml + L(l), anyPrev + mlPrev + L(l - 1)) << l;
+      }
+      // Smooth: small steps that change slowly (a fitted table follows the coverage its dots give).
+      if (fitted) continue;
       for (auto f : {+[](const unsigned char* p, int i) { return static_cast<int>(p[3 * i]); },
                      +[](const unsigned char* p, int i) { return static_cast<int>(p[3 * i + 1]); },
                      +[](const unsigned char* p, int i) { return static_cast<int>(p[3 * i + 2]); }}) {
@@ -277,7 +300,11 @@ TEST(HalftoneData, DotSizeTablesRampSmoothlyToOneLargeDot) {
       double prev = -1;
       for (int l = 0; l < 256; ++l) {
         const double ink = vol[0] * s(l) + vol[1] * m(l) + vol[2] * L(l);
-        ASSERT_GT(ink, prev) << l;
+        if (fitted) {
+          ASSERT_GE(ink, prev) << l;  // a repeated level
+        } else {
+          ASSERT_GT(ink, prev) << l;
+        }
         prev = ink;
       }
     }

@@ -6,6 +6,12 @@ set(_datagen ${CMAKE_CURRENT_LIST_DIR})
 add_library(datagen_output STATIC ${_datagen}/source_file.cpp)
 target_include_directories(datagen_output PUBLIC ${_datagen})
 
+# Patches printed through the framework's halftone engine and measured by the reference printer model.
+add_library(datagen_print_sim STATIC ${_datagen}/print_sim/patch_printer.cpp ${_datagen}/print_sim/characterisation.cpp
+                                     ${_datagen}/print_sim/inversion.cpp)
+target_include_directories(datagen_print_sim PUBLIC ${_datagen}/print_sim)
+target_link_libraries(datagen_print_sim PUBLIC prt_halftone prt_colourmodel)
+
 add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp
                                       ${_datagen}/colour/shared_cmd_tables.cpp)
 target_include_directories(colour_table_model PUBLIC ${_datagen}/colour ${PROJECT_SOURCE_DIR}/framework/colour
@@ -16,7 +22,7 @@ target_link_libraries(colour_table_gen PRIVATE colour_table_model datagen_output
 add_executable(halftone_table_gen ${_datagen}/halftone/main.cpp ${_datagen}/halftone/halftone_model.cpp
                                   ${_datagen}/halftone/model_tables.cpp ${_datagen}/halftone/shared_cmd_tables.cpp)
 target_include_directories(halftone_table_gen PRIVATE ${_datagen}/halftone)
-target_link_libraries(halftone_table_gen PRIVATE datagen_output)
+target_link_libraries(halftone_table_gen PRIVATE datagen_output datagen_print_sim)
 
 add_library(mode_table_model STATIC ${_datagen}/modes/mode_model.cpp ${_datagen}/modes/model_modes.cpp
             ${_datagen}/modes/seg_modes.cpp ${_datagen}/modes/shared_cmd_modes.cpp)

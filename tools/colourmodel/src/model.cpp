@@ -87,14 +87,21 @@ void Model::srgb(const Xyz* xyz, std::size_t count, std::uint8_t* rgb) const {
   }
 }
 
+void Model::proofRows(const DotPage& page, int pixelSize,
+                      const std::function<void(long, const Xyz*, long)>& row) const {
+  std::vector<Xyz> colours;
+  paintDots(media_, page, false, pixelSize, [&](long y, long, const std::vector<SpotCounts>& counts) {
+    colours.clear();
+    for (const SpotCounts& c : counts) colours.push_back(c[1] | c[2] | c[4] | c[8] ? mix(areasOf(c)) : primaries_[0]);
+    row(y, colours.data(), long(colours.size()));
+  });
+}
+
 Proof Model::proof(const DotPage& page, int pixelSize) const {
   Proof out;
-  paintDots(media_, page, false, pixelSize, [&](long y, long rows, const std::vector<SpotCounts>& counts) {
-    if (y == 0) {
-      out.width = long(counts.size());
-      out.xyz.reserve(std::size_t(out.width * rows));
-    }
-    for (const SpotCounts& c : counts) out.xyz.push_back(c[1] | c[2] | c[4] | c[8] ? mix(areasOf(c)) : primaries_[0]);
+  proofRows(page, pixelSize, [&](long y, const Xyz* colours, long width) {
+    out.width = width;
+    out.xyz.insert(out.xyz.end(), colours, colours + width);
     out.height = y + 1;
   });
   return out;

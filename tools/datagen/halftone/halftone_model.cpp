@@ -1,8 +1,12 @@
 #include "halftone_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+
+#include "patch_printer.h"
 
 namespace htgen {
 namespace {
@@ -180,31 +184,134 @@ std::vector<uint8_t> BuildMatrix(const MatrixSpec& s) {
   return out;
 }
 
-std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& s) {
+namespace {
+
+// The cumulative shares "any dot", "medium or large" and "large" (0..255) a way q (0 no dot .. 1 one
+// large dot) along the table's handovers.
+struct Shares {
+  int any, ml, large;
+};
+
+Shares ShapeAt(const DotTableSpec& s, double q, int largeTop = 255) {
+  // Any dot: rises from the first level on and levels out at full coverage.
+  const double ta = Clamp01(q / s.anyDotFull);
+  const int any = Share(1 - (1 - ta) * (1 - ta));
+  // Medium or large: an S-curve from its start to full.
+  const double tm = Clamp01((q - s.mediumStart) / (s.mediumFull - s.mediumStart));
+  int ml = Share(tm * tm * (3 - 2 * tm));
+  // Large: starts flat and rises to its top share at the end (every dot, unless the kernels' rule
+  // prints more ink with some medium dots among them).
+  const double tl = Clamp01((q - s.largeStart) / (1 - s.largeStart));
+  int large = Share(tl * tl * largeTop / 255);
+  if (ml > any) ml = any;
+  if (large > ml) large = ml;
+  return {any, ml, large};
+}
+
+void PutShares(std::vector<uint8_t>& out, int level, const Shares& sh) {
+  out[3 * level] = static_cast<uint8_t>(sh.any - sh.ml);
+  out[3 * level + 1] = static_cast<uint8_t>(sh.ml - sh.large);
+  out[3 * level + 2] = static_cast<uint8_t>(sh.large);
+}
+
+// Mean dot value (0..3) of a printed patch's black plane.
+double MeanDot(const printsim::PrintedPatch& patch) {
+  const std::vector<uint8_t>& plane = patch.planes[colourmodel::kBlack];
+  long sum = 0;
+  for (uint8_t b : plane) sum += (b >> 6) + (b >> 4 & 3) + (b >> 2 & 3) + (b & 3);
+  return double(sum) / double(patch.width * patch.height);
+}
+
+// The fitting of a table: the way along the handovers at each level, and the large-dot share at its
+// end. Unfitted, the way is level / 255 and the end one large dot. Fitted, trial patches are printed
+// through the framework's kernels (each trial table holds one point of the way at every level) and
+// painted by the printer model; the level is the paper area covered, and the ink goes on to the end over
+// the top levels. On the alternate curve, whose kernels count a dot 510 and fire dots at a rate
+// the shares do not simply give, the end is the mix of large and medium dots that prints the most ink.
+struct Fitting {
+  std::vector<double> way;
+  int largeTop = 255;
+};
+
+Fitting Fit(const DotTableSpec& s, const std::vector<uint8_t>* matrix) {
+  Fitting f;
+  f.way.resize(256);
+  for (int level = 0; level < 256; ++level) f.way[level] = level / 255.0;
+  if (s.fit.hRes == 0) return f;
+  if (!matrix) Fail("no threshold matrix for the fitted dot-size table", s.id);
+  constexpr int kTrials = 96;
+  constexpr long kCols = 256, kRows = 128;
+  std::vector<double> q(kTrials + 1), cover(kTrials + 1);
+  try {
+    printsim::EngineSetup setup;
+    setup.hRes = s.fit.hRes;
+    setup.vRes = s.fit.vRes;
+    setup.altCurve = s.fit.altCurve;
+    setup.matrix = *matrix;
+    auto print = [&](const Shares& sh, int level) {
+      setup.dotTable.assign(kDotTableSize, 0);
+      for (int l = 0; l < 256; ++l) PutShares(setup.dotTable, l, sh);
+      const printsim::PatchPrinter printer(setup);
+      uint8_t levels[colourmodel::kInkCount] = {};
+      levels[colourmodel::kBlack] = static_cast<uint8_t>(std::max(1, level));
+      return printer.print(levels, kCols, kRows);
+    };
+    if (s.fit.altCurve) {
+      double most = -1;
+      for (int top = 255; top >= 180; top -= 5) {
+        const double ink = MeanDot(print({255, 255, top}, 255));
+        if (ink > most) most = ink, f.largeTop = top;
+      }
+    }
+    for (int j = 0; j <= kTrials; ++j) {
+      q[j] = double(j) / kTrials;
+      const printsim::PrintedPatch patch = print(ShapeAt(s, q[j], f.largeTop), int(std::lround(255 * q[j])));
+      cover[j] = j == 0 ? 0 : std::max(cover[j - 1], 1 - colourmodel::patchAreas(s.fit.media, patch.page())[0]);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "halftone generator: %s (resource %d)\n", e.what(), s.id);
+    std::exit(1);
+  }
+  // Coverage within this of the top counts as the paper covered.
+  const double top = cover[kTrials] - 0.002;
+  int j = 1;
+  int lastInverted = 0;
+  for (int level = 1; level < 256; ++level) {
+    const double t = level / 255.0;
+    if (t >= top) break;
+    while (j < kTrials && cover[j] < t) ++j;
+    const double span = cover[j] - cover[j - 1];
+    f.way[level] = q[j - 1] + (span > 0 ? (t - cover[j - 1]) / span : 0) * (q[j] - q[j - 1]);
+    lastInverted = level;
+  }
+  for (int level = lastInverted + 1; level < 256; ++level) f.way[level] = f.way[lastInverted];
+  // The way goes on to its end at most a few times as fast as it moves on average, so that the ink
+  // past full cover rises over a band of levels, not in one step.
+  constexpr double kSteepest = 6.0 / 255;
+  for (int level = 0; level < 256; ++level) f.way[level] = std::max(f.way[level], 1 - (255 - level) * kSteepest);
+  return f;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& s, const std::vector<uint8_t>* matrix) {
   if (!(0 < s.mediumStart && s.mediumStart < s.anyDotFull && s.anyDotFull < s.mediumFull && s.mediumFull <= 1 &&
         s.mediumStart < s.largeStart && s.largeStart < s.mediumFull))
     Fail("dot-table handovers out of order", s.id);
+  const Fitting fitting = Fit(s, matrix);
+  const bool fitted = s.fit.hRes != 0;
   std::vector<uint8_t> out(kDotTableSize, 0);
-  int prevAny = 0, prevMl = 0, prevL = 0;
+  Shares prev{0, 0, 0};
   for (int level = 0; level < 256; ++level) {
-    const double q = level / 255.0;
-    // Any dot: rises from the first level on and levels out at full coverage.
-    const double ta = Clamp01(q / s.anyDotFull);
-    const int any = Share(1 - (1 - ta) * (1 - ta));
-    // Medium or large: an S-curve from its start to full.
-    const double tm = Clamp01((q - s.mediumStart) / (s.mediumFull - s.mediumStart));
-    int ml = Share(tm * tm * (3 - 2 * tm));
-    // Large: starts flat and rises to every dot at level 255.
-    const double tl = Clamp01((q - s.largeStart) / (1 - s.largeStart));
-    int large = Share(tl * tl);
-    if (ml > any) ml = any;
-    if (large > ml) large = ml;
-    if (level > 0 && any + ml + large <= prevAny + prevMl + prevL) Fail("ink does not grow at every level", s.id);
-    if (any < prevAny || ml < prevMl || large < prevL) Fail("a dot share falls", s.id);
-    prevAny = any, prevMl = ml, prevL = large;
-    out[3 * level] = static_cast<uint8_t>(any - ml);
-    out[3 * level + 1] = static_cast<uint8_t>(ml - large);
-    out[3 * level + 2] = static_cast<uint8_t>(large);
+    Shares sh = ShapeAt(s, fitting.way[level], fitting.largeTop);
+    // A fitted way may move less than a share's rounding between two levels where one dot in 255 cells
+    // covers more than 1/255 of the paper (dots wider than their cells): such levels print alike.
+    if (level > 0 && sh.any + sh.ml + sh.large <= prev.any + prev.ml + prev.large &&
+        !(fitted && sh.any == prev.any && sh.ml == prev.ml && sh.large == prev.large))
+      Fail("ink does not grow at every level", s.id);
+    if (sh.any < prev.any || sh.ml < prev.ml || sh.large < prev.large) Fail("a dot share falls", s.id);
+    prev = sh;
+    PutShares(out, level, sh);
   }
   // The trailer notes the handover levels; nothing reads it.
   const double marks[4] = {s.anyDotFull, s.mediumStart, s.mediumFull, s.largeStart};

@@ -13,10 +13,19 @@
 //   large dot at level 255; the shares of "any dot", "medium or large dot" and "large dot" each only grow
 //   with the level and at least one of them grows at every level, so a grey ramp prints with strictly
 //   more ink at every step whatever the ink volumes of the three dot sizes, and no level asks for more
-//   than full coverage.
+//   than full coverage;
+// - a table fitted to the printer model (its description names a dot grid and media) makes level / 255
+//   the paper area its dots cover, as printed through the framework's own kernels (a flat patch per
+//   trial, its dots painted as discs by the reference printer model), for the kernels' rule of the
+//   table's dot curve (the alternate curve counts a dot 510, so it fires half as many): coverage rises
+//   with the level until the paper is covered, and where it is covered before level 255 (a medium fill
+//   already covers it on some grids: the model has no ink thickness) the ink goes on rising to one
+//   large dot, the coverage staying full.
 #pragma once
 #include <cstdint>
 #include <vector>
+
+#include "colourmodel/model.h"
 
 namespace htgen {
 
@@ -35,19 +44,30 @@ struct MatrixSpec {
 // bytes, the values.
 std::vector<uint8_t> BuildMatrix(const MatrixSpec& matrix);
 
-// Where the three cumulative dot shares change, as fractions of the level range.
+// The printing a dot-size table is fitted for: dot grid, media and dot curve. hRes 0: not fitted, the
+// handovers are spread over the level range as they are.
+struct DotFit {
+  unsigned hRes = 0, vRes = 0;
+  colourmodel::Media media = colourmodel::Media::Coated;
+  bool altCurve = false;
+  int matrixId = 0;  // the model's threshold matrix for the grid
+};
+
+// Where the three cumulative dot shares change, as fractions of the way from no dot to one large dot.
 struct DotTableSpec {
   int id;
   double anyDotFull;   // "any dot" reaches full coverage
   double mediumStart;  // medium dots begin to replace small ones
   double mediumFull;   // every dot is at least medium
-  double largeStart;   // large dots begin to replace medium ones; all dots are large at level 255
+  double largeStart;   // large dots begin to replace medium ones; all dots are large at the end
+  DotFit fit = {};
 };
 
 constexpr int kDotTableSize = 768 + 32;
 
-// The dot-size resource: 256 triples (small, medium, large), then 32 bytes the engine does not read.
-std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& table);
+// The dot-size resource: 256 triples (small, medium, large), then 32 bytes the engine does not read. A
+// fitted table prints its trial patches with `matrix` (the resource of fit.matrixId).
+std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& table, const std::vector<uint8_t>* matrix = nullptr);
 
 struct ModelTables {
   const char* model;

@@ -15,21 +15,30 @@ constexpr MatrixSpec kPluginAMatrices[] = {
     {205, 128, 128, {0x02, 0x4E}, 0x2050u},
 };
 
-// Finer resolutions and coated media keep small dots over more of the range and bring large dots in
-// later.
+// Finer resolutions and coated media keep small dots over more of the way and bring large dots in
+// later. The tables the colour tables name are fitted to the printer model at the grid and media they
+// print (the first named where several share one); the others keep their handovers spread evenly.
+using colourmodel::Media;
+constexpr DotFit kPlain360 = {360, 360, Media::Uncoated, false, 202};
+constexpr DotFit kPlain360x720 = {360, 720, Media::Uncoated, false, 205};
+constexpr DotFit kCoated360x720 = {360, 720, Media::Coated, false, 205};
+constexpr DotFit kPlain720 = {720, 720, Media::Uncoated, false, 202};
+constexpr DotFit kCoated720 = {720, 720, Media::Coated, false, 202};
+constexpr DotFit kCoated1440Alt = {1440, 720, Media::Coated, true, 204};
+
 //                               any full  medium from  medium full  large from
 constexpr DotTableSpec kPluginADotTables[] = {
     {210, 0.55, 0.25, 0.85, 0.50},
-    {220, 0.50, 0.22, 0.80, 0.46},  // plain paper, 360 x 360
+    {220, 0.50, 0.22, 0.80, 0.46, kPlain360},       // plain paper, 360 x 360
     {221, 0.52, 0.24, 0.82, 0.48},
-    {222, 0.56, 0.26, 0.86, 0.52},  // plain and fine paper, transparency, 360 x 720 and 360 x 360
+    {222, 0.56, 0.26, 0.86, 0.52, kPlain360x720},   // plain and fine paper, transparency, 360 x 720 and 360 x 360
     {225, 0.58, 0.28, 0.86, 0.54},
-    {226, 0.60, 0.30, 0.88, 0.56},  // super fine and matte paper, 360 x 720
+    {226, 0.60, 0.30, 0.88, 0.56, kCoated360x720},  // super fine and matte paper, 360 x 720
     {227, 0.62, 0.32, 0.88, 0.58},
-    {228, 0.64, 0.34, 0.90, 0.60},  // glossy paper and film, 360 x 720
+    {228, 0.64, 0.34, 0.90, 0.60, kCoated360x720},  // glossy paper and film, 360 x 720
     {230, 0.62, 0.34, 0.88, 0.58},
-    {231, 0.64, 0.36, 0.90, 0.60},  // plain paper, 720 x 720
-    {232, 0.68, 0.40, 0.92, 0.64},  // coated media, 720 x 720
+    {231, 0.64, 0.36, 0.90, 0.60, kPlain720},       // plain paper, 720 x 720
+    {232, 0.68, 0.40, 0.92, 0.64, kCoated720},      // coated media, 720 x 720
     {233, 0.70, 0.42, 0.92, 0.66},
     {234, 0.72, 0.44, 0.94, 0.68},
 };
@@ -40,7 +49,7 @@ constexpr uint32_t kPluginHSeedOffset = 0x2800u;
 
 //                                   any full  medium from  medium full  large from
 constexpr DotTableSpec kPluginHAddedDotTables[] = {
-    {240, 0.72, 0.44, 0.92, 0.66},  // glossy paper and film, 1440 x 720 (alternate dot curve)
+    {240, 0.72, 0.44, 0.92, 0.66, kCoated1440Alt},  // glossy paper and film, 1440 x 720 (alternate dot curve)
 };
 
 // plugin_b: 202 for H = V, 203 for H = 2V, 204 for 1440 x 720, 205 for V = 2H, 206 for 2880 x 720 and

@@ -89,6 +89,9 @@ bool parseGeometry(const std::string& text, Geometry& out, std::string& error) {
       for (int k = 0; k < kInkCount; ++k) g.nozzleOffset[k] = out.nozzleOffset[k];
       g.dotWidth = out.dotWidth;
       out.grids.push_back(g);
+    } else if (key == "media") {  // no placement setting: anywhere
+      if (w.size() != 2 || (w[1] != "coated" && w[1] != "uncoated")) return bad("media is coated or uncoated");
+      out.media = w[1] == "coated" ? MediaClass::Coated : MediaClass::Uncoated;
     } else if (entry) {
       return bad("'" + key + "' applies to the whole stream: give it before the first grid line");
     } else if (key == "hres" || key == "vres" || key == "width" || key == "height" || key == "short-bpd") {

@@ -24,21 +24,25 @@ const char kUsage[] =
     "  -o, --preview FILE      write a PNG preview of every page to FILE; with several pages the\n"
     "                          page number is added: NAME-2.png\n"
     "  -s, --scale S           preview scale: N enlarges N times, 1/N reduces N times (default 1)\n"
+    "  -m, --media CLASS       paper the preview proofs against: coated (glossy, film, super-fine,\n"
+    "                          matte) or uncoated (plain, fine); default the geometry's, else coated\n"
     "  -p, --planes PREFIX     write every ink plane as PREFIX-PAGE-INK.pgm (dot values as grey levels)\n"
     "  -h, --help              this text\n"
     "  -V, --version           the program's version\n"
     "The preview is the whole sheet of the stream's paper-size command, white where nothing is\n"
-    "printed, with the page where the stream and the geometry put it. Each ink covers a pixel by the\n"
-    "area of its dots there (a dot of the 1440 x 720 modes covers two columns); the inks are mixed as\n"
-    "filters on white paper. It shows placement, registration and ink coverage; it is no colour proof:\n"
-    "ink spread, paper white and the printer's real colours are not modelled.\n"
+    "printed, with the page where the stream and the geometry put it. It is a soft proof against a\n"
+    "reference printer model, not a measurement of this printer: every dot is painted as a disc of its\n"
+    "size, inks and paper take the colours of published offset-printing characterisation data (coated\n"
+    "or uncoated paper), mixed as light scattered in paper mixes them, written as sRGB with the paper\n"
+    "white. A page with light inks, which the model lacks, is drawn by ink coverage, inks as filters.\n"
     "Geometry settings, one a line ('#' comments):\n"
     "  hres N, vres N          dot grid when the stream sends no unit command\n"
     "  top N                   rasters between the page format's top margin and where the head starts\n"
     "  left N                  columns between position 0 and the sheet's left edge (negative: the\n"
     "                          edge lies left of position 0)\n"
     "  offset INK N            nozzle-row offset of an ink's nozzles (INK: K C M Y Lc Lm)\n"
-    "  dot-width N             columns a full dot covers (default 1)\n"
+    "  dot-width N             columns a full dot covers, in a coverage drawing (default 1)\n"
+    "  media coated|uncoated   the paper class the preview proofs against\n"
     "  colour CODE INK N       a further raster colour byte, its ink and nozzle-row offset\n"
     "  width N, height N       page size in dots (default: the sheet, else as far as dots are printed)\n"
     "  short-bpd N             bits per dot of short raster headers (1 or 2)\n"
@@ -72,14 +76,16 @@ int main(int argc, char** argv) {
   static const option kLong[] = {
       {"geometry", required_argument, nullptr, 'g'}, {"geometry-text", required_argument, nullptr, 'G'},
       {"preview", required_argument, nullptr, 'o'},  {"scale", required_argument, nullptr, 's'},
-      {"planes", required_argument, nullptr, 'p'},   {"help", no_argument, nullptr, 'h'},
+      {"planes", required_argument, nullptr, 'p'},   {"media", required_argument, nullptr, 'm'},
+      {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0}};
   prtdecode::Geometry geometry;
   prtdecode::PreviewScale scale;
   bool geometryGiven = false;
+  prtdecode::MediaClass media = prtdecode::MediaClass::Unknown;
   std::string previewPath, planesPrefix, error;
   int c;
-  while ((c = getopt_long(argc, argv, "g:G:o:s:p:hV", kLong, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, "g:G:o:s:p:m:hV", kLong, nullptr)) != -1) {
     if (c == 'g' || c == 'G') geometryGiven = true;
     switch (c) {
       case 'g': {
@@ -115,6 +121,13 @@ int main(int argc, char** argv) {
         break;
       case 'p':
         planesPrefix = optarg;
+        break;
+      case 'm':
+        if (std::string(optarg) != "coated" && std::string(optarg) != "uncoated") {
+          std::cerr << "prt-decode: bad media class '" << optarg << "' (coated or uncoated)\n";
+          return 2;
+        }
+        media = std::string(optarg) == "coated" ? prtdecode::MediaClass::Coated : prtdecode::MediaClass::Uncoated;
         break;
       case 'h':
         std::cout << kUsage;
@@ -164,6 +177,7 @@ int main(int argc, char** argv) {
   std::cout << prtdecode::formatReport(result);
 
   int status = !result.ok() ? 1 : !result.warnings.empty() ? 3 : 0;
+  if (media == prtdecode::MediaClass::Unknown) media = geometry.media;
   if (!previewPath.empty()) {
     for (std::size_t i = 0; i < result.pages.size(); ++i) {
       const prtdecode::Page& page = result.pages[i];
@@ -173,12 +187,18 @@ int main(int argc, char** argv) {
         std::cout << "preview of page " << i + 1 << ": blank page, no picture\n";
         continue;
       }
-      if (!prtdecode::renderPreview(page, scale, image, error) || !prtdecode::writePng(image, path, error)) {
+      bool proofed = false;
+      if (!prtdecode::renderPreview(page, scale, media, image, error, std::size_t(1) << 27, &proofed) ||
+          !prtdecode::writePng(image, path, error)) {
         std::cerr << "prt-decode: page " << i + 1 << ": " << error << "\n";
         status = 2;
         continue;
       }
-      std::cout << "preview of page " << i + 1 << ": " << path << "\n";
+      std::cout << "preview of page " << i + 1 << ": " << path
+                << (!proofed ? " (ink coverage: the printer model cannot proof this page)"
+                    : media == prtdecode::MediaClass::Uncoated ? " (soft proof, uncoated paper)"
+                                                               : " (soft proof, coated paper)")
+                << "\n";
     }
   }
   if (!planesPrefix.empty()) {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
+#include "colourmodel/model.h"
 #include "prtdecode/preview.h"
 
 namespace prtdecode {
@@ -133,13 +135,84 @@ void inkColour(const double* coverage, std::uint8_t* rgb) {
   }
 }
 
-bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std::string& error, std::size_t maxPixels) {
+namespace {
+
+// The page as the printer model paints it: every plane page-sized with two bits a cell, a one-bit
+// plane's dots made the largest size. Planes that already are so are used in place; `storage` holds the
+// copies of the others. False when the model cannot paint the page.
+bool modelPage(const Page& page, colourmodel::DotPage& out, std::vector<std::uint8_t> (&storage)[colourmodel::kInkCount]) {
+  static const int kModelInk[colourmodel::kInkCount] = {kCyan, kMagenta, kYellow, kBlack};
+  if (page.planes[kLightCyan].bitsPerDot || page.planes[kLightMagenta].bitsPerDot) return false;
+  if (!page.hRes || !page.vRes || (colourmodel::kSpotsPerInch / 2) % page.hRes || (colourmodel::kSpotsPerInch / 2) % page.vRes)
+    return false;
+  out = colourmodel::DotPage();
+  out.hRes = page.hRes;
+  out.vRes = page.vRes;
+  out.width = page.width;
+  out.height = page.height;
+  const long bytes = (page.width + 3) / 4;
+  for (int i = 0; i < colourmodel::kInkCount; ++i) {
+    const Plane& p = page.planes[kModelInk[i]];
+    if (p.bitsPerDot <= 0 || p.stride <= 0) continue;
+    const std::size_t rows = std::min<std::size_t>(std::size_t(p.height), p.data.size() / std::size_t(p.stride));
+    if (p.bitsPerDot == 2 && p.stride >= bytes && rows >= std::size_t(page.height)) {
+      out.ink[i] = {p.data.data(), p.stride};
+      continue;
+    }
+    std::vector<std::uint8_t>& copy = storage[i];
+    copy.assign(std::size_t(bytes) * std::size_t(page.height), 0);
+    const long take = std::min(bytes, p.stride);
+    for (std::size_t y = 0; y < std::min(rows, std::size_t(page.height)); ++y) {
+      const std::uint8_t* from = p.data.data() + y * std::size_t(p.stride);
+      std::uint8_t* to = copy.data() + y * std::size_t(bytes);
+      for (long x = 0; x < take; ++x) to[x] = p.bitsPerDot == 1 ? std::uint8_t((from[x] & 0x55) * 3) : from[x];
+    }
+    out.ink[i] = {copy.data(), bytes};
+  }
+  return true;
+}
+
+}  // namespace
+
+bool renderPreview(const Page& page, const PreviewScale& scale, MediaClass media, Image& out, std::string& error,
+                   std::size_t maxPixels, bool* proofed) {
   out = Image();
+  if (proofed) *proofed = false;
   CoverageRows rows;
   if (!rows.open(page, scale, error, maxPixels)) return false;
   out.width = rows.width();
   out.height = rows.height();
   out.rgb.assign(std::size_t(out.width) * std::size_t(out.height) * 3, 255);
+  if (!out.width || !out.height) return true;
+
+  // A proof pixel is a square of whole 720ths of an inch: the unit of the coverage rows, cellsY rows of
+  // the grid high.
+  colourmodel::DotPage dots;
+  std::vector<std::uint8_t> storage[colourmodel::kInkCount];
+  const unsigned long side = 720ul * unsigned(rows.cellsY());
+  if (modelPage(page, dots, storage) && side % page.vRes == 0) {
+    try {
+      const colourmodel::Model model(media == MediaClass::Uncoated ? colourmodel::Media::Uncoated
+                                                                   : colourmodel::Media::Coated);
+      const long zx = rows.zoomX(), zy = rows.zoomY();
+      std::vector<std::uint8_t> rgb;
+      model.proofRows(dots, int(side / page.vRes), [&](long y, const colourmodel::Xyz* xyz, long width) {
+        rgb.resize(std::size_t(width) * 3);
+        model.srgb(xyz, std::size_t(width), rgb.data());
+        for (long r = y * zy; r < std::min(out.height, (y + 1) * zy); ++r) {
+          std::uint8_t* px = &out.rgb[std::size_t(r) * std::size_t(out.width) * 3];
+          for (long x = 0; x < std::min(width * zx, out.width); ++x) std::copy_n(&rgb[std::size_t(x / zx) * 3], 3, px + 3 * x);
+        }
+      });
+      if (proofed) *proofed = true;
+      return true;
+    } catch (const std::exception& e) {
+      error = std::string("soft proof: ") + e.what();
+      out = Image();
+      return false;
+    }
+  }
+
   std::vector<double> coverage(std::size_t(out.width) * kInkCount);
   for (long y = 0; y < out.height; ++y) {
     rows.row(y, coverage.data());

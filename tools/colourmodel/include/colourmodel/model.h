@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,10 @@ class Model {
   // The page soft-proofed: one output pixel a square of `pixelSize` / 720 inch, its colour averaged over
   // the part of the square inside the page. Throws std::invalid_argument for an unusable grid or size.
   Proof proof(const DotPage& page, int pixelSize) const;
+  // The same a row of output pixels at a time, top to bottom, for pages whose proof is too large to
+  // hold: row(y, the row's colours, their count).
+  void proofRows(const DotPage& page, int pixelSize,
+                 const std::function<void(long, const Xyz*, long)>& row) const;
 
  private:
   Media media_;

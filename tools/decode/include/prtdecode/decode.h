@@ -41,6 +41,9 @@ struct GridGeometry {
   int dotWidth = 1;
 };
 
+// The class of paper a soft proof of the pages assumes: the stream does not say what paper is loaded.
+enum class MediaClass { Unknown, Coated, Uncoated };
+
 // What the stream does not carry: the model's head and the page it was given.
 struct Geometry {
   // Dot grid when the stream sends no unit command (dots per inch; 0 = the stream must set it).
@@ -64,10 +67,12 @@ struct Geometry {
   // nozzle offsets and dot width. When there are entries and none fits a page, the page is placed
   // with the settings above and the result carries a warning.
   std::vector<GridGeometry> grids;
+  MediaClass media = MediaClass::Unknown;
 };
 
 // Reads a geometry description: one setting per line, '#' starts a comment.
 //   hres N | vres N | top N | left N | width N | height N | short-bpd N | dot-width N
+//   media coated|uncoated     (the paper class a soft proof assumes)
 //   offset INK N              (INK is K, C, M, Y, Lc or Lm)
 //   colour CODE INK N         (CODE as 0x06 or 6: an extra raster colour byte, its ink and offset)
 //   grid HxV colour|mono      (starts the entry of a dot grid and ink set; top, left, offset and

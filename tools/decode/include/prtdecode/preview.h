@@ -28,11 +28,23 @@ struct PreviewScale {
 // "4" enlarges four times, "1/4" reduces four times, "1" keeps one pixel a dot (factors 1..64).
 bool parseScale(const std::string& text, PreviewScale& out);
 
-// A preview is made in two steps, kept apart so that either can be replaced on its own.
+// A preview is made in two steps.
 //
 // Step 1, where the ink lies: every pixel of the picture stands for a rectangle of the page (a square
-// when the grid allows), and each ink's coverage of it is the area its dots cover there divided by its
-// area, at most 1. A full dot covers page.dotWidth cells of the dot grid (from its own cell rightwards),
+// when the grid allows).
+//
+// Step 2, how it looks: a soft proof by the reference printer model (tools/colourmodel): every dot is
+// painted as its disc on a grid of a few micrometres, each spot takes the measured colour of the inks
+// covering it, and the spots of a pixel are averaged in Yule-Nielsen space and written as sRGB relative
+// to the paper's white. Dots of a one-bit plane are the mode's largest. The model is a stated reference
+// (offset inks on coated or uncoated paper), not a measurement of this printer.
+//
+// A page the model cannot proof (light inks, which the model does not have, or a dot grid it cannot
+// paint) is drawn by coverage instead: each ink covers a pixel by the area its dots cover there, the
+// inks acting as filters on white (CoverageRows and inkColour).
+
+// Coverage by area: each ink's coverage of a pixel is the area its dots cover there divided by its area,
+// at most 1. A full dot covers page.dotWidth cells of the dot grid (from its own cell rightwards),
 // whatever the grid, so that a page printed solid covers its pixels fully at every resolution; a
 // smaller dot covers its share by value (value divided by the plane's largest value).
 class CoverageRows {
@@ -43,6 +55,9 @@ class CoverageRows {
             std::size_t maxPixels = std::size_t(1) << 27);
   long width() const { return unitsWide_ * zoomX_; }
   long height() const { return unitsHigh_ * zoomY_; }
+  long zoomX() const { return zoomX_; }  // pixels per unit across and down
+  long zoomY() const { return zoomY_; }
+  long cellsY() const { return cellsY_; }  // dot rows per unit
   // Row y of the picture: kInkCount coverages (0..1) for each of width() pixels, left to right.
   void row(long y, double* out);
 
@@ -57,14 +72,14 @@ class CoverageRows {
   std::vector<double> units_;     // kInkCount coverages per unit of measuredRow_
 };
 
-// Step 2, how it looks: the colour of a pixel from its inks' coverages. The inks act as filters on
-// white paper: cyan, magenta and yellow take away red, green and blue, the light inks about half as
-// much, black all three.
+// The colour of a pixel from its inks' coverages, the inks acting as filters on white paper: cyan,
+// magenta and yellow take away red, green and blue, the light inks about half as much, black all three.
 void inkColour(const double* coverage, std::uint8_t* rgb);
 
-// Both steps over the whole page. An empty page gives an empty picture.
-bool renderPreview(const Page& page, const PreviewScale& scale, Image& out, std::string& error,
-                   std::size_t maxPixels = std::size_t(1) << 27);
+// Both steps over the whole page, proofed on `media` (Unknown: coated). An empty page gives an empty
+// picture. `proofed` (when given) tells whether the soft proof drew it.
+bool renderPreview(const Page& page, const PreviewScale& scale, MediaClass media, Image& out, std::string& error,
+                   std::size_t maxPixels = std::size_t(1) << 27, bool* proofed = nullptr);
 
 bool writePng(const Image& image, const std::string& path, std::string& error);
 

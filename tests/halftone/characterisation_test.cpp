@@ -1,0 +1,94 @@
+// A printing family characterised through the framework's colour kernels: the colour-table generator's
+// view of what the printer lays for a demand of inks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "characterisation.h"
+#include "inversion.h"
+#include "plugin_a.h"
+#include "service.h"
+
+namespace {
+
+using colourmodel::Media;
+
+// plugin_a on coated media at 720 x 720: dot-size table 232, matrix 202.
+printsim::EngineSetup Coated720() {
+  printsim::EngineSetup s;
+  s.colour = true;
+  const auto* d = static_cast<const uint8_t*>(GetLut(&plugin_a::profile, 232));
+  const auto* m = static_cast<const uint8_t*>(GetLut(&plugin_a::profile, 202));
+  s.dotTable.assign(d, d + 800);
+  s.matrix.assign(m, m + 4 + 2 * 128 * 128);
+  return s;
+}
+
+TEST(Characterisation, EachInkLandsOnItsOwnPlane) {
+  const printsim::PatchPrinter printer(Coated720());
+  for (int ink = 0; ink < colourmodel::kInkCount; ++ink) {
+    uint8_t levels[colourmodel::kInkCount] = {};
+    levels[ink] = 255;
+    const printsim::PrintedPatch patch = printer.print(levels, 64, 32);
+    for (int k = 0; k < colourmodel::kInkCount; ++k) {
+      long dots = 0;
+      for (uint8_t b : patch.planes[k]) dots += (b >> 6 != 0) + (b >> 4 & 3 ? 1 : 0) + (b >> 2 & 3 ? 1 : 0) + (b & 3 ? 1 : 0);
+      EXPECT_EQ(dots, k == ink ? 64 * 32 : 0) << "ink " << ink << " plane " << k;
+    }
+  }
+}
+
+TEST(Characterisation, SolidsAreTheModelsPrimariesAndRampsDarken) {
+  const printsim::Characterisation ch(Coated720(), Media::Coated, {0, 96, 176, 255});
+  const colourmodel::Model& model = ch.model();
+  for (int ink = 0; ink < colourmodel::kInkCount; ++ink) {
+    printsim::Demand d{};
+    d[std::size_t(ink)] = 1;
+    const colourmodel::Lab got = ch.lab(d), want = model.lab(model.primary(1u << ink));
+    EXPECT_NEAR(got.l, want.l, 0.5) << "ink " << ink;
+    EXPECT_NEAR(got.a, want.a, 0.5) << "ink " << ink;
+    EXPECT_NEAR(got.b, want.b, 0.5) << "ink " << ink;
+    // Lightness falls all along the ramp, nodes and between.
+    double prev = 101;
+    for (int step = 0; step <= 32; ++step) {
+      d[std::size_t(ink)] = step / 32.0;
+      const double l = ch.lab(d).l;
+      EXPECT_LT(l, prev) << "ink " << ink << " step " << step;
+      prev = l;
+    }
+  }
+  EXPECT_NEAR(ch.lab({}).l, 100, 1e-9) << "no ink is the paper";
+}
+
+TEST(Inversion, FindsTheInksOfPrintableColoursUnderTheLimit) {
+  const printsim::Characterisation ch(Coated720(), Media::Coated, {0, 96, 176, 255});
+  auto distance = [](const colourmodel::Lab& a, const colourmodel::Lab& b) {
+    return std::sqrt((a.l - b.l) * (a.l - b.l) + (a.a - b.a) * (a.a - b.a) + (a.b - b.b) * (a.b - b.b));
+  };
+  auto total = [](const printsim::Demand& d) { return d[0] + d[1] + d[2] + d[3]; };
+  // Colours the inks print under the limit come back, black kept, from no colour ink.
+  const printsim::Inverter glossy(ch, 2.6);
+  for (const printsim::Demand& want : {printsim::Demand{0.3, 0.5, 0.1, 0}, printsim::Demand{0.8, 0.2, 0.6, 0.2},
+                                       printsim::Demand{0.1, 0.1, 0.1, 0.5}, printsim::Demand{1, 1, 0, 0},
+                                       printsim::Demand{0.05, 0, 0.02, 0}}) {
+    const printsim::Demand got = glossy.solve(ch.lab(want), {0, 0, 0, want[3]});
+    EXPECT_LT(distance(ch.lab(got), ch.lab(want)), 0.5) << want[0] << " " << want[1] << " " << want[2];
+    EXPECT_EQ(got[3], want[3]);
+  }
+  // Beyond what the inks print, and beyond the limit: the nearest the limit allows, never more ink.
+  const printsim::Inverter plain(ch, 1.5);
+  const printsim::Demand rich{1, 1, 1, 0};
+  const printsim::Demand got = plain.solve(ch.lab(rich), {0.5, 0.5, 0.5, 0});
+  EXPECT_LE(total(got), 1.5 + 1e-9);
+  EXPECT_LT(ch.lab(got).l, ch.lab({0.5, 0.5, 0.5, 0}).l) << "darker than where it started";
+  const colourmodel::Lab outside{50, 90, -90};
+  const printsim::Demand far = glossy.solve(outside, {});
+  for (double v : far) {
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 1);
+  }
+  EXPECT_LE(total(far), 2.6 + 1e-9);
+  EXPECT_LT(distance(ch.lab(far), outside), distance(ch.lab({}), outside));
+}
+
+}  // namespace

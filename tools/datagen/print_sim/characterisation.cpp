@@ -1,0 +1,65 @@
+#include "characterisation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace printsim {
+namespace {
+
+// Patch size: large enough that the error diffusion's pattern averages out over a patch.
+constexpr long kCols = 96, kRows = 64;
+
+}  // namespace
+
+Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes)
+    : model_(media) {
+  if (nodes.size() < 2 || nodes.front() != 0 || nodes.back() != 255 || !std::is_sorted(nodes.begin(), nodes.end()))
+    throw std::invalid_argument("characterisation nodes must rise from 0 to 255");
+  setup.colour = true;
+  const PatchPrinter printer(setup);
+  const std::size_t n = nodes.size();
+  for (uint8_t v : nodes) nodes_.push_back(v / 255.0);
+  grid_.resize(n * n * n * n);
+  for (std::size_t c = 0; c < n; ++c)
+    for (std::size_t m = 0; m < n; ++m)
+      for (std::size_t y = 0; y < n; ++y)
+        for (std::size_t k = 0; k < n; ++k) {
+          const uint8_t levels[colourmodel::kInkCount] = {nodes[c], nodes[m], nodes[y], nodes[k]};
+          const PrintedPatch patch = printer.print(levels, kCols, kRows);
+          // Kept in Yule-Nielsen space, where colour is close to linear in the covered area.
+          const colourmodel::Xyz v = model_.patch(patch.page());
+          const double r = 1 / model_.yuleNielsenN();
+          grid_[((c * n + m) * n + y) * n + k] = {std::pow(v.x, r), std::pow(v.y, r), std::pow(v.z, r)};
+        }
+}
+
+colourmodel::Xyz Characterisation::xyz(const Demand& d) const {
+  const std::size_t n = nodes_.size();
+  std::size_t at[4];
+  double w[4];
+  for (int i = 0; i < 4; ++i) {
+    const double v = std::clamp(d[std::size_t(i)], 0.0, 1.0);
+    std::size_t j = std::size_t(std::upper_bound(nodes_.begin(), nodes_.end(), v) - nodes_.begin());
+    j = std::clamp<std::size_t>(j, 1, n - 1);
+    at[i] = j - 1;
+    w[i] = (v - nodes_[j - 1]) / (nodes_[j] - nodes_[j - 1]);
+  }
+  colourmodel::Xyz out;  // in Yule-Nielsen space until the end
+  for (int corner = 0; corner < 16; ++corner) {
+    double weight = 1;
+    std::size_t idx = 0;
+    for (int i = 0; i < 4; ++i) {
+      const bool up = corner >> i & 1;
+      weight *= up ? w[i] : 1 - w[i];
+      idx = idx * n + at[i] + (up ? 1 : 0);
+    }
+    if (weight == 0) continue;
+    const colourmodel::Xyz& g = grid_[idx];
+    out.x += weight * g.x, out.y += weight * g.y, out.z += weight * g.z;
+  }
+  const double yn = model_.yuleNielsenN();
+  return {std::pow(out.x, yn), std::pow(out.y, yn), std::pow(out.z, yn)};
+}
+
+}  // namespace printsim

@@ -1,0 +1,172 @@
+#include "patch_printer.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "colour.h"
+#include "halftone.h"
+#include "service.h"
+
+namespace printsim {
+namespace {
+
+void PutI16(std::vector<uint8_t>& v, int value) {
+  v.push_back(static_cast<uint8_t>(value & 0xFF));
+  v.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+// Resource ids of the chain the engine is fed: an id list naming a grid and one matrix id for every kind
+// of grid, all the set-up's matrix, and the dot-size table named by the trailer.
+constexpr int kListId = 200, kGridId = 201, kDotTableId = 240;
+
+}  // namespace
+
+// One engine handle over a colour table that passes the asked levels through. The colour kernels
+// print nothing for a white pixel (255, 255, 255) whatever the table says, so the table's axes run from
+// 0 (full ink) to 254 (none) and 255 repeats 254: a demand of no colour ink is 254, which still prints
+// the black asked for. Cyan, magenta and yellow follow red, green and blue; black is the level asked for
+// (one handle a black level); the mono table is the complement of grey.
+constexpr int kNone = 254;
+
+struct PatchPrinter::Engine {
+  Engine(const EngineSetup& s, uint8_t black) {
+    static const uint8_t kAxis[3] = {0, kNone, 255};
+    lut.ink_set = 1;
+    lut.channels = 4;
+    lut.dot_gain[0] = s.dotGain0;
+    lut.dot_gain[1] = s.dotGain255;
+    for (int a = 0; a < 3; ++a) {
+      lut.grid[a] = 3;
+      for (int i = 0; i < 3; ++i) lut.nodes[a][i] = kAxis[i];
+    }
+    lut.grid[3] = 1;
+    for (int i = 0; i < 256; ++i) lut.mono[i] = static_cast<uint8_t>(255 - i);
+    // The table as a colour handle hands it over: in memory of the service layer.
+    lut.table_handle = MemAlloc(27 * 4, 0);
+    lut.table = static_cast<uint8_t*>(lut.table_handle ? MemLock(lut.table_handle) : nullptr);
+    if (!lut.table) throw std::runtime_error("no memory for the colour table");
+    uint8_t* p = lut.table;
+    for (int r = 0; r < 3; ++r)
+      for (int g = 0; g < 3; ++g)
+        for (int b = 0; b < 3; ++b) {
+          *p++ = r == 0 ? 255 : 0;
+          *p++ = g == 0 ? 255 : 0;
+          *p++ = b == 0 ? 255 : 0;
+          *p++ = black;
+        }
+    lut.ht_id = kListId;
+    // Kind-3 trailer: the dot-size table for colour and mono, with the alternate curve or not.
+    trailer = {22, 0, 0, 0};
+    PutI16(trailer, 3);
+    PutI16(trailer, 0);
+    trailer.insert(trailer.end(), {0xFB, 0x69, 0xF7, 0xDD, 0, 0, 0, 0});
+    for (int i = 0; i < 2; ++i) {
+      PutI16(trailer, kDotTableId);
+      PutI16(trailer, s.altCurve ? 1 : 0);
+    }
+    lut.trailer = trailer.data();
+
+    std::map<int, std::vector<uint8_t>> rsc;
+    for (int id : {kGridId, 202, 203, 204, 205, -1}) PutI16(rsc[kListId], id);
+    // The 32 nodes of the engine's regular grid, one of them at 254.
+    PutI16(rsc[kGridId], 32);
+    for (int i = 0; i < 31; ++i) rsc[kGridId].push_back(static_cast<uint8_t>((i * kNone + 15) / 30));
+    rsc[kGridId].push_back(255);
+    rsc[kGridId].resize(64, 0);
+    for (int id : {202, 203, 204, 205}) rsc[id] = s.matrix;
+    rsc[kDotTableId] = s.dotTable;
+
+    HT_INFO info{};
+    info.method = 1;
+    info.input_kind = s.colour ? 1 : 0;
+    info.colour = s.colour ? 1 : 0;
+    info.h_res = int32_t(s.hRes);
+    info.v_res = int32_t(s.vRes);
+    info.bits_per_dot = 2;
+    info.plane_width = kMaxWidth;
+    int id = 0;
+    int rc = HalftoneNew(&info, &lut, 0, &id, &handle);
+    while (rc == 0 && id >= 0) {
+      const auto it = rsc.find(id);
+      if (it == rsc.end()) throw std::runtime_error("halftone engine asked for resource " + std::to_string(id));
+      rc = HalftoneSetResource(handle, it->second.data(), &id);
+    }
+    if (rc == 0) rc = HalftoneLock(handle);
+    if (rc != 0) {
+      if (handle) HalftoneDelete(handle);
+      MemFree(lut.table_handle);
+      throw std::runtime_error("halftone engine refused the set-up: " + std::to_string(rc));
+    }
+  }
+  ~Engine() {
+    HalftoneDelete(handle);
+    MemFree(lut.table_handle);
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static constexpr long kMaxWidth = 4096;
+  LUT_STRUCT lut{};
+  std::vector<uint8_t> trailer;
+  void* handle = nullptr;
+};
+
+PatchPrinter::PatchPrinter(const EngineSetup& setup) : setup_(setup) { Engine probe(setup_, 0); }
+
+PatchPrinter::~PatchPrinter() = default;
+
+PrintedPatch PatchPrinter::print(const uint8_t levels[colourmodel::kInkCount], long cols, long rows,
+                                 long settle) const {
+  using colourmodel::kInkCount;
+  if (cols <= 0 || rows <= 0 || cols > Engine::kMaxWidth) throw std::invalid_argument("patch size");
+  Engine engine(setup_, setup_.colour ? levels[colourmodel::kBlack] : 0);
+  const int planes = setup_.colour ? 4 : 1;
+  const long bytes = (cols + 3) / 4;
+  std::vector<uint8_t> src(std::size_t(cols) * (setup_.colour ? 3 : 1));
+  for (long x = 0; x < cols; ++x) {
+    if (setup_.colour) {
+      for (int c = 0; c < 3; ++c) src[std::size_t(3 * x + c)] = static_cast<uint8_t>(std::lround(kNone - levels[c] * kNone / 255.0));
+    } else {
+      src[std::size_t(x)] = static_cast<uint8_t>(255 - levels[colourmodel::kBlack]);
+    }
+  }
+  // The colour kernels' planes are cyan, magenta, yellow and black, the model's order.
+  static const int kColourPlaneInk[4] = {colourmodel::kCyan, colourmodel::kMagenta, colourmodel::kYellow,
+                                         colourmodel::kBlack};
+  PrintedPatch out;
+  for (int p = 0; p < planes; ++p)
+    out.planes[setup_.colour ? kColourPlaneInk[p] : colourmodel::kBlack].assign(std::size_t(bytes * rows), 0);
+  std::vector<uint8_t> line(std::size_t(bytes * planes));
+  for (long y = 0; y < settle + rows; ++y) {
+    std::fill(line.begin(), line.end(), 0);
+    const int rc = Halftone(engine.handle, src.data(), line.data(), static_cast<unsigned long>(bytes), 0,
+                            unsigned(cols), 0, 1, unsigned(y), 0, nullptr);
+    if (rc != 0) throw std::runtime_error("halftone engine failed a line: " + std::to_string(rc));
+    if (y < settle) continue;
+    for (int p = 0; p < planes; ++p) {
+      std::vector<uint8_t>& plane = out.planes[setup_.colour ? kColourPlaneInk[p] : colourmodel::kBlack];
+      std::memcpy(&plane[std::size_t((y - settle) * bytes)], &line[std::size_t(p * bytes)], std::size_t(bytes));
+    }
+  }
+  out.hRes = setup_.hRes;
+  out.vRes = setup_.vRes;
+  out.width = cols;
+  out.height = rows;
+  return out;
+}
+
+colourmodel::DotPage PrintedPatch::page() const {
+  colourmodel::DotPage p;
+  p.hRes = hRes;
+  p.vRes = vRes;
+  p.width = width;
+  p.height = height;
+  for (int k = 0; k < colourmodel::kInkCount; ++k)
+    if (!planes[k].empty()) p.ink[k] = {planes[k].data(), (width + 3) / 4};
+  return p;
+}
+
+}  // namespace printsim

@@ -1,0 +1,51 @@
+// Patches printed at build time through the framework's own halftone engine and kernels, and measured
+// by the reference printer model: what the generators of dot-size and colour tables invert.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "colourmodel/model.h"
+
+namespace printsim {
+
+// One print set-up of the halftone engine: dot grid, kernels (mono or colour) and the resources a
+// colour table's trailer and header would give it.
+struct EngineSetup {
+  unsigned hRes = 720, vRes = 720;
+  bool colour = false;       // colour kernels (cyan, magenta, yellow, black) or mono (black)
+  bool altCurve = false;     // the alternate dot curve (kernels counting a dot 510)
+  int dotGain0 = 100, dotGain255 = 100;  // the colour table header's DbG0 and DbG255
+  std::vector<uint8_t> matrix;            // threshold-matrix resource
+  std::vector<uint8_t> dotTable;          // dot-size resource
+};
+
+// The dots of a printed patch, in the model's layout (two bits a cell), one plane per model ink (empty:
+// the ink prints nothing).
+struct PrintedPatch {
+  unsigned hRes = 0, vRes = 0;
+  long width = 0, height = 0;
+  std::vector<uint8_t> planes[colourmodel::kInkCount];
+  // The patch as the model reads it; valid while the patch lives.
+  colourmodel::DotPage page() const;
+};
+
+class PatchPrinter {
+ public:
+  // Throws std::runtime_error when the engine refuses the set-up.
+  explicit PatchPrinter(const EngineSetup& setup);
+  ~PatchPrinter();
+  PatchPrinter(const PatchPrinter&) = delete;
+  PatchPrinter& operator=(const PatchPrinter&) = delete;
+
+  // A flat patch of cols x rows cells, every pixel asking for the ink levels 0..255 (cyan, magenta,
+  // yellow, black; mono prints black alone). The first `settle` rows are printed and dropped, so that
+  // the error diffusion has reached its steady state.
+  PrintedPatch print(const uint8_t levels[colourmodel::kInkCount], long cols, long rows, long settle = 16) const;
+
+ private:
+  struct Engine;
+  EngineSetup setup_;
+};
+
+}  // namespace printsim
