@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin.h"
+#include "time_stamps.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ const char* CallName(Call::Kind k) {
   return "?";
 }
 
+// The stream's bytes, time stamps masked: two runs compared may read the clock in different seconds.
 std::string StreamBytes(FILE* stream) {
   std::string bytes;
   std::fflush(stream);
@@ -236,7 +238,7 @@ std::string StreamBytes(FILE* stream) {
   bytes.resize(static_cast<size_t>(n));
   std::rewind(stream);
   if (std::fread(&bytes[0], 1, bytes.size(), stream) != bytes.size()) bytes.clear();
-  return bytes;
+  return MaskTimeStamps(bytes);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "plugin.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "time_stamps.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
 #include "plugin_h.h"
@@ -844,8 +845,11 @@ TEST(PastThePage, LinesAfterTheEndOfACutSheetLeaveItsBytes) {
         std::vector<uint8_t> alone, more;
         ASSERT_EQ(PrintJob(plugin.entryPoints(), *model.profile, j, {kPages.front(), kPages[1]}, alone), "");
         ASSERT_EQ(PrintJob(plugin.entryPoints(), *model.profile, j, {kPages.front(), kPages[1]}, more, 40), "");
-        EXPECT_TRUE(alone == more) << "the stream differs: " << alone.size() << " bytes alone, " << more.size()
-                                   << " with the lines past the page";
+        // Models that stamp the time read the clock: two runs may fall in different seconds.
+        const std::string aloneBytes = MaskTimeStamps(std::string(alone.begin(), alone.end()));
+        const std::string moreBytes = MaskTimeStamps(std::string(more.begin(), more.end()));
+        EXPECT_TRUE(aloneBytes == moreBytes) << "the stream differs: " << alone.size() << " bytes alone, "
+                                             << more.size() << " with the lines past the page";
       }
     }
   }
