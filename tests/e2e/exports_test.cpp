@@ -24,15 +24,8 @@ class PluginExports : public testing::TestWithParam<const char*> {
   void TearDown() override {
     if (stream) std::fclose(stream);
   }
-  // The job of the page tests: plugin_b prints its pages in mono while its colour kernels are not built
-  // (its colour pages are refused at the first band).
-  bool Mono() const { return std::string(GetParam()) == "plugin_b"; }
-  LIBPRT_JOB_PARAM Job(FILE* out) const {
-    LIBPRT_JOB_PARAM p = DefaultJob(out);
-    if (Mono()) p.colorFormat = "MONO";
-    return p;
-  }
-  int BytesPerPixel() const { return Mono() ? 1 : 3; }
+  LIBPRT_JOB_PARAM Job(FILE* out) const { return DefaultJob(out); }
+  int BytesPerPixel() const { return 3; }
   Plugin plugin{GetParam()};
   FILE* stream = nullptr;
 };

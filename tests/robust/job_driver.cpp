@@ -39,15 +39,24 @@ const std::vector<Model>& Models() {
            {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
            {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
        }},
-      // plugin_b's families whose kernels are built: its one-bit mono modes, on its own halftone engine and
-      // weave revision. Its colour families and two-bit mono families (720 x 360, 720 x 720, 1440 x 720,
-      // 2880 x 720) join when their kernels land.
+      // plugin_b on its own halftone engine, kernels and weave revision: a family of each printer grid,
+      // colour and mono.
       {"plugin_b",
        {
+           {"colour 180 to 180x180, one bit, weave off", "COLOR", "180", "PLAIN", "DRAFT", "OFF"},
+           {"colour 360 to 360x360, one bit", "COLOR", "360", "PLAIN", "STD", "OFF"},
+           {"colour 360 to 720x360", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+           {"colour 720 to 720x720", "COLOR", "720", "PLAIN", "SFINE", "OFF"},
+           {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
+           {"colour 720 to 2880x720, glossy paper", "COLOR", "720", "GPAPER", "SPHOTO", "OFF"},
            {"mono 180 to 180x180, one bit, weave off", "MONO", "180", "PLAIN", "DRAFT", "OFF"},
            {"mono 180 to 360x360, one bit", "MONO", "180", "PLAIN", "STD", "OFF"},
            {"mono 360 to 360x360, one bit", "MONO", "360", "PLAIN", "STD", "OFF"},
            {"mono 360 to 360x360, one bit, transparency (one sub-pass)", "MONO", "360", "OHP", "STD", "OFF"},
+           {"mono 360 to 720x360", "MONO", "360", "PLAIN", "FINE", "OFF"},
+           {"mono 720 to 720x720", "MONO", "720", "PLAIN", "SFINE", "OFF"},
+           {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
+           {"mono 720 to 2880x720, glossy paper", "MONO", "720", "GPAPER", "SPHOTO", "OFF"},
        }},
       // The framework's page code as plugin_h runs it, behind the printer-command code of plugin_c.
       {"plugin_e",
