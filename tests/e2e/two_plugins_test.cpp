@@ -33,7 +33,7 @@ const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", 
 
 // The plug-ins in a mode they share, and each in modes of its own (fine paper at 360 x 720 exists in
 // plugin_h only, 1440 x 720 in plugin_h and plugin_f; fine paper prints at 360 x 360 in the others);
-// plugin_b in its one-bit mono modes, on its own engines.
+// plugin_b in mono and colour modes of its own engines.
 const JobSpec kJobs[] = {
     {"plugin_a", "COLOR", "360", "PLAIN", "STD"},    {"plugin_h", "COLOR", "360", "PLAIN", "STD"},
     {"plugin_e", "COLOR", "360", "PLAIN", "STD"},    {"plugin_f", "COLOR", "360", "PLAIN", "STD"},
@@ -41,7 +41,8 @@ const JobSpec kJobs[] = {
     {"plugin_h", "MONO", "360", "FINE", "STD"},      {"plugin_a", "COLOR", "360", "FINE", "STD"},
     {"plugin_f", "COLOR", "720", "GPAPER", "PHOTO"}, {"plugin_e", "MONO", "720", "PLAIN", "PHOTO"},
     {"plugin_f", "MONO", "360", "FINE", "STD"},      {"plugin_b", "MONO", "360", "PLAIN", "STD"},
-    {"plugin_b", "MONO", "180", "PLAIN", "DRAFT"},
+    {"plugin_b", "MONO", "180", "PLAIN", "DRAFT"},    {"plugin_b", "COLOR", "720", "GPAPER", "PHOTO"},
+    {"plugin_b", "COLOR", "360", "PLAIN", "FINE"},
 };
 constexpr size_t kPluginCount = sizeof kPlugins / sizeof kPlugins[0];
 
