@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Prints an A4 page (5953 x 8419 pixels at 720 dpi) through plugin_a at 720x720 with two-bit dots, in
+# Prints an A4 page (5953 x 8419 pixels at 720 dpi) through plugin_a at 720x720 with two-bit dots (and
+# through plugin_b at 720x720, 1440x720 and 2880x720), in
 # colour and in grey, and dithers the same page in grey with netpbm's Floyd-Steinberg (`pamditherbw -fs`,
 # one bit a dot), on this machine in one run; prints the times and the ratios against the targets
 # (colour page <= 1.0 x, mono page <= 0.3 x the reference).
@@ -37,9 +38,9 @@ done
 # The plug-in: the least CPU time over the repetitions, from the benchmark's "_min" rows (milliseconds).
 "$build/bench/page/page_bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
   --benchmark_format=csv >"$work/page.csv" 2>/dev/null
-cpu() { awk -F, -v n="\"A4_720x720_2bit/$1_min\"" '$1 == n { print $4 / 1000 }' "$work/page.csv"; }
-colour=$(cpu colour)
-mono=$(cpu mono)
+cpu() { awk -F, -v n="\"$1_min\"" '$1 == n { print $4 / 1000 }' "$work/page.csv"; }
+colour=$(cpu A4_720x720_2bit/colour)
+mono=$(cpu A4_720x720_2bit/mono)
 [ -n "$colour" ] && [ -n "$mono" ] || { echo "the page benchmark gave no result" >&2; exit 1; }
 
 awk -v p="$best" -v c="$colour" -v m="$mono" 'BEGIN {
@@ -49,3 +50,18 @@ awk -v p="$best" -v c="$colour" -v m="$mono" 'BEGIN {
   printf "plugin_a mono A4 720x720 two-bit:       %7.3f s   ratio %.3f (target <= 0.3)  %s\n", m, m / p,
          m <= 0.3 * p ? "met" : "not met"
 }'
+
+# plugin_b's pages against plugin_a's of the same ink set, measured in the same run (targets: 720x720
+# 1.3 x, 1440x720 2.6 x, 2880x720 6 x).
+for grid in 720x720:1.3 1440x720:2.6 2880x720:6; do
+  for ink in colour mono; do
+    t=$(cpu "plugin_b/A4_${grid%%:*}_2bit/$ink")
+    [ -n "$t" ] || continue
+    ref=$colour
+    [ "$ink" = mono ] && ref=$mono
+    awk -v t="$t" -v r="$ref" -v p="$best" -v g="${grid%%:*}" -v k="$ink" -v lim="${grid##*:}" 'BEGIN {
+      printf "plugin_b %-6s A4 %-8s two-bit: %7.3f s   %.3f x plugin_a (target <= %s)  %s   %.3f x pamditherbw\n",
+             k, g, t, t / r, lim, t / r <= lim ? "met" : "not met", t / p
+    }'
+  done
+done

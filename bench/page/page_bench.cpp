@@ -1,6 +1,7 @@
-// Whole pages through the dlopen'd plugin_a, as a host prints them: libprt_init, libprt_page_init, the
+// Whole pages through the dlopen'd plug-ins, as a host prints them: libprt_init, libprt_page_init, the
 // page in 64-line bands through libprt_out, libprt_page_end, libprt_end. The page is an A4 sheet at
-// 720 dpi (page_image.h) printed at 720x720 with two-bit dots, in colour and in grey. The printer stream
+// 720 dpi (page_image.h), in colour and in grey: through plugin_a at 720x720 with two-bit dots, and
+// through plugin_b at 720x720, 1440x720 and 2880x720, so that their times compare in one run. The printer stream
 // goes to a stream that only counts its bytes. Refilling a band (the plug-in rewrites it in place) is not
 // timed.
 #include <benchmark/benchmark.h>
@@ -75,7 +76,14 @@ std::vector<unsigned char> renderPage(int channels) {
   return px;
 }
 
-void printPage(benchmark::State& state, const Api& api, const std::vector<unsigned char>& page, bool colour) {
+// The media type and level that pick a print mode.
+struct Mode {
+  const char* media;
+  const char* level;
+};
+
+void printPage(benchmark::State& state, const Api& api, const std::vector<unsigned char>& page, bool colour,
+               Mode mode) {
   const int channels = colour ? 3 : 1;
   const size_t lineBytes = static_cast<size_t>(page_image::kWidth) * static_cast<size_t>(channels);
   // One spare white pixel closes every line, as the host program lays out its bands.
@@ -89,7 +97,7 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
     state.SkipWithError("no stream");
     return;
   }
-  LIBPRT_JOB_PARAM job{stream, "A4", colour ? "COLOR" : "MONO", "720", "OFF", "AUTO", "PLAIN", "PHOTO",
+  LIBPRT_JOB_PARAM job{stream, "A4", colour ? "COLOR" : "MONO", "720", "OFF", "AUTO", mode.media, mode.level,
                        0, 0, page_image::kWidth, page_image::kHeight, page_image::kWidth, page_image::kHeight, "OFF"};
   const LIBPRT_PAGE_PARAM pageParam{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
   for (auto _ : state) {
@@ -127,21 +135,34 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Api api;
+  Api a, b;
   std::string error;
-  if (!loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_a.so", api, error)) {
+  if (!loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_a.so", a, error) ||
+      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_b.so", b, error)) {
     std::fprintf(stderr, "page_bench: %s\n", error.c_str());
     return 1;
   }
   const std::vector<unsigned char> colourPage = renderPage(3), greyPage = renderPage(1);
   auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  benchmark::RegisterBenchmark("A4_720x720_2bit/colour",
-                               [&](benchmark::State& s) { printPage(s, api, colourPage, true); })
-      ->Unit(benchmark::kMillisecond)
-      ->ComputeStatistics("min", minimum);
-  benchmark::RegisterBenchmark("A4_720x720_2bit/mono", [&](benchmark::State& s) { printPage(s, api, greyPage, false); })
-      ->Unit(benchmark::kMillisecond)
-      ->ComputeStatistics("min", minimum);
+  struct Case {
+    const char* name;
+    const Api* api;
+    Mode mode;
+  };
+  const Case cases[] = {
+      {"A4_720x720_2bit", &a, {"PLAIN", "PHOTO"}},
+      {"plugin_b/A4_720x720_2bit", &b, {"PLAIN", "SFINE"}},
+      {"plugin_b/A4_1440x720_2bit", &b, {"GPAPER", "PHOTO"}},
+      {"plugin_b/A4_2880x720_2bit", &b, {"GPAPER", "SPHOTO"}},
+  };
+  for (const Case& c : cases)
+    for (bool colour : {true, false})
+      benchmark::RegisterBenchmark((std::string(c.name) + (colour ? "/colour" : "/mono")).c_str(),
+                                   [&, c, colour](benchmark::State& s) {
+                                     printPage(s, *c.api, colour ? colourPage : greyPage, colour, c.mode);
+                                   })
+          ->Unit(benchmark::kMillisecond)
+          ->ComputeStatistics("min", minimum);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
