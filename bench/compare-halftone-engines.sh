@@ -10,27 +10,13 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 runs=${2:-3}
 
-if ! command -v pamditherbw >/dev/null; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  echo "installing netpbm"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq netpbm >/dev/null
-fi
-
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLIBPRT_BENCH=ON >/dev/null
 cmake --build "$build" -j 4 --target page_halftone_bench make_page >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bench/page/make_page" grey "$work/page.pgm"
-
-TIMEFORMAT='%3U %3S'
-best=""
-for ((i = 0; i < runs; ++i)); do
-  t=$({ time pamditherbw -fs "$work/page.pgm" >/dev/null; } 2>&1 | awk '{ print $1 + $2 }')
-  best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
-done
+. bench/pamditherbw-reference.sh
+pamditherbw_reference "$build" "$runs" "$work"
 
 "$build/bench/halftone/page_halftone_bench" --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=true --benchmark_format=csv >"$work/pages.csv" 2>/dev/null

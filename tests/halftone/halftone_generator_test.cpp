@@ -17,10 +17,10 @@ TEST(HalftoneGenerator, PluginBMatricesUpTo512Wide) {
               {205, 128, 128, 128, 128}, {206, 512, 128, 239, 128}};
   ASSERT_EQ(model->matrices.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
-    const htgen::MatrixSpec& spec = model->matrices[i];
-    SCOPED_TRACE(spec.id);
-    EXPECT_EQ(spec.id, want[i].id);
-    const std::vector<uint8_t> r = htgen::BuildMatrix(spec);
+    const htgen::MatrixSpec& matrix = model->matrices[i];
+    SCOPED_TRACE(matrix.id);
+    EXPECT_EQ(matrix.id, want[i].id);
+    const std::vector<uint8_t> r = htgen::BuildMatrix(matrix);
     const int n = want[i].w * want[i].h;
     ASSERT_EQ(r.size(), 4u + 2u * n);
     EXPECT_EQ(r[0], want[i].wCode);
@@ -29,7 +29,7 @@ TEST(HalftoneGenerator, PluginBMatricesUpTo512Wide) {
     std::vector<int> seen(n, 0);
     for (int c = 0; c < n; ++c) ++seen[r[4 + 2 * c] | r[5 + 2 * c] << 8];
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int s) { return s == 1; }));
-    if (spec.id != 206) continue;
+    if (matrix.id != 206) continue;
     // The sparsest dots of the wide matrix keep apart on the torus, as blue noise does.
     std::vector<std::pair<int, int>> dots;
     for (int c = 0; c < n; ++c)
