@@ -24,7 +24,7 @@ int WriteBytes(void* h, const unsigned char*, unsigned char* dst, unsigned long,
 
 const HT_KERNEL_TABLE kWriteBytes = {{WriteBytes, WriteBytes, WriteBytes, WriteBytes, WriteBytes, WriteBytes,
                                       WriteBytes, WriteBytes, WriteBytes, WriteBytes, WriteBytes, WriteBytes,
-                                      WriteBytes, WriteBytes}};
+                                      WriteBytes, WriteBytes}, false};
 
 struct TakeAll : COutModule {
   long n = 0;

@@ -343,6 +343,10 @@ int GetFeedSpeed(uint16_t type, tagPOINT res, uint16_t dotSize, int weave) {
       if (res.x == 2880 && res.y == 720) return 3;
       if (res.x == 1440 && res.y == 720) return dotSize < 16 ? 1 : 2;
       return 0;
+    case 102:
+      if (res.x == 120) return 3;
+      if (res.x == 360 && res.y == 360) return weave ? 1 : dotSize < 16 ? 3 : 2;
+      return 0;
     default:
       return -1;
   }

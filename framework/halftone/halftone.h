@@ -31,6 +31,9 @@ enum HtKernelSlot {
 // refuses the line with HT_ERR_NO_KERNEL.
 struct HT_KERNEL_TABLE {
   HalftoneKernel kernel[HT_KERNEL_COUNT];
+  // The threshold curves at 1440 and 2880 dpi are those of a clear alternate-curve flag, whatever the
+  // colour table asks: a set whose kernels take no alternate curve.
+  bool plainDotCurves;
 };
 
 // The framework's first-generation kernels, used by every handle unless it is given another set.

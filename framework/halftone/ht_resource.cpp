@@ -145,7 +145,8 @@ int StepDotSize(HT_STRUCT* ht, const unsigned char* data, int* next_id) {
   // A chain that failed in step 3 has no threshold table to replace.
   int16_t* thresholds = SlotI16(ht, HT_SLOT_ED_THRESH);
   if (!thresholds) return HT_ERR_RESOURCE;
-  set_dot_curve(thresholds, ht->ht_info.h_res, ht->alt_dot_curve);
+  const bool plainCurves = reinterpret_cast<const HT_ENGINE*>(ht)->kernels->plainDotCurves;
+  set_dot_curve(thresholds, ht->ht_info.h_res, plainCurves ? 0 : ht->alt_dot_curve);
   set_dot_ratio(triples, ht->dot_ratio);
   return HT_OK;
 }

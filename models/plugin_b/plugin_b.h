@@ -10,7 +10,16 @@ using plugin_a::weave_mask_2bit;
 
 // Its print-mode tables are generated with its printer-mode data (plugin_b_mode_tables.h).
 extern const CONV_ENTRY* const master_param_list[];
+// Its media sizes (plugin_a's and two wide formats), media types (RZPHOTO added) and extended media types,
+// which later models share.
+extern const CONV_ENTRY media_size_conv_list[];
+extern const CONV_ENTRY media_type_conv_list[];
+extern const CONV_ENTRY ex_media_type_conv_list[];
 extern const ModelProfile profile;
+
+// The printer's time stamp from the process's own clock and time zone; an unreadable clock gives a
+// zeroed record.
+void LocalTime(LIBPRT_LOCALTIME* t);
 
 // Halftone id list (200, int16 little-endian, ending in -1): the grid, then the matrices for H = V, for
 // H = 2V, for 1440 x 720, for V = 2H, and for 2880 x 720 and H >= 4V. The grid is plugin_a's.

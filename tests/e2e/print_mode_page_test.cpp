@@ -50,6 +50,7 @@
 #include "time_stamps.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
+#include "plugin_g.h"
 #include "plugin_h.h"
 #include "prtdecode/decode.h"
 #include "service.h"
@@ -85,6 +86,10 @@ struct Model {
   // position.
   std::vector<Resolution> halfCover;
   std::vector<KernelWait> pending;
+  // Printer resolutions whose colour kernels carry error back across an area's edge (the 1440 x 720
+  // kernel of a clear alternate-curve flag spreads a neighbour's error four dots wide): a primary's full
+  // ink is checked inside the border where error diffusion settles.
+  std::vector<Resolution> settleInside = {};
 };
 
 const Model kModels[] = {
@@ -96,6 +101,7 @@ const Model kModels[] = {
      &plugin_b::profile,
      {{2880, 720}},
      {}},
+    {"plugin_g", &plugin_g::profile, {}, {}, {{1440, 720}}},
 };
 
 struct RowCase {
@@ -115,12 +121,14 @@ const char* Pending(const RowCase& c) {
   return nullptr;
 }
 
-bool HalfCover(const RowCase& c) {
+bool Listed(const std::vector<Resolution>& list, const RowCase& c) {
   const PRINT_MODE_ROW& m = RowOf(c);
-  for (const Resolution& r : c.model->halfCover)
+  for (const Resolution& r : list)
     if (r.x == m.prtResX && r.y == m.prtResY) return true;
   return false;
 }
+
+bool HalfCover(const RowCase& c) { return Listed(c.model->halfCover, c); }
 
 std::vector<RowCase> AllRows() {
   std::vector<RowCase> out;
@@ -714,7 +722,8 @@ void CheckPage(const PlacedPage& placed, const RowCase& c, Findings& f) {
       const bool own = ink == patch.inks[0] || ink == patch.inks[1];
       const std::string where = name(ink) + " in patch " + std::to_string(p);
       if (own && !secondary) {
-        ExpectFull(placed, ink, PatchArea(p).WholePixels(), full, halfCover, where, f);
+        const Area whole = Listed(c.model->settleInside, c) ? a : PatchArea(p).WholePixels();
+        ExpectFull(placed, ink, whole, full, halfCover, where, f);
         continue;
       }
       const Count n = CountDots(placed, ink, a);

@@ -54,7 +54,7 @@ int StandIn(void* h, const unsigned char* src, unsigned char* dst, unsigned long
 
 template <size_t... I>
 HT_KERNEL_TABLE MakeTable(std::index_sequence<I...>) {
-  return HT_KERNEL_TABLE{{&StandIn<static_cast<int>(I)>...}};
+  return HT_KERNEL_TABLE{{&StandIn<static_cast<int>(I)>...}, false};
 }
 
 void PutI16(std::vector<uint8_t>& v, int value) {

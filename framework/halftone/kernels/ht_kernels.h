@@ -68,6 +68,8 @@ struct MONO1_VIEW {
   int32_t* last_x_end;
 };
 
+// The view of the framework's state that the one-bit mono kernels take.
+MONO1_VIEW mono1_view(HT_STRUCT* s);
 int halftone_mono_1bit(const MONO1_VIEW& v, const unsigned char* src, unsigned char* dst, int firstDot,
                        unsigned width, unsigned x0, unsigned y, int reserved, const void* extra);
 

@@ -85,7 +85,9 @@ int runMono1(const MONO1_VIEW& v, const unsigned char* src, unsigned char* dst, 
   return HT_OK;
 }
 
-MONO1_VIEW viewOf(HT_STRUCT* s) {
+}  // namespace
+
+MONO1_VIEW mono1_view(HT_STRUCT* s) {
   MONO1_VIEW v;
   v.levels = slot<const int16_t>(s, HT_SLOT_TABLE);
   v.err = errLine(s, HT_SLOT_ERR_FIRST);
@@ -103,8 +105,6 @@ MONO1_VIEW viewOf(HT_STRUCT* s) {
   return v;
 }
 
-}  // namespace
-
 int halftone_mono_1bit(const MONO1_VIEW& v, const unsigned char* src, unsigned char* dst, int firstDot,
                        unsigned width, unsigned x0, unsigned y, int reserved, const void* extra) {
   return runMono1<General>(v, src, dst, firstDot, width, x0, y, reserved, extra);
@@ -112,10 +112,10 @@ int halftone_mono_1bit(const MONO1_VIEW& v, const unsigned char* src, unsigned c
 
 int KHalftoneMono1x1(void* ht, const unsigned char* src, unsigned char* dst, unsigned long, int firstDot,
                      unsigned width, unsigned x0, unsigned, unsigned y, int reserved, const void* extra) {
-  return runMono1<General>(viewOf(state(ht)), src, dst, firstDot, width, x0, y, reserved, extra);
+  return runMono1<General>(mono1_view(state(ht)), src, dst, firstDot, width, x0, y, reserved, extra);
 }
 
 int KHalftoneMono3x1(void* ht, const unsigned char* src, unsigned char* dst, unsigned long, int firstDot,
                      unsigned width, unsigned x0, unsigned, unsigned y, int reserved, const void* extra) {
-  return runMono1<Mono360x120>(viewOf(state(ht)), src, dst, firstDot, width, x0, y, reserved, extra);
+  return runMono1<Mono360x120>(mono1_view(state(ht)), src, dst, firstDot, width, x0, y, reserved, extra);
 }

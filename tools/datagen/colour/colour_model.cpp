@@ -232,7 +232,10 @@ std::vector<CalibrationResource> BuildCalibration(const ModelTables& model) {
     out.push_back({set, curves});
   }
   // Channel maps by key: three, four and six calibrated channels.
-  out.push_back({980, {1, 0, 1, 2, 0xFE, 2, 3, 0, 1, 2, 0xFE, 3, 5, 0, 2, 4, 1, 3, 0xFE, 0xFF}});
+  if (!model.channel_maps.empty())
+    out.push_back({980, model.channel_maps});
+  else
+    out.push_back({980, {1, 0, 1, 2, 0xFE, 2, 3, 0, 1, 2, 0xFE, 3, 5, 0, 2, 4, 1, 3, 0xFE, 0xFF}});
   out.push_back({990, {50, 50, 50, 50}});
   return out;
 }

@@ -65,6 +65,9 @@ struct ModelTables {
   const char* more_media = nullptr;
   // Whether the model ships the calibration resources (900, its ink-curve sets, 980, 990).
   bool calibration = false;
+  // Resource 980 when it is not the three-, four- and six-channel maps: records of a key, a channel per
+  // calibrated channel and 0xFE, then 0xFF.
+  std::vector<uint8_t> channel_maps = {};
 };
 
 constexpr int kNodes = 17;

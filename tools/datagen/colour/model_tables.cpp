@@ -134,6 +134,74 @@ constexpr IndexRow kPluginBIndex[] = {
     {31, 71, "RC_PAPER", 2880, 720, 2},
 };
 
+// plugin_g: a PHOTO table and a BASE table (kind 2, diagonal block only) for every media of each print class
+// (BASE id = PHOTO id + 30). One-bit tables carry the dot gain of one-bit band thresholds; the 360 x 120
+// table serves a class no print mode of its own reaches. RC_PAPER at 1440 x 720 and the 2880 x 720 tables
+// ask for the alternate dot curve, which its kernels and threshold curves do not take.
+constexpr uint8_t D = '2';  // BASE table with a diagonal block
+constexpr Trailer alt(int16_t colour, int16_t mono) { return Trailer{3, 0, colour, 1, mono, 1}; }
+
+constexpr TableSpec kPluginG[] = {
+    {10, P, kPlainOneBit, {0, 0, 0}, dots(210)},               // PLAIN 120x120, one bit
+    {11, P, kPlainOneBit, {0, 0, 0}, dots(210)},               // PLAIN 360x120, one bit
+    {12, P, kPlainOneBit, {0, 0, 0}, dots(210)},               // PLAIN 360x360, one bit
+    {13, P, kFineOneBit, {0, 0, 0}, dots(210)},                // FINE 360x360, one bit
+    {14, P, kTransparencyOneBit, {0, 0, 0}, dots(210)},        // TRANS 360x360, one bit
+    {15, P, kPlainTwoBit, {0, 0, 0}, dots(211)},               // PLAIN 720x360
+    {16, P, kFineTwoBit, {0, 0, 0}, dots(212)},                // FINE 720x360
+    {17, P, kSuperTwoBit, {0, 0, 0}, dots(213)},               // SUPER 720x360
+    {18, P, kPlainTwoBit, {0, 0, 0}, dots(215)},               // PLAIN 720x720
+    {19, P, kFineTwoBit, {0, 0, 0}, dots(216)},                // FINE 720x720
+    {20, P, kSuperTwoBit, {0, 0, 0}, dots(217)},               // SUPER 720x720
+    {21, P, kGlossyFilmTwoBit, {0, 0, 0}, dots(220)},          // G_FILM 720x720
+    {22, P, kGlossyPaperTwoBit, {0, 0, 0}, dots(218)},         // G_PAPER 720x720
+    {23, P, kMatteTwoBit, {0, 0, 0}, dots(218)},               // MATTE_HW 720x720
+    {24, P, kSuperTwoBit, {0, 0, 0}, dots(221)},               // SUPER 1440x720
+    {25, P, kGlossyFilmTwoBit, {0, 0, 0}, dots(230)},          // G_FILM 1440x720
+    {26, P, kGlossyPaperTwoBit, {0, 0, 0}, dots(230)},         // G_PAPER 1440x720
+    {27, P, kPhotoPaperTwoBit, {0, 0, 0}, alt(230, 230)},      // RC_PAPER 1440x720
+    {28, P, kMatteTwoBit, {0, 0, 0}, dots(230)},               // MATTE_HW 1440x720
+    {29, P, kGlossyFilmTwoBit, {0, 0, 0}, alt(231, 231)},      // G_FILM 2880x720
+    {30, P, kGlossyPaperTwoBit, {0, 0, 0}, alt(231, 231)},     // G_PAPER 2880x720
+    {31, P, kPhotoPaperTwoBit, {0, 0, 0}, alt(231, 231)},      // RC_PAPER 2880x720
+    {40, D, kPlainOneBit, {-5, -11, -2}, dots(210)},
+    {41, D, kPlainOneBit, {-5, -11, -2}, dots(210)},
+    {42, D, kPlainOneBit, {-5, -11, -2}, dots(210)},
+    {43, D, kFineOneBit, {-8, -15, -3}, dots(210)},
+    {44, D, kTransparencyOneBit, {0, -8, 4}, dots(210)},
+    {45, D, kPlainTwoBit, {-5, -11, -2}, dots(211)},
+    {46, D, kFineTwoBit, {-8, -15, -3}, dots(212)},
+    {47, D, kSuperTwoBit, {-10, -20, -4}, dots(213)},
+    {48, D, kPlainTwoBit, {-6, -12, -2}, dots(215)},
+    {49, D, kFineTwoBit, {-8, -15, -3}, dots(216)},
+    {50, D, kSuperTwoBit, {-10, -22, -4}, dots(217)},
+    {51, D, kGlossyFilmTwoBit, {-25, -40, -6}, dots(220)},
+    {52, D, kGlossyPaperTwoBit, {-20, -36, -4}, dots(218)},
+    {53, D, kMatteTwoBit, {-12, -26, -5}, dots(218)},
+    {54, D, kSuperTwoBit, {-10, -22, -4}, dots(221)},
+    {55, D, kGlossyFilmTwoBit, {-25, -40, -6}, dots(230)},
+    {56, D, kGlossyPaperTwoBit, {-20, -36, -4}, dots(230)},
+    {57, D, kPhotoPaperTwoBit, {-25, -40, -6}, alt(230, 230)},
+    {58, D, kMatteTwoBit, {-12, -26, -5}, dots(230)},
+    {59, D, kGlossyFilmTwoBit, {-25, -40, -6}, alt(231, 231)},
+    {60, D, kGlossyPaperTwoBit, {-20, -36, -4}, alt(231, 231)},
+    {61, D, kPhotoPaperTwoBit, {-25, -40, -6}, alt(231, 231)},
+};
+
+constexpr IndexRow kPluginGIndex[] = {
+    {10, 40, "PLAIN", 120, 120, 1},     {11, 41, "PLAIN", 360, 120, 1},     {12, 42, "PLAIN", 360, 360, 1},
+    {13, 43, "FINE", 360, 360, 1},      {14, 44, "TRANS", 360, 360, 1},     {15, 45, "PLAIN", 720, 360, 2},
+    {16, 46, "FINE", 720, 360, 2},      {17, 47, "SUPER", 720, 360, 2},     {18, 48, "PLAIN", 720, 720, 2},
+    {19, 49, "FINE", 720, 720, 2},      {20, 50, "SUPER", 720, 720, 2},     {21, 51, "G_FILM", 720, 720, 2},
+    {22, 52, "G_PAPER", 720, 720, 2},   {23, 53, "MATTE_HW", 720, 720, 2},  {24, 54, "SUPER", 1440, 720, 2},
+    {25, 55, "G_FILM", 1440, 720, 2},   {26, 56, "G_PAPER", 1440, 720, 2},  {27, 57, "RC_PAPER", 1440, 720, 2},
+    {28, 58, "MATTE_HW", 1440, 720, 2}, {29, 59, "G_FILM", 2880, 720, 2},   {30, 60, "G_PAPER", 2880, 720, 2},
+    {31, 61, "RC_PAPER", 2880, 720, 2},
+};
+
+// plugin_g's channel maps: each a permutation of the four inks.
+const std::vector<uint8_t> kPluginGChannelMaps = {1, 0, 1, 2, 3, 0xFE, 2, 3, 0, 1, 2, 0xFE, 3, 2, 3, 0, 1, 0xFE, 0xFF};
+
 }  // namespace
 
 const ModelTables* FindModel(const char* model) {
@@ -143,6 +211,8 @@ const ModelTables* FindModel(const char* model) {
        static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0]), nullptr, false},
       {"plugin_b", "plugin_b", datagen::SpecList(kPluginB), "M20", kPluginBIndex,
        static_cast<int>(sizeof kPluginBIndex / sizeof kPluginBIndex[0]), nullptr, true},
+      {"plugin_g", "plugin_g", datagen::SpecList(kPluginG), "M18", kPluginGIndex,
+       static_cast<int>(sizeof kPluginGIndex / sizeof kPluginGIndex[0]), nullptr, true, kPluginGChannelMaps},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

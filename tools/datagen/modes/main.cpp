@@ -46,6 +46,7 @@ const char* Describe(int id) {
 }
 
 void WriteTable(datagen::SourceFile& out, const modegen::Table& t) {
+  if (t.given) return;
   out.Print("\n// %d: %s.\nconst int16_t %s[] = {", t.id, Describe(t.id), t.name.c_str());
   size_t line = 0;
   for (size_t i = 0; i < t.words.size(); ++i) {

@@ -80,6 +80,7 @@ class Builder {
     const Table feedType{10004, "feed_seq_type", {m_.feedSequenceType}, {0}};
     if (m_.wildcardEntries.empty()) {
       out.modeData = {modeIndex(), modeRows(), resolutions(), feedType};
+      for (const auto& given : m_.givenModeData) out.modeData.push_back(Table{given.first, given.second, {}, {}, true});
     } else {
       Table mono, colour;
       if (m_.wildcardEntries.size() != 2 || !wildcardIndex(0, mono) || !wildcardIndex(1, colour)) return false;
@@ -141,11 +142,11 @@ class Builder {
     for (size_t i = 0; i < rows.size(); ++i) {
       const ModeRow& r = rows[i];
       const std::string at = std::string(table) + " row " + std::to_string(i) + ": ";
-      if (r.srcRes == 120) return fail_(at + "a 120 dpi source");
       // Lines are printed once or twice, never merged: so no source is twice the printer's resolution on
-      // both axes.
+      // both axes. Across, a dot takes a whole number of copies of a source pixel, or two source pixels.
       if (r.vRes != r.srcRes && r.vRes != 2 * r.srcRes) return fail_(at + "lines merged or printed more than twice");
-      if (r.srcRes > 2 * r.hRes) return fail_(at + "more than two source pixels a dot");
+      if (r.srcRes <= 0 || (r.hRes % r.srcRes != 0 && r.srcRes != 2 * r.hRes))
+        return fail_(at + "across neither a whole multiple of the source nor half of it");
       const PrintClass* c = nullptr;
       for (const PrintClass& k : m_.classes)
         if (k.hRes == r.hRes && k.vRes == r.vRes) c = &k;
@@ -158,8 +159,10 @@ class Builder {
         if (!keys.insert({r.media, r.srcRes, r.level, high ? 1 : 0}).second)
           return fail_(at + "shadowed by an earlier row");
       }
-      out.push_back({r.media, r.srcRes, r.hRes, r.vRes, static_cast<int16_t>(c->weave ? 1 : 0), 2, c->bitsPerDot,
-                     r.speedGate, r.level});
+      if (r.secondModeFlag && (!c->weave || r.speedGate != 0))
+        return fail_(at + "the second mode flag without the weave or with high speed");
+      const int16_t speedAdd = static_cast<int16_t>((c->weave ? 1 : 0) + (r.secondModeFlag ? 2 : 0));
+      out.push_back({r.media, r.srcRes, r.hRes, r.vRes, speedAdd, 2, c->bitsPerDot, r.speedGate, r.level});
     }
     return true;
   }

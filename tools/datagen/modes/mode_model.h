@@ -71,6 +71,9 @@ struct NozzleSpec {
 // weave (speed addend), the dot depth and the halftone mask.
 struct ModeRow {
   int16_t media, srcRes, hRes, vRes, speedGate, level;
+  // The row also sets the second mode flag (speed addend 3: the weave-on block with speed bit 1 of
+  // 10001); only on a class printed with the weave, and with high speed off.
+  bool secondModeFlag = false;
 };
 
 struct ModelModes {
@@ -103,6 +106,9 @@ struct ModelModes {
   // indexes 10007 and 10008 with this many entries (mono, colour): one a media of each class printed with
   // that plane count, then entries for any media at the classes' resolutions, in class order, to fill.
   std::vector<int16_t> wildcardEntries = {};
+  // Printer-mode data the model gives in full beside the generated tables: resource id and the name of
+  // the array its header declares.
+  std::vector<std::pair<int16_t, const char*>> givenModeData = {};
 };
 
 // A table as the plug-in stores it: its resource id, a name for the array and its 16-bit words with
@@ -112,6 +118,7 @@ struct Table {
   std::string name;
   std::vector<int16_t> words;
   std::vector<size_t> lineStarts;
+  bool given = false;  // defined by the model, not written: only its directory entry is
 };
 
 struct Output {
