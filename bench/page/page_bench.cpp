@@ -1,7 +1,8 @@
 // Whole pages through the dlopen'd plug-ins, as a host prints them: libprt_init, libprt_page_init, the
 // page in 64-line bands through libprt_out, libprt_page_end, libprt_end. The page is an A4 sheet at
 // 720 dpi (page_image.h), in colour and in grey: through plugin_a at 720x720 with two-bit dots, and
-// through plugin_b at 720x720, 1440x720 and 2880x720, so that their times compare in one run. The printer stream
+// through plugin_b at 720x720, 1440x720 and 2880x720, and in colour through plugin_g (the framework's
+// 1440x720 and 2880x720 kernels) at 1440x720 and 2880x720, so that their times compare in one run. The printer stream
 // goes to a stream that only counts its bytes. Refilling a band (the plug-in rewrites it in place) is not
 // timed.
 #include <benchmark/benchmark.h>
@@ -135,10 +136,11 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Api a, b;
+  Api a, b, g;
   std::string error;
   if (!loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_a.so", a, error) ||
-      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_b.so", b, error)) {
+      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_b.so", b, error) ||
+      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_g.so", g, error)) {
     std::fprintf(stderr, "page_bench: %s\n", error.c_str());
     return 1;
   }
@@ -148,21 +150,25 @@ int main(int argc, char** argv) {
     const char* name;
     const Api* api;
     Mode mode;
+    bool mono = true;  // a grey page as well
   };
   const Case cases[] = {
       {"A4_720x720_2bit", &a, {"PLAIN", "PHOTO"}},
       {"plugin_b/A4_720x720_2bit", &b, {"PLAIN", "SFINE"}},
       {"plugin_b/A4_1440x720_2bit", &b, {"GPAPER", "PHOTO"}},
       {"plugin_b/A4_2880x720_2bit", &b, {"GPAPER", "SPHOTO"}},
+      {"plugin_g/A4_1440x720_2bit", &g, {"GPAPER", "PHOTO"}, false},
+      {"plugin_g/A4_2880x720_2bit", &g, {"GPAPER", "SPHOTO"}, false},
   };
   for (const Case& c : cases)
     for (bool colour : {true, false})
-      benchmark::RegisterBenchmark((std::string(c.name) + (colour ? "/colour" : "/mono")).c_str(),
-                                   [&, c, colour](benchmark::State& s) {
-                                     printPage(s, *c.api, colour ? colourPage : greyPage, colour, c.mode);
-                                   })
-          ->Unit(benchmark::kMillisecond)
-          ->ComputeStatistics("min", minimum);
+      if (colour || c.mono)
+        benchmark::RegisterBenchmark((std::string(c.name) + (colour ? "/colour" : "/mono")).c_str(),
+                                     [&, c, colour](benchmark::State& s) {
+                                       printPage(s, *c.api, colour ? colourPage : greyPage, colour, c.mode);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", minimum);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -25,4 +25,11 @@ extern const int16_t sn_table_10006[kSnTableWords];
 // for one-bit mono at 360 x 120, a one-bit mono kernel that takes the level from the grey value alone,
 // no alternate-curve kernels, and the threshold curves of a clear alternate-curve flag.
 extern const HT_KERNEL_TABLE kernels;
+// Its own kernels, with the kernel signature of the framework's engine.
+int KThresholdMono3x1(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
+                      int firstDot, unsigned width, unsigned x0, unsigned lines, unsigned y, int reserved,
+                      const void* extra);
+int KHalftoneMono1x1(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
+                     int firstDot, unsigned width, unsigned x0, unsigned lines, unsigned y, int reserved,
+                     const void* extra);
 }  // namespace plugin_g

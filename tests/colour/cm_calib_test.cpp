@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "alloc_probe.h"
 #include "colour_internal.h"
 #include "plugin_b.h"
+#include "plugin_g.h"
 #include "service.h"
 #include "test_tables.h"
 
@@ -169,10 +171,28 @@ TEST(Calibration, CurvesByDifferenceAndChannelMap) {
   }
 }
 
+// Each ink-curve set holds 21 curves that rise from 0 to 255; curve 10 is the identity.
+void ExpectCurveSets(const ModelProfile& model, const std::vector<int>& sets) {
+  for (int set : sets) {
+    const RESOURCE_ENTRY* e = FindResource(model.luts, set);
+    ASSERT_NE(e, nullptr) << set;
+    ASSERT_EQ(e->size, 21u * 256u) << set;
+    const auto* c = static_cast<const uint8_t*>(e->data);
+    for (int k = 0; k < 21; ++k) {
+      const uint8_t* curve = c + 256 * k;
+      EXPECT_EQ(curve[0], 0) << set << " curve " << k;
+      EXPECT_EQ(curve[255], 255) << set << " curve " << k;
+      for (int i = 1; i < 256; ++i) ASSERT_GE(curve[i], curve[i - 1]) << set << " curve " << k << " at " << i;
+      if (k == 10) {
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(curve[i], i) << set;
+      }
+    }
+  }
+}
+
 // plugin_b's own calibration resources, on its PLAIN 360 x 360 one-bit table: the chain asks for the
 // channel maps, the reference values, the ink-curve index text and the set of that print mode; with
 // every value at its reference each channel takes curve 10, the identity, so the table is unchanged.
-// Every set holds 21 curves that rise from 0 to 255.
 TEST(Calibration, PluginBResourcesLeaveAnUncalibratedTableAsItWas) {
   const ModelProfile& b = plugin_b::profile;
   const RESOURCE_ENTRY* table = FindResource(b.luts, 11);
@@ -205,21 +225,75 @@ TEST(Calibration, PluginBResourcesLeaveAnUncalibratedTableAsItWas) {
   EXPECT_EQ(std::vector<uint8_t>(cal.lut()->table, cal.lut()->table + n),
             std::vector<uint8_t>(plain.lut()->table, plain.lut()->table + n));
 
-  for (int set : {910, 911, 912, 913, 914, 916, 918, 919, 921, 922, 925, 926, 928, 929, 930, 931}) {
-    const RESOURCE_ENTRY* e = FindResource(b.luts, set);
-    ASSERT_NE(e, nullptr) << set;
-    ASSERT_EQ(e->size, 21u * 256u) << set;
-    const auto* c = static_cast<const uint8_t*>(e->data);
-    for (int k = 0; k < 21; ++k) {
-      const uint8_t* curve = c + 256 * k;
-      EXPECT_EQ(curve[0], 0) << set << " curve " << k;
-      EXPECT_EQ(curve[255], 255) << set << " curve " << k;
-      for (int i = 1; i < 256; ++i) ASSERT_GE(curve[i], curve[i - 1]) << set << " curve " << k << " at " << i;
-      if (k == 10) {
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(curve[i], i) << set;
+  ExpectCurveSets(b, {910, 911, 912, 913, 914, 916, 918, 919, 921, 922, 925, 926, 928, 929, 930, 931});
+}
+
+// plugin_g's channel maps each map the four inks of its tables onto themselves: every key runs the
+// chain to its end on every colour table a print mode of its names, PHOTO and GRAPH, through the
+// ink-curve set of that mode; with every value at its reference the table is as it was.
+TEST(Calibration, PluginGEveryKeyOnEveryTableItsModesName) {
+  const ModelProfile& g = plugin_g::profile;
+  const auto* maps = static_cast<const uint8_t*>(GetLut(&g, 980));
+  ASSERT_NE(maps, nullptr);
+  std::vector<uint8_t> keys;
+  for (const uint8_t* r = maps; *r != 0xFF; r += 6) {
+    keys.push_back(r[0]);
+    ASSERT_EQ(r[5], 0xFE) << "key " << int{r[0]};
+    EXPECT_EQ(std::multiset<int>(r + 1, r + 5), (std::multiset<int>{0, 1, 2, 3})) << "key " << int{r[0]};
+  }
+  ASSERT_FALSE(keys.empty());
+  // Runs the whole chain from the model's own resources; the ids asked for after the colour table.
+  auto run = [&](Chain& chain, const CMM_INFO& cmm, const HT_INFO& ht) {
+    std::vector<int> ids;
+    chain.rc = CmNew(&cmm, &ht, 0, &chain.next, &chain.handle);
+    for (int steps = 0; chain.rc == CM_OK && chain.next != -1 && steps < 16; ++steps) {
+      if (steps >= 2) ids.push_back(chain.next);
+      const void* res = GetLut(&g, chain.next);
+      if (!res) {
+        ADD_FAILURE() << "no resource " << chain.next;
+        break;
+      }
+      chain.rc = CmSetResource(chain.handle, res, &chain.next);
+    }
+    return ids;
+  };
+  const size_t n = 17 * 17 * 17 * 4;
+  for (const PRINT_MODE_TABLE* modes : {g.colourModes, g.monoModes})
+    for (int r = 0; r < modes->count; ++r) {
+      const PRINT_MODE_ROW& row = modes->rows[r];
+      for (int doc : {CM_DOC_PHOTO, CM_DOC_GRAPH}) {
+        SCOPED_TRACE(testing::Message() << (modes == g.colourModes ? "colour" : "mono") << " row " << r << " doc "
+                                        << doc);
+        CMM_INFO cmm = TestCmm();
+        cmm.media = row.mediaType;
+        cmm.doc_type = doc;
+        HT_INFO ht = TestHt(modes == g.colourModes);
+        ht.h_res = row.prtResX;
+        ht.v_res = row.prtResY;
+        ht.bits_per_dot = row.bitsPerPixel;
+        Chain plain;
+        EXPECT_TRUE(run(plain, cmm, ht).empty());
+        ASSERT_EQ(plain.rc, CM_OK);
+        for (uint8_t key : keys) {
+          const Block block(key, {50, 50, 50, 50});
+          cmm.tag_list = &block.list;
+          Chain cal;
+          const std::vector<int> ids = run(cal, cmm, ht);
+          ASSERT_EQ(cal.rc, CM_OK) << "key " << int{key};
+          ASSERT_EQ(cal.next, -1) << "key " << int{key};
+          ASSERT_EQ(ids.size(), 4u) << "key " << int{key};
+          EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 3), (std::vector<int>{980, 990, 900}));
+          EXPECT_TRUE(ids[3] >= 910 && ids[3] <= 931) << ids[3];
+          EXPECT_EQ(std::vector<uint8_t>(cal.lut()->table, cal.lut()->table + n),
+                    std::vector<uint8_t>(plain.lut()->table, plain.lut()->table + n))
+              << "key " << int{key};
+          cmm.tag_list = nullptr;
+        }
       }
     }
-  }
+  std::vector<int> sets;
+  for (int set = 910; set <= 931; ++set) sets.push_back(set);
+  ExpectCurveSets(g, sets);
 }
 
 // Channel maps index rows of the curve block: a map naming a channel the table does not have, or

@@ -1,4 +1,4 @@
-// Properties of every colour table generated for plugin_a, plugin_h and plugin_b: the format and header the
+// Properties of every colour table generated for plugin_a, plugin_h, plugin_b, plugin_e, plugin_f and plugin_g: the format and header the
 // loader reads, and what makes a table print well; and the generated index texts.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include "plugin_e_lut_index.h"
 #include "plugin_f.h"
 #include "plugin_f_lut_index.h"
+#include "plugin_g.h"
+#include "plugin_g_lut_index.h"
 #include "plugin_b.h"
 #include "plugin_b_lut_index.h"
 #include "plugin_h.h"
@@ -46,6 +48,8 @@ struct Model {
   std::vector<int> oneBit;
   int oneBitGain;
   std::set<int> twoBitGains;
+  // Kind of the BASE tables: '3' with the neutral block, '2' with the diagonal block alone.
+  uint8_t baseKind = '3';
 };
 
 const Model kModels[] = {
@@ -114,6 +118,20 @@ const Model kModels[] = {
      {10, 40},
      420,
      {}},
+    {&plugin_g::profile,
+     {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
+     {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61},
+     {10, 11, 12, 15, 18, 40, 41, 42, 45, 48},
+     {27, 29, 30, 31, 57, 59, 60, 61},
+     {210, 211, 212, 213, 215, 216, 217, 218, 220, 221, 230},
+     plugin_g::lut_index_text,
+     44,
+     231,
+     231,
+     {10, 11, 12, 13, 14, 40, 41, 42, 43, 44},
+     250,
+     {300, 600},
+     '2'},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -166,9 +184,9 @@ TEST(ColourTables, FormatAndHeaderAreWhatTheLoaderExpects) {
   forEachTable([&](const Model& m, const Table& t) {
     const bool base = contains(m.base, t.id);
     const bool alt = contains(m.altCurve, t.id);
-    EXPECT_EQ(t.kind(), base ? '3' : '1');
+    EXPECT_EQ(t.kind(), base ? m.baseKind : '1');
     const uint32_t trailerSize = alt ? 24u : 8u;
-    const uint32_t size = (base ? 20120u : 19796u) + trailerSize;
+    const uint32_t size = (base ? m.baseKind == '3' ? 20120u : 19864u : 19796u) + trailerSize;
     EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerOffsetAt) + leU32(t.bytes + lutfmt::kTrailerLengthAt), size);
     EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerLengthAt), trailerSize);
     EXPECT_EQ(t.bytes[lutfmt::kInkSetAt], 1);
@@ -266,7 +284,7 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
     EXPECT_EQ(axis[0], 255);
     EXPECT_EQ(axis[N - 1], 0);
     for (int i = 1; i < N; ++i) EXPECT_LT(axis[i], axis[i - 1]);
-    if (t.kind() == '3') {
+    if (t.kind() != '1') {
       const uint8_t* diagonal = axis + N;
       for (int i = 0; i < N; ++i) {
         const uint8_t* d = diagonal + 4 * i;

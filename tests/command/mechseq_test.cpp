@@ -156,6 +156,14 @@ TEST(MechSeq, FeedSpeed) {
   EXPECT_EQ(GetFeedSpeed(101, {1440, 720}, 15, 0), 1);
   EXPECT_EQ(GetFeedSpeed(101, {1440, 720}, 16, 0), 2);
   EXPECT_EQ(GetFeedSpeed(101, {720, 720}, 16, 0), 0);
+  // Type 102: 120 across always 3; 360 x 360 by the weave request, then by the dot size.
+  EXPECT_EQ(GetFeedSpeed(102, {120, 120}, 2, 0), 3);
+  EXPECT_EQ(GetFeedSpeed(102, {120, 360}, 19, 1), 3);
+  EXPECT_EQ(GetFeedSpeed(102, {360, 360}, 19, 1), 1);
+  EXPECT_EQ(GetFeedSpeed(102, {360, 360}, 15, 0), 3);
+  EXPECT_EQ(GetFeedSpeed(102, {360, 360}, 16, 0), 2);
+  EXPECT_EQ(GetFeedSpeed(102, {360, 120}, 2, 0), 0);
+  EXPECT_EQ(GetFeedSpeed(102, {720, 720}, 16, 1), 0);
   EXPECT_EQ(GetFeedSpeed(16, {360, 360}, 16, 0), -1);
 }
 

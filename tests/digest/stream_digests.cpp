@@ -14,6 +14,7 @@
 #include "plugin_b.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
+#include "plugin_g.h"
 #include "plugin_h.h"
 
 namespace {
@@ -27,7 +28,8 @@ const Model kModels[] = {{"plugin_a", &plugin_a::profile},
                          {"plugin_h", &plugin_h::profile},
                          {"plugin_b", &plugin_b::profile},
                          {"plugin_e", &plugin_e::profile},
-                         {"plugin_f", &plugin_f::profile}};
+                         {"plugin_f", &plugin_f::profile},
+                         {"plugin_g", &plugin_g::profile}};
 
 const char* Keyword(const ModelProfile& p, int list, int value) {
   for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)

@@ -1,4 +1,4 @@
-// plugin_a, plugin_h and plugin_b loaded as a host loads them: the bytes a job without pages writes to the
+// plugin_a, plugin_h, plugin_b and plugin_g loaded as a host loads them: the bytes a job without pages writes to the
 // host's stream.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -286,3 +286,58 @@ TEST(CommandStream, StreamFailureAtAnyByteReportsFailure) {
 }
 
 }  // namespace
+
+// plugin_g's printer-mode data (mode flags 1 0x3801: three mechanism-sequence values from its tables
+// 10005 and 10006 and the feed speed of type 102, no time stamp; mode flags 2 0x405 mono, 0x404 colour:
+// "SN" 7 0 and no job end). No "TI" in the remote block.
+TEST(CommandStream, PluginGStartOfDocumentFollowsItsModeData) {
+  Plugin p("plugin_g");
+  ASSERT_TRUE(p.ok()) << p.error();
+  auto job = [](const char* format, const char* resolution, const char* size, const char* media, const char* level) {
+    LIBPRT_JOB_PARAM j = std::string(resolution) == "720" ? A4Job(nullptr, format, "OFF") : A4Job360(nullptr, format, "OFF");
+    if (std::string(resolution) == "120") {
+      j.resolution = "120";
+      j.topMargin = 14;
+      j.paperWidth = 992;
+      j.paperLength = 1403;
+      j.printAreaWidth = 960;
+      j.printAreaLength = 1370;
+    }
+    j.mediaSize = size;
+    j.mediaType = media;
+    j.level = level;
+    return j;
+  };
+  const std::string remote = "1B 40 1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 50 4D 02 00 00 00 ";
+  auto sn = [](int a, int b, int c) {
+    char s[96];
+    std::snprintf(s, sizeof s, "53 4E 03 00 00 00 %02X 53 4E 03 00 00 01 %02X 53 4E 03 00 00 02 %02X 53 4E 03 00 00 07 00 ",
+                  a, b, c);
+    return std::string(s);
+  };
+  const std::string endRemote = "1B 00 00 00 ";
+  const std::string graphics = "1B 28 47 01 00 01 ";
+  const std::string mono = " 1B 28 4B 02 00 00 01";
+  const JobCase cases[] = {
+      {"mono, plain A4, 360 x 360 with the weave", job("MONO", "360", "A4", "PLAIN", "STD"),
+       remote + sn(1, 0, 1) + endRemote + graphics +
+           "1B 28 55 05 00 04 04 04 A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 13 "
+           "1B 28 43 04 00 71 10 00 00 1B 28 63 08 00 9D FF FF FF 3A 10 00 00 1B 28 53 08 00 A0 0B 00 00 71 10 00 00" +
+           mono},
+      // Weave off: no top adjust; 120 dpi across feeds at speed 3.
+      {"colour, plain A4, 120 x 120 without the weave", job("COLOR", "120", "A4", "PLAIN", "DRAFT"),
+       remote + sn(1, 0, 3) + endRemote + graphics +
+           "1B 28 55 05 00 0C 0C 0C A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 02 "
+           "1B 28 43 04 00 7B 05 00 00 1B 28 63 08 00 0E 00 00 00 68 05 00 00 1B 28 53 08 00 E0 03 00 00 7B 05 00 00"},
+      {"colour, glossy paper A4, 1440 x 720", job("COLOR", "720", "A4", "GPAPER", "PHOTO"),
+       remote + sn(8, 1, 0) + endRemote + graphics +
+           "1B 28 55 05 00 02 02 01 A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 "
+           "1B 28 43 04 00 E3 20 00 00 1B 28 63 08 00 3A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00"},
+      {"mono, film on an envelope, 720 x 720", job("MONO", "720", "ENV10", "GFILM", "SFINE"),
+       remote + sn(3, 2, 0) + endRemote + graphics +
+           "1B 28 55 05 00 02 02 02 A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 "
+           "1B 28 43 04 00 E3 20 00 00 1B 28 63 08 00 3A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00" +
+           mono},
+  };
+  ExpectJobs(p, cases, kEndDocB);
+}

@@ -29,11 +29,12 @@ struct JobSpec {
   const char* level;
 };
 
-const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f", "plugin_g"};
 
 // The plug-ins in a mode they share, and each in modes of its own (fine paper at 360 x 720 exists in
 // plugin_h only, 1440 x 720 in plugin_h and plugin_f; fine paper prints at 360 x 360 in the others);
-// plugin_b in mono and colour modes of its own engines.
+// plugin_b in mono and colour modes of its own engines; plugin_g, which shares plugin_b's weave revision,
+// beside it in colour and in its 120 x 120 mono mode.
 const JobSpec kJobs[] = {
     {"plugin_a", "COLOR", "360", "PLAIN", "STD"},    {"plugin_h", "COLOR", "360", "PLAIN", "STD"},
     {"plugin_e", "COLOR", "360", "PLAIN", "STD"},    {"plugin_f", "COLOR", "360", "PLAIN", "STD"},
@@ -42,7 +43,8 @@ const JobSpec kJobs[] = {
     {"plugin_f", "COLOR", "720", "GPAPER", "PHOTO"}, {"plugin_e", "MONO", "720", "PLAIN", "PHOTO"},
     {"plugin_f", "MONO", "360", "FINE", "STD"},      {"plugin_b", "MONO", "360", "PLAIN", "STD"},
     {"plugin_b", "MONO", "180", "PLAIN", "DRAFT"},    {"plugin_b", "COLOR", "720", "GPAPER", "PHOTO"},
-    {"plugin_b", "COLOR", "360", "PLAIN", "FINE"},
+    {"plugin_b", "COLOR", "360", "PLAIN", "FINE"},   {"plugin_g", "COLOR", "720", "GPAPER", "PHOTO"},
+    {"plugin_g", "MONO", "120", "PLAIN", "DRAFT"},    {"plugin_g", "COLOR", "360", "PLAIN", "FINE"},
 };
 constexpr size_t kPluginCount = sizeof kPlugins / sizeof kPlugins[0];
 

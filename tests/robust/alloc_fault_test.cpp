@@ -14,6 +14,7 @@
 #include "plugin_b.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
+#include "plugin_g.h"
 #include "plugin_h.h"
 
 using namespace robust;
@@ -40,6 +41,7 @@ const Exports kStatic[] = {
     {Init<&plugin_b::profile>, PageInit<&plugin_b::profile>, Out, PageEnd, End},
     {Init<&plugin_e::profile>, PageInit<&plugin_e::profile>, Out, PageEnd, End},
     {Init<&plugin_f::profile>, PageInit<&plugin_f::profile>, Out, PageEnd, End},
+    {Init<&plugin_g::profile>, PageInit<&plugin_g::profile>, Out, PageEnd, End},
 };
 
 struct Refusal {

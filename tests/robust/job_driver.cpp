@@ -73,6 +73,22 @@ const std::vector<Model>& Models() {
            {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
            {"mono 360 to 360x360, FINE paper", "MONO", "360", "FINE", "STD", "OFF"},
        }},
+      // plugin_g: the framework's engine with its own kernel set, on plugin_b's weave revision; a family
+      // of each printer grid, colour and mono.
+      {"plugin_g",
+       {
+           {"colour 120 to 120x120, one bit, weave off", "COLOR", "120", "PLAIN", "DRAFT", "OFF"},
+           {"colour 360 to 360x360, one bit", "COLOR", "360", "PLAIN", "DRAFT", "OFF"},
+           {"colour 360 to 720x360", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+           {"colour 720 to 720x720, second mode flag", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+           {"colour 720 to 1440x720, photo paper (alternate curve asked)", "COLOR", "720", "RZPHOTO", "PHOTO", "OFF"},
+           {"colour 720 to 2880x720, glossy paper", "COLOR", "720", "GPAPER", "SPHOTO", "OFF"},
+           {"mono 120 to 120x120, one bit, weave off", "MONO", "120", "PLAIN", "DRAFT", "OFF"},
+           {"mono 360 to 360x360, one bit, transparency (one sub-pass)", "MONO", "360", "OHP", "DRAFT", "OFF"},
+           {"mono 360 to 720x360", "MONO", "360", "PLAIN", "FINE", "OFF"},
+           {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
+           {"mono 720 to 2880x720, film", "MONO", "720", "GFILM", "SPHOTO", "OFF"},
+       }},
   };
   return models;
 }

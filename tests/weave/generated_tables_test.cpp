@@ -1,4 +1,4 @@
-// plugin_h's weave tables, and plugin_b's in the layouts of its engine revision, are generated at build
+// plugin_h's weave tables, and plugin_b's and plugin_g's in the layouts of its engine revision, are generated at build
 // time. Read back as the engine reads them, every print-index row must name a weave within the engine's
 // limits whose feeds never stop the head and whose passes reach every raster; where a row fixes the
 // passes' masks, every dot of every raster is printed by exactly one pass. The generator refuses a
@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "mode_model.h"
 #include "plugin_b.h"
+#include "plugin_g.h"
 #include "weave_fixture.h"
 
 namespace {
@@ -30,8 +32,10 @@ struct Generated {
 };
 const std::vector<Generated>& Models() {
   static const TestTables pluginB(plugin_b::weave_table_entries, plugin_b::kWeaveTableCount);
+  static const TestTables pluginG(plugin_g::weave_table_entries, plugin_g::kWeaveTableCount);
   static const std::vector<Generated> models = {{"plugin_h", &plugin_h_test_profile(), false},
-                                                {"plugin_b", &pluginB.profile, true}};
+                                                {"plugin_b", &pluginB.profile, true},
+                                                {"plugin_g", &pluginG.profile, true}};
   return models;
 }
 
@@ -175,38 +179,103 @@ TEST(GeneratedWeaveTables, EveryIndexRowStaysWithinTheEngineLimits) {
 }
 
 // The revision's own tables: five driver items, positions in printer dots, 106 served and 1017 not, and a
-// print-index row, mono and colour, for every print-mode row of plugin_b (weave on and off as the row asks).
-TEST(GeneratedWeaveTables, PluginBTablesAreInTheRevisionsLayouts) {
-  const ModelProfile& p = *Models()[1].profile;
-  const std::vector<int16_t> drv = TableWords(p, 1001), cmd = TableWords(p, 1014);
-  ASSERT_EQ(drv.size(), 6u);
-  EXPECT_EQ(drv[0], 5);
-  ASSERT_GE(cmd.size(), 8u);
-  EXPECT_EQ(cmd[7], 1);
-  EXPECT_FALSE(TableWords(p, 106).empty());
-  EXPECT_TRUE(TableWords(p, 1017).empty());
-  const std::map<int, int> paperOf = {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {18, 17}, {23, 16}};
-  const std::vector<IndexRow> rows = IndexRows(p, true);
-  bool sawOneSubPass = false;
-  for (bool colour : {false, true}) {
-    const PRINT_MODE_TABLE& t = colour ? plugin_b::colour_print_modes : plugin_b::mono_print_modes;
-    ASSERT_EQ(t.count, 21);
-    for (int i = 0; i < t.count; ++i) {
-      const PRINT_MODE_ROW& m = t.rows[i];
-      SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << i);
-      const IndexRow* found = nullptr;
-      for (const IndexRow& r : rows)
-        if (!found && r.planes == (colour ? 4 : 1) && r.paper == paperOf.at(m.mediaType) && r.h == m.prtResX &&
-            r.v == m.prtResY && r.weave == (m.speedAdd & 1) && (r.bits <= 0 || r.bits == m.bitsPerPixel))
-          found = &r;
-      ASSERT_NE(found, nullptr);
-      const std::vector<int16_t> mode = RowOf(p, 1, found->mode);
-      ASSERT_EQ(mode.size(), 16u);
-      sawOneSubPass |= modegen::SubPasses(true, PassesOf(mode), found->v, found->bits, found->paper) == 1 &&
-                       PassesOf(mode) == 2;
+// print-index row, mono and colour, for every print-mode row of plugin_b and plugin_g (weave on and off as
+// the row asks).
+TEST(GeneratedWeaveTables, RevisionTablesAreInTheRevisionsLayouts) {
+  const struct {
+    const ModelProfile* tables;
+    const PRINT_MODE_TABLE *colour, *mono;
+  } models[] = {{Models()[1].profile, &plugin_b::colour_print_modes, &plugin_b::mono_print_modes},
+                {Models()[2].profile, &plugin_g::colour_print_modes, &plugin_g::mono_print_modes}};
+  for (const auto& model : models) {
+    const ModelProfile& p = *model.tables;
+    SCOPED_TRACE(model.colour == &plugin_b::colour_print_modes ? "plugin_b" : "plugin_g");
+    const std::vector<int16_t> drv = TableWords(p, 1001), cmd = TableWords(p, 1014);
+    ASSERT_EQ(drv.size(), 6u);
+    EXPECT_EQ(drv[0], 5);
+    ASSERT_GE(cmd.size(), 8u);
+    EXPECT_EQ(cmd[7], 1);
+    EXPECT_FALSE(TableWords(p, 106).empty());
+    EXPECT_TRUE(TableWords(p, 1017).empty());
+    const std::map<int, int> paperOf = {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {18, 17}, {23, 16}};
+    const std::vector<IndexRow> rows = IndexRows(p, true);
+    bool sawOneSubPass = false;
+    for (bool colour : {false, true}) {
+      const PRINT_MODE_TABLE& t = colour ? *model.colour : *model.mono;
+      for (int i = 0; i < t.count; ++i) {
+        const PRINT_MODE_ROW& m = t.rows[i];
+        SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << i);
+        const IndexRow* found = nullptr;
+        for (const IndexRow& r : rows)
+          if (!found && r.planes == (colour ? 4 : 1) && r.paper == paperOf.at(m.mediaType) && r.h == m.prtResX &&
+              r.v == m.prtResY && r.weave == (m.speedAdd & 1) && (r.bits <= 0 || r.bits == m.bitsPerPixel))
+            found = &r;
+        ASSERT_NE(found, nullptr);
+        const std::vector<int16_t> mode = RowOf(p, 1, found->mode);
+        ASSERT_EQ(mode.size(), 16u);
+        sawOneSubPass |= modegen::SubPasses(true, PassesOf(mode), found->v, found->bits, found->paper) == 1 &&
+                         PassesOf(mode) == 2;
+      }
     }
+    EXPECT_TRUE(sawOneSubPass) << "transparencies print two passes at one sub-pass";
   }
-  EXPECT_TRUE(sawOneSubPass) << "transparencies print two passes at one sub-pass";
+}
+
+// plugin_g's print-mode tables: 44 colour and 30 mono rows; one bit a dot at 120 x 120 and 360 x 360
+// only, 120 dpi across from a 120 dpi source; 1440 and 2880 across, RZPHOTO, levels 3 and 5; colour
+// rows with the second mode flag (speed addend 3) only with high speed off. Its printer-mode data:
+// 10001 to 10006, seven rows a block of 10002 with mode flags 0x3801 / 0x405, 0x404, feed type 102.
+TEST(GeneratedWeaveTables, PluginGPrintModesAndModeData) {
+  const PRINT_MODE_TABLE& colour = plugin_g::colour_print_modes;
+  const PRINT_MODE_TABLE& mono = plugin_g::mono_print_modes;
+  EXPECT_EQ(colour.count, 44);
+  EXPECT_EQ(mono.count, 30);
+  std::set<int> across, levels, media;
+  int secondFlag = 0;
+  for (const PRINT_MODE_TABLE* t : {&colour, &mono})
+    for (int i = 0; i < t->count; ++i) {
+      const PRINT_MODE_ROW& r = t->rows[i];
+      SCOPED_TRACE(testing::Message() << (t == &colour ? "colour" : "mono") << " row " << i);
+      across.insert(r.prtResX);
+      levels.insert(r.level);
+      media.insert(r.mediaType);
+      if (r.bitsPerPixel == 1) {
+        EXPECT_TRUE((r.prtResX == 120 && r.prtResY == 120) || (r.prtResX == 360 && r.prtResY == 360));
+      }
+      if (r.prtResX == 120) {
+        EXPECT_EQ(r.srcRes, 120);
+      }
+      if (r.speedAdd == 3) {
+        ++secondFlag;
+        EXPECT_EQ(t, &colour);
+        EXPECT_EQ(r.speedGate, 0);
+      }
+    }
+  for (int x : {120, 1440, 2880}) EXPECT_EQ(across.count(x), 1u) << x;
+  for (int l : {3, 5}) EXPECT_EQ(levels.count(l), 1u) << l;
+  EXPECT_EQ(media.count(18), 1u);
+  EXPECT_GT(secondFlag, 0);
+
+  const ModelProfile& p = plugin_g::profile;
+  auto modeWords = [&p](int id) {
+    const RESOURCE_ENTRY* e = FindResource(p.modeData, id);
+    if (!e) return std::vector<int16_t>{};
+    const auto* w = static_cast<const int16_t*>(e->data);
+    return std::vector<int16_t>(w, w + e->size / 2);
+  };
+  EXPECT_EQ(p.modeData.count, 6);
+  for (int id : {10001, 10002, 10003, 10004, 10005, 10006}) EXPECT_FALSE(modeWords(id).empty()) << id;
+  const std::vector<int16_t> rows = modeWords(10002);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[1], 7);
+  ASSERT_EQ(rows.size(), 3u + 2u * 7u * 6u);
+  for (int block = 0; block < 2; ++block)
+    for (int r = 0; r < 7; ++r) {
+      const int16_t* w = &rows[3 + 6 * (7 * static_cast<size_t>(block) + r)];
+      EXPECT_EQ(static_cast<uint16_t>(w[2]), 0x3801);
+      EXPECT_EQ(w[3], block ? 0x404 : 0x405);
+    }
+  EXPECT_EQ(modeWords(10004), std::vector<int16_t>{102});
 }
 
 // The head's nozzles over the steady middle phase: how many passes reach each raster, and with fixed
@@ -336,8 +405,12 @@ TEST(ModeTableGenerator, RefusesWhatTheRevisionCannotPrint) {
        "four passes"},
       {"a row that merges lines", [](modegen::ModelModes& m) { m.colourRows[6] = {0, 720, 360, 360, 2, 3}; },
        "lines merged"},
-      {"a 120 dpi source", [](modegen::ModelModes& m) { m.monoRows.push_back({0, 120, 360, 240, 2, 0}); },
-       "120 dpi source"},
+      {"three source pixels a dot", [](modegen::ModelModes& m) { m.monoRows.push_back({0, 720, 180, 720, 2, 0}); },
+       "neither a whole multiple"},
+      {"the second mode flag without the weave",
+       [](modegen::ModelModes& m) { m.colourRows.push_back({0, 180, 180, 180, 0, 5, true}); }, "second mode flag"},
+      {"the second mode flag with high speed",
+       [](modegen::ModelModes& m) { m.colourRows.push_back({0, 720, 720, 720, 2, 5, true}); }, "second mode flag"},
       {"a row no class prints", [](modegen::ModelModes& m) { m.monoRows.push_back({0, 360, 360, 720, 2, 5}); },
        "no class prints"},
       {"a media its class does not print",

@@ -159,7 +159,7 @@ constexpr TableSpec kPluginG[] = {
     {24, P, kSuperTwoBit, {0, 0, 0}, dots(221)},               // SUPER 1440x720
     {25, P, kGlossyFilmTwoBit, {0, 0, 0}, dots(230)},          // G_FILM 1440x720
     {26, P, kGlossyPaperTwoBit, {0, 0, 0}, dots(230)},         // G_PAPER 1440x720
-    {27, P, kPhotoPaperTwoBit, {0, 0, 0}, alt(230, 230)},      // RC_PAPER 1440x720
+    {27, P, kPhotoPaperTwoBit, {0, 0, 0}, alt(231, 231)},      // RC_PAPER 1440x720
     {28, P, kMatteTwoBit, {0, 0, 0}, dots(230)},               // MATTE_HW 1440x720
     {29, P, kGlossyFilmTwoBit, {0, 0, 0}, alt(231, 231)},      // G_FILM 2880x720
     {30, P, kGlossyPaperTwoBit, {0, 0, 0}, alt(231, 231)},     // G_PAPER 2880x720
@@ -181,7 +181,7 @@ constexpr TableSpec kPluginG[] = {
     {54, D, kSuperTwoBit, {-10, -22, -4}, dots(221)},
     {55, D, kGlossyFilmTwoBit, {-25, -40, -6}, dots(230)},
     {56, D, kGlossyPaperTwoBit, {-20, -36, -4}, dots(230)},
-    {57, D, kPhotoPaperTwoBit, {-25, -40, -6}, alt(230, 230)},
+    {57, D, kPhotoPaperTwoBit, {-25, -40, -6}, alt(231, 231)},
     {58, D, kMatteTwoBit, {-12, -26, -5}, dots(230)},
     {59, D, kGlossyFilmTwoBit, {-25, -40, -6}, alt(231, 231)},
     {60, D, kGlossyPaperTwoBit, {-20, -36, -4}, alt(231, 231)},
