@@ -2,7 +2,8 @@
 # Configures the build tree of one test configuration (default directory build-<cfg>):
 #   release  optimised, as shipped
 #   asan     AddressSanitizer+UBSan (LeakSanitizer included), built with clang so that the fuzz targets
-#            come from this tree too: every object carries libFuzzer's coverage hooks
+#            come from this tree too: every object carries libFuzzer's coverage hooks; the build-time
+#            data generators alone are built optimised and uninstrumented (LIBPRT_HOST_GENERATORS)
 #   m32      optimised, 32-bit x86
 # Usage: scripts/configure.sh release|asan|m32 [DIR]
 set -euo pipefail
