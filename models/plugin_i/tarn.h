@@ -4,7 +4,15 @@
 #include "records.h"
 #include "service.h"
 
+class CTarnSpooler;
+class CTarnBuffer;
+class CZBOutput;
+class CIntentX;
+
 namespace plugin_i {
+
+class CPrinterParam;
+class CZBCmd;
 
 enum JobStatus {
   JOB_OK = 0,
@@ -16,17 +24,37 @@ enum JobStatus {
   JOB_ERR_COMMAND = -15,
 };
 
-// The job object. Its members (printer parameters from the command tables, command sequences, line
-// buffer, output module, pages) are not part of it yet: it opens no job, so every job that passes the
-// look-up fails at set-up, and a page finds no job open.
+// What a page's intent object is made from.
+struct tagHTINITSTRUCT {
+  int32_t srcFormat;
+  int32_t prtFormat;
+  int32_t pageWidth;
+  int32_t pageLength;
+  int32_t cmMediaCode;
+  int32_t weave;
+  int32_t superWeave;
+  int32_t rightToLeft;
+  int32_t bottomUp;
+  int32_t pageParam[3];
+  int32_t halftoneParam[3];
+  CTarnBuffer* buffer;
+  tagHTSTRUCT3* page;
+  COutModule* output;
+  int32_t pageFlag;        // ex bit 17
+  int32_t greyExpansion;   // ex bit 18
+};
+
+// The job object: derives the printer parameters first and builds spooler, command object, line buffer
+// and output module from them; sends the job's sequences; keeps a sticky status.
 class CTarn : public PrtObject {
  public:
   CTarn() = default;
-  virtual ~CTarn() = default;
+  virtual ~CTarn();
   CTarn(const CTarn&) = delete;
   CTarn& operator=(const CTarn&) = delete;
 
   int InitJob(const tagPRTSTRUCT3* settings, const tagOPTION* options);
+  // Ends the job as DestroyJob does and, when that leaves no error, starts it again with `settings`.
   int ResetJob(const tagPRTSTRUCT3* settings, const tagOPTION* options);
   int InitPage(tagHTSTRUCT3* page);
   int BandOut(const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
@@ -34,9 +62,31 @@ class CTarn : public PrtObject {
   int TerminatePage();
   int TerminatePageEx(const tagTPINFOSTRUCT* info);
   int DestroyJob();
+  void FreeInstance() noexcept;
+
+  int Status() const { return status; }
+  bool JobOpen() const { return jobOpen != 0; }
+  CZBCmd* Command() const { return command; }
+  CZBOutput* Output() const { return output; }
+  CTarnBuffer* Buffer() const { return buffer; }
+  const CPrinterParam* Param() const { return param; }
 
  private:
+  // Records a status; once the host has refused a block the job stays failed.
+  int Fail(int code);
+
   int status = JOB_OK;
+  CTarnSpooler* spooler = nullptr;
+  CZBCmd* command = nullptr;
+  CTarnBuffer* buffer = nullptr;
+  CZBOutput* output = nullptr;
+  CIntentX* intent = nullptr;
+  CPrinterParam* param = nullptr;
+  int jobOpen = 0;
+  int pageOpen = 0;
+  int continuous = 0;
+  int16_t tpVersion = 1;
+  int abort = 0;
 };
 
 // Flat wrappers. InitJob and ResetJob upgrade the record first (JOB_ERR_MODE for version 0 or no
