@@ -7,6 +7,7 @@
 #include "job_support.h"
 #include "messages.h"
 #include "printer_param.h"
+#include "sn_blocks.h"
 
 namespace {
 using itest::Job;
@@ -94,35 +95,9 @@ TEST(PrinterParam, MediaOutputs) {
   }
 }
 
-// The two 46-byte SN records of PLAIN A4, worked from tables 26001, 26011, 26020-26053 and 26061.
-std::vector<uint8_t> SNRecord(int byte9, std::vector<uint8_t> tail) {
-  std::vector<uint8_t> r = {11, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(byte9)};
-  for (int w : {838, 170, 1463, 1236, 1060, 1137, 2223, 150, 1232, 150, 381}) {
-    r.push_back(static_cast<uint8_t>(w));
-    r.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  r.insert(r.end(), tail.begin(), tail.end());
-  return r;
-}
-
-std::vector<uint8_t> Block(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  a.resize(100, 0xFF);
-  return a;
-}
-
 TEST(PrinterParam, SNBlockOfPlainA4) {
-  const std::vector<uint8_t> patternB = {21, 20, 21, 21, 21, 21, 3, 50, 50, 50, 3, 3};
-  auto with = [](std::vector<uint8_t> v, uint8_t a, uint8_t b) {
-    v.push_back(a);
-    v.push_back(b);
-    return v;
-  };
-  // 360 x 360: SN row 3 (pattern C with 1 for 0 on pass 0, B on pass 1); 22009 is 2 and 1.
-  const std::vector<uint8_t> patternC1 = {17, 16, 17, 17, 17, 17, 1, 48, 48, 48, 1, 1};
-  const auto std360 = Block(SNRecord(2, with(patternC1, 0, 1)), SNRecord(1, with(patternB, 0, 1)));
-  // 720 x 720: SN row 4 (pattern B on both passes); 22009 is 1 and 0.
-  const auto sfine720 = Block(SNRecord(1, with(patternB, 0, 0)), SNRecord(0, with(patternB, 0, 0)));
+  const auto std360 = itest::SNBlock360x360();
+  const auto sfine720 = itest::SNBlock720x720();
   for (const auto& c : {std::make_pair(Job{"360", "STD"}, std360), std::make_pair(Job{"720", "SFINE"}, sfine720)}) {
     const plugin_i::tagPRTSTRUCT3 rec = Record(c.first);
     const tagPRTPARAMSTRUCT& p = CPrinterParam(&rec).Param();
