@@ -35,16 +35,7 @@ namespace {
 // part of this build: a page cannot be set up.
 constexpr char kHtException[] = "HT Exception";
 CIntentX* NewPageIntent(const tagHTINITSTRUCT*) { throw kHtException; }
-
-bool ex_bit(const tagPRTPARAMSTRUCT& p, int bit) { return p.ex[bit] != 0; }
 }  // namespace
-
-CTarn::~CTarn() { FreeInstance(); }
-
-int CTarn::Fail(int code) {
-  if (code == JOB_OK && spooler && spooler->Refused()) code = JOB_ERR_OUTPUT;
-  return status = code;
-}
 
 int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
   if (jobOpen) return Fail(JOB_ERR_STATE);
@@ -53,7 +44,7 @@ int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
     param = new CPrinterParam(s);
     const tagPRTPARAMSTRUCT& p = param->Param();
     const ::tagPRTSTRUCT3& job = param->Record().common;
-    const bool area2 = ex_bit(p, EXB_PRINT_AREA2);
+    const bool area2 = p.ex[EXB_PRINT_AREA2] != 0;
     spooler = new CTarnSpooler(p.ex[EXB_HEADERS], options->callback, options->context);
     command = new CZBCmd(param, &p, spooler);
     buffer = new CTarnBuffer(p.planes, job.bitsPerPixel, static_cast<unsigned long>(job.leftMargin),
@@ -86,14 +77,7 @@ int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
   } catch (...) {
     return Fail(JOB_ERR_OUTPUT);
   }
-  try {
-    command->SendStartDocCmd();
-  } catch (...) {
-    return Fail(JOB_ERR_COMMAND);
-  }
-  jobOpen = 1;
-  continuous = param->Param().ex[EXB_CONTINUOUS];
-  return status;
+  return StartDocument();
 }
 
 int CTarn::InitPage(tagHTSTRUCT3* page) {
@@ -102,7 +86,7 @@ int CTarn::InitPage(tagHTSTRUCT3* page) {
   if (!page) return Fail(JOB_ERR_OUTPUT);
   const tagPRTPARAMSTRUCT& p = param->Param();
   const ::tagPRTSTRUCT3& job = param->Record().common;
-  const bool area2 = ex_bit(p, EXB_PRINT_AREA2);
+  const bool area2 = p.ex[EXB_PRINT_AREA2] != 0;
   tagHTINITSTRUCT rec{};
   rec.srcFormat = job.srcFormat;
   rec.prtFormat = job.prtFormat;
@@ -125,83 +109,7 @@ int CTarn::InitPage(tagHTSTRUCT3* page) {
   // Rows that print mono input as colour take no automatic colour mode.
   if (rec.greyExpansion && (page->colorMode == 10 || page->colorMode == 11)) return Fail(JOB_ERR_MODE);
   // The page before's intent object is not reused: every page builds its own.
-  delete intent;
-  intent = nullptr;
-  try {
-    intent = NewPageIntent(&rec);
-  } catch (...) {
-    return Fail(JOB_ERR_OUTPUT);
-  }
-  bool opened = false;
-  try {
-    opened = output->InitUZB();
-  } catch (...) {
-    opened = false;
-  }
-  if (!opened) return Fail(JOB_ERR_OUTPUT);
-  pageOpen = 1;
-  return status;
-}
-
-int CTarn::BandOut(const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
-                   void* reserved) {
-  if (!pageOpen) return Fail(JOB_ERR_STATE);
-  bool ok = false;
-  try {
-    ok = intent->BandOut(band, pixels, attributes, page, reserved);
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok) return Fail(JOB_ERR_OUTPUT);
-  return status;
-}
-
-int CTarn::TerminatePage() {
-  if (!pageOpen) return Fail(JOB_ERR_STATE);
-  if (continuous) return Fail(JOB_OK);
-  bool flushed = false;
-  try {
-    flushed = output->EndUZB();
-  } catch (...) {
-    flushed = false;
-  }
-  if (!flushed) return Fail(JOB_ERR_OUTPUT);
-  int result = status;
-  try {
-    command->SetAbort(abort);
-    command->SendEndPageCmd();
-  } catch (...) {
-    result = Fail(JOB_ERR_COMMAND);
-  }
-  // The intent object stays for the next page to offer for reuse.
-  pageOpen = 0;
-  return result;
-}
-
-int CTarn::TerminatePageEx(const tagTPINFOSTRUCT* info) {
-  if (info) {
-    tpVersion = info->version;
-    abort = info->abort;
-  }
-  return TerminatePage();
-}
-
-int CTarn::DestroyJob() {
-  if (!jobOpen) return Fail(JOB_ERR_STATE);
-  if (pageOpen) {
-    continuous = 0;
-    const int r = TerminatePage();
-    if (r != JOB_OK) return Fail(r);
-  }
-  try {
-    command->SetAbort(abort);
-    command->SendEndDocCmd();
-  } catch (...) {
-    Fail(JOB_ERR_COMMAND);
-  }
-  FreeInstance();
-  jobOpen = 0;
-  return status;
+  return OpenPage([&] { return NewPageIntent(&rec); });
 }
 
 int CTarn::ResetJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
@@ -211,19 +119,9 @@ int CTarn::ResetJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
 }
 
 void CTarn::FreeInstance() noexcept {
-  delete intent;
-  intent = nullptr;
-  delete output;
-  output = nullptr;
-  delete buffer;
-  buffer = nullptr;
-  delete command;
-  command = nullptr;
-  delete spooler;
-  spooler = nullptr;
+  CJobBase::FreeInstance();
   delete param;
   param = nullptr;
-  pageOpen = 0;
 }
 
 namespace {
@@ -238,19 +136,7 @@ int InitJob(CTarn** out, const void* record, const tagOPTION* options) {
   if (!upgrade(record, &settings)) return JOB_ERR_MODE;
   TraceJobRecord(&settings, options);
   if (settings.cut) TraceCutRecord(settings.cut);
-  CTarn* job = nullptr;
-  try {
-    job = new CTarn();
-  } catch (...) {
-    return JOB_ERR_NOMEM;
-  }
-  const int r = job->InitJob(&settings, options);
-  if (r != JOB_OK) {
-    delete job;
-    return r;
-  }
-  *out = job;
-  return JOB_OK;
+  return OpenJobObject(out, [] { return new CTarn(); }, &settings, options);
 }
 
 int ResetJob(CTarn** job, const void* record, const tagOPTION* options) {
@@ -269,25 +155,22 @@ int InitPage(CTarn* job, tagHTSTRUCT3* page) {
 
 int BandOut(CTarn* job, const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
             void* reserved) {
-  return job ? job->BandOut(band, pixels, attributes, page, reserved) : JOB_ERR_NOJOB;
+  return JobBandOut(job, band, pixels, attributes, page, reserved);
 }
 
 int TerminatePage(CTarn* job) {
   TraceEndPage(nullptr);
-  return job ? job->TerminatePage() : JOB_ERR_NOJOB;
+  return JobTerminatePage(job);
 }
 
 int TerminatePageEx(CTarn* job, const tagTPINFOSTRUCT* info) {
   TraceEndPage(info);
-  return job ? job->TerminatePageEx(info) : JOB_ERR_NOJOB;
+  return JobTerminatePageEx(job, info);
 }
 
 int DestroyJob(CTarn* job) {
   TraceDestroyJob();
-  if (!job) return JOB_ERR_NOJOB;
-  const int r = job->DestroyJob();
-  delete job;
-  return r;
+  return JobDestroy(job);
 }
 
 }  // namespace plugin_i

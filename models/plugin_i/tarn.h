@@ -1,13 +1,8 @@
 // The job object of plugin_i and its flat wrappers, which take a settings record of any version.
 #pragma once
+#include "job_base.h"
 #include "print_record.h"
 #include "records.h"
-#include "service.h"
-
-class CTarnSpooler;
-class CTarnBuffer;
-class CZBOutput;
-class CIntentX;
 
 namespace plugin_i {
 
@@ -45,48 +40,23 @@ struct tagHTINITSTRUCT {
 };
 
 // The job object: derives the printer parameters first and builds spooler, command object, line buffer
-// and output module from them; sends the job's sequences; keeps a sticky status.
-class CTarn : public PrtObject {
+// and output module from them; a page's intent object stays for the next page to take over.
+class CTarn : public ::CJobBase {
  public:
-  CTarn() = default;
-  virtual ~CTarn();
-  CTarn(const CTarn&) = delete;
-  CTarn& operator=(const CTarn&) = delete;
+  CTarn() { keepsIntent = true; }
+  ~CTarn() override { FreeInstance(); }
 
   int InitJob(const tagPRTSTRUCT3* settings, const tagOPTION* options);
   // Ends the job as DestroyJob does and, when that leaves no error, starts it again with `settings`.
   int ResetJob(const tagPRTSTRUCT3* settings, const tagOPTION* options);
   int InitPage(tagHTSTRUCT3* page);
-  int BandOut(const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
-              void* reserved);
-  int TerminatePage();
-  int TerminatePageEx(const tagTPINFOSTRUCT* info);
-  int DestroyJob();
-  void FreeInstance() noexcept;
+  // The framework's members, then the parameter object.
+  void FreeInstance() noexcept override;
 
-  int Status() const { return status; }
-  bool JobOpen() const { return jobOpen != 0; }
-  CZBCmd* Command() const { return command; }
-  CZBOutput* Output() const { return output; }
-  CTarnBuffer* Buffer() const { return buffer; }
   const CPrinterParam* Param() const { return param; }
 
  private:
-  // Records a status; once the host has refused a block the job stays failed.
-  int Fail(int code);
-
-  int status = JOB_OK;
-  CTarnSpooler* spooler = nullptr;
-  CZBCmd* command = nullptr;
-  CTarnBuffer* buffer = nullptr;
-  CZBOutput* output = nullptr;
-  CIntentX* intent = nullptr;
   CPrinterParam* param = nullptr;
-  int jobOpen = 0;
-  int pageOpen = 0;
-  int continuous = 0;
-  int16_t tpVersion = 1;
-  int abort = 0;
 };
 
 // Flat wrappers. InitJob and ResetJob upgrade the record first (JOB_ERR_MODE for version 0 or no

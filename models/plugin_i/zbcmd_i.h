@@ -2,6 +2,7 @@
 // the end of document. Every decision comes from the settings record and the derived parameters, chiefly
 // from the two mode-flag words of the command tables.
 #pragma once
+#include "job_command.h"
 #include "libprt.h"
 #include "pcommand.h"
 #include "printer_param.h"
@@ -12,23 +13,27 @@ namespace plugin_i {
 
 using LocalTimeFn = void (*)(LIBPRT_LOCALTIME* time);
 
-class CZBCmd : public PrtObject {
+class CZBCmd : public CJobCommand {
  public:
   // Copies both records. Throws "Illegal Parameter Exception" for a job whose cut lengths would not fit
   // their command, so that a job is refused before any byte leaves. `clock` reads the local time for "TI".
   CZBCmd(const CPrinterParam* param, const tagPRTPARAMSTRUCT* derived, CTarnSpooler* spooler,
          LocalTimeFn clock = nullptr);
-  virtual ~CZBCmd() = default;
+  ~CZBCmd() override = default;
   CZBCmd(const CZBCmd&) = delete;
   CZBCmd& operator=(const CZBCmd&) = delete;
 
-  virtual void SendStartDocCmd();
-  virtual void SendStartPageCmd() {}
-  virtual void SendEndPageCmd();
-  virtual void SendEndDocCmd();
+  void SendStartDocCmd() override;
+  void SendStartPageCmd() override {}
+  void SendEndPageCmd() override;
+  void SendEndDocCmd() override;
   void SendStartDoc_RemoteCmd();
 
-  void SetAbort(int abort) { abortFlag = abort; }
+  int GetNumPlane() const override { return param.planes; }
+  int ModeWeave() const override { return param.printerWeave; }
+  uint16_t ModeFlags1() const override { return param.modeFlags1; }
+  int GetOptionBit(int bit) const override { return bit >= 0 && bit < 19 ? param.ex[bit] : 0; }
+  void SetAbort(int abort) override { abortFlag = abort; }
 
  private:
   bool Mf1(int bit) const { return (param.modeFlags1 >> bit) & 1; }
