@@ -166,6 +166,22 @@ TEST(PluginIJob, MonoModeAndHeaderMode) {
   EXPECT_EQ(escapes, 4);  // start of document 9 and 10, end of document 1 and 2
 }
 
+TEST(PluginIJob, DuplexResetAtTheEndOfDocument) {
+  const std::string dp1 = Hex("44 50 02 00 00 01"), endDoc = Hex("1B 40") + kRemote + Hex("49 52 02 00 00 02");
+  const std::string je = Hex("4A 45 01 00 00") + kEndRemote;
+  // Duplex kept: neither "DP" 0 nor "LD"; reset by ex bit 15: both.
+  const JobRun kept = JobBytes(Record({"360", "STD"}, 1 << 12));
+  const JobRun reset = JobBytes(Record({"360", "STD"}, (1 << 12) | (1 << 15)));
+  for (const JobRun* r : {&kept, &reset}) {
+    EXPECT_EQ(r->init, 0);
+    EXPECT_EQ(r->end, 0);
+    EXPECT_NE(r->bytes.find(dp1), std::string::npos);
+  }
+  EXPECT_EQ(ToHex(kept.bytes.substr(kept.bytes.rfind(endDoc))), ToHex(endDoc + je));
+  EXPECT_EQ(ToHex(reset.bytes.substr(reset.bytes.rfind(endDoc))),
+            ToHex(endDoc + Hex("44 50 02 00 00 00 4C 44 00 00") + je));
+}
+
 TEST(PluginIJob, OutputModuleAndLineBuffer) {
   struct Case {
     const char* name;
@@ -339,6 +355,7 @@ TEST(PluginIJob, Statuses) {
   rec = Record({"360", "STD"}, (1 << 0) | (1 << 5));
   rec.cut = &cut;
   EXPECT_EQ(plugin_i::InitJob(&job, &rec, &o), -10);
+  EXPECT_TRUE(cap.calls.empty());
   cut = {1, 2, 100, 1 << 30};
   rec = Record({"360", "FINE"}, (1 << 0) | (1 << 5));
   rec.common.srcRes.y = 180;  // c = 40: 2^32, one more than the command carries
