@@ -87,7 +87,8 @@ TEST(PrinterParam, MediaOutputs) {
                      {"OHP", "360", "FINE", 3, 1, -1, 6}};
   for (const auto& c : cases) {
     const plugin_i::tagPRTSTRUCT3 rec = Record({c.resolution, c.level, c.media});
-    const tagPRTPARAMSTRUCT& p = CPrinterParam(&rec).Param();
+    const CPrinterParam pp(&rec);
+    const tagPRTPARAMSTRUCT& p = pp.Param();
     EXPECT_EQ(p.cmMediaCode, c.cm) << c.media;
     EXPECT_EQ(p.weavePaperType, c.paperType) << c.media;
     EXPECT_EQ(p.paperThickness, c.thickness) << c.media;
@@ -100,14 +101,16 @@ TEST(PrinterParam, SNBlockOfPlainA4) {
   const auto sfine720 = itest::SNBlock720x720();
   for (const auto& c : {std::make_pair(Job{"360", "STD"}, std360), std::make_pair(Job{"720", "SFINE"}, sfine720)}) {
     const plugin_i::tagPRTSTRUCT3 rec = Record(c.first);
-    const tagPRTPARAMSTRUCT& p = CPrinterParam(&rec).Param();
+    const CPrinterParam pp(&rec);
+    const tagPRTPARAMSTRUCT& p = pp.Param();
     EXPECT_EQ(std::vector<uint8_t>(p.snData, p.snData + 100), c.second) << c.first.resolution;
   }
   // Byte 8 of each record is the printable-pair flag, byte 6 the duplex code.
   for (const auto& c : {std::make_pair(1 << 4, std::make_pair(0, 1)), std::make_pair(1 << 12, std::make_pair(1, 0)),
                         std::make_pair(3 << 12, std::make_pair(2, 0)), std::make_pair(1 << 13, std::make_pair(0, 0))}) {
     const plugin_i::tagPRTSTRUCT3 rec = Record({"360", "STD"}, c.first);
-    const tagPRTPARAMSTRUCT& p = CPrinterParam(&rec).Param();
+    const CPrinterParam pp(&rec);
+    const tagPRTPARAMSTRUCT& p = pp.Param();
     for (int r : {0, 46}) {
       EXPECT_EQ(p.snData[r + 6], c.second.first) << std::hex << c.first;
       EXPECT_EQ(p.snData[r + 8], c.second.second) << std::hex << c.first;
