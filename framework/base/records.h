@@ -88,6 +88,7 @@ struct tagTPINFOSTRUCT {
 class CTarnBuffer;
 class CTarnSpooler;
 class COutModule;
+struct WEAVE_OPEN_REC;
 
 typedef int (*PrtSendFunction)(char* data, unsigned length, int endOfLine, void* context);
 
@@ -109,6 +110,15 @@ struct tagUZBINITSTRUCT {
   PrtSendFunction send;
   int32_t reserved;
   CTarnBuffer* buffer;
+  // Where a model's job gives more than the framework's: 1 when `mediaType` already is the weave
+  // engine's paper type (no mapping); the option bits that mark a continuous page (0: 0x200); a hook
+  // that sees what the engine is opened with; and two values kept for the engine, which the output
+  // module does not read (a top offset in printer rasters, the alternative-adjust flag).
+  int32_t paperTypeGiven;
+  uint32_t continuationBits;
+  void (*traceOpen)(const WEAVE_OPEN_REC* rec);
+  int32_t scaledOffset;
+  int32_t altAdjust;
 };
 
 // Intent and halftone initialisation, built by CTarn::InitPage.

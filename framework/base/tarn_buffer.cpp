@@ -75,4 +75,12 @@ unsigned long CTarnBuffer::GetHConversionValue(unsigned long x, int flag) const 
   return flag == 1 ? (x + 1) / r : x / r;
 }
 
-unsigned long CTarnBuffer::GetFDetailValue(unsigned long y) const { return fdetail == 1 ? y * 2 : y; }
+unsigned long CTarnBuffer::GetFDetailValue(unsigned long y) const {
+  if (vfactor) return y * static_cast<unsigned long>(vfactor);
+  return fdetail == 1 ? y * 2 : y;
+}
+
+void CTarnBuffer::SetVerticalFactor() {
+  // A source finer than the printer keeps its rasters: a factor of 0 would make every page empty.
+  vfactor = prtRes.y > srcRes.y ? prtRes.y / srcRes.y : 1;
+}

@@ -17,6 +17,10 @@ class CTarnBuffer : public PrtObject {
   void SetFDetail(long src, long prt);
   unsigned long GetHConversionValue(unsigned long x, int flag) const;
   unsigned long GetFDetailValue(unsigned long y) const;
+  // From now on the vertical conversion multiplies by printer y / source y resolution (at least 1)
+  // instead of doubling whenever the source is coarser.
+  void SetVerticalFactor();
+  int GetVerticalFactor() const { return vfactor; }
 
   tagPOINT GetSrcRes() const { return srcRes; }
   tagPOINT GetPrtRes() const { return prtRes; }
@@ -53,6 +57,7 @@ class CTarnBuffer : public PrtObject {
   int hconv = 0;
   int ratio = 1;
   int fdetail = 0;
+  int vfactor = 0;  // 0: the doubling
   unsigned prtMarginX = 0;
   unsigned prtPrintAreaX = 0;
   unsigned planeOffset = 0;

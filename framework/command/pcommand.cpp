@@ -174,6 +174,22 @@ int CPCommandConv::SetDryTime(unsigned char selector, unsigned short n) {
   return Writer(buf).remote("DR", 4).b(0).b(selector).w16(n).count();
 }
 
+int CPCommandConv::SelectMechSeqData(unsigned char selector, unsigned short n, const unsigned char* data) {
+  if (n > kBufferSize - 6 || (n > 0 && !data)) throw kIllegalParameterException;
+  Writer w(buf);
+  w.remote("SN", n + 2u).b(0).b(selector);
+  for (unsigned i = 0; i < n; ++i) w.b(data[i]);
+  return w.count();
+}
+
+int CPCommandConv::SetDataNum(unsigned short a, unsigned short b) {
+  return Writer(buf).remote("DN", 5).b(0).w16(a).w16(b).count();
+}
+
+int CPCommandConv::SendCOCommand(unsigned char a, unsigned char b, unsigned char c, uint32_t d) {
+  return Writer(buf).remote("CO", 8).b(0).b(a).b(b).b(c).w32(d).count();
+}
+
 unsigned char CPCommandConv::PlaneToColor(unsigned char plane) {
   static constexpr unsigned char kColour[4] = {2, 1, 4, 0};
   if (plane >= 4) throw kIllegalParameterException;

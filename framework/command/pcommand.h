@@ -82,6 +82,11 @@ class CPCommandConv {
   int SetAutCutMode(unsigned char n);
   int SetPaperThick(unsigned char n);
   int SetDryTime(unsigned char selector, unsigned short n);
+  // "SN" with a data block of n bytes after the selector; more than the buffer holds (n > 122) throws
+  // "Illegal Parameter Exception".
+  int SelectMechSeqData(unsigned char selector, unsigned short n, const unsigned char* data);
+  int SetDataNum(unsigned short a, unsigned short b);
+  int SendCOCommand(unsigned char a, unsigned char b, unsigned char c, uint32_t d);
 
   // Colour code of SelectColor for ink planes 0..3, and the SelectColorLt word for planes 0..5; a plane
   // outside throws "Illegal Parameter Exception".

@@ -35,9 +35,12 @@ CUZB::CUZB(const tagUZBINITSTRUCT* init, const ModelProfile* profile_) : profile
   SetInputRaster(&input, buffer->GetBufPlaneWidthBytes());
   SetLeftOffset(&leftOffset, init->marginByHConv, buffer->GetSrcMarginX());
   SetOption(&option, init->weaveOff, init->weave, init->modeFlag, init->rightToLeft,
-            buffer->GetBitPerPixel() > 1 ? 1 : 0, init->continuous);
-  if (!SetColorType(&colorType, numPlane) ||
-      !SetPaperType(&paperType, init->mediaType, profile->lastMediaCode ? profile->lastMediaCode : 31))
+            buffer->GetBitPerPixel() > 1 ? 1 : 0, init->continuous,
+            init->continuationBits ? init->continuationBits : 0x200);
+  if (!SetColorType(&colorType, numPlane)) throw kIllegalParameterException;
+  if (init->paperTypeGiven)
+    paperType = init->mediaType;
+  else if (!SetPaperType(&paperType, init->mediaType, profile->lastMediaCode ? profile->lastMediaCode : 31))
     throw kIllegalParameterException;
 }
 
@@ -73,7 +76,7 @@ void CUZB::SetLeftOffset(unsigned long* out, int byHConv, unsigned long margin) 
 }
 
 void CUZB::SetOption(unsigned long* out, int weaveOff, int weave, int modeFlag, int rightToLeft, int twoBit,
-                     int continuous) {
+                     int continuous, unsigned long continuationBits) {
   unsigned long o = 0x40;
   if (weaveOff == 1)
     o |= 0x20;
@@ -82,7 +85,7 @@ void CUZB::SetOption(unsigned long* out, int weaveOff, int weave, int modeFlag, 
   if (modeFlag == 1 && (o & 0x30)) o |= 0x01;
   if (rightToLeft == 1) o |= 0x04;
   if (twoBit) o |= 0x80;
-  if (continuous == 1) o |= 0x200;
+  if (continuous == 1) o |= continuationBits;
   *out = o;
 }
 
@@ -127,6 +130,7 @@ int CUZB::InitUZB(int flag) {
   rec.host = &host;
   rec.init = &initRec;
   rec.module = &moduleInit;
+  if (moduleInit.traceOpen) moduleInit.traceOpen(&rec);
   return weave->open(&engine, &rec, profile);
 }
 

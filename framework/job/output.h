@@ -36,7 +36,7 @@ class CUZB : public PrtObject {
   static void SetInputRaster(tagInputRaster* input, unsigned long bytes);
   void SetLeftOffset(unsigned long* out, int byHConv, unsigned long margin) const;
   static void SetOption(unsigned long* out, int weaveOff, int weave, int modeFlag, int rightToLeft, int twoBit,
-                        int continuous);
+                        int continuous, unsigned long continuationBits = 0x200);
   static int SetColorType(TAG_COLOR_DEF* out, int planes);
   // Paper type of a media type code up to `lastMedia` (31, or up to 51 in the models that map more).
   static int SetPaperType(TAG_PAPER_TYPE_DEF* out, int media, int lastMedia = 31);

@@ -6,13 +6,6 @@
 
 CTarn::CTarn(const ModelProfile* profile_) : profile(profile_) {}
 
-CTarn::~CTarn() { FreeInstance(); }
-
-int CTarn::Fail(int code) {
-  if (code == JOB_OK && spooler && spooler->Refused()) code = JOB_ERR_OUTPUT;
-  return status = code;
-}
-
 CZBOutput* CTarn::NewOutput(const tagUZBINITSTRUCT* init) { return new CZBOutput(init, profile); }
 
 CIntentX* CTarn::NewIntent(const tagHTINITSTRUCT* init) { return CreateIntent(init, profile); }
@@ -49,19 +42,7 @@ int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
   } catch (...) {
     return Fail(JOB_ERR_OUTPUT);
   }
-  try {
-    command->SendStartDocCmd();
-  } catch (...) {
-    return Fail(JOB_ERR_COMMAND);
-  }
-  jobOpen = 1;
-  continuous = command->GetOptionBit(0);
-  return status;
-}
-
-void CTarn::DeleteIntent() noexcept {
-  delete intent;
-  intent = nullptr;
+  return StartDocument();
 }
 
 int CTarn::InitPage(tagHTSTRUCT3* page) {
@@ -83,84 +64,7 @@ int CTarn::InitPage(tagHTSTRUCT3* page) {
   rec.page = page;
   rec.output = output;
   rec.converterMode = command->ConverterMode();
-  DeleteIntent();
-  try {
-    intent = NewIntent(&rec);
-  } catch (...) {
-    return Fail(JOB_ERR_OUTPUT);
-  }
-  bool opened = false;
-  try {
-    opened = output->InitUZB();
-  } catch (...) {
-    opened = false;
-  }
-  if (!opened) return Fail(JOB_ERR_OUTPUT);
-  pageOpen = 1;
-  return status;
-}
-
-int CTarn::BandOut(const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
-                   void* reserved) {
-  if (!pageOpen) return Fail(JOB_ERR_STATE);
-  bool ok = false;
-  try {
-    ok = intent->BandOut(band, pixels, attributes, page, reserved);
-  } catch (...) {
-    ok = false;  // a spooler failure during a band fails the band
-  }
-  if (!ok) return Fail(JOB_ERR_OUTPUT);
-  return status;
-}
-
-int CTarn::TerminatePage() {
-  if (!pageOpen) return Fail(JOB_ERR_STATE);
-  if (continuous) return Fail(JOB_OK);
-  bool flushed = false;
-  try {
-    flushed = output->EndUZB();
-  } catch (...) {
-    flushed = false;
-  }
-  if (!flushed) return Fail(JOB_ERR_OUTPUT);
-  int result = status;
-  try {
-    command->SetAbort(abort);
-    command->SendEndPageCmd();
-  } catch (...) {
-    result = Fail(JOB_ERR_COMMAND);
-  }
-  // The engine is closed either way, so the page ends even when its closing commands failed.
-  DeleteIntent();
-  pageOpen = 0;
-  return result;
-}
-
-int CTarn::TerminatePageEx(const tagTPINFOSTRUCT* info) {
-  if (info) {
-    tpVersion = info->version;
-    abort = info->abort;
-  }
-  return TerminatePage();
-}
-
-int CTarn::DestroyJob() {
-  if (!jobOpen) return Fail(JOB_ERR_STATE);
-  // An open page is ended before the end of document, so its last bands and its end-of-page sequence
-  // reach the host in order.
-  if (pageOpen) {
-    continuous = 0;
-    const int r = TerminatePage();
-    if (r != JOB_OK) return Fail(r);
-  }
-  try {
-    command->SendEndDocCmd();
-  } catch (...) {
-    Fail(JOB_ERR_COMMAND);
-  }
-  FreeInstance();
-  jobOpen = 0;
-  return status;
+  return OpenPage([&] { return NewIntent(&rec); });
 }
 
 int CTarn::ResetJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
@@ -173,58 +77,22 @@ int CTarn::ResetJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
   return InitJob(s, options);
 }
 
-void CTarn::FreeInstance() noexcept {
-  DeleteIntent();
-  delete output;
-  output = nullptr;
-  delete buffer;
-  buffer = nullptr;
-  delete command;
-  command = nullptr;
-  delete spooler;
-  spooler = nullptr;
-  pageOpen = 0;
-}
-
 // C++ linkage: a deliverable with job entry points of its own exports these names with its signatures.
 
 int InitJob(CTarn** out, const tagPRTSTRUCT3* settings, const tagOPTION* options, const ModelProfile* profile) {
-  if (!out) return JOB_ERR_NOJOB;
-  *out = nullptr;
-  CTarn* job = nullptr;
-  try {
-    job = new CTarn(profile);
-  } catch (...) {
-    return JOB_ERR_NOMEM;
-  }
-  const int r = job->InitJob(settings, options);
-  if (r != JOB_OK) {
-    delete job;
-    return r;
-  }
-  *out = job;
-  return JOB_OK;
+  return OpenJobObject(out, [profile] { return new CTarn(profile); }, settings, options);
 }
 
 int InitPage(CTarn* job, tagHTSTRUCT3* page) { return job ? job->InitPage(page) : JOB_ERR_NOJOB; }
 
 int BandOut(CTarn* job, const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
             void* reserved) {
-  return job ? job->BandOut(band, pixels, attributes, page, reserved) : JOB_ERR_NOJOB;
+  return JobBandOut(job, band, pixels, attributes, page, reserved);
 }
 
-int TerminatePage(CTarn* job) { return job ? job->TerminatePage() : JOB_ERR_NOJOB; }
-
-int TerminatePageEx(CTarn* job, const tagTPINFOSTRUCT* info) {
-  return job ? job->TerminatePageEx(info) : JOB_ERR_NOJOB;
-}
-
-int DestroyJob(CTarn* job) {
-  if (!job) return JOB_ERR_NOJOB;
-  const int r = job->DestroyJob();
-  delete job;
-  return r;
-}
+int TerminatePage(CTarn* job) { return JobTerminatePage(job); }
+int TerminatePageEx(CTarn* job, const tagTPINFOSTRUCT* info) { return JobTerminatePageEx(job, info); }
+int DestroyJob(CTarn* job) { return JobDestroy(job); }
 
 int ResetJob(CTarn** job, const tagPRTSTRUCT3* settings, const tagOPTION* options) {
   if (!job || !*job) return JOB_ERR_NOJOB;

@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+#include "diagnostics.h"
+#include "intent.h"
+#include "output.h"
+#include "plugin_i.h"
+#include "printer_param.h"
+#include "spooler.h"
+#include "tarn_buffer.h"
+#include "zbcmd_i.h"
+
 namespace plugin_i {
 
 int upgrade_print_record(const void* in, tagPRTSTRUCT3* out) {
@@ -21,17 +30,99 @@ int upgrade_print_record(const void* in, tagPRTSTRUCT3* out) {
   return 1;
 }
 
-int CTarn::InitJob(const tagPRTSTRUCT3*, const tagOPTION*) {
-  status = JOB_ERR_OUTPUT;  // set-up fails at its first member
-  return status;
+namespace {
+// The intent object of plugin_i's pages (its colour revision and third-generation halftoning) is not
+// part of this build: a page cannot be set up.
+constexpr char kHtException[] = "HT Exception";
+CIntentX* NewPageIntent(const tagHTINITSTRUCT*) { throw kHtException; }
+}  // namespace
+
+int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
+  if (jobOpen) return Fail(JOB_ERR_STATE);
+  if (!s || !options) return Fail(JOB_ERR_OUTPUT);
+  try {
+    param = new CPrinterParam(s);
+    const tagPRTPARAMSTRUCT& p = param->Param();
+    const ::tagPRTSTRUCT3& job = param->Record().common;
+    const bool area2 = p.ex[EXB_PRINT_AREA2] != 0;
+    spooler = new CTarnSpooler(p.ex[EXB_HEADERS], options->callback, options->context);
+    command = new CZBCmd(param, &p, spooler);
+    buffer = new CTarnBuffer(p.planes, job.bitsPerPixel, static_cast<unsigned long>(job.leftMargin),
+                             static_cast<unsigned long>(area2 ? job.printAreaWidth2 : job.printAreaWidth),
+                             job.srcRes, job.prtRes, 1, 1);
+    buffer->SetVerticalFactor();
+    tagUZBINITSTRUCT rec{};
+    rec.weaveOff = p.printerWeaveSwitch;
+    rec.weave = p.weaveRequested;
+    rec.modeFlag = p.superWeave;
+    rec.rightToLeft = p.ex[EXB_RIGHT_TO_LEFT];
+    rec.marginByHConv = p.leftOffsetMode;
+    rec.continuous = p.ex[EXB_CONTINUOUS];
+    rec.printAreaWidth = job.printAreaWidth;
+    rec.printAreaLength = job.printAreaLength;
+    rec.printAreaWidth2 = job.printAreaWidth2;
+    rec.printAreaLength2 = job.printAreaLength2;
+    rec.mediaType = p.weavePaperType;
+    rec.paperTypeGiven = 1;
+    rec.resetSelector = job.resetSelector;
+    rec.spooler = spooler;
+    rec.send = TNSpoolerSendData;
+    rec.reserved = 0;
+    rec.buffer = buffer;
+    rec.scaledOffset = p.scaledOffset;
+    rec.altAdjust = p.ex[EXB_ALT_ADJUST];
+    rec.continuationBits = (p.continuationWord & 1) ? 0x2000 : 0x200;
+    rec.traceOpen = TraceEngineOpen;
+    output = new CZBOutput(&rec, &profile);
+  } catch (...) {
+    return Fail(JOB_ERR_OUTPUT);
+  }
+  return StartDocument();
 }
 
-int CTarn::ResetJob(const tagPRTSTRUCT3*, const tagOPTION*) { return JOB_ERR_STATE; }
-int CTarn::InitPage(tagHTSTRUCT3*) { return JOB_ERR_STATE; }
-int CTarn::BandOut(const tagRECT*, tagBANDBMP*, tagBANDBMP*, const tagRECT*, void*) { return JOB_ERR_STATE; }
-int CTarn::TerminatePage() { return JOB_ERR_STATE; }
-int CTarn::TerminatePageEx(const tagTPINFOSTRUCT*) { return JOB_ERR_STATE; }
-int CTarn::DestroyJob() { return JOB_ERR_STATE; }
+int CTarn::InitPage(tagHTSTRUCT3* page) {
+  if (!jobOpen) return Fail(JOB_ERR_STATE);
+  if (pageOpen) return continuous ? Fail(JOB_OK) : Fail(JOB_ERR_STATE);
+  if (!page) return Fail(JOB_ERR_OUTPUT);
+  const tagPRTPARAMSTRUCT& p = param->Param();
+  const ::tagPRTSTRUCT3& job = param->Record().common;
+  const bool area2 = p.ex[EXB_PRINT_AREA2] != 0;
+  tagHTINITSTRUCT rec{};
+  rec.srcFormat = job.srcFormat;
+  rec.prtFormat = job.prtFormat;
+  rec.pageWidth = area2 ? job.printAreaWidth2 : job.printAreaWidth;
+  rec.pageLength = area2 ? job.printAreaLength2 : job.printAreaLength;
+  rec.cmMediaCode = p.cmMediaCode;
+  rec.weave = p.weaveRequested;
+  rec.superWeave = p.superWeave;
+  rec.rightToLeft = p.ex[EXB_RIGHT_TO_LEFT];
+  rec.bottomUp = p.ex[EXB_BOTTOM_UP];
+  for (int i = 0; i < 3; ++i) rec.pageParam[i] = p.pageParam[i];
+  rec.halftoneParam[0] = static_cast<uint16_t>(p.halftoneParam[0]);
+  rec.halftoneParam[1] = static_cast<uint16_t>(p.halftoneParam[1]);
+  rec.halftoneParam[2] = static_cast<uint16_t>(p.halftoneParam[2]);
+  rec.buffer = buffer;
+  rec.page = page;
+  rec.output = output;
+  rec.pageFlag = p.ex[EXB_PAGE_FLAG];
+  rec.greyExpansion = p.ex[EXB_GREY_EXPANSION];
+  // Rows that print mono input as colour take no automatic colour mode.
+  if (rec.greyExpansion && (page->colorMode == 10 || page->colorMode == 11)) return Fail(JOB_ERR_MODE);
+  // The page before's intent object is not reused: every page builds its own.
+  return OpenPage([&] { return NewPageIntent(&rec); });
+}
+
+int CTarn::ResetJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
+  const int r = DestroyJob();
+  if (r != JOB_OK) return r;
+  return InitJob(s, options);
+}
+
+void CTarn::FreeInstance() noexcept {
+  CJobBase::FreeInstance();
+  delete param;
+  param = nullptr;
+}
 
 namespace {
 // The version-3 record of `record`; false for none or version 0.
@@ -43,46 +134,43 @@ int InitJob(CTarn** out, const void* record, const tagOPTION* options) {
   *out = nullptr;
   tagPRTSTRUCT3 settings{};
   if (!upgrade(record, &settings)) return JOB_ERR_MODE;
-  CTarn* job = nullptr;
-  try {
-    job = new CTarn();
-  } catch (...) {
-    return JOB_ERR_NOMEM;
-  }
-  const int r = job->InitJob(&settings, options);
-  if (r != JOB_OK) {
-    delete job;
-    return r;
-  }
-  *out = job;
-  return JOB_OK;
+  TraceJobRecord(&settings, options);
+  if (settings.cut) TraceCutRecord(settings.cut);
+  return OpenJobObject(out, [] { return new CTarn(); }, &settings, options);
 }
 
 int ResetJob(CTarn** job, const void* record, const tagOPTION* options) {
   tagPRTSTRUCT3 settings{};
   if (!upgrade(record, &settings)) return JOB_ERR_MODE;
+  TraceJobRecord(&settings, options);
+  if (settings.cut) TraceCutRecord(settings.cut);
   if (!job || !*job) return JOB_ERR_NOJOB;
   return (*job)->ResetJob(&settings, options);
 }
 
-int InitPage(CTarn* job, tagHTSTRUCT3* page) { return job ? job->InitPage(page) : JOB_ERR_NOJOB; }
+int InitPage(CTarn* job, tagHTSTRUCT3* page) {
+  TracePageRecord(page);
+  return job ? job->InitPage(page) : JOB_ERR_NOJOB;
+}
 
 int BandOut(CTarn* job, const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
             void* reserved) {
-  return job ? job->BandOut(band, pixels, attributes, page, reserved) : JOB_ERR_NOJOB;
+  return JobBandOut(job, band, pixels, attributes, page, reserved);
 }
 
-int TerminatePage(CTarn* job) { return job ? job->TerminatePage() : JOB_ERR_NOJOB; }
+int TerminatePage(CTarn* job) {
+  TraceEndPage(nullptr);
+  return JobTerminatePage(job);
+}
 
 int TerminatePageEx(CTarn* job, const tagTPINFOSTRUCT* info) {
-  return job ? job->TerminatePageEx(info) : JOB_ERR_NOJOB;
+  TraceEndPage(info);
+  return JobTerminatePageEx(job, info);
 }
 
 int DestroyJob(CTarn* job) {
-  if (!job) return JOB_ERR_NOJOB;
-  const int r = job->DestroyJob();
-  delete job;
-  return r;
+  TraceDestroyJob();
+  return JobDestroy(job);
 }
 
 }  // namespace plugin_i

@@ -1,10 +1,13 @@
 // The job object of plugin_i and its flat wrappers, which take a settings record of any version.
 #pragma once
+#include "job_base.h"
 #include "print_record.h"
 #include "records.h"
-#include "service.h"
 
 namespace plugin_i {
+
+class CPrinterParam;
+class CZBCmd;
 
 enum JobStatus {
   JOB_OK = 0,
@@ -16,27 +19,44 @@ enum JobStatus {
   JOB_ERR_COMMAND = -15,
 };
 
-// The job object. Its members (printer parameters from the command tables, command sequences, line
-// buffer, output module, pages) are not part of it yet: it opens no job, so every job that passes the
-// look-up fails at set-up, and a page finds no job open.
-class CTarn : public PrtObject {
+// What a page's intent object is made from.
+struct tagHTINITSTRUCT {
+  int32_t srcFormat;
+  int32_t prtFormat;
+  int32_t pageWidth;
+  int32_t pageLength;
+  int32_t cmMediaCode;
+  int32_t weave;
+  int32_t superWeave;
+  int32_t rightToLeft;
+  int32_t bottomUp;
+  int32_t pageParam[3];
+  int32_t halftoneParam[3];
+  CTarnBuffer* buffer;
+  tagHTSTRUCT3* page;
+  COutModule* output;
+  int32_t pageFlag;        // ex bit 17
+  int32_t greyExpansion;   // ex bit 18
+};
+
+// The job object: derives the printer parameters first and builds spooler, command object, line buffer
+// and output module from them; a page's intent object stays for the next page to take over.
+class CTarn : public ::CJobBase {
  public:
-  CTarn() = default;
-  virtual ~CTarn() = default;
-  CTarn(const CTarn&) = delete;
-  CTarn& operator=(const CTarn&) = delete;
+  CTarn() { keepsIntent = true; }
+  ~CTarn() override { FreeInstance(); }
 
   int InitJob(const tagPRTSTRUCT3* settings, const tagOPTION* options);
+  // Ends the job as DestroyJob does and, when that leaves no error, starts it again with `settings`.
   int ResetJob(const tagPRTSTRUCT3* settings, const tagOPTION* options);
   int InitPage(tagHTSTRUCT3* page);
-  int BandOut(const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
-              void* reserved);
-  int TerminatePage();
-  int TerminatePageEx(const tagTPINFOSTRUCT* info);
-  int DestroyJob();
+  // The framework's members, then the parameter object.
+  void FreeInstance() noexcept override;
+
+  const CPrinterParam* Param() const { return param; }
 
  private:
-  int status = JOB_OK;
+  CPrinterParam* param = nullptr;
 };
 
 // Flat wrappers. InitJob and ResetJob upgrade the record first (JOB_ERR_MODE for version 0 or no

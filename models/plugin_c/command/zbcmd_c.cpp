@@ -97,7 +97,14 @@ void SendStartDocument(const StartDocInputs& in, CPCommandConv& cmd, CTarnSpoole
   }
   if (mf1(12)) send(cmd.SetPaperDimension(Low32(job.paperWidth * scaleX10 / 10), Low32(scaleY(job.paperLength))));
   if (mf2(1)) send(cmd.SelectPrintSpeed(2));
-  if (job.prtFormat == 0) send(mf2(0) ? cmd.SelectMonoMode(1) : cmd.SelectColor(CPCommandConv::PlaneToColor(3)));
+  if (in.ownMonoMode) {
+    if (in.monoMode >= 0)
+      send(cmd.SelectMonoMode(static_cast<unsigned short>(in.monoMode)));
+    else if (job.prtFormat == 0)
+      send(cmd.SelectColor(CPCommandConv::PlaneToColor(3)));
+  } else if (job.prtFormat == 0) {
+    send(mf2(0) ? cmd.SelectMonoMode(1) : cmd.SelectColor(CPCommandConv::PlaneToColor(3)));
+  }
   if (mf1(7)) {
     send(cmd.SendESC());
     send(cmd.SendBlank(27));

@@ -16,6 +16,10 @@ struct StartDocInputs {
   int16_t dotSize, topAdjust, bottomAdjust, altTopAdjust, altBottomAdjust;
   uint32_t options;  // option bits 0..17
   int weaveRequested, bidirectional, printerWeave;
+  // Mono mode from the caller: ESC ( K with `monoMode` whenever it is 0 or more, else the colour select
+  // for a mono job. Unset: the mode flags choose, for mono jobs only.
+  bool ownMonoMode;
+  int16_t monoMode;
 };
 
 // The start of document: job-language preamble, resets, the remote block (`remoteBlock`, the model's
