@@ -17,6 +17,18 @@ void CJobBase::DeleteIntent() noexcept {
   intent = nullptr;
 }
 
+bool CJobBase::PageRefused(const tagHTSTRUCT3* page, int* result) {
+  if (!jobOpen)
+    *result = Fail(JOB_ERR_STATE);
+  else if (pageOpen)
+    *result = continuous ? Fail(JOB_OK) : Fail(JOB_ERR_STATE);
+  else if (!page)
+    *result = Fail(JOB_ERR_OUTPUT);
+  else
+    return false;
+  return true;
+}
+
 int CJobBase::StartDocument() {
   try {
     command->SendStartDocCmd();

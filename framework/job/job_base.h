@@ -50,6 +50,9 @@ class CJobBase : public PrtObject {
   // paths, which write 0, cannot make it look whole again.
   int Fail(int code);
   void DeleteIntent() noexcept;
+  // The order rules of a page start: true when the call ends here with *result (no job, a page already
+  // open, no page record).
+  bool PageRefused(const tagHTSTRUCT3* page, int* result);
   // Sends the start of document once every member is built; the job is open unless it fails (-15).
   int StartDocument();
   // The page's intent object (`make` builds it, the last one deleted first), then its weave engine.

@@ -46,9 +46,8 @@ int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
 }
 
 int CTarn::InitPage(tagHTSTRUCT3* page) {
-  if (!jobOpen) return Fail(JOB_ERR_STATE);
-  if (pageOpen) return continuous ? Fail(JOB_OK) : Fail(JOB_ERR_STATE);
-  if (!page) return Fail(JOB_ERR_OUTPUT);
+  int refused = JOB_OK;
+  if (PageRefused(page, &refused)) return refused;
   const bool area2 = (settings.exFlags & EX_PRINT_AREA2) != 0;
   tagHTINITSTRUCT rec{};
   rec.srcFormat = settings.srcFormat;

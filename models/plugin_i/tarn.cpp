@@ -81,9 +81,8 @@ int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
 }
 
 int CTarn::InitPage(tagHTSTRUCT3* page) {
-  if (!jobOpen) return Fail(JOB_ERR_STATE);
-  if (pageOpen) return continuous ? Fail(JOB_OK) : Fail(JOB_ERR_STATE);
-  if (!page) return Fail(JOB_ERR_OUTPUT);
+  int refused = JOB_OK;
+  if (PageRefused(page, &refused)) return refused;
   const tagPRTPARAMSTRUCT& p = param->Param();
   const ::tagPRTSTRUCT3& job = param->Record().common;
   const bool area2 = p.ex[EXB_PRINT_AREA2] != 0;

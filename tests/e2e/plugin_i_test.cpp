@@ -194,6 +194,16 @@ TEST(PluginI, PagesNeedTheIntentObject) {
   LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
   EXPECT_EQ(p.page_init(h, &page), LIBPRT_FAILED);
   EXPECT_EQ(p.end(h), LIBPRT_FAILED);
+
+  // A mono job on glossy film prints as colour and takes no automatic colour mode.
+  job.colorFormat = "MONO";
+  job.mediaType = "PSGLOS";
+  job.resolution = "720";
+  job.level = "SFINE";
+  ASSERT_EQ(p.init(&h, &job), LIBPRT_OK);
+  page.colorMode = "AUTO";
+  EXPECT_EQ(p.page_init(h, &page), LIBPRT_FAILED);
+  EXPECT_EQ(p.end(h), LIBPRT_FAILED);
   std::fclose(f);
 }
 
