@@ -171,7 +171,7 @@ int WriteFramework(::UNI_ZB_GLOBAL* core, tagInputRaster* raster, int flush, int
 
 int ReadBand(::UNI_ZB_GLOBAL* core) {
   UNI_ZB_GLOBAL* g = Seg(core);
-  return plugin_b::ReadPass(core, plugin_b::PassSteps{kSegBits, ZB_MAX_PLANE_SLOTS, &g->passPending,
+  return plugin_b::ReadPass(core, plugin_b::PassSteps{kSegBits, core->init.planes, &g->passPending,
                                                       [](::UNI_ZB_GLOBAL* c, HEAD_REC* h) {
                                                         return SendGraphicCommands(Seg(c), h);
                                                       }});
