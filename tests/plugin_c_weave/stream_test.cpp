@@ -3,6 +3,8 @@
 // engine decode to exactly the planes given, over [top skip, printable length).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "page_check.h"
@@ -157,18 +159,140 @@ void ExpectPrinted(const Printed& p, const std::string& what) {
   for (size_t i = 1; i < p.failures.size() && i < 4; ++i) ADD_FAILURE() << what << ": " << p.failures[i];
 }
 
+// Random rasters with stretches of blank rasters and of rasters with black alone.
+Rasters MixedRasters(const PageSpec& s, uint32_t seed) {
+  Rasters r = RandomRasters(s, seed);
+  const size_t black = s.colorDef == ZB_COLOR_CMY ? 99 : s.colorDef == ZB_COLOR_MONO ? 0 : 3;
+  for (size_t y = 0; y < r.size(); ++y) {
+    const size_t phase = (y + seed) % 97;
+    if (phase < 17) {
+      for (auto& plane : r[y]) std::fill(plane.begin(), plane.end(), 0);
+    } else if (phase < 45) {
+      for (size_t p = 0; p < r[y].size(); ++p)
+        if (p != black) std::fill(r[y][p].begin(), r[y][p].end(), 0);
+    }
+  }
+  return r;
+}
+
+// Opens the row's mode for the page, prints it and closes; a refused set-up is a failure.
+Printed RoundTrip(const RowCase& c, const PageSpec& s, const Rasters& r) {
+  TestHost th(nullptr);
+  SegState* g = OpenSeg(Tables(c.testSet), JobOf(s), &th);
+  if (!g) return Printed{{"set-up refused"}, {}, {}};
+  Printed p = PrintPage(g, th, s, r);
+  ZbEnd(g);
+  return p;
+}
+
+// The band mono commands agree with the inks printed: no ink but black while one reads mono, and none
+// at all where the mode has no selector or the job one plane.
+void ExpectMonoCommands(const RowCase& c, const PageSpec& s, const Printed& p, const std::string& what) {
+  const bool sends = c.mono != -1 && s.colorDef != ZB_COLOR_MONO;
+  if (!sends) EXPECT_TRUE(p.report.monoCommands.empty()) << what;
+  for (const prtdecode::MonoCommand& m : p.report.monoCommands) {
+    EXPECT_EQ(m.value, static_cast<unsigned>(c.mono & 0xFF)) << what;
+    if (m.flag == 1) EXPECT_EQ(m.inks & ~(1u << prtdecode::kBlack), 0u) << what << ": mono band at " << m.offset;
+  }
+}
+
 class EveryRow : public ::testing::TestWithParam<RowCase> {};
 
-TEST_P(EveryRow, PageRoundTrips) {
+TEST_P(EveryRow, PagesRoundTrip) {
   const RowCase c = GetParam();
+  struct Variant {
+    const char* name;
+    TAG_COLOR_DEF colorDef;  // ZB_COLOR_SIX: the row's own
+    uint32_t rowBytes, leftOffset;
+    bool mirrored;
+  };
+  const Variant variants[] = {
+      {"full page", ZB_COLOR_SIX, 24, 0, false},
+      {"three inks", ZB_COLOR_CMY, 16, 3, false},
+      {"mirrored", ZB_COLOR_SIX, 21, 5, true},
+  };
+  uint32_t seed = 11;
+  for (const Variant& v : variants) {
+    PageSpec s = SpecOf(c);
+    if (v.colorDef == ZB_COLOR_CMY && s.colorDef == ZB_COLOR_MONO) continue;
+    if (v.colorDef != ZB_COLOR_SIX) s.colorDef = v.colorDef;
+    s.rowBytes = v.rowBytes;
+    s.leftOffset = v.leftOffset;
+    if (v.mirrored) s.option |= ZB_OPT_MIRROR;
+    const Printed p = RoundTrip(c, s, MixedRasters(s, seed++));
+    ExpectPrinted(p, Name(c) + " " + v.name);
+    ExpectMonoCommands(c, s, p, Name(c) + " " + v.name);
+  }
+}
+
+// Two pages on one state print alike: the flush puts back every bound the page moved.
+TEST_P(EveryRow, TwoPagesOnOneState) {
+  const RowCase c = GetParam();
+  // Continuous paper has no page end: its rasters go on counting.
+  if (c.continuous == 1) return;
   PageSpec s = SpecOf(c);
-  s.rowBytes = 24;
+  s.rowBytes = 16;
   TestHost th(nullptr);
-  th.host.sendContext = &th.capture;
   SegState* g = OpenSeg(Tables(c.testSet), JobOf(s), &th);
   ASSERT_NE(g, nullptr) << Name(c);
-  ExpectPrinted(PrintPage(g, th, s, RandomRasters(s, 11)), Name(c));
+  const Rasters r = MixedRasters(s, 5);
+  const Printed first = PrintPage(g, th, s, r);
+  const Printed second = PrintPage(g, th, s, r);
+  ExpectPrinted(first, Name(c) + " page 1");
+  ExpectPrinted(second, Name(c) + " page 2");
+  EXPECT_EQ(first.bytes, second.bytes) << Name(c);
   ZbEnd(g);
+}
+
+// Left margins of every dot of the alignment period: the odd dots travel in the rows.
+TEST_P(EveryRow, LeftMarginsOfAWholePeriod) {
+  const RowCase c = GetParam();
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 8;
+  s.pageLength = 200;
+  TestHost probe(nullptr);
+  SegState* g = OpenSeg(Tables(c.testSet), JobOf(s), &probe);
+  ASSERT_NE(g, nullptr) << Name(c);
+  const uint32_t period = 8u * static_cast<uint32_t>(g->core.init.bitsPerDot * g->modes[SEG_MIDDLE].maskCount);
+  ZbEnd(g);
+  for (uint32_t left = 1; left < period; ++left) {
+    s.leftOffset = left;
+    ExpectPrinted(RoundTrip(c, s, RandomRasters(s, left)), Name(c) + " left " + std::to_string(left));
+  }
+}
+
+// Page lengths: a page too short for its weave is refused or fails, never prints wrong; from the
+// shortest page the mode prints on, every longer page prints, up to A4.
+TEST_P(EveryRow, PageLengthsFromTheShortestUpToA4) {
+  const RowCase c = GetParam();
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 8;
+  int32_t shortest = -1;
+  int32_t lastRefused = -1;
+  std::vector<int32_t> lengths;
+  for (int32_t n = 1; n <= 260; ++n) lengths.push_back(n);
+  for (int32_t n = 300; n < 2000; n += 173) lengths.push_back(n);
+  lengths.push_back(static_cast<int32_t>(11.69 * c.vRes));  // A4
+  for (int32_t n : lengths) {
+    s.pageLength = n;
+    s.printable = c.ext >= 0 ? n + 200 : -1;
+    TestHost th(nullptr);
+    SegState* g = OpenSeg(Tables(c.testSet), JobOf(s), &th);
+    const Printed p = g ? PrintPage(g, th, s, RandomRasters(s, static_cast<uint32_t>(n))) : Printed{};
+    if (g) ZbEnd(g);
+    const bool refused = !g || (!p.failures.empty() && p.failures[0].find("failed with status") != std::string::npos);
+    if (refused) {
+      lastRefused = n;
+      shortest = -1;
+      continue;
+    }
+    ExpectPrinted(p, Name(c) + " page of " + std::to_string(n));
+    if (shortest == -1) shortest = n;
+  }
+  // Every page from a length the generated modes print on.
+  EXPECT_LT(lastRefused, 200) << Name(c);
+  EXPECT_NE(shortest, -1) << Name(c);
+  if (getenv("SEG_SHORTEST")) std::printf("%s shortest %d (last refused %d)\n", Name(c).c_str(), shortest, lastRefused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seg, EveryRow, ::testing::ValuesIn(AllRows()),

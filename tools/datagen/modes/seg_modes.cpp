@@ -346,12 +346,17 @@ std::vector<SegClass> TestClasses() {
   ext.ext = 41;
   SegClass seg{720, 720, 2, {15}, 200};
   seg.segmentMode = true;
+  seg.monoSelector = 5;
+  SegClass paperTypeOne{720, 720, 2, {1}, 74};
+  paperTypeOne.monoSelector = 0x105;  // the command carries the low byte
+  SegClass fourPasses{1440, 720, 2, {17}, 78};
+  fourPasses.monoSelector = 5;
   SegClass second{720, 720, 2, {16}, 201};
   second.segmentMode = true;
   const std::vector<SegClass> more = {
-      roll, rollOne, ext, seg, second,
+      roll, rollOne, ext, seg, second, fourPasses,
       {360, 360, 2, {10}, 31},   // one pass, O = 0
-      {720, 720, 2, {1}, 74},    // paper type 1: two passes in one sub-pass
+      paperTypeOne,              // paper type 1: two passes in one sub-pass
       {720, 720, 1, {11}, 74},   // one bit, two passes
       {1440, 720, 1, {12}, 80},  // one bit, four passes of four sub-passes
       {720, 720, 2, {20}, 3},    {720, 720, 2, {21}, 47}, {720, 720, 2, {22}, 90}, {720, 720, 2, {23}, 91},
