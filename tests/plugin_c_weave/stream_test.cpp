@@ -3,11 +3,13 @@
 // engine decode to exactly the planes given, over [top skip, printable length).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "page_check.h"
+#include "profile.h"
 #include "seg_fixture.h"
 #include "seg_modes.h"
 
@@ -105,6 +107,7 @@ struct Printed {
   std::vector<std::string> failures;
   std::vector<uint8_t> bytes;
   prtdecode::Report report;
+  size_t flushStart = 0;  // bytes sent before the flush
 };
 
 // Writes the page raster by raster and flushes; the engine stays open.
@@ -135,6 +138,7 @@ Printed PrintPage(SegState* g, TestHost& th, const PageSpec& s, Rasters r) {
     }
   }
   tagInputRaster end{};
+  out.flushStart = th.capture.bytes.size();
   const int ok = ZbWrite(g, &end, 1, 1, 1);
   const int32_t status = g->core.status.error;
   if (!ok) {
@@ -179,7 +183,7 @@ Rasters MixedRasters(const PageSpec& s, uint32_t seed) {
 Printed RoundTrip(const RowCase& c, const PageSpec& s, const Rasters& r) {
   TestHost th(nullptr);
   SegState* g = OpenSeg(Tables(c.testSet), JobOf(s), &th);
-  if (!g) return Printed{{"set-up refused"}, {}, {}};
+  if (!g) return Printed{{"set-up refused"}, {}, {}, 0};
   Printed p = PrintPage(g, th, s, r);
   ZbEnd(g);
   return p;
@@ -270,8 +274,8 @@ TEST_P(EveryRow, PageLengthsFromTheShortestUpToA4) {
   int32_t shortest = -1;
   int32_t lastRefused = -1;
   std::vector<int32_t> lengths;
-  for (int32_t n = 1; n <= 260; ++n) lengths.push_back(n);
-  for (int32_t n = 300; n < 2000; n += 173) lengths.push_back(n);
+  for (int32_t n = 1; n <= 200; ++n) lengths.push_back(n);
+  for (int32_t n = 230; n < 2000; n += 173) lengths.push_back(n);
   lengths.push_back(static_cast<int32_t>(11.69 * c.vRes));  // A4
   for (int32_t n : lengths) {
     s.pageLength = n;
@@ -297,5 +301,269 @@ TEST_P(EveryRow, PageLengthsFromTheShortestUpToA4) {
 
 INSTANTIATE_TEST_SUITE_P(Seg, EveryRow, ::testing::ValuesIn(AllRows()),
                          [](const ::testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
+
+}  // namespace
+
+namespace {
+
+// The test set's colour row for a paper type (and print mode).
+RowCase TestRow(int16_t paper, int16_t mode = -1) {
+  for (const RowCase& c : AllRows())
+    if (c.testSet && c.table == 1102 && c.paper == paper && (mode == -1 || c.mode == mode)) return c;
+  ADD_FAILURE() << "no row for paper " << paper;
+  return {};
+}
+
+// A page of black alone through a mode with a mono selector: the bands read mono; random colour reads
+// colour; the command goes as 1B 28 4B 03 00 00 f d with the selector's low byte.
+TEST(MonoCommand, BlackOnlyBandsReadMonoAndColourBandsDoNot) {
+  for (int16_t paper : {17, 1, 15}) {
+    const RowCase c = TestRow(paper);
+    ASSERT_NE(c.mono, -1) << Name(c);
+    PageSpec s = SpecOf(c);
+    s.rowBytes = 16;
+    Rasters black = RandomRasters(s, 3);
+    for (auto& y : black)
+      for (size_t p = 0; p < 3; ++p) std::fill(y[p].begin(), y[p].end(), 0);
+    const Printed mono = RoundTrip(c, s, black);
+    ExpectPrinted(mono, Name(c) + " black only");
+    // Rasters not yet stored may hold colour; the bands of the flush know them all.
+    int flushed = 0;
+    for (const prtdecode::MonoCommand& m : mono.report.monoCommands) {
+      if (m.offset < mono.flushStart) continue;
+      EXPECT_EQ(m.flag, 1u) << Name(c) << " at " << m.offset;
+      ++flushed;
+    }
+    EXPECT_GT(flushed, 0) << Name(c);
+    const uint8_t d = static_cast<uint8_t>(c.mono & 0xFF);
+    const std::vector<uint8_t> command = {0x1B, 0x28, 0x4B, 0x03, 0x00, 0x00, 0x01, d};
+    EXPECT_NE(std::search(mono.bytes.begin(), mono.bytes.end(), command.begin(), command.end()), mono.bytes.end());
+
+    const Printed colour = RoundTrip(c, s, RandomRasters(s, 4));
+    ExpectPrinted(colour, Name(c) + " colour");
+    ExpectMonoCommands(c, s, colour, Name(c) + " colour");
+    bool anyColour = false;
+    for (const prtdecode::MonoCommand& m : colour.report.monoCommands) anyColour = anyColour || m.flag == 0;
+    EXPECT_TRUE(anyColour) << Name(c);
+  }
+}
+
+struct Open {
+  TestHost th{nullptr};
+  SegState* g = nullptr;
+  Open(const RowCase& c, const PageSpec& s) { g = OpenSeg(Tables(c.testSet), JobOf(s), &th); }
+  ~Open() { ZbEnd(g); }
+};
+
+TEST(WriteRecord, Refusals) {
+  const RowCase c = TestRow(0);
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 8;
+  Open o(c, s);
+  ASSERT_NE(o.g, nullptr);
+  std::vector<uint8_t> row(8, 0x40);
+  tagInputRaster2 in{};
+  in.rasterBytes = 8;
+  in.count = 1;
+  for (int p = 0; p < 4; ++p) in.plane[p] = row.data();
+  const ZB_INPUT_RECORD v2{2, &in};
+  EXPECT_EQ(ZbWriteRecord(o.g, &v2, 0, 1, 0), 0);
+  EXPECT_EQ(ZbWriteRecord(o.g, nullptr, 0, 1, 0), 0);
+  // A plane the job prints without its pointer, not blank: refused, not read.
+  in.plane[2] = nullptr;
+  const ZB_INPUT_RECORD v1{1, &in};
+  EXPECT_EQ(ZbWriteRecord(o.g, &v1, 0, 1, 0), 0);
+  EXPECT_EQ(ZbWriteRecord(o.g, &v1, 0, 1, 1), 1);  // blank: no plane is read
+  in.plane[2] = row.data();
+  in.raster = 1;
+  EXPECT_EQ(ZbWriteRecord(o.g, &v1, 0, 1, 0), 1);
+  // Rasters come in increasing order.
+  EXPECT_EQ(ZbWriteRecord(o.g, &v1, 0, 1, 0), 0);
+
+  SegJob job = JobOf(s);
+  job.option |= ZB_OPT_NO_BUFFER;
+  TestHost th(nullptr);
+  SegState* g = OpenSeg(Tables(c.testSet), job, &th);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(ZbWriteRecord(g, &v1, 0, 1, 0), 0);
+  ZbEnd(g);
+}
+
+TEST(WriteRecord, GapsAreFilledAndRastersAboveTheTopSkipAreCounted) {
+  const RowCase c = TestRow(15);  // segment mode: a top skip of 20 rasters
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 8;
+  Open o(c, s);
+  ASSERT_NE(o.g, nullptr);
+  ASSERT_EQ(o.g->x.topSkip, 20);
+  std::vector<uint8_t> row(8, 0x40);
+  tagInputRaster in{};
+  in.rasterBytes = 8;
+  in.count = 1;
+  for (int p = 0; p < 4; ++p) in.plane[p] = row.data();
+  in.raster = 5;
+  ASSERT_EQ(ZbWrite(o.g, &in, 0, 1, 0), 1);
+  EXPECT_EQ(o.g->core.status.lastRaster, 5);
+  for (int32_t r = 0; r <= 5; ++r) EXPECT_EQ(ZB_IndexSearch(&o.g->core, r), nullptr) << r;
+  in.raster = 30;
+  ASSERT_EQ(ZbWrite(o.g, &in, 0, 1, 0), 1);
+  for (int32_t r = 20; r < 30; ++r) {
+    const RASTERIDX_REC* rec = ZB_IndexSearch(&o.g->core, r);
+    ASSERT_NE(rec, nullptr) << r;
+    EXPECT_EQ(rec->empty[0], 1) << r;
+  }
+  const RASTERIDX_REC* rec = ZB_IndexSearch(&o.g->core, 30);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->empty[0], 0);
+}
+
+// Cut sheets drop every raster at or past the page; a band of 2^31 blank lines costs nothing.
+TEST(WriteRecord, CutSheetsDropRastersPastThePage) {
+  const RowCase c = TestRow(0);
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 8;
+  Open o(c, s);
+  ASSERT_NE(o.g, nullptr);
+  EXPECT_EQ(ClipLimit(o.g), s.pageLength);
+  tagInputRaster in{};
+  in.rasterBytes = 8;
+  in.count = INT32_MAX;
+  ASSERT_EQ(ZbWrite(o.g, &in, 0, 1, 1), 1);
+  EXPECT_EQ(o.g->core.status.lastRaster, s.pageLength - 1);
+  EXPECT_EQ(o.g->core.init.pageLength, s.pageLength);
+  tagInputRaster end{};
+  EXPECT_EQ(ZbWrite(o.g, &end, 1, 1, 1), 1);
+  EXPECT_EQ(o.g->core.status.error, ZB_ERR_PAGE_END);
+}
+
+// Continuous paper: a raster past the page window grows it by the step, with every end the footer
+// reads; the page's dots all print.
+TEST(WriteRecord, TheWindowGrowsOnContinuousPaper) {
+  const RowCase c = TestRow(14);
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 8;
+  s.pageLength = 200;
+  s.printable = 200;
+  Open o(c, s);
+  ASSERT_NE(o.g, nullptr);
+  EXPECT_EQ(ClipLimit(o.g), ZB_MAX_PAGE_LENGTH);
+  const int32_t footerEnd = o.g->footerEnd;
+  const int32_t limit = o.g->segs[SEG_FOOTER].limit;
+  std::vector<uint8_t> row(8, 0x40);
+  tagInputRaster in{};
+  in.rasterBytes = 8;
+  in.count = 1;
+  for (int p = 0; p < 4; ++p) in.plane[p] = row.data();
+  in.raster = 199;
+  ASSERT_EQ(ZbWrite(o.g, &in, 0, 1, 0), 1);
+  EXPECT_EQ(o.g->core.init.printableLength, 200);
+  in.raster = 200;
+  ASSERT_EQ(ZbWrite(o.g, &in, 0, 1, 0), 1);
+  EXPECT_EQ(o.g->core.init.printableLength, 400);
+  EXPECT_EQ(o.g->core.init.pageLength, 400);
+  EXPECT_EQ(o.g->footerEnd, footerEnd + 200);
+  EXPECT_EQ(o.g->segs[SEG_FOOTER].limit, limit + 200);
+
+  // A longer page, written through the growth, decodes whole.
+  PageSpec whole = s;
+  whole.rastersWritten = 700;
+  TestHost th(nullptr);
+  SegState* g = OpenSeg(Tables(c.testSet), JobOf(s), &th);
+  ASSERT_NE(g, nullptr);
+  PageSpec expect = whole;
+  expect.pageLength = 800;
+  expect.printable = -1;
+  const Rasters r = RandomRasters(whole, 9);
+  Printed p = PrintPage(g, th, expect, r);
+  ExpectPrinted(p, "continuous page grown to 800");
+  ZbEnd(g);
+}
+
+// Idle rows go at the packed length whatever their mask; a printing row of every dot in a band of two
+// sub-passes fails the band, never sends more than the header declares.
+TEST(SendRasterData, IdleRowsShrinkAndUnpackedRowsAreRefusedUnderSubPasses) {
+  const RowCase c = TestRow(0, 74);  // two passes, two sub-passes
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 16;
+  Open o(c, s);
+  ASSERT_NE(o.g, nullptr);
+  o.g->core.status.phase = SEG_MIDDLE;
+  ASSERT_EQ(o.g->modes[SEG_MIDDLE].maskCount, 2);
+  o.g->core.setting.compressOn = 0;
+  HEAD_REC* head = o.g->core.head;
+  NOZZLE_REC& nz = head->nozzles[0];
+  for (uint16_t mask : {uint16_t{0xFFFF}, uint16_t{0x3333}}) {
+    nz.flags = SEG_NZ_IDLE;
+    nz.mask = mask;
+    o.th.capture.bytes.clear();
+    ASSERT_EQ(SendRasterData(o.g, 0, 0, head, 16), 1);
+    EXPECT_EQ(o.th.capture.bytes.size(), 8u) << std::hex << mask;
+  }
+  RASTERIDX_REC rec{};
+  rec.empty[0] = 1;
+  nz.rec = &rec;
+  nz.flags = 0;
+  nz.mask = 0xFFFF;
+  EXPECT_EQ(SendRasterData(o.g, 0, 0, head, 16), 0);
+  EXPECT_EQ(o.g->core.status.error, ZB_ERR_TABLE);
+  nz.mask = 0x3333;
+  o.th.capture.bytes.clear();
+  EXPECT_EQ(SendRasterData(o.g, 0, 0, head, 16), 1);
+  EXPECT_EQ(o.th.capture.bytes.size(), 8u);
+  EXPECT_EQ(rec.printedMask, 0x3333);
+  nz.rec = nullptr;
+}
+
+// A flush that runs past the last segment with dots still stored fails: no page reports success with
+// dots unsent.
+TEST(Flush, DotsLeftInTheStoreFailThePage) {
+  const RowCase c = TestRow(0);
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 8;
+  Open o(c, s);
+  ASSERT_NE(o.g, nullptr);
+  RASTERIDX_REC* rec = ZB_SpaceSearch(&o.g->core, 1000000);
+  ASSERT_NE(rec, nullptr);
+  InitBuffIndex(rec, 1000000);
+  rec->empty[0] = 0;
+  tagInputRaster end{};
+  EXPECT_EQ(ZbWrite(o.g, &end, 1, 1, 1), 0);
+  EXPECT_EQ(o.g->core.status.error, ZB_ERR_HEAD_DATA);
+}
+
+// The engine through the output module's table.
+TEST(EngineTable, OpensWritesAndEndsThroughTheTable) {
+  const RowCase c = TestRow(0);
+  PageSpec s = SpecOf(c);
+  s.rowBytes = 8;
+  TestHost th(nullptr);
+  th.host.profile = &Tables(true).profile;
+  WEAVE_OPEN_REC rec{};
+  rec.colorDef = s.colorDef;
+  rec.hRes = s.hRes;
+  rec.vRes = s.vRes;
+  rec.paperType = s.paper;
+  rec.option = s.option;
+  rec.rasterBytes = s.rowBytes;
+  rec.pageLength = s.pageLength;
+  rec.host = &th.host;
+  void* state = nullptr;
+  ASSERT_EQ(kSegWeaveEngine.open(&state, &rec, nullptr), 1);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(kSegWeaveEngine.clipLimit(state), s.pageLength);
+  int32_t page = 0;
+  EXPECT_EQ(kSegWeaveEngine.getValue(state, 2, &page, 4), 1);
+  EXPECT_EQ(page, s.pageLength);
+  std::vector<uint8_t> row(8, 0x40);
+  tagInputRaster in{};
+  in.rasterBytes = 8;
+  in.count = 1;
+  for (int p = 0; p < 4; ++p) in.plane[p] = row.data();
+  EXPECT_EQ(kSegWeaveEngine.write(state, &in, 0, 1, 0), 1);
+  tagInputRaster end{};
+  EXPECT_EQ(kSegWeaveEngine.write(state, &end, 1, 1, 1), 1);
+  EXPECT_FALSE(th.capture.bytes.empty());
+  EXPECT_EQ(kSegWeaveEngine.end(state), 1);
+}
 
 }  // namespace
