@@ -567,3 +567,74 @@ TEST(EngineTable, OpensWritesAndEndsThroughTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pass of a page assigned with every raster it reaches stored: per raster, the masks of the passes
+// that print it are disjoint and OR to every dot, and the finished bit comes with the pass that
+// completes them.
+TEST(Assignment, MasksOfARasterAreDisjointAndTheLastPassFinishesIt) {
+  for (const RowCase& c : AllRows()) {
+    if (c.table != 1102 || !c.weave) continue;
+    PageSpec s = SpecOf(c);
+    s.rowBytes = 8;
+    s.pageLength = 400;
+    Open o(c, s);
+    ASSERT_NE(o.g, nullptr) << Name(c);
+    ::UNI_ZB_GLOBAL& core = o.g->core;
+    const int32_t from = o.g->x.topSkip;
+    const int32_t to = core.init.printableLength;
+    std::vector<uint16_t> printed(static_cast<size_t>(to), 0);
+    std::vector<int> finished(static_cast<size_t>(to), 0);
+    core.setting.endOfPage = 1;
+    core.status.lastRaster = to - 1;
+    bool ok = true;
+    for (int pass = 0; pass < 100000 && ok; ++pass) {
+      if (!ZBSetNextHead2(&core)) {
+        EXPECT_EQ(core.status.error, ZB_ERR_PAGE_END) << Name(c) << " pass " << pass;
+        break;
+      }
+      HEAD_REC* head = core.head;
+      for (int32_t i = 0; i < head->count; ++i) {
+        const int32_t r = head->nozzles[i].raster;
+        if (r < from || r >= to || finished[static_cast<size_t>(r)] || ZB_IndexSearch(&core, r)) continue;
+        RASTERIDX_REC* rec = ZB_SpaceSearch(&core, r);
+        ASSERT_NE(rec, nullptr) << Name(c) << " no room for raster " << r;
+        InitBuffIndex(rec, r);
+        rec->printedMask = printed[static_cast<size_t>(r)];
+        rec->empty[0] = 0;
+      }
+      if (!ZbTStructureSet(o.g, core.status.phase, core.status.phaseIndex)) {
+        ADD_FAILURE() << Name(c) << " pass " << pass << " status " << core.status.error;
+        break;
+      }
+      for (int32_t i = 0; i < head->count; ++i) {
+        NOZZLE_REC& nz = head->nozzles[i];
+        if (nz.flags & SEG_NZ_IDLE) continue;
+        const int32_t r = nz.raster;
+        ASSERT_TRUE(r >= from && r < to) << Name(c) << " raster " << r;
+        uint16_t& p = printed[static_cast<size_t>(r)];
+        if (nz.mask & p) {
+          ADD_FAILURE() << Name(c) << " raster " << r << " printed twice: " << std::hex << p << " and " << nz.mask;
+          ok = false;
+        }
+        p = static_cast<uint16_t>(p | nz.mask);
+        EXPECT_EQ((nz.flags & SEG_NZ_FINISHED) != 0, p == 0xFFFF) << Name(c) << " raster " << r;
+        RASTERIDX_REC* rec = ZB_IndexSearch(&core, r);
+        ASSERT_NE(rec, nullptr);
+        rec->printedMask = p;
+        if (p == 0xFFFF) {
+          finished[static_cast<size_t>(r)] = 1;
+          rec->flags |= ZB_REC_FREE;
+        }
+      }
+    }
+    for (int32_t r = from; r < to && ok; ++r)
+      if (printed[static_cast<size_t>(r)] != 0xFFFF) {
+        ADD_FAILURE() << Name(c) << " raster " << r << " printed " << std::hex << printed[static_cast<size_t>(r)];
+        break;
+      }
+  }
+}
+
+}  // namespace
