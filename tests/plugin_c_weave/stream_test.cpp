@@ -193,10 +193,14 @@ Printed RoundTrip(const RowCase& c, const PageSpec& s, const Rasters& r) {
 // at all where the mode has no selector or the job one plane.
 void ExpectMonoCommands(const RowCase& c, const PageSpec& s, const Printed& p, const std::string& what) {
   const bool sends = c.mono != -1 && s.colorDef != ZB_COLOR_MONO;
-  if (!sends) EXPECT_TRUE(p.report.monoCommands.empty()) << what;
+  if (!sends) {
+    EXPECT_TRUE(p.report.monoCommands.empty()) << what;
+  }
   for (const prtdecode::MonoCommand& m : p.report.monoCommands) {
     EXPECT_EQ(m.value, static_cast<unsigned>(c.mono & 0xFF)) << what;
-    if (m.flag == 1) EXPECT_EQ(m.inks & ~(1u << prtdecode::kBlack), 0u) << what << ": mono band at " << m.offset;
+    if (m.flag == 1) {
+      EXPECT_EQ(m.inks & ~(1u << prtdecode::kBlack), 0u) << what << ": mono band at " << m.offset;
+    }
   }
 }
 
