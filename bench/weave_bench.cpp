@@ -19,6 +19,32 @@ int CountBytes(char*, unsigned length, int, void* context) {
   return 1;
 }
 
+// Four planes of 64 rasters of random halftoned rows, repeated down the page.
+std::vector<std::vector<uint8_t>> PagePlanes(uint32_t rowBytes) {
+  std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(static_cast<size_t>(rowBytes) * 64));
+  std::mt19937 rng(1);
+  for (auto& p : planes)
+    for (auto& b : p) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0);
+  return planes;
+}
+
+// Writes the A4 page raster by raster through `write` and flushes; false on a failure.
+template <typename Write>
+bool WriteA4(const std::vector<std::vector<uint8_t>>& planes, uint32_t rowBytes, int rasters, Write write) {
+  tagInputRaster in{};
+  in.rasterBytes = rowBytes;
+  in.count = 1;
+  for (int y = 0; y < rasters; ++y) {
+    for (int p = 0; p < 4; ++p)
+      in.plane[p] = const_cast<uint8_t*>(planes[static_cast<size_t>(p)].data()) + static_cast<size_t>(y % 64) * rowBytes;
+    in.raster = y;
+    if (!write(&in, 0)) return false;
+  }
+  tagInputRaster end{};
+  end.raster = rasters;
+  return write(&end, 1) != 0;
+}
+
 // Resolutions the engine takes for a 720 x 720 page; plugin_a's tables carry 720 x 720 as their finest.
 // The 1440 and 2880 x 720 cases run the same rows two and four times as wide (the engine's work per
 // raster grows with the row), on a table set that lets the row select the 720 x 720 print mode (two
@@ -28,10 +54,7 @@ void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
   const int width = static_cast<int>(8.27 * hRes);
   const uint32_t rowBytes = static_cast<uint32_t>(width * 2 / 8);  // two bits per dot
   const int rasters = static_cast<int>(11.69 * vRes);
-  std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(static_cast<size_t>(rowBytes) * 64));
-  std::mt19937 rng(1);
-  for (auto& p : planes)
-    for (auto& b : p) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0);
+  const std::vector<std::vector<uint8_t>> planes = PagePlanes(rowBytes);
 
   // plugin_a's tables, with the 720 x 720 colour row also answering for 1440 x 720.
   std::vector<RESOURCE_ENTRY> entries(plugin_a::weave_table_entries,
@@ -69,17 +92,9 @@ void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
       state.SkipWithError("set-up refused");
       return;
     }
-    tagInputRaster in{};
-    in.rasterBytes = rowBytes;
-    in.count = 1;
-    for (int y = 0; y < rasters; ++y) {
-      for (int p = 0; p < 4; ++p) in.plane[p] = planes[p].data() + static_cast<size_t>(y % 64) * rowBytes;
-      in.raster = y;
-      if (!ZbWrite(g, &in, 0, 1, 0)) state.SkipWithError("write failed");
-    }
-    tagInputRaster end{};
-    end.raster = rasters;
-    if (!ZbWrite(g, &end, 1, 1, 1)) state.SkipWithError("flush failed");
+    if (!WriteA4(planes, rowBytes, rasters,
+                 [g](tagInputRaster* in, int flush) { return ZbWrite(g, in, flush, 1, flush); }))
+      state.SkipWithError("page failed");
     ZbEnd(g);
   }
   state.SetItemsProcessed(state.iterations() * rasters);
@@ -93,10 +108,7 @@ void PrintA4Segmented(benchmark::State& state, uint16_t hRes, int32_t paper) {
   const int width = static_cast<int>(8.27 * hRes);
   const uint32_t rowBytes = static_cast<uint32_t>(width * 2 / 8);
   const int rasters = static_cast<int>(11.69 * vRes);
-  std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(static_cast<size_t>(rowBytes) * 64));
-  std::mt19937 rng(1);
-  for (auto& p : planes)
-    for (auto& b : p) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0);
+  const std::vector<std::vector<uint8_t>> planes = PagePlanes(rowBytes);
   std::vector<modegen::Table> weave;
   std::string error;
   if (!segmodes::Build(*segmodes::FindSegModel("plugin_c"), weave, error)) {
@@ -124,16 +136,9 @@ void PrintA4Segmented(benchmark::State& state, uint16_t hRes, int32_t paper) {
       state.SkipWithError("set-up refused");
       return;
     }
-    tagInputRaster in{};
-    in.rasterBytes = rowBytes;
-    in.count = 1;
-    for (int y = 0; y < rasters; ++y) {
-      for (int p = 0; p < 4; ++p) in.plane[p] = planes[p].data() + static_cast<size_t>(y % 64) * rowBytes;
-      in.raster = y;
-      if (!plugin_c::ZbWrite(g, &in, 0, 1, 0)) state.SkipWithError("write failed");
-    }
-    tagInputRaster end{};
-    if (!plugin_c::ZbWrite(g, &end, 1, 1, 1)) state.SkipWithError("flush failed");
+    if (!WriteA4(planes, rowBytes, rasters,
+                 [g](tagInputRaster* in, int flush) { return plugin_c::ZbWrite(g, in, flush, 1, flush); }))
+      state.SkipWithError("page failed");
     plugin_c::ZbEnd(g);
   }
   state.SetItemsProcessed(state.iterations() * rasters);

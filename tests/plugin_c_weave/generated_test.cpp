@@ -10,17 +10,7 @@ using namespace plugin_c;
 
 namespace {
 
-// The generated tables over plugin_a's dot-mask tables.
-SegTables Generated(const char* model) {
-  SegTables t;
-  std::vector<modegen::Table> weave;
-  std::string error;
-  const segmodes::SegModel* m = segmodes::FindSegModel(model);
-  EXPECT_NE(m, nullptr);
-  EXPECT_TRUE(m && segmodes::Build(*m, weave, error)) << error;
-  for (const modegen::Table& w : weave) t.Set(w.id, w.words);
-  return t;
-}
+SegTables Generated(const char* model) { return GeneratedSegTables(model); }
 
 struct IndexRow {
   int16_t paper, hRes, vRes, weave, type, mode, dotSize, bits, divisor, ext, printMode, continuous, mono;

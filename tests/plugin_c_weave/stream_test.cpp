@@ -17,19 +17,9 @@ using namespace plugin_c;
 
 namespace {
 
-SegTables Generated(const char* model) {
-  SegTables t;
-  std::vector<modegen::Table> weave;
-  std::string error;
-  const segmodes::SegModel* m = segmodes::FindSegModel(model);
-  EXPECT_TRUE(m && segmodes::Build(*m, weave, error)) << error;
-  for (const modegen::Table& w : weave) t.Set(w.id, w.words);
-  return t;
-}
-
 const SegTables& Tables(bool test) {
-  static const SegTables plain = Generated("plugin_c");
-  static const SegTables set = Generated("plugin_c_test");
+  static const SegTables plain = GeneratedSegTables("plugin_c");
+  static const SegTables set = GeneratedSegTables("plugin_c_test");
   return test ? set : plain;
 }
 
@@ -354,6 +344,17 @@ TEST(MonoCommand, BlackOnlyBandsReadMonoAndColourBandsDoNot) {
   }
 }
 
+// One raster of eight bytes with dots in four planes.
+struct InkedRaster {
+  std::vector<uint8_t> row = std::vector<uint8_t>(8, 0x40);
+  tagInputRaster in{};
+  InkedRaster() {
+    in.rasterBytes = 8;
+    in.count = 1;
+    for (int p = 0; p < 4; ++p) in.plane[p] = row.data();
+  }
+};
+
 struct Open {
   TestHost th{nullptr};
   SegState* g = nullptr;
@@ -402,11 +403,8 @@ TEST(WriteRecord, GapsAreFilledAndRastersAboveTheTopSkipAreCounted) {
   Open o(c, s);
   ASSERT_NE(o.g, nullptr);
   ASSERT_EQ(o.g->x.topSkip, 20);
-  std::vector<uint8_t> row(8, 0x40);
-  tagInputRaster in{};
-  in.rasterBytes = 8;
-  in.count = 1;
-  for (int p = 0; p < 4; ++p) in.plane[p] = row.data();
+  InkedRaster one;
+  tagInputRaster& in = one.in;
   in.raster = 5;
   ASSERT_EQ(ZbWrite(o.g, &in, 0, 1, 0), 1);
   EXPECT_EQ(o.g->core.status.lastRaster, 5);
@@ -455,11 +453,8 @@ TEST(WriteRecord, TheWindowGrowsOnContinuousPaper) {
   EXPECT_EQ(ClipLimit(o.g), ZB_MAX_PAGE_LENGTH);
   const int32_t footerEnd = o.g->footerEnd;
   const int32_t limit = o.g->segs[SEG_FOOTER].limit;
-  std::vector<uint8_t> row(8, 0x40);
-  tagInputRaster in{};
-  in.rasterBytes = 8;
-  in.count = 1;
-  for (int p = 0; p < 4; ++p) in.plane[p] = row.data();
+  InkedRaster one;
+  tagInputRaster& in = one.in;
   in.raster = 199;
   ASSERT_EQ(ZbWrite(o.g, &in, 0, 1, 0), 1);
   EXPECT_EQ(o.g->core.init.printableLength, 200);
@@ -560,11 +555,8 @@ TEST(EngineTable, OpensWritesAndEndsThroughTheTable) {
   int32_t page = 0;
   EXPECT_EQ(kSegWeaveEngine.getValue(state, 2, &page, 4), 1);
   EXPECT_EQ(page, s.pageLength);
-  std::vector<uint8_t> row(8, 0x40);
-  tagInputRaster in{};
-  in.rasterBytes = 8;
-  in.count = 1;
-  for (int p = 0; p < 4; ++p) in.plane[p] = row.data();
+  InkedRaster one;
+  tagInputRaster& in = one.in;
   EXPECT_EQ(kSegWeaveEngine.write(state, &in, 0, 1, 0), 1);
   tagInputRaster end{};
   EXPECT_EQ(kSegWeaveEngine.write(state, &end, 1, 1, 1), 1);

@@ -16,11 +16,6 @@ int PassFault(UNI_ZB_GLOBAL* g) {
   return 0;
 }
 
-int32_t Mod(int64_t v, int32_t m) {
-  const int64_t r = v % m;
-  return static_cast<int32_t>(r < 0 ? r + m : r);
-}
-
 // The raster is beyond what the segment prints: past the last stored raster once the page is flushed,
 // or at or past the segment's limit.
 bool ZbTIsSegEnd(const UNI_ZB_GLOBAL* g, int32_t segment, int32_t raster) {
