@@ -129,6 +129,8 @@ TEST(SegGenerated, RefusedDescriptions) {
          m.classes[0].segmentMode = true;
        }},
       {"eight passes of one bit", [](segmodes::SegModel& m) { m.classes[4].bitsPerDot = 1; }},
+      {"four passes without a middle mask pattern", [](segmodes::SegModel& m) { RowWords(m, 78)[7] = -1; }},
+      {"eight passes without a header mask pattern", [](segmodes::SegModel& m) { RowWords(m, 79)[5] = -1; }},
   };
   for (const Case& c : cases) {
     segmodes::SegModel m = base;

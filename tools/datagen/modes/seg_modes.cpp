@@ -158,6 +158,10 @@ class Builder {
       return fault_(what + ": a zero feed where the head must advance");
     if (!MaskPatternPresent(w[HEADER_MASK]) || !MaskPatternPresent(w[MIDDLE_MASK]) || !MaskPatternPresent(w[FOOTER_MASK]))
       return fault_(what + ": a mask pattern it names is missing");
+    // Four and eight passes take their masks from patterns only (header and middle; the footer the
+    // middle's); one and two passes have the default masks.
+    if (e.Passes() >= 4 && e.o > 0 && (w[HEADER_MASK] == -1 || w[MIDDLE_MASK] == -1))
+      return fault_(what + ": four or eight passes without header and middle mask patterns");
     const int rule = w[RULE];
     if (rule != 100 && !(rule >= 101 && rule <= 105) && !(rule < 100 && IsFooterTableMode(index)))
       return fault_(what + ": a footer rule the engine has no placement for");
