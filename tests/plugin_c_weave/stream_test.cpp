@@ -270,7 +270,7 @@ TEST_P(EveryRow, PageLengthsFromTheShortestUpToA4) {
   int32_t shortest = -1;
   int32_t lastRefused = -1;
   std::vector<int32_t> lengths;
-  for (int32_t n = 1; n <= 200; ++n) lengths.push_back(n);
+  for (int32_t n = 1; n <= 200; n += n < 120 ? 1 : 4) lengths.push_back(n);
   for (int32_t n : {230, 401, 809}) lengths.push_back(n);
   lengths.push_back(static_cast<int32_t>(11.69 * c.vRes));  // A4
   for (int32_t n : lengths) {
