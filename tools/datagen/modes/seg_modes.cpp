@@ -335,6 +335,7 @@ std::vector<Row> TestRows() {
       {92, {13, 0, 0, 0, -8, -1, -1, -1, -8, -1, 103, -1, -1, -1}},
       {93, {13, 0, 0, 0, -8, -1, -1, -1, -8, -1, 104, -1, -1, -1}},
       {94, {13, 0, 0, 0, -8, -1, -1, -1, -8, -1, 105, -1, -1, -1}},
+      {95, {7, 3, 0, 0, -4, -1, -1, -1, -4, -1, 100, -1, -1, -1}},  // one pass, three nozzles overlapped
   };
   rows.insert(rows.end(), more.begin(), more.end());
   return rows;
@@ -365,6 +366,7 @@ std::vector<SegClass> TestClasses() {
       {1440, 720, 1, {12}, 80},  // one bit, four passes of four sub-passes
       {720, 720, 2, {20}, 3},    {720, 720, 2, {21}, 47}, {720, 720, 2, {22}, 90}, {720, 720, 2, {23}, 91},
       {720, 720, 2, {24}, 92},   {720, 720, 2, {25}, 93}, {720, 720, 2, {26}, 94},
+      {720, 720, 2, {18}, 95},
   };
   classes.insert(classes.begin(), more.begin(), more.end());
   return classes;
