@@ -135,6 +135,23 @@ int ReleaseFinished(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   return 1;
 }
 
+// Whether the plane's rows go run-length coded: always under sub-passes, else when that is shorter.
+int CompressPlane(UNI_ZB_GLOBAL* g, HEAD_REC* head, int p, uint32_t len, int32_t rows) {
+  const ::UNI_ZB_GLOBAL& c = g->core;
+  if (Entry(g).maskCount >= 2) return 1;
+  const uint8_t mode = static_cast<uint8_t>(c.setting.compThreshold);
+  uint64_t coded = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    const NOZZLE_REC* nz = r < head->count ? &head->nozzles[r] : nullptr;
+    if (nz && !(nz->flags & SEG_NZ_IDLE) && nz->rec && !nz->rec->empty[p])
+      coded += ZB_Compress(nz->rec->block + static_cast<uint32_t>(p) * c.init.rasterBytes + head->leftTrim, nullptr,
+                           len, 0, mode);
+    else
+      coded += 2 * ((uint64_t{len} + 127) / 128);
+  }
+  return uint64_t{len} * static_cast<uint64_t>(rows) > coded ? 1 : 0;
+}
+
 int ReadBand(::UNI_ZB_GLOBAL* core);
 
 int DeleteBlankForRaster(::UNI_ZB_GLOBAL* core, HEAD_REC* head, int i) {
@@ -344,7 +361,7 @@ int SendGraphicCommands(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
     uint32_t len = 0;
     plugin_b::BandTrim(&c, head, p, SEG_NZ_IDLE, c.init.planes, shape, &pos, &len);
     if (len == 0 || head->blank) continue;
-    c.setting.compressOn = 1;
+    c.setting.compressOn = CompressPlane(g, head, p, len, R);
     if (cmd.marginInData) {
       if (!positioned) {
         if (!SetHPos(&c, head, pos)) return 0;
