@@ -440,6 +440,25 @@ TEST(WriteRecord, CutSheetsDropRastersPastThePage) {
   EXPECT_EQ(o.g->core.status.error, ZB_ERR_PAGE_END);
 }
 
+// Inked rasters past a cut sheet's end leave the page's bytes as without them.
+TEST(WriteRecord, InkedRastersPastACutSheetChangeNothing) {
+  for (int16_t paper : {0, 15, 13}) {
+    const RowCase c = TestRow(paper);
+    PageSpec s = SpecOf(c);
+    s.rowBytes = 8;
+    s.rastersWritten = static_cast<int>(PrintedRasters(s));
+    const Rasters first = RandomRasters(s, 2);
+    const Printed page = RoundTrip(c, s, first);
+    PageSpec longer = s;
+    longer.rastersWritten += 60;
+    Rasters r = RandomRasters(longer, 2);
+    std::copy(first.begin(), first.end(), r.begin());
+    const Printed past = RoundTrip(c, longer, r);
+    ExpectPrinted(page, Name(c));
+    EXPECT_EQ(page.bytes, past.bytes) << Name(c);
+  }
+}
+
 // Continuous paper: a raster past the page window grows it by the step, with every end the footer
 // reads; the page's dots all print.
 TEST(WriteRecord, TheWindowGrowsOnContinuousPaper) {
