@@ -1,12 +1,14 @@
 // The weave engine alone: rasters per second for an A4 page (8.27 x 11.69 inch) of halftoned CMYK
 // rasters through ZbInit2, ZbWrite and the flush, with a send function that only counts bytes; the
-// framework engine and plugin_b's revision of it on the same print mode.
+// framework engine and plugin_b's revision of it on the same print mode, and plugin_c's segmented engine.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "plugin_a.h"
+#include "seg_modes.h"
+#include "seg_weave.h"
 #include "weave_rev.h"
 #include "zebrin.h"
 
@@ -15,6 +17,32 @@ namespace {
 int CountBytes(char*, unsigned length, int, void* context) {
   *static_cast<uint64_t*>(context) += length;
   return 1;
+}
+
+// Four planes of 64 rasters of random halftoned rows, repeated down the page.
+std::vector<std::vector<uint8_t>> PagePlanes(uint32_t rowBytes) {
+  std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(static_cast<size_t>(rowBytes) * 64));
+  std::mt19937 rng(1);
+  for (auto& p : planes)
+    for (auto& b : p) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0);
+  return planes;
+}
+
+// Writes the A4 page raster by raster through `write` and flushes; false on a failure.
+template <typename Write>
+bool WriteA4(const std::vector<std::vector<uint8_t>>& planes, uint32_t rowBytes, int rasters, Write write) {
+  tagInputRaster in{};
+  in.rasterBytes = rowBytes;
+  in.count = 1;
+  for (int y = 0; y < rasters; ++y) {
+    for (int p = 0; p < 4; ++p)
+      in.plane[p] = const_cast<uint8_t*>(planes[static_cast<size_t>(p)].data()) + static_cast<size_t>(y % 64) * rowBytes;
+    in.raster = y;
+    if (!write(&in, 0)) return false;
+  }
+  tagInputRaster end{};
+  end.raster = rasters;
+  return write(&end, 1) != 0;
 }
 
 // Resolutions the engine takes for a 720 x 720 page; plugin_a's tables carry 720 x 720 as their finest.
@@ -26,10 +54,7 @@ void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
   const int width = static_cast<int>(8.27 * hRes);
   const uint32_t rowBytes = static_cast<uint32_t>(width * 2 / 8);  // two bits per dot
   const int rasters = static_cast<int>(11.69 * vRes);
-  std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(static_cast<size_t>(rowBytes) * 64));
-  std::mt19937 rng(1);
-  for (auto& p : planes)
-    for (auto& b : p) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0);
+  const std::vector<std::vector<uint8_t>> planes = PagePlanes(rowBytes);
 
   // plugin_a's tables, with the 720 x 720 colour row also answering for 1440 x 720.
   std::vector<RESOURCE_ENTRY> entries(plugin_a::weave_table_entries,
@@ -67,24 +92,62 @@ void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
       state.SkipWithError("set-up refused");
       return;
     }
-    tagInputRaster in{};
-    in.rasterBytes = rowBytes;
-    in.count = 1;
-    for (int y = 0; y < rasters; ++y) {
-      for (int p = 0; p < 4; ++p) in.plane[p] = planes[p].data() + static_cast<size_t>(y % 64) * rowBytes;
-      in.raster = y;
-      if (!ZbWrite(g, &in, 0, 1, 0)) state.SkipWithError("write failed");
-    }
-    tagInputRaster end{};
-    end.raster = rasters;
-    if (!ZbWrite(g, &end, 1, 1, 1)) state.SkipWithError("flush failed");
+    if (!WriteA4(planes, rowBytes, rasters,
+                 [g](tagInputRaster* in, int flush) { return ZbWrite(g, in, flush, 1, flush); }))
+      state.SkipWithError("page failed");
     ZbEnd(g);
   }
   state.SetItemsProcessed(state.iterations() * rasters);
   state.counters["bytes_per_page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
 
+// plugin_c's segmented engine on its own generated weave tables (plugin_a's dot-mask tables): four
+// passes of four sub-passes at 1440 x 720 and eight at 2880 x 720, two bits a dot.
+void PrintA4Segmented(benchmark::State& state, uint16_t hRes, int32_t paper) {
+  const uint16_t vRes = 720;
+  const int width = static_cast<int>(8.27 * hRes);
+  const uint32_t rowBytes = static_cast<uint32_t>(width * 2 / 8);
+  const int rasters = static_cast<int>(11.69 * vRes);
+  const std::vector<std::vector<uint8_t>> planes = PagePlanes(rowBytes);
+  std::vector<modegen::Table> weave;
+  std::string error;
+  if (!segmodes::Build(*segmodes::FindSegModel("plugin_c"), weave, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::vector<RESOURCE_ENTRY> entries;
+  for (const modegen::Table& t : weave)
+    entries.push_back(RESOURCE_ENTRY{t.id, t.words.data(), static_cast<uint32_t>(t.words.size() * 2)});
+  for (int i = 0; i < plugin_a::kWeaveTableCount; ++i) {
+    const RESOURCE_ENTRY& e = plugin_a::weave_table_entries[i];
+    if (e.id == 103 || e.id == 104) entries.push_back(e);
+  }
+  ModelProfile profile{};
+  profile.weaveTables = {entries.data(), static_cast<int>(entries.size())};
+  uint64_t sent = 0;
+  ZB_HOST_REC host{};
+  host.sendContext = &sent;
+  host.sendFunction = CountBytes;
+  host.profile = &profile;
+  for (auto _ : state) {
+    plugin_c::UNI_ZB_GLOBAL* g = nullptr;
+    if (!plugin_c::ZbInit2(&g, ZB_COLOR_CMYK, hRes, vRes, paper, ZB_OPT_WEAVE | ZB_OPT_DEFAULT_THRESHOLD | ZB_OPT_TWO_BITS,
+                           0, rowBytes, rasters, &host, nullptr)) {
+      state.SkipWithError("set-up refused");
+      return;
+    }
+    if (!WriteA4(planes, rowBytes, rasters,
+                 [g](tagInputRaster* in, int flush) { return plugin_c::ZbWrite(g, in, flush, 1, flush); }))
+      state.SkipWithError("page failed");
+    plugin_c::ZbEnd(g);
+  }
+  state.SetItemsProcessed(state.iterations() * rasters);
+  state.counters["bytes_per_page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+}
+
 void BM_A4_720x720(benchmark::State& state) { PrintA4(state, 720, false); }
+void BM_A4_1440x720_Segmented4(benchmark::State& state) { PrintA4Segmented(state, 1440, 2); }
+void BM_A4_2880x720_Segmented8(benchmark::State& state) { PrintA4Segmented(state, 2880, 3); }
 void BM_A4_1440x720(benchmark::State& state) { PrintA4(state, 1440, false); }
 void BM_A4_1440x720_Revision(benchmark::State& state) { PrintA4(state, 1440, true); }
 void BM_A4_2880x720_Revision(benchmark::State& state) { PrintA4(state, 2880, true); }
@@ -95,4 +158,6 @@ BENCHMARK(BM_A4_720x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_1440x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_1440x720_Revision)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_2880x720_Revision)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_1440x720_Segmented4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_2880x720_Segmented8)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

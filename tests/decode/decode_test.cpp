@@ -259,6 +259,35 @@ TEST(SubPasses, FourPassesOfTwoBitDotsKeepEachDotSize) {
   EXPECT_EQ(p.ink[kCyan].bySize[3], 6u);
 }
 
+// Band mono commands (three bytes): each is reported with its flag, value and the inks printed until
+// the next one.
+TEST(SubPasses, BandMonoCommandsReportTheInksPrintedUntilTheNext) {
+  StreamBuilder s = grid720();
+  s.raw({0x1B, 0x28, 0x4B, 0x03, 0x00, 0x00, 0x01, 0x05});
+  s.raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr();
+  s.raw({0x1B, 0x28, 0x4B, 0x03, 0x00, 0x00, 0x00, 0x05});
+  s.raster(kRasterC, 0, 1, 1, 1).raw({0x40}).cr();
+  s.raster(kRasterK, 0, 1, 1, 1).raw({0x20}).cr();
+  s.raw({0x1B, 0x28, 0x4B, 0x03, 0x00, 0x00, 0x01, 0x07});
+  s.ff();
+  const Result r = run(s);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  ASSERT_EQ(r.report.monoCommands.size(), 3u);
+  const MonoCommand& a = r.report.monoCommands[0];
+  const MonoCommand& b = r.report.monoCommands[1];
+  const MonoCommand& c = r.report.monoCommands[2];
+  EXPECT_EQ(a.flag, 1u);
+  EXPECT_EQ(a.value, 5u);
+  EXPECT_EQ(a.inks, 1u << kBlack);
+  EXPECT_EQ(b.flag, 0u);
+  EXPECT_EQ(b.inks, (1u << kBlack) | (1u << kCyan));
+  EXPECT_EQ(c.value, 7u);
+  EXPECT_EQ(c.inks, 0u);
+  EXPECT_FALSE(r.pages[0].mono);
+  EXPECT_NE(formatReport(r).find("flag 0, value 5, inks printed until the next: K C"), std::string::npos)
+      << formatReport(r);
+}
+
 // ------------------------------------------------------------------ planes and pages
 
 TEST(Pages, EachFormFeedEndsAPageWithItsOwnPlanesAndTheHeadStartsAgain) {

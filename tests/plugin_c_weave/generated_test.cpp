@@ -10,17 +10,7 @@ using namespace plugin_c;
 
 namespace {
 
-// The generated tables over plugin_a's dot-mask tables.
-SegTables Generated(const char* model) {
-  SegTables t;
-  std::vector<modegen::Table> weave;
-  std::string error;
-  const segmodes::SegModel* m = segmodes::FindSegModel(model);
-  EXPECT_NE(m, nullptr);
-  EXPECT_TRUE(m && segmodes::Build(*m, weave, error)) << error;
-  for (const modegen::Table& w : weave) t.Set(w.id, w.words);
-  return t;
-}
+SegTables Generated(const char* model) { return GeneratedSegTables(model); }
 
 struct IndexRow {
   int16_t paper, hRes, vRes, weave, type, mode, dotSize, bits, divisor, ext, printMode, continuous, mono;
@@ -139,6 +129,8 @@ TEST(SegGenerated, RefusedDescriptions) {
          m.classes[0].segmentMode = true;
        }},
       {"eight passes of one bit", [](segmodes::SegModel& m) { m.classes[4].bitsPerDot = 1; }},
+      {"four passes without a middle mask pattern", [](segmodes::SegModel& m) { RowWords(m, 78)[7] = -1; }},
+      {"eight passes without a header mask pattern", [](segmodes::SegModel& m) { RowWords(m, 79)[5] = -1; }},
   };
   for (const Case& c : cases) {
     segmodes::SegModel m = base;

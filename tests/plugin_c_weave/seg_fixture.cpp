@@ -1,5 +1,9 @@
 #include "seg_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include "seg_modes.h"
+
 std::vector<int16_t> SegIndexRow::Words() const {
   return {paper, hRes, vRes, weave, nozzleType, mode, dotSize, bits, divisor, ext, printMode, continuous, mono};
 }
@@ -88,4 +92,15 @@ Schedule SchedulePage(plugin_c::UNI_ZB_GLOBAL* g, int32_t from, int32_t to, int3
   for (int32_t r = from; r < to && s.uncovered.size() < 8; ++r)
     if (hits[static_cast<size_t>(r)] < std::max(ol, need[static_cast<size_t>(r)])) s.uncovered.push_back(r);
   return s;
+}
+
+SegTables GeneratedSegTables(const char* model) {
+  SegTables t;
+  std::vector<modegen::Table> weave;
+  std::string error;
+  const segmodes::SegModel* m = segmodes::FindSegModel(model);
+  EXPECT_NE(m, nullptr) << model;
+  EXPECT_TRUE(m && segmodes::Build(*m, weave, error)) << error;
+  for (const modegen::Table& w : weave) t.Set(w.id, w.words);
+  return t;
 }

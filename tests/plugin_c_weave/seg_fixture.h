@@ -30,6 +30,10 @@ struct SegTables : TestTables {
   std::vector<int16_t> segmentBlocks;
 };
 
+// The tables the modes generator writes for `model` ("plugin_c" or its test set "plugin_c_test") over
+// plugin_a's dot-mask tables.
+SegTables GeneratedSegTables(const char* model);
+
 using SegState = plugin_c::UNI_ZB_GLOBAL;
 
 struct SegJob {

@@ -318,13 +318,14 @@ TEST(BandTrim, StartsOnAColumnOfTheSubPasses) {
     p.g->init.rasterBytes = 64;
     p.g->zbData.maskCount = c.subPasses;
     p.g->cmdSetting.hPosNoScale = c.noScale;
+    const plugin_b::BandShape shape{head->count, head->count, c.subPasses};
     RASTERIDX_REC rec{};
     rec.leadBlank[0] = c.lead;
     rec.trailBlank[0] = c.trail;
     head->nozzles[3].rec = &rec;
     uint32_t pos = 99;
     uint32_t len = 0;
-    plugin_b::BandTrim(p.g, head, 0, ZB_NZ_IDLE, 1, &pos, &len);
+    plugin_b::BandTrim(p.g, head, 0, ZB_NZ_IDLE, 1, shape, &pos, &len);
     const std::string what = std::to_string(c.h) + "x" + std::to_string(c.v) + " lead " + std::to_string(c.lead);
     EXPECT_EQ(head->leftTrim, c.leftTrim) << what;
     EXPECT_EQ(pos, c.pos) << what;
@@ -333,11 +334,11 @@ TEST(BandTrim, StartsOnAColumnOfTheSubPasses) {
     EXPECT_EQ(head->blank, 0) << what;
     // The same nozzle idle, or its plane empty, or a plane past the slots: a blank plane.
     head->nozzles[3].flags = ZB_NZ_IDLE;
-    plugin_b::BandTrim(p.g, head, 0, ZB_NZ_IDLE, 1, &pos, &len);
+    plugin_b::BandTrim(p.g, head, 0, ZB_NZ_IDLE, 1, shape, &pos, &len);
     EXPECT_EQ(len, 0u) << what;
     EXPECT_EQ(head->blank, 1) << what;
     head->nozzles[3].flags = 0;
-    plugin_b::BandTrim(p.g, head, 1, ZB_NZ_IDLE, 1, &pos, &len);
+    plugin_b::BandTrim(p.g, head, 1, ZB_NZ_IDLE, 1, shape, &pos, &len);
     EXPECT_EQ(len, 0u) << what;
     head->nozzles[3].rec = nullptr;
   }

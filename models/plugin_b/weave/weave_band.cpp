@@ -151,12 +151,12 @@ int BandIsBlank(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint8_t idleBit, int planeSlot
   return 1;
 }
 
-int ReadPass(UNI_ZB_GLOBAL* g, NozzleBits bits, int planeSlots) {
+int ReadPass(UNI_ZB_GLOBAL* g, const PassSteps& steps) {
   g->status.error = 0;
-  RevState* x = Rev(g);
-  if (x->passPending || g->status.passCounter < 0) {
+  const NozzleBits bits = steps.bits;
+  if (*steps.pending || g->status.passCounter < 0) {
     if (!ZBSetNextHead2(g)) return 0;
-    x->passPending = 0;
+    *steps.pending = 0;
   }
   HEAD_REC* head = ZBGetCurrentHead2(g, g->head);
   if (!head) return 0;
@@ -169,24 +169,25 @@ int ReadPass(UNI_ZB_GLOBAL* g, NozzleBits bits, int planeSlots) {
     return 0;
   }
   g->status.bandGroup = ZBGetBuffOffset(g, head->top);
-  if (g->groupUsed[g->status.bandGroup] != 0 && !BandIsBlank(g, head, bits.idle, planeSlots)) {
+  if (g->groupUsed[g->status.bandGroup] != 0 && !BandIsBlank(g, head, bits.idle, steps.planeSlots)) {
     if (g->fileArea && !ReadFIleBuff(g, head)) return 0;
-    if (!SendGraphicCommands(g, head)) return 0;
+    if (!steps.send(g, head)) return 0;
   } else if (!DeleteBlankForHead(g, head)) {
     g->status.error = ZB_ERR_PASS;
     return 0;
   }
-  x->passPending = 1;
+  *steps.pending = 1;
   return 1;
 }
 
-int ReadBand(UNI_ZB_GLOBAL* g) { return ReadPass(g, kNozzleBits, g->init.planes); }
+int ReadBand(UNI_ZB_GLOBAL* g) {
+  return ReadPass(g, PassSteps{kNozzleBits, g->init.planes, &Rev(g)->passPending, SendGraphicCommands});
+}
 
-uint32_t BandTrim(UNI_ZB_GLOBAL* g, HEAD_REC* head, int p, uint8_t idleBit, int planeSlots, uint32_t* pos,
-                  uint32_t* len) {
+uint32_t BandTrim(UNI_ZB_GLOBAL* g, HEAD_REC* head, int p, uint8_t idleBit, int planeSlots,
+                  const BandShape& shape, uint32_t* pos, uint32_t* len) {
   const uint32_t bytes = g->init.rasterBytes;
-  const ZB_DATA_REC* d = ZbPhaseData(g);
-  int32_t count = d->nozzleBlock + d->overlapNozzles + d->followNozzles;
+  int32_t count = shape.nozzles;
   if (count > head->count) count = head->count;
   uint32_t L = bytes;
   uint32_t R = bytes;
@@ -208,7 +209,7 @@ uint32_t BandTrim(UNI_ZB_GLOBAL* g, HEAD_REC* head, int p, uint8_t idleBit, int 
   } else {
     const int scaled = g->cmdSetting.hPosNoScale;
     // The band starts on a column of 8 x sub-passes, so that every sub-pass starts on its own column.
-    int64_t period = 8 * int64_t{d->maskCount};
+    int64_t period = 8 * int64_t{shape.subPasses};
     if (!scaled) {
       const int64_t H = g->init.hRes > 720 ? 720 : g->init.hRes;
       const int64_t V = g->init.vRes;
@@ -234,11 +235,14 @@ uint32_t BandTrim(UNI_ZB_GLOBAL* g, HEAD_REC* head, int p, uint8_t idleBit, int 
   *len = bytes - L - R;
   head->leftTrim = L;
   head->rightTrim = R;
-  return *len * static_cast<uint32_t>(d->nozzleBlock + d->overlapNozzles + d->followNozzles + d->extraNozzles);
+  return *len * static_cast<uint32_t>(shape.rows);
 }
 
 uint32_t GetDataSize(UNI_ZB_GLOBAL* g, HEAD_REC* head, int p, uint32_t* pos, uint32_t* len) {
-  return BandTrim(g, head, p, kNozzleBits.idle, g->init.planes, pos, len);
+  const ZB_DATA_REC* d = ZbPhaseData(g);
+  const int32_t nozzles = d->nozzleBlock + d->overlapNozzles + d->followNozzles;
+  const BandShape shape{nozzles, nozzles + d->extraNozzles, d->maskCount};
+  return BandTrim(g, head, p, kNozzleBits.idle, g->init.planes, shape, pos, len);
 }
 
 int MaskStep(UNI_ZB_GLOBAL* g, HEAD_REC* head, NOZZLE_REC* nz, uint32_t* n, const unsigned char** row,

@@ -71,17 +71,31 @@ int RasterHoldsData(const RASTERIDX_REC* rec, int planeSlots);
 
 // --- Passes
 
+// What a pass reader is handed: the nozzle-flag bits and plane slots it tests, where the engine keeps
+// its "next read advances the head" flag, and how a printing band is sent.
+struct PassSteps {
+  NozzleBits bits;
+  int planeSlots;
+  int32_t* pending;
+  int (*send)(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+};
 // Emits or drops the current pass (advancing first when the previous one was handled): 1, or 0 with
 // the status (9 at the end of a flushed page).
-int ReadPass(UNI_ZB_GLOBAL* g, NozzleBits bits, int planeSlots);
+int ReadPass(UNI_ZB_GLOBAL* g, const PassSteps& steps);
 // Links every nozzle to its stored raster: 0 when a nozzle that needs its raster finds none.
 int CheckHeadData(UNI_ZB_GLOBAL* g, HEAD_REC* head, NozzleBits bits);
 // Whether no printing nozzle of the pass has data in any plane slot (sets head->blank).
 int BandIsBlank(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint8_t idleBit, int planeSlots);
+// The band a trim spans: the nozzles whose rows are looked at, the rows sent, the sub-passes.
+struct BandShape {
+  int32_t nozzles;
+  int32_t rows;
+  int32_t subPasses;
+};
 // Trims of plane `plane` of the band, its left edge moved left to a column of 8 x sub-passes; returns
 // the raw plane size (rows x length).
-uint32_t BandTrim(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint8_t idleBit, int planeSlots, uint32_t* pos,
-                  uint32_t* len);
+uint32_t BandTrim(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint8_t idleBit, int planeSlots,
+                  const BandShape& shape, uint32_t* pos, uint32_t* len);
 // Masks and packs a nozzle's row into the work row by the pass mask and the current phase's mask block.
 int MaskStep(UNI_ZB_GLOBAL* g, HEAD_REC* head, NOZZLE_REC* nz, uint32_t* n, const unsigned char** row,
              uint8_t idleBit);

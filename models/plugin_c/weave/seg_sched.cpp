@@ -18,11 +18,6 @@ int Bad(UNI_ZB_GLOBAL* g) {
   return 0;
 }
 
-int32_t Mod(int64_t v, int32_t m) {
-  const int64_t r = v % m;
-  return static_cast<int32_t>(r < 0 ? r + m : r);
-}
-
 // The nozzles that print in the coverage searches of a mode entry.
 ZbNozzleRange PrintingNozzles(const ZB_SEGMODE_REC& e) {
   return ZbNozzleRange{e.interval, e.followNozzles,

@@ -256,6 +256,7 @@ const ZB_OPS kSegOps = [] {
   o.memAllocSys = SystemPool;
   o.memAlloc = GeneralPool;
   o.headPosition = HeadPosition;
+  SetBandOps(&o);
   return o;
 }();
 
@@ -554,6 +555,8 @@ void InitStatus(UNI_ZB_GLOBAL* g) {
   g->core.setting.compressOn = 0;
   g->core.init.remainingRasters = 0;
   g->passPending = 1;
+  g->monoSegment = -1;
+  g->monoGroup = 0;
 }
 
 void ZbHotContinue(UNI_ZB_GLOBAL* g) {

@@ -11,7 +11,12 @@
 
 #include "zb_ops.h"
 
+struct WEAVE_ENGINE_TABLE;
+
 namespace plugin_c {
+
+// The engine behind the output module's weave-engine table.
+extern const WEAVE_ENGINE_TABLE kSegWeaveEngine;
 
 enum { SEG_COUNT = 6, SEG_POS_MAX = 254, MASK_SETS = 3 };
 enum : int32_t {
@@ -117,6 +122,9 @@ struct UNI_ZB_GLOBAL {
   int32_t footerStart;
   int32_t footerEnd;
   int32_t passPending;   // the next read first advances the head
+  // The interleave group whose first band sent carried the mono command (segment -1: none yet).
+  int32_t monoSegment;
+  int64_t monoGroup;
   // What a restart puts back: the segment records, the mask values the hand-over rewrites, the page.
   ZBTSEG_REC backupSegs[SEG_COUNT];
   uint16_t* backupMasks[SEG_COUNT];
@@ -132,6 +140,14 @@ int ZbInit2(UNI_ZB_GLOBAL** out, int32_t colorDef, uint16_t hRes, uint16_t vRes,
             uint32_t option, uint32_t leftOffset, uint32_t rasterBytes, int32_t pageLength, ZB_HOST_REC* host,
             ZB_INIT_REC* zbInit);
 int ZbEnd(UNI_ZB_GLOBAL* g);
+// Writes `raster->count` rasters (blank: no data) or flushes the page; a version-0 record.
+int ZbWrite(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
+// The same for a versioned record: 0 for a refused call or record, a raster needing a plane the record
+// lacks, no free store record, or a store, mask (8), command (7) or pass (10) failure.
+int ZbWriteRecord(UNI_ZB_GLOBAL* g, const ZB_INPUT_RECORD* record, int flush, int wait, int blank);
+// The first raster number the write drops: the page (or printable length) at page open on cut sheets,
+// the page-length limit on continuous paper, where the window grows to take rasters.
+int32_t ClipLimit(const UNI_ZB_GLOBAL* g);
 // Puts the page back as the set-up left it: segment records, mask values, page bounds and counters.
 void ZbHotContinue(UNI_ZB_GLOBAL* g);
 
@@ -203,6 +219,28 @@ enum : uint8_t { SEG_NZ_IDLE = 1, SEG_NZ_FINISHED = 2 };
 // A pass that prints nothing: the first nozzle whose raster is stored keeps its record link; every
 // nozzle gets `mask`, the idle bit and no finished bit.
 void ZBTSetBlankPass(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint16_t mask);
+
+// --- Nozzle assignment (seg_assign.cpp); failures set status 10
+
+// Assigns rasters, masks and finished bits to the nozzles of pass k of segment s.
+int ZbTStructureSet(UNI_ZB_GLOBAL* g, int32_t s, int32_t k);
+int ZbTCseg(UNI_ZB_GLOBAL* g, int32_t s, int32_t k, HEAD_REC* head);
+// The ten group sizes of the pass (F, upper split, upper overlap, unshared, lower overlap, lower split,
+// printing end, head, first stored nozzle, 0).
+int ZbTCsegNzl(UNI_ZB_GLOBAL* g, int32_t s, int32_t k, const HEAD_REC* head, const ZB_SEGMODE_REC& e, int32_t* n);
+// The overlap and skipped nozzle counts of the pass from the segment's head positions.
+int ZbTCsegPos(UNI_ZB_GLOBAL* g, int32_t s, int32_t k, const HEAD_REC* head, const ZB_SEGMODE_REC& e, int32_t* P,
+               int32_t* Q);
+// The mask (column 0 first half, 1 whole, 2 second half) a nozzle's raster takes in pass `pass`.
+int ZbTGetMask(UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, int32_t s, int32_t pass, uint16_t* mask, int column);
+
+// --- Band emission (seg_band.cpp)
+
+// Sends command 21 for the band's interleave group: flag 1 when no raster the group's passes can print
+// holds data past the first plane (a raster not yet stored counts as colour).
+int CheckBandPlanes(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int SendRasterData(UNI_ZB_GLOBAL* g, int plane, int row, HEAD_REC* head, uint32_t len);
+int SendGraphicCommands(UNI_ZB_GLOBAL* g, HEAD_REC* head);
 
 // --- Write records and band columns (seg_write.cpp)
 

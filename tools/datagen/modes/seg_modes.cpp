@@ -158,6 +158,10 @@ class Builder {
       return fault_(what + ": a zero feed where the head must advance");
     if (!MaskPatternPresent(w[HEADER_MASK]) || !MaskPatternPresent(w[MIDDLE_MASK]) || !MaskPatternPresent(w[FOOTER_MASK]))
       return fault_(what + ": a mask pattern it names is missing");
+    // Four and eight passes take their masks from patterns only (header and middle; the footer the
+    // middle's); one and two passes have the default masks.
+    if (e.Passes() >= 4 && e.o > 0 && (w[HEADER_MASK] == -1 || w[MIDDLE_MASK] == -1))
+      return fault_(what + ": four or eight passes without header and middle mask patterns");
     const int rule = w[RULE];
     if (rule != 100 && !(rule >= 101 && rule <= 105) && !(rule < 100 && IsFooterTableMode(index)))
       return fault_(what + ": a footer rule the engine has no placement for");
@@ -260,6 +264,22 @@ class Builder {
 // Move patterns of 15-nozzle one-pass rows at 360 dpi.
 const std::vector<Row> kMovePatterns = {{14, {14, 14, 17}}, {17, {17, 14, 14}}};
 
+// Pass masks of the four- and eight-pass rows: a raster is printed by passes six apart (interval 6,
+// feeds coprime to it), so six passes in a row share a mask and the next six take the next one. Four
+// passes store one byte (the engine doubles it); eight passes store the whole mask.
+std::vector<int16_t> MaskCycle(const std::vector<int16_t>& masks, int interval) {
+  std::vector<int16_t> v;
+  for (int16_t m : masks)
+    for (int i = 0; i < interval; ++i) v.push_back(m);
+  return v;
+}
+
+const std::vector<Row> kMaskPatterns = {
+    {1, MaskCycle({0x03, 0x0C, 0x30, 0xC0}, 6)},
+    {2, MaskCycle({0x0003, 0x000C, 0x0030, 0x00C0, 0x0300, 0x0C00, 0x3000, static_cast<int16_t>(0xC000)}, 6)},
+    {3, MaskCycle({0x11, 0x22, 0x44, 0x88}, 6)},
+};
+
 // plugin_c's weave rows: a one-raster pass without weave, one pass of 15 nozzles with patterned
 // feeds, and seven nozzles overlapped twice, four and eight times (one row with a split nozzle at
 // each end).
@@ -269,8 +289,8 @@ const std::vector<Row> kPluginCRows = {
     {71, {15, 0, 0, 0, 14, -1, 17, -1, -4, -1, 100, -1, -1, -1}},
     {74, {7, 7, 0, 0, -4, -1, -1, -1, -4, -1, 100, -1, -1, -1}},
     {77, {7, 7, 0, 0, -4, -1, -1, -1, -4, -1, 100, -1, 2, -1}},
-    {78, {7, 21, 0, 0, -4, -1, -1, -1, -4, -1, 100, -1, -1, -1}},
-    {79, {7, 49, 0, 0, -4, -1, -1, -1, -4, -1, 100, -1, -1, -1}},
+    {78, {7, 21, 0, 0, -4, 1, -1, 1, -4, -1, 100, -1, -1, -1}},
+    {79, {7, 49, 0, 0, -4, 2, -1, 2, -4, -1, 100, -1, -1, -1}},
 };
 
 const std::vector<SegClass> kPluginCClasses = {
@@ -292,10 +312,11 @@ const SegModel kPluginC = {
     {},
     {},
     kMovePatterns,
-    {},
-    // Threshold 0xFD, top offset 141/360 inch, no bottom offsets, mapping style 1, no segment-mode top
-    // offset, no top skip.
-    {8, -3, 141, 0, 0, 1, -1, 0, 0},
+    kMaskPatterns,
+    // Threshold 0xFD, top offset 162/360 inch (the first header pass of eight passes at 720 dpi lies
+    // 324 rasters above the page), no bottom offsets, mapping style 1, no segment-mode top offset, no
+    // top skip.
+    {8, -3, 162, 0, 0, 1, -1, 0, 0},
     kCmdSwitches,
 };
 
@@ -305,7 +326,7 @@ std::vector<Row> TestRows() {
   const std::vector<Row> more = {
       {31, {47, 0, 0, 0, -3, -1, -1, -1, -3, -1, 100, -1, -1, -1}},  // one pass, O = 0, footer by search
       {75, {47, 0, 0, 0, -2, -1, -1, -1, -2, -1, 100, -1, -1, -1}},  // one pass at 480 x 240
-      {80, {7, 21, 0, 0, -4, -1, -1, -1, -4, -1, 100, 4, -1, 4}},    // four passes set explicitly
+      {80, {7, 21, 0, 0, -4, 3, -1, 3, -4, -1, 100, 4, -1, 4}},     // four passes set explicitly
       // Footer table modes 3 and 47 and rules 101-105: 13 nozzles at interval 6.
       {3, {13, 0, 0, 0, -8, -1, -1, -1, -8, -1, 0, -1, -1, -1}},
       {47, {13, 0, 0, 0, -8, -1, -1, -1, -8, -1, 0, -1, -1, -1}},
@@ -314,6 +335,7 @@ std::vector<Row> TestRows() {
       {92, {13, 0, 0, 0, -8, -1, -1, -1, -8, -1, 103, -1, -1, -1}},
       {93, {13, 0, 0, 0, -8, -1, -1, -1, -8, -1, 104, -1, -1, -1}},
       {94, {13, 0, 0, 0, -8, -1, -1, -1, -8, -1, 105, -1, -1, -1}},
+      {95, {7, 3, 0, 0, -4, -1, -1, -1, -4, -1, 100, -1, -1, -1}},  // one pass, three nozzles overlapped
   };
   rows.insert(rows.end(), more.begin(), more.end());
   return rows;
@@ -329,16 +351,22 @@ std::vector<SegClass> TestClasses() {
   ext.ext = 41;
   SegClass seg{720, 720, 2, {15}, 200};
   seg.segmentMode = true;
+  seg.monoSelector = 5;
+  SegClass paperTypeOne{720, 720, 2, {1}, 74};
+  paperTypeOne.monoSelector = 0x105;  // the command carries the low byte
+  SegClass fourPasses{1440, 720, 2, {17}, 78};
+  fourPasses.monoSelector = 5;
   SegClass second{720, 720, 2, {16}, 201};
   second.segmentMode = true;
   const std::vector<SegClass> more = {
-      roll, rollOne, ext, seg, second,
+      roll, rollOne, ext, seg, second, fourPasses,
       {360, 360, 2, {10}, 31},   // one pass, O = 0
-      {720, 720, 2, {1}, 74},    // paper type 1: two passes in one sub-pass
+      paperTypeOne,              // paper type 1: two passes in one sub-pass
       {720, 720, 1, {11}, 74},   // one bit, two passes
       {1440, 720, 1, {12}, 80},  // one bit, four passes of four sub-passes
       {720, 720, 2, {20}, 3},    {720, 720, 2, {21}, 47}, {720, 720, 2, {22}, 90}, {720, 720, 2, {23}, 91},
       {720, 720, 2, {24}, 92},   {720, 720, 2, {25}, 93}, {720, 720, 2, {26}, 94},
+      {720, 720, 2, {18}, 95},
   };
   classes.insert(classes.begin(), more.begin(), more.end());
   return classes;
@@ -368,9 +396,9 @@ const SegModel kTestSet = {
     {{41, {9, 0, 37, 0, -1, -1, 0, -1}}},
     TestBlocks(),
     kMovePatterns,
-    {},
+    kMaskPatterns,
     // A top skip of 10/360 inch in segment mode.
-    {8, -3, 141, 0, 0, 1, -1, 10, 0},
+    {8, -3, 162, 0, 0, 1, -1, 10, 0},
     kCmdSwitches,
 };
 

@@ -449,6 +449,14 @@ struct Decoder::Impl {
       case 'K':
         if (len != 2 && len != 3) return badLength();
         if (len == 2) monoMode = d[1] == 1;  // mono mode: the black nozzles print alone
+        if (len == 3) {
+          // Per band: whether only black follows.
+          MonoCommand m;
+          m.flag = d[1];
+          m.value = d[2];
+          m.offset = here;
+          res.report.monoCommands.push_back(m);
+        }
         break;
       case 'C':
         if (len != 2 && len != 4) return badLength();
@@ -787,6 +795,7 @@ struct Decoder::Impl {
 
     Plane& plane = page.planes[rows.ink];
     InkStats& st = page.ink[rows.ink];
+    if (!res.report.monoCommands.empty()) res.report.monoCommands.back().inks |= 1u << rows.ink;
     const bool rowInside = yRow >= 0 && yRow < capH;
     for (std::size_t j = 0; j < end; ++j) {
       const unsigned v = dotAt(j);

@@ -34,6 +34,13 @@ std::string formatReport(const Result& result) {
   }
   for (const std::string& l : r.jobLanguage) out += "job language: \"" + l + "\"\n";
   out += std::string("job end: ") + (r.jobEnd ? "yes" : "no") + "\n";
+  for (const MonoCommand& m : r.monoCommands) {
+    out += "band mono command at byte " + u(m.offset) + ": flag " + std::to_string(m.flag) + ", value " +
+           std::to_string(m.value) + ", inks printed until the next:";
+    for (int i = 0; i < kInkCount; ++i)
+      if (m.inks & (1u << i)) out += std::string(" ") + inkName(i);
+    out += "\n";
+  }
   out += "pages: " + u(r.pages) + "\n";
   for (std::size_t i = 0; i < result.pages.size(); ++i) {
     const Page& p = result.pages[i];

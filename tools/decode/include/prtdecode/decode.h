@@ -140,6 +140,15 @@ struct CommandStat {
   std::uint64_t bytes = 0;
 };
 
+// A band mono command (ESC ( K with three bytes): its flag and value, and the inks printed from it to the
+// next one (bit i for ink i).
+struct MonoCommand {
+  unsigned flag = 0;
+  unsigned value = 0;
+  unsigned inks = 0;
+  std::uint64_t offset = 0;
+};
+
 struct DecodeError {
   std::uint64_t offset = 0;       // byte of the stream where the fault begins
   std::string message;
@@ -158,6 +167,7 @@ struct Report {
   std::uint64_t reverseMoves = 0; // vertical moves upwards (paper does not feed backwards)
   std::vector<std::string> jobLanguage;  // lines of the job-language preamble
   bool jobEnd = false;            // the remote job-end command was seen
+  std::vector<MonoCommand> monoCommands;  // band mono commands in stream order
 };
 
 struct Result {
