@@ -257,7 +257,7 @@ TEST(GeneratedWeaveTables, PluginGPrintModesAndModeData) {
   EXPECT_GT(secondFlag, 0);
 
   const ModelProfile& p = plugin_g::profile;
-  auto modeWords = [&p](int id) {
+  auto modeWords = [&](int id) {
     const RESOURCE_ENTRY* e = FindResource(p.modeData, id);
     if (!e) return std::vector<int16_t>{};
     const auto* w = static_cast<const int16_t*>(e->data);
