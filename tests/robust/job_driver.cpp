@@ -6,10 +6,11 @@ namespace robust {
 
 // Each harness refuses every allocation, or every write, of every family's job in turn, so a family costs
 // as many jobs as its job allocates or writes. The families are chosen so that, together, their loops
-// reach every line and branch of the framework and the models that the loops over all of the plug-ins'
-// print-mode families reach (measured with a coverage build), each family for what no other one reaches;
-// a print mode that runs only code some family runs already adds time, not cover. A new plug-in adds
-// families for what its modes reach that these do not: its own command and model code at least.
+// reach every line and branch of the framework and the models that the loops over a family of every
+// printer grid and dot depth of each plug-in's colour and mono tables (and every print mode only it has)
+// reach, measured with a coverage build; each family is here for what no other one reaches. A print mode
+// that runs only code some family runs already adds time, not cover. A new plug-in adds families for what
+// its modes reach that these do not: its own command and model code at least.
 const std::vector<Model>& Models() {
   static const std::vector<Model> models = {
       {"plugin_a",
