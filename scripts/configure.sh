@@ -12,7 +12,11 @@ cfg=${1:?usage: scripts/configure.sh release|asan|m32 [DIR]}
 dir=${2:-build-$cfg}
 case "$cfg" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  # Line tables are all that the sanitizers' reports read: full debug information would cost a fifth
+  # of the build for nothing they print.
   asan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+                  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
                   -DLIBPRT_SANITIZE=ON -DLIBPRT_FUZZ=ON) ;;
   m32)     flags=(-DCMAKE_BUILD_TYPE=Release -DLIBPRT_M32=ON)
            bash scripts/exec32.sh ;;

@@ -4,55 +4,54 @@
 
 namespace robust {
 
+// Each harness refuses every allocation, or every write, of every family's job in turn, so a family costs
+// as many jobs as its job allocates or writes. The families are chosen so that, together, their loops
+// reach every line and branch of the framework and the models that the loops over a family of every
+// printer grid and dot depth of each plug-in's colour and mono tables (and every print mode only it has)
+// reach, measured with a coverage build; each family is here for what no other one reaches. A print mode
+// that runs only code some family runs already adds time, not cover. A new plug-in adds families for what
+// its modes reach that these do not: its own command and model code at least.
 const std::vector<Model>& Models() {
   static const std::vector<Model> models = {
       {"plugin_a",
        {
-           {"colour 120 to 360x120, one bit", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
+           // A branch of the two-bit colour kernel at 360x360.
            {"colour 360 to 360x360", "COLOR", "360", "PLAIN", "STD", "OFF"},
-           {"colour 360 to 360x720", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+           // The two-bit colour kernel on a 720 source at 360x720.
            {"colour 720 to 360x720", "COLOR", "720", "PLAIN", "FINE", "OFF"},
+           // The two-bit kernels' cascade at 720x720 from a 360 source, colour and mono.
            {"colour 360 to 720x720", "COLOR", "360", "PLAIN", "PHOTO", "OFF"},
-           {"colour 720 to 720x720", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
-           {"mono 120 to 360x120, one bit", "MONO", "120", "PLAIN", "DRAFT", "ON"},
-           {"mono 240 to 480x240", "MONO", "240", "PLAIN", "STD", "OFF"},
-           {"mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
-           {"mono 360 to 360x720", "MONO", "360", "PLAIN", "FINE", "OFF"},
-           {"mono 720 to 360x720", "MONO", "720", "PLAIN", "FINE", "OFF"},
            {"mono 360 to 720x720", "MONO", "360", "PLAIN", "PHOTO", "OFF"},
-           {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
        }},
-      // The source-to-printer ratios run the same framework code as plugin_a's: one each is enough here.
       {"plugin_h",
        {
-           {"colour 120 to 360x120, one bit", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
-           {"colour 360 to 360x360", "COLOR", "360", "PLAIN", "STD", "OFF"},
-           {"colour 360 to 360x720", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+           // The two-bit colour kernel at 360x720 from a 360 source; a media cell of the mechanism sequence.
            {"colour 360 to 360x720, FINE paper", "COLOR", "360", "FINE", "STD", "OFF"},
-           {"colour 360 to 720x720", "COLOR", "360", "PLAIN", "PHOTO", "OFF"},
-           {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
+           // The one-bit mono kernel of the draft grid (360x120); the start of document at high speed.
            {"mono 120 to 360x120, one bit", "MONO", "120", "PLAIN", "DRAFT", "ON"},
-           {"mono 240 to 480x240", "MONO", "240", "PLAIN", "STD", "OFF"},
-           {"mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
-           {"mono 720 to 360x720", "MONO", "720", "PLAIN", "FINE", "OFF"},
+           // The two-bit mono kernel at 360x720.
            {"mono 360 to 360x720, FINE paper", "MONO", "360", "FINE", "STD", "OFF"},
-           {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
+           // The two-bit mono kernel at 1440x720; the weave store's release of blank rasters.
            {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
        }},
-      // plugin_b on its own halftone engine, kernels and weave revision: a family of each printer grid,
-      // colour and mono.
+      // plugin_b on its own halftone engine, kernels and weave revision.
       {"plugin_b",
        {
-           {"colour 180 to 180x180, one bit, weave off", "COLOR", "180", "PLAIN", "DRAFT", "OFF"},
+           // The one-bit colour kernels and their selection.
            {"colour 360 to 360x360, one bit", "COLOR", "360", "PLAIN", "STD", "OFF"},
-           {"colour 360 to 720x360", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+           // The hybrid two-bit colour kernels at 720x720 and 1440x720, and the two-bit selection.
            {"colour 720 to 720x720", "COLOR", "720", "PLAIN", "SFINE", "OFF"},
            {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
+           // The 2880x720 colour kernel.
            {"colour 720 to 2880x720, glossy paper", "COLOR", "720", "GPAPER", "SPHOTO", "OFF"},
+           // Weave off: the revision's head positions.
            {"mono 180 to 180x180, one bit, weave off", "MONO", "180", "PLAIN", "DRAFT", "OFF"},
+           // The framework's one-bit mono kernel from a 180 source at 360x360.
            {"mono 180 to 360x360, one bit", "MONO", "180", "PLAIN", "STD", "OFF"},
-           {"mono 360 to 360x360, one bit", "MONO", "360", "PLAIN", "STD", "OFF"},
+           // One sub-pass: the band packing and mask counts of a single pass.
            {"mono 360 to 360x360, one bit, transparency (one sub-pass)", "MONO", "360", "OHP", "STD", "OFF"},
+           // The two-bit mono kernels at 720x360, 720x720, 1440x720 and 2880x720, the matrix choice and the
+           // masks of the two-pass grids.
            {"mono 360 to 720x360", "MONO", "360", "PLAIN", "FINE", "OFF"},
            {"mono 720 to 720x720", "MONO", "720", "PLAIN", "SFINE", "OFF"},
            {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
@@ -61,16 +60,18 @@ const std::vector<Model>& Models() {
       // The framework's page code as plugin_h runs it, behind the printer-command code of plugin_c.
       {"plugin_e",
        {
+           // The framework's one-bit colour kernel of the draft grid; plugin_c's command object and start of
+           // document at high speed.
            {"colour 120 to 360x120, one bit", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
-           {"colour 360 to 360x360, FINE paper", "COLOR", "360", "FINE", "STD", "OFF"},
-           {"colour 720 to 720x720", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+           // The 480x240 grid: its weave moves, matrix and kernel parameters.
            {"mono 240 to 480x240", "MONO", "240", "PLAIN", "STD", "OFF"},
+           // The two-bit mono kernel on a 720 source at 360x720; plugin_c's plain-paper rule.
            {"mono 720 to 360x720", "MONO", "720", "PLAIN", "FINE", "OFF"},
        }},
       {"plugin_f",
        {
+           // The two-bit colour kernel at 1440x720; plugin_c's feed and coated-media rules, colour and mono.
            {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
-           {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
            {"mono 360 to 360x360, FINE paper", "MONO", "360", "FINE", "STD", "OFF"},
        }},
       // plugin_g: the framework's engine with its own kernel set, on plugin_b's weave revision; a family

@@ -22,8 +22,7 @@ struct Family {
   const char* level;
   const char* highSpeed;
 };
-// A plug-in and its print-mode families: one for every distinct printer resolution pair and dot depth of
-// its colour and mono tables, and every print mode that only it has.
+// A plug-in and the print-mode families the harnesses run it in (job_driver.cpp says how they are chosen).
 struct Model {
   const char* plugin;  // the deliverable's name, as in "plugin_a.so"
   std::vector<Family> families;
