@@ -21,6 +21,7 @@ struct Family {
   const char* mediaType;
   const char* level;
   const char* highSpeed;
+  const char* bin = "AUTO";  // paper source
 };
 // A plug-in and its print-mode families: one for every distinct printer resolution pair and dot depth of
 // its colour and mono tables, and every print mode that only it has.
