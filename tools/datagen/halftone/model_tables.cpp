@@ -1,5 +1,7 @@
 // The halftone resources of each model: its threshold matrices and dot-size tables.
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "halftone_model.h"
 #include "spec_list.h"
@@ -96,23 +98,16 @@ constexpr DotTableSpec kPluginGDotTables[] = {
     {231, 0.72, 0.44, 0.94, 0.68},  // coated media, 2880 x 720
 };
 
-// plugin_d: plugin_b's matrix sizes with seeds of its own, and plugin_g's dot-size tables but those of 1440
-// x 720 serving every coated media at 1440 and 2880 dpi.
+// plugin_d: plugin_b's matrix sizes with seeds of its own, and plugin_g's dot-size tables but 221 and 231:
+// 230 serves every media at 1440 x 720 and 2880 x 720.
 constexpr uint32_t kPluginDSeedOffset = 0x1C00u;
 
-//                                   any full  medium from  medium full  large from
-constexpr DotTableSpec kPluginDDotTables[] = {
-    {210, 0.55, 0.25, 0.85, 0.50},  // named by the one-bit tables, which do not read it
-    {211, 0.50, 0.22, 0.80, 0.46},  // plain paper, 720 x 360
-    {212, 0.52, 0.24, 0.82, 0.48},  // fine paper, 720 x 360
-    {213, 0.56, 0.26, 0.86, 0.52},  // super fine paper, 720 x 360
-    {215, 0.62, 0.32, 0.88, 0.58},  // plain paper, 720 x 720
-    {216, 0.63, 0.33, 0.88, 0.58},  // fine paper, 720 x 720
-    {217, 0.64, 0.34, 0.89, 0.60},  // super fine paper, 720 x 720
-    {218, 0.66, 0.36, 0.90, 0.62},  // glossy and matte paper, 720 x 720
-    {220, 0.68, 0.38, 0.90, 0.64},  // glossy film and photo paper, 720 x 720
-    {230, 0.70, 0.42, 0.92, 0.66},  // every media at 1440 x 720 and 2880 x 720
-};
+std::vector<DotTableSpec> Without(std::vector<DotTableSpec> tables, std::initializer_list<int> ids) {
+  tables.erase(std::remove_if(tables.begin(), tables.end(),
+                              [&ids](const DotTableSpec& t) { return std::find(ids.begin(), ids.end(), t.id) != ids.end(); }),
+               tables.end());
+  return tables;
+}
 
 // The matrices of `matrices`, their seeds moved by `offset`: other matrices of the same sizes.
 std::vector<MatrixSpec> Reseeded(const std::vector<MatrixSpec>& matrices, uint32_t offset) {
@@ -132,7 +127,7 @@ const ModelTables* FindModel(const char* model) {
       {"plugin_g", "plugin_g", Reseeded(datagen::SpecList(kPluginBMatrices), kPluginGSeedOffset),
        datagen::SpecList(kPluginGDotTables)},
       {"plugin_d", "plugin_d", Reseeded(datagen::SpecList(kPluginBMatrices), kPluginDSeedOffset),
-       datagen::SpecList(kPluginDDotTables)},
+       Without(datagen::SpecList(kPluginGDotTables), {221, 231})},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;
