@@ -22,6 +22,7 @@ struct tagHTSTRUCT3;
 struct tagOPTION;
 struct tagPRTSTRUCT3;
 struct tagRECT;
+struct tagPRTSNSETSTRUCT;
 struct tagTPINFOSTRUCT;
 
 // One keyword of a keyword list; a list ends with a null name.
@@ -200,4 +201,8 @@ struct ModelProfile {
   // Makes the job's printer-command object (throwing a constant message when the job has no printer
   // mode); null: the framework's command object.
   CJobCommand* (*newCommand)(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler, const ModelProfile* profile);
+  // The main and gap mechanism-sequence values by decisions of the model's own, in place of the framework's
+  // decision tables; the printer-command constructor calls them (null: the framework's).
+  void (*mechSeqMain)(const tagPRTSNSETSTRUCT* in, int* value);
+  void (*mechSeqGap)(const tagPRTSNSETSTRUCT* in, int* value);
 };

@@ -36,8 +36,13 @@ CPrinterCmd::CPrinterCmd(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler_, 
   } else if (Mf1(13)) {
     GetSNParam(profile, &sn, &mechSeq[0], &mechSeq[1], &mechSeq[2]);
   } else {
-    GetSNParam(&sn, &mechSeq[0]);
-    if (Mf1(0) && Mf2(4)) GetSNParam_Gap(&sn, &mechSeq[1]);
+    // A constructor cannot reach a derived class's decisions: a model's own come through its profile.
+    void (*mainValue)(const tagPRTSNSETSTRUCT*, int*) = GetSNParam;
+    void (*gapValue)(const tagPRTSNSETSTRUCT*, int*) = GetSNParam_Gap;
+    if (profile->mechSeqMain) mainValue = profile->mechSeqMain;
+    if (profile->mechSeqGap) gapValue = profile->mechSeqGap;
+    mainValue(&sn, &mechSeq[0]);
+    if (Mf1(0) && Mf2(4)) gapValue(&sn, &mechSeq[1]);
   }
 
   if (Mf2(8)) GetM1MediaTable(MODE_DRY_TIMES, job.mediaType, kDryTimes, dryTime);

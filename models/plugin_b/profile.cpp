@@ -6,21 +6,10 @@
 namespace plugin_b {
 namespace {
 constexpr ModelProfile MakeProfile() {
-  ModelProfile p{};
-  p.name = "plugin_b";
-  p.keywordLists = master_param_list;
-  p.colourModes = &colour_print_modes;
-  p.monoModes = &mono_print_modes;
-  p.luts = {lut_entries, kLutEntryCount};
-  p.modeData = {mode_data_resources, kModeDataResourceCount};
-  p.weaveTables = {weave_table_entries, kWeaveTableCount};
-  p.halftoneHeader = {2001, plugin_a::halftone_header, plugin_a::kHalftoneHeaderSize};
-  p.keepsHighResOnTractorBin = false;
-  p.localTime = LocalTime;
-  p.remoteTimeStamp = true;
-  p.duplexWhateverOptionBit13 = true;
+  ModelProfile p = RevisionProfile("plugin_b", master_param_list, &colour_print_modes, &mono_print_modes,
+                                   {lut_entries, kLutEntryCount}, {mode_data_resources, kModeDataResourceCount},
+                                   {weave_table_entries, kWeaveTableCount});
   p.halftoneEngine = &halftone_engine;
-  p.weaveOps = &kWeaveOps;
   return p;
 }
 }  // namespace

@@ -3,9 +3,7 @@
 #include "plugin_g.h"
 
 namespace plugin_g {
-namespace {
 const CONV_ENTRY resolution_conv_list[] = {{120, "120"}, {360, "360"}, {720, "720"}, {0, nullptr}};
-}  // namespace
 
 const CONV_ENTRY* const master_param_list[] = {
     plugin_a::src_format_conv_list, plugin_a::prt_format_conv_list, plugin_b::media_size_conv_list,

@@ -13,6 +13,8 @@ using plugin_a::weave_mask_1bit;
 using plugin_a::weave_mask_2bit;
 
 extern const CONV_ENTRY* const master_param_list[];
+// Source resolutions 120, 360 and 720 dpi, which later models share.
+extern const CONV_ENTRY resolution_conv_list[];
 extern const ModelProfile profile;
 
 // Mechanism-sequence tables (10005, 10006): key-list selector -1 (keys inline), the media keys, the

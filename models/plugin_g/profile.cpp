@@ -1,26 +1,15 @@
 #include "halftone.h"
 #include "plugin_g.h"
 #include "plugin_g_luts.h"
-#include "weave_rev.h"
 
 namespace plugin_g {
 namespace {
 constexpr ModelProfile MakeProfile() {
-  ModelProfile p{};
-  p.name = "plugin_g";
-  p.keywordLists = master_param_list;
-  p.colourModes = &colour_print_modes;
-  p.monoModes = &mono_print_modes;
-  p.luts = {lut_entries, kLutEntryCount};
-  p.modeData = {mode_data_resources, kModeDataResourceCount};
-  p.weaveTables = {weave_table_entries, kWeaveTableCount};
-  p.halftoneHeader = {2001, plugin_a::halftone_header, plugin_a::kHalftoneHeaderSize};
-  p.keepsHighResOnTractorBin = false;
-  p.localTime = plugin_b::LocalTime;
-  p.remoteTimeStamp = true;
-  p.duplexWhateverOptionBit13 = true;
+  ModelProfile p = plugin_b::RevisionProfile("plugin_g", master_param_list, &colour_print_modes, &mono_print_modes,
+                                             {lut_entries, kLutEntryCount},
+                                             {mode_data_resources, kModeDataResourceCount},
+                                             {weave_table_entries, kWeaveTableCount});
   p.kernelTable = &kernels;
-  p.weaveOps = &plugin_b::kWeaveOps;
   return p;
 }
 }  // namespace

@@ -1,4 +1,4 @@
-// Properties of every colour table generated for plugin_a, plugin_h, plugin_b, plugin_e, plugin_f and plugin_g: the format and header the
+// Properties of every colour table generated for plugin_a, plugin_h, plugin_b, plugin_e, plugin_f, plugin_g and plugin_d: the format and header the
 // loader reads, and what makes a table print well; and the generated index texts.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,8 @@
 #include "plugin_g_lut_index.h"
 #include "plugin_b.h"
 #include "plugin_b_lut_index.h"
+#include "plugin_d.h"
+#include "plugin_d_lut_index.h"
 #include "plugin_h.h"
 #include "plugin_h_lut_index.h"
 #include "service.h"
@@ -129,6 +131,20 @@ const Model kModels[] = {
      231,
      231,
      {10, 11, 12, 13, 14, 40, 41, 42, 43, 44},
+     250,
+     {300, 600},
+     '2'},
+    {&plugin_d::profile,
+     {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
+     {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60},
+     {10, 11, 14, 17, 40, 41, 44, 47},
+     {},
+     {210, 211, 212, 213, 215, 216, 217, 218, 220, 230},
+     plugin_d::lut_index_text,
+     42,
+     0,
+     0,
+     {10, 11, 12, 13, 40, 41, 42, 43},
      250,
      {300, 600},
      '2'},
@@ -452,3 +468,29 @@ TEST(ColourTableGenerator, WritesKind3Trailers) {
 }
 
 }  // namespace
+
+// The colour and halftone resource directories of plugin_g and plugin_d hold exactly the ids their
+// models ship: index text, colour tables, halftone resources and (plugin_g) calibration resources.
+TEST(ResourceDirectories, PluginGAndPluginDHoldExactlyTheirIds) {
+  auto range = [](std::set<int>& s, int from, int to) {
+    for (int id = from; id <= to; ++id) s.insert(id);
+  };
+  std::set<int> g = {0, 220, 221, 230, 231, 900, 980, 990};
+  range(g, 10, 31);
+  range(g, 40, 61);
+  range(g, 200, 206);
+  range(g, 210, 213);
+  range(g, 215, 218);
+  range(g, 910, 931);
+  std::set<int> d = {0, 220, 230};
+  range(d, 10, 30);
+  range(d, 40, 60);
+  range(d, 200, 206);
+  range(d, 210, 213);
+  range(d, 215, 218);
+  for (const auto& c : {std::make_pair(&plugin_g::profile, g), std::make_pair(&plugin_d::profile, d)}) {
+    std::set<int> ids;
+    for (int i = 0; i < c.first->luts.count; ++i) ids.insert(c.first->luts.entries[i].id);
+    EXPECT_EQ(ids, c.second) << c.first->name;
+  }
+}

@@ -12,6 +12,7 @@
 #include "../e2e/time_stamps.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_d.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
 #include "plugin_g.h"
@@ -29,7 +30,8 @@ const Model kModels[] = {{"plugin_a", &plugin_a::profile},
                          {"plugin_b", &plugin_b::profile},
                          {"plugin_e", &plugin_e::profile},
                          {"plugin_f", &plugin_f::profile},
-                         {"plugin_g", &plugin_g::profile}};
+                         {"plugin_g", &plugin_g::profile},
+                         {"plugin_d", &plugin_d::profile}};
 
 const char* Keyword(const ModelProfile& p, int list, int value) {
   for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)

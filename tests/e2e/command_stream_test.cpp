@@ -10,6 +10,7 @@
 
 #include "libprt.h"
 #include "plugin.h"
+#include "time_stamps.h"
 
 // The host's clock: fixed, so that the stream is reproducible.
 extern "C" void GetLocalTime(LIBPRT_LOCALTIME* t) { *t = LIBPRT_LOCALTIME{2024, 2, 4, 29, 23, 59, 58, 0}; }
@@ -340,4 +341,73 @@ TEST(CommandStream, PluginGStartOfDocumentFollowsItsModeData) {
            mono},
   };
   ExpectJobs(p, cases, kEndDocB);
+}
+
+// plugin_d: plugin_c's start of document around the framework's remote block, switched by plugin_d's mode
+// data (mode flags 1 0x1805: "TI", "SN" 0 by its own decisions; mono 720 x 720 0x1305: "PC" 0, "MT", "PP",
+// "MS", the short command forms and no paper source; mode flags 2 0x3D mono, 0x3C colour: "IR", "SN" 1, "JE").
+TEST(CommandStream, PluginDStartAndEndOfDocument) {
+  Plugin p("plugin_d");
+  ASSERT_TRUE(p.ok()) << p.error();
+  auto job = [](const char* format, const char* size, const char* bin, const char* media, const char* level) {
+    LIBPRT_JOB_PARAM j = A4Job(nullptr, format, "OFF");
+    j.mediaSize = size;
+    j.bin = bin;
+    j.mediaType = media;
+    j.level = level;
+    return j;
+  };
+  // The remote block up to "SN" (the time stamp masked: plugin_d reads its own clock), and its end.
+  auto remote = [](int inkRest) {
+    return std::string("1B 40 1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 50 4D 02 00 00 00 "
+                       "54 49 08 00 00 00 00 00 00 00 00 00 49 52 02 00 00 0") +
+           std::to_string(inkRest) + " ";
+  };
+  const std::string endRemote = "1B 00 00 00 1B 28 47 01 00 01 ";
+  auto end = [](int inkRest) {
+    return std::string("1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 49 52 02 00 00 0") + std::to_string(inkRest) +
+           " 4C 44 00 00 4A 45 01 00 00 1B 00 00 00";
+  };
+  const struct {
+    const char* what;
+    LIBPRT_JOB_PARAM job;
+    std::string expect;
+  } cases[] = {
+      {"colour, plain A4, 720 x 720 with the weave", job("COLOR", "A4", "AUTO", "PLAIN", "SFINE"),
+       remote(3) + "53 4E 03 00 00 00 06 53 4E 03 00 00 01 00 " + endRemote +
+           "1B 28 55 05 00 02 02 02 A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 "
+           "1B 28 43 04 00 E3 20 00 00 1B 28 63 08 00 3A FF FF FF 74 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00 " +
+           end(2)},
+      {"mono, plain A4, 720 x 720 (the mono row with the paper commands)", job("MONO", "A4", "AUTO", "PLAIN", "SFINE"),
+       remote(3) + "53 4E 03 00 00 00 06 53 4E 03 00 00 01 00 50 43 02 00 00 00 4D 54 03 00 00 00 01 "
+                   "50 50 03 00 00 01 FF 4D 53 08 00 00 00 03 00 A0 0B 71 10 " +
+           endRemote +
+           "1B 28 55 01 00 05 1B 55 01 1B 28 69 01 00 00 1B 28 65 02 00 00 10 1B 28 43 02 00 E3 20 "
+           "1B 28 63 04 00 3A FF 74 20 1B 28 53 08 00 41 17 00 00 E3 20 00 00 1B 28 4B 02 00 00 01 " +
+           end(2)},
+      // Roll paper: the page format from 0, the relative move to the page's start and the page length again.
+      {"mono, L on roll paper", job("MONO", "L", "ROLL", "PLAIN", "SFINE"),
+       remote(1) + "53 4E 03 00 00 00 00 53 4E 03 00 00 01 00 50 43 02 00 00 00 4D 54 03 00 00 00 01 "
+                   "50 50 03 00 00 03 00 4D 53 08 00 00 00 FF FF A0 0B 71 10 " +
+           endRemote +
+           "1B 28 55 01 00 05 1B 55 01 1B 28 69 01 00 00 1B 28 65 02 00 00 10 1B 28 43 02 00 E3 20 "
+           "1B 28 63 04 00 00 00 20 20 1B 28 76 02 00 1C 01 1B 28 43 02 00 E3 20 "
+           "1B 28 53 08 00 41 17 00 00 E3 20 00 00 1B 28 4B 02 00 00 01 " +
+           end(0)},
+      {"colour, glossy A4 on roll paper", job("COLOR", "A4", "ROLL", "GPAPER", "PHOTO"),
+       remote(1) + "53 4E 03 00 00 00 02 53 4E 03 00 00 01 01 " + endRemote +
+           "1B 28 55 05 00 02 02 01 A0 05 1B 55 01 1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 "
+           "1B 28 43 04 00 E3 20 00 00 1B 28 63 08 00 00 00 00 00 20 20 00 00 1B 28 76 02 00 1C 01 "
+           "1B 28 43 04 00 E3 20 00 00 1B 28 53 08 00 41 17 00 00 E3 20 00 00 " +
+           end(0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int init = -1, endCode = -1;
+    const std::string got = MaskTimeStamps(JobBytes(p, c.job, &init, &endCode));
+    EXPECT_EQ(init, 0);
+    EXPECT_EQ(endCode, 0);
+    EXPECT_EQ(ToHex(got), ToHex(Hex(kPreamble) + Hex(c.expect.c_str())));
+    EXPECT_EQ(got.find("HS"), std::string::npos);
+  }
 }

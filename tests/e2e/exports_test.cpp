@@ -32,17 +32,24 @@ class PluginExports : public testing::TestWithParam<const char*> {
 
 // Where a model's tables answer a case of InitCodes otherwise: plugin_b has no 120 or 240 dpi rows, and
 // prints the SFINE level from a 360 dpi source; plugin_g has no 240 dpi keyword, prints the SFINE level
-// from a 360 dpi source, and prints 120 dpi drafts and transparencies at either speed.
+// from a 360 dpi source, and prints 120 dpi drafts and transparencies at either speed; plugin_d as plugin_g,
+// and it has a roll-paper source.
 const std::map<std::string, std::map<std::string, int>> kInitCodesOf = {
     {"plugin_b", {{"level without rows", 0}, {"draft with high speed", 2}, {"240 mono", 2}}},
     {"plugin_g",
      {{"level without rows", 0}, {"draft needs high speed", 0}, {"transparency refuses high speed", 0}, {"240 mono", 2}}},
+    {"plugin_d",
+     {{"level without rows", 0},
+      {"draft needs high speed", 0},
+      {"transparency refuses high speed", 0},
+      {"240 mono", 2},
+      {"unknown bin", 0}}},
 };
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::Values("plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f",
-                                                                   "plugin_g"),
+                                                                   "plugin_g", "plugin_d"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_P(PluginExports, InitCodes) {

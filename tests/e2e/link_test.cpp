@@ -19,7 +19,7 @@ std::string Capture(const std::string& cmd) {
   return out;
 }
 
-const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_i", "plugin_e", "plugin_f", "plugin_g"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_i", "plugin_e", "plugin_f", "plugin_g", "plugin_d"};
 
 // What each plug-in exports: the entry points, and plugin_i's C-level job entry points beside them.
 std::set<std::string> Exports(const std::string& name) {
@@ -62,9 +62,9 @@ TEST(Link, OnlyTheEntryPointsAreExported) {
   }
 }
 
-// plugin_b and plugin_g keep their own clock: they import no local-time function from their host.
+// plugin_b, plugin_g and plugin_d keep their own clock: they import no local-time function from their host.
 TEST(Link, OwnClockImportsNoLocalTime) {
-  for (const char* name : {"plugin_b", "plugin_g"}) {
+  for (const char* name : {"plugin_b", "plugin_g", "plugin_d"}) {
     const std::string so = std::string(LIBPRT_PLUGIN_DIR) + "/" + name + ".so";
     const std::string undefined = Capture("nm -D --undefined-only " + so);
     ASSERT_FALSE(undefined.empty()) << so;

@@ -47,6 +47,7 @@
 #include "plugin.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_d.h"
 #include "time_stamps.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
@@ -102,6 +103,7 @@ const Model kModels[] = {
      {{2880, 720}},
      {}},
     {"plugin_g", &plugin_g::profile, {}, {}, {{1440, 720}}},
+    {"plugin_d", &plugin_d::profile, {}, {}, {{1440, 720}}},
 };
 
 struct RowCase {

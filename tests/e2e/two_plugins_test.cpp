@@ -29,12 +29,13 @@ struct JobSpec {
   const char* level;
 };
 
-const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f", "plugin_g"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f", "plugin_g", "plugin_d"};
 
 // The plug-ins in a mode they share, and each in modes of its own (fine paper at 360 x 720 exists in
 // plugin_h only, 1440 x 720 in plugin_h and plugin_f; fine paper prints at 360 x 360 in the others);
 // plugin_b in mono and colour modes of its own engines; plugin_g, which shares plugin_b's weave revision,
-// beside it in colour and in its 120 x 120 mono mode.
+// beside it in colour and in its 120 x 120 mono mode; plugin_d on the same revision behind its own
+// printer-command object.
 const JobSpec kJobs[] = {
     {"plugin_a", "COLOR", "360", "PLAIN", "STD"},    {"plugin_h", "COLOR", "360", "PLAIN", "STD"},
     {"plugin_e", "COLOR", "360", "PLAIN", "STD"},    {"plugin_f", "COLOR", "360", "PLAIN", "STD"},
@@ -45,6 +46,7 @@ const JobSpec kJobs[] = {
     {"plugin_b", "MONO", "180", "PLAIN", "DRAFT"},    {"plugin_b", "COLOR", "720", "GPAPER", "PHOTO"},
     {"plugin_b", "COLOR", "360", "PLAIN", "FINE"},   {"plugin_g", "COLOR", "720", "GPAPER", "PHOTO"},
     {"plugin_g", "MONO", "120", "PLAIN", "DRAFT"},    {"plugin_g", "COLOR", "360", "PLAIN", "FINE"},
+    {"plugin_d", "COLOR", "720", "GPAPER", "PHOTO"},  {"plugin_d", "MONO", "720", "PLAIN", "SFINE"},
 };
 constexpr size_t kPluginCount = sizeof kPlugins / sizeof kPlugins[0];
 

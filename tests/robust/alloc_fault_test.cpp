@@ -12,6 +12,7 @@
 #include "leak_check.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_d.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
 #include "plugin_g.h"
@@ -42,6 +43,7 @@ const Exports kStatic[] = {
     {Init<&plugin_e::profile>, PageInit<&plugin_e::profile>, Out, PageEnd, End},
     {Init<&plugin_f::profile>, PageInit<&plugin_f::profile>, Out, PageEnd, End},
     {Init<&plugin_g::profile>, PageInit<&plugin_g::profile>, Out, PageEnd, End},
+    {Init<&plugin_d::profile>, PageInit<&plugin_d::profile>, Out, PageEnd, End},
 };
 
 struct Refusal {

@@ -90,6 +90,23 @@ const std::vector<Model>& Models() {
            {"mono 720 to 1440x720, film", "MONO", "720", "GFILM", "PHOTO", "OFF"},
            {"mono 720 to 2880x720, film", "MONO", "720", "GFILM", "SPHOTO", "OFF"},
        }},
+      // plugin_d: plugin_g's grids behind its own printer-command object, on cut sheets, roll paper (one
+      // continuous page) and the tractor source (a 1440 row printed 720 across, the extended area).
+      {"plugin_d",
+       {
+           {"colour 120 to 120x120, one bit, weave off", "COLOR", "120", "PLAIN", "DRAFT", "OFF"},
+           {"colour 360 to 360x360, one bit", "COLOR", "360", "PLAIN", "DRAFT", "OFF"},
+           {"colour 720 to 720x720, second mode flag", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+           {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
+           {"colour 720 to 2880x720, photo paper", "COLOR", "720", "RZPHOTO", "SPHOTO", "OFF"},
+           {"mono 360 to 360x360, one bit, transparency (one sub-pass)", "MONO", "360", "OHP", "STD", "OFF"},
+           {"mono 360 to 720x360", "MONO", "360", "PLAIN", "FINE", "OFF"},
+           {"mono 720 to 720x720, the paper commands", "MONO", "720", "PLAIN", "SFINE", "OFF"},
+           {"colour 720 to 720x720, roll paper", "COLOR", "720", "PLAIN", "SFINE", "OFF", "ROLL"},
+           {"mono 720 to 720x720, trimmed roll paper", "MONO", "720", "PLAIN", "SFINE", "OFF", "TROLL"},
+           {"colour 720 to 1440x720 on the tractor, 720 across", "COLOR", "720", "GPAPER", "PHOTO", "OFF", "T4AUTO"},
+           {"colour 360 to 360x360 on the tractor, trimmed", "COLOR", "360", "PLAIN", "DRAFT", "OFF", "TAUTO"},
+       }},
   };
   return models;
 }
@@ -157,9 +174,11 @@ bool JobResult::SuccessAfterFailure() const {
 
 JobResult RunJob(const Exports& x, const Family& family, FILE* stream, OnFailure mode, const JobShape& shape) {
   JobResult r;
-  LIBPRT_JOB_PARAM job{stream,         "A4",         family.format, family.resolution, family.highSpeed, "AUTO",
+  LIBPRT_JOB_PARAM job{stream,         "A4",         family.format, family.resolution, family.highSpeed, family.bin,
                        family.mediaType, family.level, 0,             0,                 shape.width + 40, shape.length + 80,
                        shape.width,    shape.length, "OFF"};
+  // On the tractor source with the extended area the host passes the whole paper length as printable.
+  if (std::string(family.bin) == "T4AUTO") job.printAreaLength = job.paperLength;
   LIBPRT_HANDLE* h = nullptr;
   r.codes.push_back(x.init(&h, &job));
   if (!h) return r;

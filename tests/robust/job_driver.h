@@ -21,6 +21,7 @@ struct Family {
   const char* mediaType;
   const char* level;
   const char* highSpeed;
+  const char* bin = "AUTO";  // paper source
 };
 // A plug-in and the print-mode families the harnesses run it in (job_driver.cpp says how they are chosen).
 struct Model {

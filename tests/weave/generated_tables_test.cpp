@@ -14,8 +14,10 @@
 
 #include "mode_model.h"
 #include "plugin_b.h"
+#include "plugin_d.h"
 #include "plugin_g.h"
 #include "weave_fixture.h"
+#include "zbcmd.h"
 
 namespace {
 
@@ -33,9 +35,11 @@ struct Generated {
 const std::vector<Generated>& Models() {
   static const TestTables pluginB(plugin_b::weave_table_entries, plugin_b::kWeaveTableCount);
   static const TestTables pluginG(plugin_g::weave_table_entries, plugin_g::kWeaveTableCount);
+  static const TestTables pluginD(plugin_d::weave_table_entries, plugin_d::kWeaveTableCount);
   static const std::vector<Generated> models = {{"plugin_h", &plugin_h_test_profile(), false},
                                                 {"plugin_b", &pluginB.profile, true},
-                                                {"plugin_g", &pluginG.profile, true}};
+                                                {"plugin_g", &pluginG.profile, true},
+                                                {"plugin_d", &pluginD.profile, true}};
   return models;
 }
 
@@ -179,17 +183,19 @@ TEST(GeneratedWeaveTables, EveryIndexRowStaysWithinTheEngineLimits) {
 }
 
 // The revision's own tables: five driver items, positions in printer dots, 106 served and 1017 not, and a
-// print-index row, mono and colour, for every print-mode row of plugin_b and plugin_g (weave on and off as
-// the row asks).
+// print-index row, mono and colour, for every print-mode row of plugin_b, plugin_g and plugin_d (weave on
+// and off as the row asks; plugin_d's 1440 rows also at 720 across, as its tractor source prints them).
 TEST(GeneratedWeaveTables, RevisionTablesAreInTheRevisionsLayouts) {
   const struct {
     const ModelProfile* tables;
     const PRINT_MODE_TABLE *colour, *mono;
-  } models[] = {{Models()[1].profile, &plugin_b::colour_print_modes, &plugin_b::mono_print_modes},
-                {Models()[2].profile, &plugin_g::colour_print_modes, &plugin_g::mono_print_modes}};
+    const char* name;
+  } models[] = {{Models()[1].profile, &plugin_b::colour_print_modes, &plugin_b::mono_print_modes, "plugin_b"},
+                {Models()[2].profile, &plugin_g::colour_print_modes, &plugin_g::mono_print_modes, "plugin_g"},
+                {Models()[3].profile, &plugin_d::colour_print_modes, &plugin_d::mono_print_modes, "plugin_d"}};
   for (const auto& model : models) {
     const ModelProfile& p = *model.tables;
-    SCOPED_TRACE(model.colour == &plugin_b::colour_print_modes ? "plugin_b" : "plugin_g");
+    SCOPED_TRACE(model.name);
     const std::vector<int16_t> drv = TableWords(p, 1001), cmd = TableWords(p, 1014);
     ASSERT_EQ(drv.size(), 6u);
     EXPECT_EQ(drv[0], 5);
@@ -211,6 +217,12 @@ TEST(GeneratedWeaveTables, RevisionTablesAreInTheRevisionsLayouts) {
               r.v == m.prtResY && r.weave == (m.speedAdd & 1) && (r.bits <= 0 || r.bits == m.bitsPerPixel))
             found = &r;
         ASSERT_NE(found, nullptr);
+        if (model.tables == Models()[3].profile && m.prtResX == 1440) {
+          bool narrow = false;
+          for (const IndexRow& r : rows)
+            narrow |= r.planes == found->planes && r.paper == found->paper && r.h == 720 && r.v == 720;
+          EXPECT_TRUE(narrow) << "no 720 x 720 row for the tractor source";
+        }
         const std::vector<int16_t> mode = RowOf(p, 1, found->mode);
         ASSERT_EQ(mode.size(), 16u);
         sawOneSubPass |= modegen::SubPasses(true, PassesOf(mode), found->v, found->bits, found->paper) == 1 &&
@@ -276,6 +288,44 @@ TEST(GeneratedWeaveTables, PluginGPrintModesAndModeData) {
       EXPECT_EQ(w[3], block ? 0x404 : 0x405);
     }
   EXPECT_EQ(modeWords(10004), std::vector<int16_t>{102});
+}
+
+// plugin_d's print-mode tables and printer-mode data: 39 colour and 27 mono rows, seven rows a block of
+// 10002 with mode flags 0x1805 / 0x3D, 0x3C and 0x1305 in mono row 5 (a mode converting equally across
+// and down), feed type 19; every row's top adjust keeps the relative move of a roll page positive.
+TEST(GeneratedWeaveTables, PluginDPrintModesAndModeData) {
+  EXPECT_EQ(plugin_d::colour_print_modes.count, 39);
+  EXPECT_EQ(plugin_d::mono_print_modes.count, 27);
+  const ModelProfile& p = plugin_d::profile;
+  auto modeWords = [&p](int id) {
+    const RESOURCE_ENTRY* e = FindResource(p.modeData, id);
+    if (!e) return std::vector<int16_t>{};
+    const auto* w = static_cast<const int16_t*>(e->data);
+    return std::vector<int16_t>(w, w + e->size / 2);
+  };
+  EXPECT_EQ(modeWords(10004), std::vector<int16_t>{19});
+  const std::vector<int16_t> rows = modeWords(10002), pairs = modeWords(10003);
+  ASSERT_EQ(rows.size(), 3u + 2u * 7u * 6u);
+  ASSERT_EQ(pairs.size(), 1u + 2u * 7u);
+  for (int block = 0; block < 2; ++block)
+    for (int r = 0; r < 7; ++r) {
+      const int16_t* w = &rows[3 + 6 * (7 * static_cast<size_t>(block) + r)];
+      EXPECT_EQ(static_cast<uint16_t>(w[2]), !block && r == 5 ? 0x1305 : 0x1805) << block << " " << r;
+      EXPECT_EQ(w[3], block ? 0x3C : 0x3D);
+    }
+  EXPECT_EQ(pairs[1 + 2 * 5], pairs[2 + 2 * 5]) << "mono row 5 converts equally across and down";
+  for (const PRINT_MODE_TABLE* t : {&plugin_d::colour_print_modes, &plugin_d::mono_print_modes})
+    for (int i = 0; i < t->count; ++i) {
+      const PRINT_MODE_ROW& m = t->rows[i];
+      int row = -1;
+      for (int k = 0; k < 7; ++k)
+        if (pairs[1 + 2 * k] == m.prtResX && pairs[2 + 2 * k] == m.prtResY) row = k;
+      ASSERT_GE(row, 0);
+      const int16_t top = rows[3 + 6 * (7 * static_cast<size_t>(t == &plugin_d::colour_print_modes) + row) + 4];
+      const RollOffset* roll = FindRollOffset(m.srcRes);
+      ASSERT_NE(roll, nullptr) << m.srcRes;
+      EXPECT_GT(int64_t{roll->relMove} * m.prtResY / m.srcRes - top, 0) << "row " << i;
+    }
 }
 
 // The head's nozzles over the steady middle phase: how many passes reach each raster, and with fixed

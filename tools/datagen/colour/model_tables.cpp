@@ -199,6 +199,63 @@ constexpr IndexRow kPluginGIndex[] = {
     {31, 61, "RC_PAPER", 2880, 720, 2},
 };
 
+// plugin_d: a PHOTO and a BASE table (kind 2, BASE id = PHOTO id + 30) for every media of each print class;
+// every table names a dot-size table of its own media and resolution.
+constexpr TableSpec kPluginD[] = {
+    {10, P, kPlainOneBit, {0, 0, 0}, dots(210)},           // PLAIN 120x120, one bit
+    {11, P, kPlainOneBit, {0, 0, 0}, dots(210)},           // PLAIN 360x360, one bit
+    {12, P, kFineOneBit, {0, 0, 0}, dots(210)},            // FINE 360x360, one bit
+    {13, P, kTransparencyOneBit, {0, 0, 0}, dots(210)},    // TRANS 360x360, one bit
+    {14, P, kPlainTwoBit, {0, 0, 0}, dots(211)},           // PLAIN 720x360
+    {15, P, kFineTwoBit, {0, 0, 0}, dots(212)},            // FINE 720x360
+    {16, P, kSuperTwoBit, {0, 0, 0}, dots(213)},           // SUPER 720x360
+    {17, P, kPlainTwoBit, {0, 0, 0}, dots(215)},           // PLAIN 720x720
+    {18, P, kFineTwoBit, {0, 0, 0}, dots(216)},            // FINE 720x720
+    {19, P, kSuperTwoBit, {0, 0, 0}, dots(217)},           // SUPER 720x720
+    {20, P, kGlossyFilmTwoBit, {0, 0, 0}, dots(220)},      // G_FILM 720x720
+    {21, P, kGlossyPaperTwoBit, {0, 0, 0}, dots(218)},     // G_PAPER 720x720
+    {22, P, kPhotoPaperTwoBit, {0, 0, 0}, dots(220)},      // RC_PAPER 720x720
+    {23, P, kMatteTwoBit, {0, 0, 0}, dots(218)},           // MATTE_HW 720x720
+    {24, P, kSuperTwoBit, {0, 0, 0}, dots(230)},           // SUPER 1440x720
+    {25, P, kGlossyFilmTwoBit, {0, 0, 0}, dots(230)},      // G_FILM 1440x720
+    {26, P, kGlossyPaperTwoBit, {0, 0, 0}, dots(230)},     // G_PAPER 1440x720
+    {27, P, kPhotoPaperTwoBit, {0, 0, 0}, dots(230)},      // RC_PAPER 1440x720
+    {28, P, kMatteTwoBit, {0, 0, 0}, dots(230)},           // MATTE_HW 1440x720
+    {29, P, kGlossyPaperTwoBit, {0, 0, 0}, dots(230)},     // G_PAPER 2880x720
+    {30, P, kPhotoPaperTwoBit, {0, 0, 0}, dots(230)},      // RC_PAPER 2880x720
+    {40, D, kPlainOneBit, {-5, -11, -2}, dots(210)},
+    {41, D, kPlainOneBit, {-5, -11, -2}, dots(210)},
+    {42, D, kFineOneBit, {-8, -15, -3}, dots(210)},
+    {43, D, kTransparencyOneBit, {0, -8, 4}, dots(210)},
+    {44, D, kPlainTwoBit, {-5, -11, -2}, dots(211)},
+    {45, D, kFineTwoBit, {-8, -15, -3}, dots(212)},
+    {46, D, kSuperTwoBit, {-10, -20, -4}, dots(213)},
+    {47, D, kPlainTwoBit, {-6, -12, -2}, dots(215)},
+    {48, D, kFineTwoBit, {-8, -15, -3}, dots(216)},
+    {49, D, kSuperTwoBit, {-10, -22, -4}, dots(217)},
+    {50, D, kGlossyFilmTwoBit, {-25, -40, -6}, dots(220)},
+    {51, D, kGlossyPaperTwoBit, {-20, -36, -4}, dots(218)},
+    {52, D, kPhotoPaperTwoBit, {-25, -40, -6}, dots(220)},
+    {53, D, kMatteTwoBit, {-12, -26, -5}, dots(218)},
+    {54, D, kSuperTwoBit, {-10, -22, -4}, dots(230)},
+    {55, D, kGlossyFilmTwoBit, {-25, -40, -6}, dots(230)},
+    {56, D, kGlossyPaperTwoBit, {-20, -36, -4}, dots(230)},
+    {57, D, kPhotoPaperTwoBit, {-25, -40, -6}, dots(230)},
+    {58, D, kMatteTwoBit, {-12, -26, -5}, dots(230)},
+    {59, D, kGlossyPaperTwoBit, {-20, -36, -4}, dots(230)},
+    {60, D, kPhotoPaperTwoBit, {-25, -40, -6}, dots(230)},
+};
+
+constexpr IndexRow kPluginDIndex[] = {
+    {10, 40, "PLAIN", 120, 120, 1},     {11, 41, "PLAIN", 360, 360, 1},     {12, 42, "FINE", 360, 360, 1},
+    {13, 43, "TRANS", 360, 360, 1},     {14, 44, "PLAIN", 720, 360, 2},     {15, 45, "FINE", 720, 360, 2},
+    {16, 46, "SUPER", 720, 360, 2},     {17, 47, "PLAIN", 720, 720, 2},     {18, 48, "FINE", 720, 720, 2},
+    {19, 49, "SUPER", 720, 720, 2},     {20, 50, "G_FILM", 720, 720, 2},    {21, 51, "G_PAPER", 720, 720, 2},
+    {22, 52, "RC_PAPER", 720, 720, 2},  {23, 53, "MATTE_HW", 720, 720, 2},  {24, 54, "SUPER", 1440, 720, 2},
+    {25, 55, "G_FILM", 1440, 720, 2},   {26, 56, "G_PAPER", 1440, 720, 2},  {27, 57, "RC_PAPER", 1440, 720, 2},
+    {28, 58, "MATTE_HW", 1440, 720, 2}, {29, 59, "G_PAPER", 2880, 720, 2},  {30, 60, "RC_PAPER", 2880, 720, 2},
+};
+
 // plugin_g's channel maps: each a permutation of the four inks.
 const std::vector<uint8_t> kPluginGChannelMaps = {1, 0, 1, 2, 3, 0xFE, 2, 3, 0, 1, 2, 0xFE, 3, 2, 3, 0, 1, 0xFE, 0xFF};
 
@@ -213,6 +270,8 @@ const ModelTables* FindModel(const char* model) {
        static_cast<int>(sizeof kPluginBIndex / sizeof kPluginBIndex[0]), nullptr, true},
       {"plugin_g", "plugin_g", datagen::SpecList(kPluginG), "M18", kPluginGIndex,
        static_cast<int>(sizeof kPluginGIndex / sizeof kPluginGIndex[0]), nullptr, true, kPluginGChannelMaps},
+      {"plugin_d", "plugin_d", datagen::SpecList(kPluginD), "M16", kPluginDIndex,
+       static_cast<int>(sizeof kPluginDIndex / sizeof kPluginDIndex[0]), nullptr, false},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

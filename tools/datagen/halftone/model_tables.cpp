@@ -1,5 +1,7 @@
 // The halftone resources of each model: its threshold matrices and dot-size tables.
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "halftone_model.h"
 #include "spec_list.h"
@@ -96,6 +98,17 @@ constexpr DotTableSpec kPluginGDotTables[] = {
     {231, 0.72, 0.44, 0.94, 0.68},  // coated media, 2880 x 720
 };
 
+// plugin_d: plugin_b's matrix sizes with seeds of its own, and plugin_g's dot-size tables but 221 and 231:
+// 230 serves every media at 1440 x 720 and 2880 x 720.
+constexpr uint32_t kPluginDSeedOffset = 0x1C00u;
+
+std::vector<DotTableSpec> Without(std::vector<DotTableSpec> tables, std::initializer_list<int> ids) {
+  tables.erase(std::remove_if(tables.begin(), tables.end(),
+                              [&ids](const DotTableSpec& t) { return std::find(ids.begin(), ids.end(), t.id) != ids.end(); }),
+               tables.end());
+  return tables;
+}
+
 // The matrices of `matrices`, their seeds moved by `offset`: other matrices of the same sizes.
 std::vector<MatrixSpec> Reseeded(const std::vector<MatrixSpec>& matrices, uint32_t offset) {
   std::vector<MatrixSpec> out = matrices;
@@ -113,6 +126,8 @@ const ModelTables* FindModel(const char* model) {
       {"plugin_b", "plugin_b", datagen::SpecList(kPluginBMatrices), datagen::SpecList(kPluginBDotTables)},
       {"plugin_g", "plugin_g", Reseeded(datagen::SpecList(kPluginBMatrices), kPluginGSeedOffset),
        datagen::SpecList(kPluginGDotTables)},
+      {"plugin_d", "plugin_d", Reseeded(datagen::SpecList(kPluginBMatrices), kPluginDSeedOffset),
+       Without(datagen::SpecList(kPluginGDotTables), {221, 231})},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

@@ -363,7 +363,8 @@ class Builder {
         t.lineStarts.push_back(t.words.size());
         const WeaveChoice& own = block ? c.colour : c.mono;
         const WeaveChoice& w = own.printMode >= 0 ? own : block ? c.mono : c.colour;
-        t.words.insert(t.words.end(), {c.dotSize, static_cast<int16_t>(c.weave ? 1 : 0), m_.modeFlags1,
+        const int16_t flags1 = !block && c.monoModeFlags1 ? c.monoModeFlags1 : m_.modeFlags1;
+        t.words.insert(t.words.end(), {c.dotSize, static_cast<int16_t>(c.weave ? 1 : 0), flags1,
                                        block ? m_.modeFlags2Colour : m_.modeFlags2Mono, topOf(c, w), int16_t{0}});
       }
     return t;

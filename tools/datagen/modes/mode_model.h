@@ -54,6 +54,7 @@ struct PrintClass {
   int16_t intervalDivisor = 0;
   bool printIndexed = true;    // false: printer-mode data only, no print-index rows (a class the model's
                                // print modes never reach)
+  int16_t monoModeFlags1 = 0;  // mode flags 1 of the class's mono 10002 row in place of the model's (0: the model's)
 };
 
 struct Row {

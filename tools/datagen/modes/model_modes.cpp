@@ -161,7 +161,61 @@ const ModelModes kPluginG = {
     {{10005, "sn_table_10005"}, {10006, "sn_table_10006"}},
 };
 
-const ModelModes* const kModels[] = {&kPluginH, &kPluginB, &kPluginG};
+// plugin_d's print-mode rows: plugin_g's grids but 2880 x 720 only on glossy and photo paper; photo paper
+// at 720 x 720 too, where the tractor source prints a 1440 row.
+const std::vector<ModeRow> kPluginDMonoRows = {
+    // media source  printer    gate level
+    {0, 120, 120, 120, 2, 0},   {0, 120, 120, 120, 2, 1},   {0, 360, 360, 360, 2, 0},
+    {0, 360, 360, 360, 2, 1},   {0, 360, 720, 360, 2, 2},   {0, 360, 720, 720, 2, 3},
+    {0, 720, 720, 720, 2, 3},   {1, 360, 360, 360, 2, 1},   {1, 360, 720, 360, 2, 2},
+    {1, 360, 720, 720, 2, 3},   {1, 720, 720, 720, 2, 3},   {3, 360, 360, 360, 2, 1},
+    {2, 360, 720, 360, 2, 2},   {2, 720, 720, 720, 2, 3},   {2, 720, 1440, 720, 2, 4},
+    {5, 720, 720, 720, 2, 3},   {5, 720, 1440, 720, 2, 4},  {5, 720, 2880, 720, 2, 5},
+    {4, 720, 720, 720, 2, 3},   {4, 720, 1440, 720, 2, 4},  {4, 360, 1440, 720, 2, 4},
+    {23, 720, 720, 720, 2, 3},  {23, 720, 1440, 720, 2, 4}, {18, 720, 720, 720, 2, 3},
+    {18, 720, 1440, 720, 2, 4}, {18, 720, 2880, 720, 2, 5}, {18, 360, 1440, 720, 2, 4},
+};
+std::vector<ModeRow> PluginDColourRows() {
+  std::vector<ModeRow> rows = kPluginDMonoRows;
+  const std::vector<ModeRow> more = {
+      // media source  printer    gate level  second mode flag
+      {0, 720, 720, 720, 0, 4, true},   {0, 720, 720, 720, 1, 4},  {0, 120, 120, 120, 2, 2},
+      {1, 720, 720, 720, 0, 4, true},   {1, 360, 360, 360, 2, 0},  {2, 720, 1440, 720, 0, 5, true},
+      {2, 360, 720, 720, 2, 5},         {5, 720, 720, 720, 0, 2, true}, {5, 360, 720, 720, 2, 3},
+      {4, 360, 720, 720, 2, 3},         {23, 720, 720, 720, 0, 2, true}, {18, 360, 2880, 720, 2, 5},
+  };
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+// plugin_d: plugin_g's weaves and head in the revision's layouts; its printer-mode data choose the
+// mechanism sequences by its own decisions (feed-sequence type 19); the mono 720 x 720 row (row 5) carries
+// the media, paper-path and paper-size commands and the short command forms.
+const ModelModes kPluginD = {
+    "plugin_d", "plugin_d",
+    19,                    // feed-sequence type
+    0x1805, 0x3D, 0x3C,    // mode flags 1, mode flags 2 of mono and of colour jobs
+    24,                    // media columns of 10001
+    {
+        //  H    V   bits weave dot  media              mono {mode, ext}  colour    value  divisor
+        {120, 120, 1, false, 2, {0}, {0, -1002, 63, -1}, {0, -1002, 63, -1}, 0, 0},
+        {360, 360, 1, true, 19, {0, 1, 3}, {74, -1002, 63, -1}, {74, -1002, 63, -1}, 1, 0},
+        {720, 360, 2, true, 19, {0, 1, 2}, {31, -1002, 63, -1}, {71, -1002, 63, -1}, 2, 0},
+        {1440, 720, 2, true, 16, {2, 4, 5, 18, 23}, {76, -1002, 63, -1}, {76, -1002, 63, -1}, 4, 0},
+        {2880, 720, 2, true, 16, {5, 18}, {76, -1002, 63, -1}, {76, -1002, 63, -1}, 5, 0},
+        {720, 720, 2, true, 16, {0, 1, 2, 4, 5, 18, 23}, {74, -1002, 63, -1}, {74, -1002, 63, -1}, 3, 0, true,
+         0x1305},
+        {360, 120, 1, false, 2, {0}, {0, -1002, 63, -1}, {0, -1002, 63, -1}, 0, 0, false},
+    },
+    {{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 5}, {18, 17}, {23, 16}},  // media -> paper type
+    120,                                   // interval divisor: 1/120 inch nozzle pitch
+    {5, -3, 141, 0, 0, 1},                 // threshold 0xFD, top offset 141/360 inch, no bottom offsets, item 4
+    {10, 11, 1, 0, 1, 1, 1, 1, 0, 0, 0},   // extended raster header, 32-bit positions in printer dots
+    {},
+    kModeRows, kExtRows, kMovePatterns, kMaskPatterns, PluginDColourRows(), kPluginDMonoRows, true,
+};
+
+const ModelModes* const kModels[] = {&kPluginH, &kPluginB, &kPluginG, &kPluginD};
 
 }  // namespace
 
