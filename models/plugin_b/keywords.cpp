@@ -10,13 +10,14 @@ const CONV_ENTRY media_size_conv_list[] = {
     {27, "ENVDL"},   {31, "ENVC6"},  {271, "ENV5X8"}, {278, "WX100"}, {279, "WX200"}, {270, "PANORAM"},
     {0, nullptr}};
 const CONV_ENTRY resolution_conv_list[] = {{120, "120"}, {180, "180"}, {360, "360"}, {720, "720"}, {0, nullptr}};
+}  // namespace
+
 const CONV_ENTRY media_type_conv_list[] = {{0, "PLAIN"}, {1, "FINE"},     {2, "SFINE"},   {3, "OHP"},
                                            {4, "GFILM"}, {5, "GPAPER"},   {23, "RZMATT"}, {18, "RZPHOTO"},
                                            {0, nullptr}};
 const CONV_ENTRY ex_media_type_conv_list[] = {{0, "PLAIN"}, {0, "FINE"},  {0, "SFINE"},  {0, "OHP"},
                                               {0, "GFILM"}, {0, "GPAPER"}, {0, "IRON"},  {0, "RZMATT"},
                                               {0, "RZPHOTO"}, {0, nullptr}};
-}  // namespace
 
 const CONV_ENTRY* const master_param_list[] = {
     plugin_a::src_format_conv_list, plugin_a::prt_format_conv_list, media_size_conv_list,

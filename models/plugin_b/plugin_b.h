@@ -10,6 +10,9 @@ using plugin_a::weave_mask_2bit;
 
 // Its print-mode tables are generated with its printer-mode data (plugin_b_mode_tables.h).
 extern const CONV_ENTRY* const master_param_list[];
+// plugin_a's media types and RZPHOTO, and the extended media types; later models list them as well.
+extern const CONV_ENTRY media_type_conv_list[];
+extern const CONV_ENTRY ex_media_type_conv_list[];
 extern const ModelProfile profile;
 
 // Halftone id list (200, int16 little-endian, ending in -1): the grid, then the matrices for H = V, for

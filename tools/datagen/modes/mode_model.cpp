@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "seg_modes.h"
+
 namespace modegen {
 
 bool Fault::operator()(const std::string& what) const {
@@ -73,7 +75,7 @@ class Builder {
     if (m_.intervalDivisor <= 0) return fail_("interval divisor must be positive");
     for (const PrintClass& c : m_.classes)
       if (!checkClass(c)) return false;
-    if (!checkSwitches() || !checkSpecs()) return false;
+    if (!m_.segModel && (!checkSwitches() || !checkSpecs())) return false;
     if (m_.colourRows.empty() != m_.monoRows.empty()) return fail_("print-mode rows for one table only");
     if (!printModeRows(m_.colourRows, out.colourRows, "colour") || !printModeRows(m_.monoRows, out.monoRows, "mono"))
       return false;
@@ -85,6 +87,7 @@ class Builder {
       if (m_.wildcardEntries.size() != 2 || !wildcardIndex(0, mono) || !wildcardIndex(1, colour)) return false;
       out.modeData = {modeRows(), feedType, mono, colour};
     }
+    if (m_.segModel) return segWeave(out);
     Table mono{1101, "print_index_mono", {0}, {0}}, colour{1102, "print_index_colour", {0}, {0}};
     for (const PrintClass& c : m_.classes) {
       if (c.printIndexed && (!addIndexRows(mono, c, c.mono) || !addIndexRows(colour, c, c.colour))) return false;
@@ -113,6 +116,7 @@ class Builder {
       if (paperOf(media) < 0) return fail_(at + "media " + std::to_string(media) + " has no paper type");
     }
     if (c.mono.printMode < 0 && c.colour.printMode < 0) return fail_(at + "no weave for either plane count");
+    if (m_.segModel) return true;  // the segmented engine's description checks its weaves
     if (m_.revision) {
       if (c.printModeValue < 0 || c.printModeValue > 5) return fail_(at + "print-mode value outside 0 to 5");
       for (const WeaveChoice* w : {&c.mono, &c.colour}) {
@@ -141,7 +145,8 @@ class Builder {
     for (size_t i = 0; i < rows.size(); ++i) {
       const ModeRow& r = rows[i];
       const std::string at = std::string(table) + " row " + std::to_string(i) + ": ";
-      if (r.srcRes == 120) return fail_(at + "a 120 dpi source");
+      // A 120 dpi source is printed in place only, one bit a dot at 360 x 120 with the weave off.
+      if (r.srcRes == 120 && (r.hRes != 360 || r.vRes != 120)) return fail_(at + "a 120 dpi source off 360 x 120");
       // Lines are printed once or twice, never merged: so no source is twice the printer's resolution on
       // both axes.
       if (r.vRes != r.srcRes && r.vRes != 2 * r.srcRes) return fail_(at + "lines merged or printed more than twice");
@@ -153,13 +158,15 @@ class Builder {
       if (std::find(c->media.begin(), c->media.end(), r.media) == c->media.end())
         return fail_(at + "its class does not print media " + std::to_string(r.media));
       if (r.level < 0 || r.level > 5 || r.speedGate < 0 || r.speedGate > 2) return fail_(at + "level or speed gate");
+      if (r.secondMode && (!c->secondMode || !c->weave || r.speedGate != 0 || std::string(table) != "colour"))
+        return fail_(at + "the second mode only in colour rows of a class that has it, high speed off");
       for (bool high : {false, true}) {
         if ((r.speedGate == 0 && high) || (r.speedGate == 1 && !high)) continue;
         if (!keys.insert({r.media, r.srcRes, r.level, high ? 1 : 0}).second)
           return fail_(at + "shadowed by an earlier row");
       }
-      out.push_back({r.media, r.srcRes, r.hRes, r.vRes, static_cast<int16_t>(c->weave ? 1 : 0), 2, c->bitsPerDot,
-                     r.speedGate, r.level});
+      const int16_t speedAdd = static_cast<int16_t>((c->weave ? 1 : 0) | (r.secondMode ? 2 : 0));
+      out.push_back({r.media, r.srcRes, r.hRes, r.vRes, speedAdd, 2, c->bitsPerDot, r.speedGate, r.level});
     }
     return true;
   }
@@ -360,7 +367,8 @@ class Builder {
         t.lineStarts.push_back(t.words.size());
         const WeaveChoice& own = block ? c.colour : c.mono;
         const WeaveChoice& w = own.printMode >= 0 ? own : block ? c.mono : c.colour;
-        t.words.insert(t.words.end(), {c.dotSize, static_cast<int16_t>(c.weave ? 1 : 0), m_.modeFlags1,
+        const int16_t flags1 = !block && c.monoModeFlags1 ? c.monoModeFlags1 : m_.modeFlags1;
+        t.words.insert(t.words.end(), {c.dotSize, static_cast<int16_t>(c.weave ? 1 : 0), flags1,
                                        block ? m_.modeFlags2Colour : m_.modeFlags2Mono, topOf(c, w), int16_t{0}});
       }
     return t;
@@ -429,6 +437,26 @@ class Builder {
       t.words.insert(t.words.end(), row.begin(), row.end());
       ++t.words[0];
     }
+    return true;
+  }
+
+  // The weave tables and print-index rows of the segmented engine's description; every class that prints
+  // a media here must be one of its classes, with that media's paper type.
+  bool segWeave(Output& out) {
+    const segmodes::SegModel* seg = segmodes::FindSegModel(m_.segModel);
+    if (!seg) return fail_(std::string("no segmented description ") + m_.segModel);
+    for (const PrintClass& c : m_.classes)
+      for (int16_t media : c.media) {
+        bool found = false;
+        for (const segmodes::SegClass& s : seg->classes)
+          found = found || (s.hRes == c.hRes && s.vRes == c.vRes && s.bitsPerDot == c.bitsPerDot &&
+                            s.weave == c.weave && std::count(s.papers.begin(), s.papers.end(), paperOf(media)));
+        if (!found)
+          return fail_("class " + std::to_string(c.hRes) + "x" + std::to_string(c.vRes) + ": media " +
+                       std::to_string(media) + " has no segmented class");
+      }
+    std::string error;
+    if (!segmodes::Build(*seg, out.weave, error)) return fail_(error);
     return true;
   }
 

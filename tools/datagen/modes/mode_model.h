@@ -54,6 +54,8 @@ struct PrintClass {
   int16_t intervalDivisor = 0;
   bool printIndexed = true;    // false: printer-mode data only, no print-index rows (a class the model's
                                // print modes never reach)
+  bool secondMode = false;     // colour jobs may ask for the class's second weave (speed bit 1)
+  int16_t monoModeFlags1 = 0;  // mode flags 1 of the class's mono row in place of the model's (0: the model's)
 };
 
 struct Row {
@@ -71,6 +73,7 @@ struct NozzleSpec {
 // weave (speed addend), the dot depth and the halftone mask.
 struct ModeRow {
   int16_t media, srcRes, hRes, vRes, speedGate, level;
+  bool secondMode = false;  // speed addend 3: the weave with the second mode flag (colour rows, high speed off)
 };
 
 struct ModelModes {
@@ -103,6 +106,9 @@ struct ModelModes {
   // indexes 10007 and 10008 with this many entries (mono, colour): one a media of each class printed with
   // that plane count, then entries for any media at the classes' resolutions, in class order, to fill.
   std::vector<int16_t> wildcardEntries = {};
+  // The segmented engine's description whose weave tables and print-index rows the model takes (null: the
+  // framework engine's, from the rows above); its classes are checked there.
+  const char* segModel = nullptr;
 };
 
 // A table as the plug-in stores it: its resource id, a name for the array and its 16-bit words with
