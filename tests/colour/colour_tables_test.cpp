@@ -1,4 +1,4 @@
-// Properties of every colour table generated for plugin_a, plugin_h and plugin_b: the format and header the
+// Properties of every colour table generated for the models: the format and header the
 // loader reads, and what makes a table print well; and the generated index texts.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,8 @@
 #include "plugin_f_lut_index.h"
 #include "plugin_b.h"
 #include "plugin_b_lut_index.h"
+#include "plugin_c.h"
+#include "plugin_c_lut_index.h"
 #include "plugin_h.h"
 #include "plugin_h_lut_index.h"
 #include "service.h"
@@ -46,6 +48,7 @@ struct Model {
   std::vector<int> oneBit;
   int oneBitGain;
   std::set<int> twoBitGains;
+  uint8_t baseKind = '3';  // '2': no neutral block
 };
 
 const Model kModels[] = {
@@ -114,6 +117,20 @@ const Model kModels[] = {
      {10, 40},
      420,
      {}},
+    {&plugin_c::profile,
+     {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
+     {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61},
+     {10, 11, 12, 29, 30, 40, 41, 42, 59, 60},
+     {20, 22, 50, 52},
+     {210, 211, 212, 213, 215, 216, 217, 218, 220, 221, 230, 231, 241},
+     plugin_c::lut_index_text,
+     44,
+     240,
+     240,
+     {10, 40},
+     420,
+     {},
+     '2'},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -166,9 +183,10 @@ TEST(ColourTables, FormatAndHeaderAreWhatTheLoaderExpects) {
   forEachTable([&](const Model& m, const Table& t) {
     const bool base = contains(m.base, t.id);
     const bool alt = contains(m.altCurve, t.id);
-    EXPECT_EQ(t.kind(), base ? '3' : '1');
+    EXPECT_EQ(t.kind(), base ? m.baseKind : '1');
     const uint32_t trailerSize = alt ? 24u : 8u;
-    const uint32_t size = (base ? 20120u : 19796u) + trailerSize;
+    const uint32_t neutral = m.baseKind == '3' ? 0u : lutfmt::kNeutralTableSize;
+    const uint32_t size = (base ? 20120u - neutral : 19796u) + trailerSize;
     EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerOffsetAt) + leU32(t.bytes + lutfmt::kTrailerLengthAt), size);
     EXPECT_EQ(leU32(t.bytes + lutfmt::kTrailerLengthAt), trailerSize);
     EXPECT_EQ(t.bytes[lutfmt::kInkSetAt], 1);
@@ -395,10 +413,10 @@ TEST(ColourTableGenerator, WritesIndexTextsInTheShippedForm) {
   EXPECT_EQ(colourgen::BuildIndexText(*colourgen::FindModel("plugin_b")), std::string(plugin_b::lut_index_text));
 }
 
-// plugin_e's and plugin_f's media line: 47 names, the 24 every text has first and in place, four longer
+// The media line of plugin_c, plugin_e and plugin_f: 47 names, the 24 every text has first and in place, four longer
 // than a name may be that no row names; every row's media is a name the colour module can match.
 TEST(ColourTableGenerator, LongMediaLinesOfTheLaterModels) {
-  for (const char* text : {plugin_e::lut_index_text, plugin_f::lut_index_text}) {
+  for (const char* text : {plugin_c::lut_index_text, plugin_e::lut_index_text, plugin_f::lut_index_text}) {
     const std::string t(text);
     const size_t methods = t.find("NO-HT\tED\tDA\tDB\r\n");
     ASSERT_NE(methods, std::string::npos);

@@ -136,11 +136,9 @@ constexpr IndexRow kPluginBIndex[] = {
 
 // plugin_c: PHOTO tables 10..31 and BASE tables 40..61 of kind '2' (diagonal block, no neutral block),
 // one pair for each media and print class of its print modes, and three pairs for the printer-mode rows
-// no print mode reaches. Glossy paper and film at 1440 x 720 and every 2880 x 720 table ask for the
-// alternate dot curve.
+// no print mode reaches. Glossy paper and film at 1440 x 720 ask for the alternate dot curve, as plugin_h's.
 constexpr uint8_t D = '2';  // BASE table with a diagonal block
 constexpr MediaInk kPhotoPaper = {2.80, 0.35, 1.05, 0.60, 180, 100};
-constexpr Trailer alt(int16_t colour, int16_t mono) { return Trailer{3, 0, colour, 1, mono, 1}; }
 
 constexpr TableSpec kPluginC[] = {
     {10, P, kPlain, {0, 0, 0}, dots(210)},                 // PLAIN 360x120, one bit
@@ -150,18 +148,18 @@ constexpr TableSpec kPluginC[] = {
     {14, P, kFine, {0, 0, 0}, dots(216)},                  // FINE 720x720
     {15, P, kSuper, {0, 0, 0}, dots(217)},                 // SUPER 720x720
     {16, P, kSuper, {0, 0, 0}, dots(220)},                 // SUPER 1440x720
-    {17, P, kSuper, {0, 0, 0}, alt(241, 242)},             // SUPER 2880x720
+    {17, P, kSuper, {0, 0, 0}, dots(241)},             // SUPER 2880x720
     {18, P, kTransparency, {0, 0, 0}, dots(213)},          // TRANS 360x360
     {19, P, kGlossyFilm, {0, 0, 0}, dots(218)},            // G_FILM 720x720
     {20, P, kGlossyFilm, {0, 0, 0}, kAltCurve1440},        // G_FILM 1440x720
     {21, P, kGlossyPaper, {0, 0, 0}, dots(218)},           // G_PAPER 720x720
     {22, P, kGlossyPaper, {0, 0, 0}, kAltCurve1440},       // G_PAPER 1440x720
-    {23, P, kGlossyPaper, {0, 0, 0}, alt(241, 242)},       // G_PAPER 2880x720
+    {23, P, kGlossyPaper, {0, 0, 0}, dots(241)},       // G_PAPER 2880x720
     {24, P, kMatte, {0, 0, 0}, dots(217)},                 // MATTE_HW 720x720
     {25, P, kMatte, {0, 0, 0}, dots(220)},                 // MATTE_HW 1440x720
     {26, P, kPhotoPaper, {0, 0, 0}, dots(218)},            // RC_PAPER 720x720
     {27, P, kPhotoPaper, {0, 0, 0}, dots(221)},            // RC_PAPER 1440x720
-    {28, P, kPhotoPaper, {0, 0, 0}, alt(241, 242)},        // RC_PAPER 2880x720
+    {28, P, kPhotoPaper, {0, 0, 0}, dots(241)},        // RC_PAPER 2880x720
     {29, P, kPlain, {0, 0, 0}, dots(230)},                 // PLAIN 360x720
     {30, P, kPlain, {0, 0, 0}, dots(231)},                 // PLAIN 720x360
     {31, P, kFine, {0, 0, 0}, dots(230)},                  // FINE 360x720
@@ -172,18 +170,18 @@ constexpr TableSpec kPluginC[] = {
     {44, D, kFine, {-8, -15, -3}, dots(216)},
     {45, D, kSuper, {-10, -22, -4}, dots(217)},
     {46, D, kSuper, {-10, -22, -4}, dots(220)},
-    {47, D, kSuper, {-10, -22, -4}, alt(241, 242)},
+    {47, D, kSuper, {-10, -22, -4}, dots(241)},
     {48, D, kTransparency, {0, -8, 4}, dots(213)},
     {49, D, kGlossyFilm, {-25, -40, -6}, dots(218)},
     {50, D, kGlossyFilm, {-25, -40, -6}, kAltCurve1440},
     {51, D, kGlossyPaper, {-20, -36, -4}, dots(218)},
     {52, D, kGlossyPaper, {-20, -36, -4}, kAltCurve1440},
-    {53, D, kGlossyPaper, {-20, -36, -4}, alt(241, 242)},
+    {53, D, kGlossyPaper, {-20, -36, -4}, dots(241)},
     {54, D, kMatte, {-12, -26, -5}, dots(217)},
     {55, D, kMatte, {-12, -26, -5}, dots(220)},
     {56, D, kPhotoPaper, {-25, -40, -6}, dots(218)},
     {57, D, kPhotoPaper, {-25, -40, -6}, dots(221)},
-    {58, D, kPhotoPaper, {-25, -40, -6}, alt(241, 242)},
+    {58, D, kPhotoPaper, {-25, -40, -6}, dots(241)},
     {59, D, kPlain, {-5, -11, -2}, dots(230)},
     {60, D, kPlain, {-5, -11, -2}, dots(231)},
     {61, D, kFine, {-8, -15, -3}, dots(230)},
