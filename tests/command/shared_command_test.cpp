@@ -598,8 +598,11 @@ TEST(SharedModeData, EveryPlugincRowReachesItsDataAllTheWayDown) {
       EXPECT_EQ(static_cast<uint16_t>(d.modeFlags2), colour ? 0x2C : 0x2D);
       EXPECT_GT(d.dotSize, 0);
       EXPECT_EQ(d.weave, m.speedAdd & 1);
-      // The weave's top offset: 141/360 inch in rasters with the weave on, none without it.
-      EXPECT_EQ(d.topAdjust, d.weave ? 141 * m.prtResY / 360 : 0);
+      // The weave's top offset (1/360 inch, item 1 of the weave's driver items) in rasters with the weave
+      // on, none without it.
+      const RESOURCE_ENTRY* items = FindResource(p.weaveTables, 1001);
+      ASSERT_NE(items, nullptr);
+      EXPECT_EQ(d.topAdjust, d.weave ? static_cast<const int16_t*>(items->data)[2] * m.prtResY / 360 : 0);
 
       const RESOURCE_ENTRY* rows = FindResource(p.weaveTables, colour ? 1102 : 1101);
       ASSERT_NE(rows, nullptr);

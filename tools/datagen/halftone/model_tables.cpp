@@ -79,8 +79,8 @@ constexpr DotTableSpec kPluginBDotTables[] = {
 // plugin_c: plugin_b's matrix sizes with seeds of its own; its dot-size tables by grid and media: one bit
 // at 360 x 120 (210), 360 x 360 on plain and fine paper and transparencies (211-213), 720 x 720 on plain,
 // fine, coated and glossy media (215-218), 1440 x 720 on coated and photo paper (220, 221), the rows no
-// print mode reaches (230, 231), and the alternate dot curve of glossy media at 1440 x 720 (240) and of
-// every 2880 x 720 table, colour and mono (241, 242).
+// print mode reaches (230, 231), glossy media at 1440 x 720 with the alternate dot curve (240, fitted as
+// plugin_h's), and 2880 x 720 (241; 242 named by no table).
 constexpr uint32_t kPluginCSeedOffset = 0x1800u;
 
 //                                   any full  medium from  medium full  large from
@@ -89,7 +89,7 @@ constexpr DotTableSpec kPluginCDotTables[] = {
     {213, 0.56, 0.26, 0.86, 0.52}, {215, 0.62, 0.32, 0.88, 0.58}, {216, 0.64, 0.34, 0.88, 0.60},
     {217, 0.66, 0.36, 0.90, 0.62}, {218, 0.68, 0.40, 0.92, 0.64}, {220, 0.66, 0.38, 0.90, 0.62},
     {221, 0.70, 0.42, 0.92, 0.66}, {230, 0.56, 0.26, 0.86, 0.52}, {231, 0.62, 0.32, 0.88, 0.58},
-    {240, 0.72, 0.44, 0.92, 0.66}, {241, 0.72, 0.44, 0.94, 0.68}, {242, 0.70, 0.42, 0.92, 0.66},
+    {240, 0.72, 0.44, 0.92, 0.66, kCoated1440Alt}, {241, 0.72, 0.44, 0.94, 0.68}, {242, 0.70, 0.42, 0.92, 0.66},
 };
 
 // The matrices of `matrices`, their seeds moved by `offset`: other matrices of the same sizes.
