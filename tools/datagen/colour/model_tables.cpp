@@ -141,7 +141,7 @@ constexpr uint8_t D = '2';  // BASE table with a diagonal block
 constexpr MediaInk kPhotoPaper = {2.80, 0.35, 1.05, 0.60, 180, 100};
 
 constexpr TableSpec kPluginC[] = {
-    {10, P, kPlain, {0, 0, 0}, dots(210)},                 // PLAIN 360x120, one bit
+    {10, P, kPlainOneBit, {0, 0, 0}, dots(210)},           // PLAIN 360x120, one bit
     {11, P, kPlain, {0, 0, 0}, dots(211)},                 // PLAIN 360x360
     {12, P, kPlain, {0, 0, 0}, dots(215)},                 // PLAIN 720x720
     {13, P, kFine, {0, 0, 0}, dots(212)},                  // FINE 360x360
@@ -163,7 +163,7 @@ constexpr TableSpec kPluginC[] = {
     {29, P, kPlain, {0, 0, 0}, dots(230)},                 // PLAIN 360x720
     {30, P, kPlain, {0, 0, 0}, dots(231)},                 // PLAIN 720x360
     {31, P, kFine, {0, 0, 0}, dots(230)},                  // FINE 360x720
-    {40, D, kPlain, {-5, -11, -2}, dots(210)},
+    {40, D, kPlainOneBit, {-5, -11, -2}, dots(210)},
     {41, D, kPlain, {-5, -11, -2}, dots(211)},
     {42, D, kPlain, {-6, -12, -2}, dots(215)},
     {43, D, kFine, {-8, -15, -3}, dots(212)},
