@@ -47,6 +47,7 @@
 #include "plugin.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_c.h"
 #include "time_stamps.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
@@ -66,6 +67,7 @@ using prtdecode::kYellow;
 
 struct Resolution {
   int x, y;
+  int mediaType = -1;  // -1: every media
 };
 
 // Rows whose halftone kernels are not built yet: the plug-in refuses their first band (status 4). Their
@@ -85,6 +87,9 @@ struct Model {
   // position.
   std::vector<Resolution> halfCover;
   std::vector<KernelWait> pending;
+  // What the model's pages wait for, when its plug-in cannot open a page yet: every row's first page
+  // fails to open (status 4). Once pages open, the rows fail here until this is cleared.
+  const char* waitsForEngine = nullptr;
 };
 
 const Model kModels[] = {
@@ -96,6 +101,8 @@ const Model kModels[] = {
      &plugin_b::profile,
      {{2880, 720}},
      {}},
+    // plugin_c: glossy film and paper at 1440 x 720 print with the alternate dot curve.
+    {"plugin_c", &plugin_c::profile, {{1440, 720, 4}, {1440, 720, 5}}, {}, "segmented weave engine's write path"},
 };
 
 struct RowCase {
@@ -108,8 +115,9 @@ const PRINT_MODE_TABLE& TableOf(const ModelProfile& p, bool colour) { return col
 
 const PRINT_MODE_ROW& RowOf(const RowCase& c) { return TableOf(*c.model->profile, c.colour).rows[c.row]; }
 
-// The kernels a row waits for, or null when it prints.
+// What a row waits for (the model's engine, or its kernels), or null when it prints.
 const char* Pending(const RowCase& c) {
+  if (c.model->waitsForEngine) return c.model->waitsForEngine;
   for (const KernelWait& w : c.model->pending)
     if (w.colour == c.colour && w.bitsPerDot == RowOf(c).bitsPerPixel) return w.kernels;
   return nullptr;
@@ -118,7 +126,7 @@ const char* Pending(const RowCase& c) {
 bool HalfCover(const RowCase& c) {
   const PRINT_MODE_ROW& m = RowOf(c);
   for (const Resolution& r : c.model->halfCover)
-    if (r.x == m.prtResX && r.y == m.prtResY) return true;
+    if (r.x == m.prtResX && r.y == m.prtResY && (r.mediaType == -1 || r.mediaType == m.mediaType)) return true;
   return false;
 }
 
@@ -142,7 +150,7 @@ std::string Name(const RowCase& c) {
   std::ostringstream o;
   o << c.model->plugin << "_" << (c.colour ? "colour" : "mono") << "_row" << c.row << "_"
     << Keyword(p, LIST_MEDIA_TYPE, m.mediaType) << "_" << m.srcRes << "_" << Keyword(p, LIST_LEVEL, m.level) << "_"
-    << m.prtResX << "x" << m.prtResY << (Pending(c) ? "_waits_for_kernels" : "");
+    << m.prtResX << "x" << m.prtResY << (c.model->waitsForEngine ? "_waits_for_engine" : Pending(c) ? "_waits_for_kernels" : "");
   return o.str();
 }
 
@@ -735,6 +743,12 @@ TEST_P(EveryPrintMode, PrintsTheTestPageWhereTheJobAsked) {
   Plugin plugin(c.model->plugin);
   ASSERT_TRUE(plugin.ok()) << plugin.error();
   ReadBack r;
+  if (const char* engine = c.model->waitsForEngine) {
+    EXPECT_EQ(PrintAndRead(plugin.entryPoints(), *c.model->profile, RowOf(c), c.colour, {kPages.front()}, r),
+              "PHOTO: page_init returned 4")
+        << "the model waits for the " << engine << "; once its pages open, clear its waitsForEngine";
+    return;
+  }
   if (const char* kernels = Pending(c)) {
     EXPECT_EQ(PrintAndRead(plugin.entryPoints(), *c.model->profile, RowOf(c), c.colour, {kPages.front()}, r),
               "PHOTO: out returned 4 at line 0")
