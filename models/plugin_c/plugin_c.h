@@ -13,4 +13,8 @@ using plugin_b::halftone_list_entries;
 
 extern const CONV_ENTRY* const master_param_list[];
 extern const ModelProfile profile;
+
+// Whether plugin_c's pages print: false until the profile names the segmented weave engine (profile.cpp);
+// until then every page fails to open, and the tests that print its pages leave it out.
+inline constexpr bool kPrintsPages = false;
 }  // namespace plugin_c

@@ -17,7 +17,7 @@ int NoValue(void*, int, void*, int) { return 0; }
 constexpr WEAVE_ENGINE_TABLE kClosedEngine = {RefuseOpen, NoWrite, NoEnd, NoClip, NoValue};
 
 // The one place that names plugin_c's page weave engine: the segmented engine's table (kSegWeaveEngine,
-// seg_weave.h) once it writes pages.
+// seg_weave.h) once it writes pages, with kPrintsPages (plugin_c.h) set.
 constexpr const WEAVE_ENGINE_TABLE* kPageWeaveEngine = &kClosedEngine;
 
 constexpr ModelProfile MakeProfile() {
@@ -30,6 +30,7 @@ constexpr ModelProfile MakeProfile() {
   p.lastMediaCode = 51;
   p.closesEngineAfterFailedFlush = true;
   p.weaveEngine = kPageWeaveEngine;
+  static_assert(!kPrintsPages || kPageWeaveEngine != &kClosedEngine, "plugin_c's pages need its weave engine");
   return p;
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin.h"
+#include "plugin_c.h"
 #include "time_stamps.h"
 
 namespace {
@@ -172,7 +173,14 @@ void ExpectNullArgumentsRefused(const Plugin& plugin, FILE* stream) {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::Values("plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f"),
+// Every plug-in whose pages print.
+std::vector<const char*> PrintingPlugins() {
+  std::vector<const char*> names = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f"};
+  if (plugin_c::kPrintsPages) names.push_back("plugin_c");
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::ValuesIn(PrintingPlugins()),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_P(PluginExports, InitCodes) { ExpectInitCodes(plugin, stream, GetParam()); }

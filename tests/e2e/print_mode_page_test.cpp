@@ -102,7 +102,8 @@ const Model kModels[] = {
      {{2880, 720}},
      {}},
     // plugin_c: glossy film and paper at 1440 x 720 print with the alternate dot curve.
-    {"plugin_c", &plugin_c::profile, {{1440, 720, 4}, {1440, 720, 5}}, {}, "segmented weave engine's write path"},
+    {"plugin_c", &plugin_c::profile, {{1440, 720, 4}, {1440, 720, 5}}, {},
+     plugin_c::kPrintsPages ? nullptr : "segmented weave engine's write path"},
 };
 
 struct RowCase {

@@ -12,6 +12,7 @@
 #include "leak_check.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_c.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
 #include "plugin_h.h"
@@ -33,13 +34,14 @@ int Out(LIBPRT_HANDLE* h, const LIBPRT_BAND* b) { return prt_out(h, b); }
 int PageEnd(LIBPRT_HANDLE* h, int abort) { return prt_page_end(h, abort); }
 int End(LIBPRT_HANDLE* h) { return prt_end(h); }
 
-// In the order of Models().
+// In the order of Models(), which holds plugin_c's families once its pages print.
 const Exports kStatic[] = {
     {Init<&plugin_a::profile>, PageInit<&plugin_a::profile>, Out, PageEnd, End},
     {Init<&plugin_h::profile>, PageInit<&plugin_h::profile>, Out, PageEnd, End},
     {Init<&plugin_b::profile>, PageInit<&plugin_b::profile>, Out, PageEnd, End},
     {Init<&plugin_e::profile>, PageInit<&plugin_e::profile>, Out, PageEnd, End},
     {Init<&plugin_f::profile>, PageInit<&plugin_f::profile>, Out, PageEnd, End},
+    {Init<&plugin_c::profile>, PageInit<&plugin_c::profile>, Out, PageEnd, End},
 };
 
 struct Refusal {
@@ -58,7 +60,7 @@ class AllocationFailure : public testing::TestWithParam<ModelFamily> {};
 }  // namespace
 
 TEST_P(AllocationFailure, EveryAllocationOfAJob) {
-  ASSERT_EQ(Models().size(), sizeof kStatic / sizeof kStatic[0]);
+  ASSERT_EQ(Models().size() + (plugin_c::kPrintsPages ? 0 : 1), sizeof kStatic / sizeof kStatic[0]);
   const Family& family = GetParam().Mode();
   SCOPED_TRACE(std::string(GetParam().Of().plugin) + ", " + family.name);
   const Exports& x = kStatic[GetParam().model];

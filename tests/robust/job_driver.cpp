@@ -1,8 +1,26 @@
 #include "job_driver.h"
 
+#include "plugin_c.h"
+
 #include <sys/types.h>
 
 namespace robust {
+
+// plugin_c on its segmented weave engine, once its pages print: a family of each printer grid, colour and
+// mono, the second weave and the mono row of two-byte page commands.
+const Model kPluginC = {
+    "plugin_c",
+    {
+        {"colour 120 to 360x120, one bit, weave off", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
+        {"colour 360 to 360x360", "COLOR", "360", "PLAIN", "STD", "OFF"},
+        {"colour 720 to 720x720, second weave", "COLOR", "720", "PLAIN", "SFINE", "OFF"},
+        {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
+        {"colour 720 to 2880x720, glossy paper", "COLOR", "720", "GPAPER", "SPHOTO", "OFF"},
+        {"mono 360 to 360x360, two-byte page commands", "MONO", "360", "PLAIN", "STD", "OFF"},
+        {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
+        {"mono 720 to 1440x720, photo paper", "MONO", "720", "RZPHOTO", "PHOTO", "OFF"},
+        {"mono 720 to 2880x720, glossy paper", "MONO", "720", "GPAPER", "SPHOTO", "OFF"},
+    }};
 
 const std::vector<Model>& Models() {
   static const std::vector<Model> models = {
@@ -74,7 +92,12 @@ const std::vector<Model>& Models() {
            {"mono 360 to 360x360, FINE paper", "MONO", "360", "FINE", "STD", "OFF"},
        }},
   };
-  return models;
+  static const std::vector<Model> withPluginC = [] {
+    std::vector<Model> all = models;
+    all.push_back(kPluginC);
+    return all;
+  }();
+  return plugin_c::kPrintsPages ? withPluginC : models;
 }
 
 std::vector<ModelFamily> AllFamilies() {
