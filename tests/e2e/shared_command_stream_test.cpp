@@ -11,6 +11,7 @@
 
 #include "libprt.h"
 #include "plugin.h"
+#include "plugin_c.h"
 
 // A host clock that must not be read: an odd date far from now.
 extern "C" __attribute__((visibility("default"))) void GetLocalTime(LIBPRT_LOCALTIME* t) {
@@ -171,8 +172,30 @@ std::string PlugincRemote(const char* sn) {
 // "IR" 2 before the load of defaults and the job end.
 const char* const kPlugincEndDoc =
     "1B 40 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 49 52 02 00 00 02 4C 44 00 00 4A 45 01 00 00 1B 00 00 00";
-const char* const kA4At720 = "1B 28 43 04 00 E3 20 00 00 1B 28 63 08 00 3A FF FF FF 74 20 00 00 "
-                             "1B 28 53 08 00 41 17 00 00 E3 20 00 00 ";
+
+// Little-endian bytes of a value, as hex text.
+std::string LeHex(long v, int bytes) {
+  std::string out;
+  char b[4];
+  for (int i = 0; i < bytes; ++i) {
+    std::snprintf(b, sizeof b, "%02X ", static_cast<unsigned>((v >> (8 * i)) & 0xFF));
+    out += b;
+  }
+  return out;
+}
+
+// The page format: the top margin less the top offset of the weave at the printer's vertical resolution
+// (1/360 inch, the weave's driver item 1), and the margin plus the printable length.
+std::string PageFormat(long top, long length, int resY, bool weave, int bytes) {
+  const RESOURCE_ENTRY* items = FindResource(plugin_c::profile.weaveTables, 1001);
+  const long offset = weave && items ? static_cast<const int16_t*>(items->data)[2] * resY / 360 : 0;
+  return "1B 28 63 " + LeHex(2 * bytes, 2) + LeHex(top - offset, bytes) + LeHex(top + length, bytes);
+}
+
+// Page length, format and paper size of an A4 job at 720 pixels an inch.
+std::string A4At720() {
+  return "1B 28 43 04 00 E3 20 00 00 " + PageFormat(84, 8224, 720, true, 4) + "1B 28 53 08 00 41 17 00 00 E3 20 00 00 ";
+}
 
 LIBPRT_JOB_PARAM PlugincJobParam(const PlugincJob& c) {
   LIBPRT_JOB_PARAM j = A4Job(c.format);
@@ -191,37 +214,37 @@ TEST(SharedCommandStream, PlugincStartAndEndOfDocument) {
   Plugin p("plugin_c");
   ASSERT_TRUE(p.ok()) << p.error();
   const PlugincJob jobs[] = {
-      // 720 x 720, dot size 16, the top 282 rasters above the margin.
+      // 720 x 720, dot size 16, the page format's top the weave's top offset above the margin.
       {"COLOR", "720", "PLAIN", "PHOTO", "OFF",
        PlugincRemote("06") + "1B 00 00 00 1B 28 47 01 00 01 1B 28 55 05 00 02 02 02 A0 05 1B 55 01 " +
-           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 " + kA4At720 + kPlugincEndDoc},
+           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 " + A4At720() + kPlugincEndDoc},
       {"MONO", "720", "PLAIN", "PHOTO", "OFF",
        PlugincRemote("06") + "1B 00 00 00 1B 28 47 01 00 01 1B 28 55 05 00 02 02 02 A0 05 1B 55 01 " +
-           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 " + kA4At720 + "1B 28 4B 02 00 00 01 " + kPlugincEndDoc},
+           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 " + A4At720() + "1B 28 4B 02 00 00 01 " + kPlugincEndDoc},
       // The mono row of mode flags 1 0x1305: "PC", "MT", "PP" and "MS" in the remote block, no bin, a
       // one-byte unit, the two-byte page length and format.
       {"MONO", "360", "PLAIN", "STD", "OFF",
        PlugincRemote("06") + "50 43 02 00 00 00 4D 54 03 00 00 00 01 50 50 03 00 00 01 FF " +
            "4D 53 08 00 00 00 03 00 A0 0B 71 10 1B 00 00 00 1B 28 47 01 00 01 1B 28 55 01 00 0A 1B 55 01 " +
-           "1B 28 69 01 00 00 1B 28 65 02 00 00 13 1B 28 43 02 00 71 10 1B 28 63 04 00 9D FF 3A 10 " +
+           "1B 28 69 01 00 00 1B 28 65 02 00 00 13 1B 28 43 02 00 71 10 " + PageFormat(42, 4112, 360, true, 2) +
            "1B 28 53 08 00 A0 0B 00 00 71 10 00 00 1B 28 4B 02 00 00 01 " + kPlugincEndDoc},
       {"COLOR", "360", "PLAIN", "STD", "OFF",
        PlugincRemote("06") + "1B 00 00 00 1B 28 47 01 00 01 1B 28 55 05 00 04 04 04 A0 05 1B 55 01 " +
            "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 13 1B 28 43 04 00 71 10 00 00 " +
-           "1B 28 63 08 00 9D FF FF FF 3A 10 00 00 1B 28 53 08 00 A0 0B 00 00 71 10 00 00 " + kPlugincEndDoc},
+           PageFormat(42, 4112, 360, true, 4) + "1B 28 53 08 00 A0 0B 00 00 71 10 00 00 " + kPlugincEndDoc},
       // 360 x 120 without weave: bidirectional, dot size 2, no top offset.
       {"COLOR", "120", "PLAIN", "DRAFT", "ON",
        PlugincRemote("01") + "1B 00 00 00 1B 28 47 01 00 01 1B 28 55 05 00 0C 0C 04 A0 05 1B 55 00 " +
            "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 02 1B 28 43 04 00 7B 05 00 00 " +
-           "1B 28 63 08 00 0E 00 00 00 68 05 00 00 1B 28 53 08 00 E0 03 00 00 7B 05 00 00 " + kPlugincEndDoc},
+           PageFormat(14, 1370, 120, false, 4) + "1B 28 53 08 00 E0 03 00 00 7B 05 00 00 " + kPlugincEndDoc},
       // 2880 x 720: the horizontal unit 1/2880 inch.
       {"COLOR", "720", "GPAPER", "SPHOTO", "OFF",
        PlugincRemote("02") + "1B 00 00 00 1B 28 47 01 00 01 1B 28 55 05 00 04 04 01 40 0B 1B 55 01 " +
-           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 " + kA4At720 + kPlugincEndDoc},
+           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 " + A4At720() + kPlugincEndDoc},
       // The second weave at 720 x 720 (speed bit 1) keeps the first's printer-mode row.
       {"COLOR", "720", "RZPHOTO", "SFINE", "OFF",
        PlugincRemote("07") + "1B 00 00 00 1B 28 47 01 00 01 1B 28 55 05 00 02 02 02 A0 05 1B 55 01 " +
-           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 " + kA4At720 + kPlugincEndDoc},
+           "1B 28 69 01 00 00 1B 19 31 1B 28 65 02 00 00 10 " + A4At720() + kPlugincEndDoc},
   };
   for (const PlugincJob& c : jobs) {
     SCOPED_TRACE(testing::Message() << c.format << " " << c.resolution << " " << c.media << " " << c.level);

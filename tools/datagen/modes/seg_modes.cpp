@@ -342,6 +342,12 @@ std::vector<SegClass> TestClasses() {
       {720, 720, 2, {20}, 3},    {720, 720, 2, {21}, 47}, {720, 720, 2, {22}, 90}, {720, 720, 2, {23}, 91},
       {720, 720, 2, {24}, 92},   {720, 720, 2, {25}, 93}, {720, 720, 2, {26}, 94},
   };
+  // A paper type a class of the set takes is its own: plugin_c's class of the same resolution leaves it,
+  // so that every index row is the first of its kind.
+  for (SegClass& c : classes)
+    for (const SegClass& m : more)
+      if (m.hRes == c.hRes && m.vRes == c.vRes)
+        for (int16_t paper : m.papers) c.papers.erase(std::remove(c.papers.begin(), c.papers.end(), paper), c.papers.end());
   classes.insert(classes.begin(), more.begin(), more.end());
   return classes;
 }
