@@ -518,6 +518,18 @@ int16_t Word(const ModelProfile& p, int id, size_t i) {
   return e && i < e->size / 2 ? static_cast<const int16_t*>(e->data)[i] : -9999;
 }
 
+// The job settings of a print-mode row, high speed on where the row asks for it.
+tagPRTSTRUCT3 JobOfRow(const PRINT_MODE_ROW& m, bool colour) {
+  tagPRTSTRUCT3 s = BaseJob();
+  s.prtFormat = colour ? 1 : 0;
+  s.srcRes = {m.srcRes, m.srcRes};
+  s.prtRes = {m.prtResX, m.prtResY};
+  s.mediaType = m.mediaType;
+  s.bitsPerPixel = m.bitsPerPixel;
+  s.speedFlags = m.speedAdd + (m.speedGate == 1 ? 4 : 0);
+  return s;
+}
+
 TEST(SharedModeData, EveryPrintModeRowFindsItsRowThroughTheWildcardIndexes) {
   for (const ModelProfile* p : {&plugin_e::profile, &plugin_f::profile}) {
     SCOPED_TRACE(p->name);
@@ -531,15 +543,8 @@ TEST(SharedModeData, EveryPrintModeRowFindsItsRowThroughTheWildcardIndexes) {
       for (int r = 0; r < t.count; ++r) {
         const PRINT_MODE_ROW& m = t.rows[r];
         SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << r);
-        tagPRTSTRUCT3 s = BaseJob();
-        s.prtFormat = colour ? 1 : 0;
-        s.srcRes = {m.srcRes, m.srcRes};
-        s.prtRes = {m.prtResX, m.prtResY};
-        s.mediaType = m.mediaType;
-        s.bitsPerPixel = m.bitsPerPixel;
-        s.speedFlags = m.speedAdd + (m.speedGate == 1 ? 4 : 0);
         std::unique_ptr<plugin_c::CZBCmd> cmd;
-        ASSERT_EQ(Thrown([&] { cmd = Make(s, p); }), "");
+        ASSERT_EQ(Thrown([&] { cmd = Make(JobOfRow(m, colour), p); }), "");
         const plugin_c::tagMODEDATASTRUCT& d = cmd->GetModeData();
         EXPECT_EQ(static_cast<uint16_t>(d.modeFlags1), 0x1805);
         EXPECT_EQ(static_cast<uint16_t>(d.modeFlags2), colour ? 0x64 : 0x65);
@@ -576,15 +581,8 @@ TEST(SharedModeData, EveryPlugincRowReachesItsDataAllTheWayDown) {
     for (int r = 0; r < t.count; ++r) {
       const PRINT_MODE_ROW& m = t.rows[r];
       SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << r);
-      tagPRTSTRUCT3 s = BaseJob();
-      s.prtFormat = colour ? 1 : 0;
-      s.srcRes = {m.srcRes, m.srcRes};
-      s.prtRes = {m.prtResX, m.prtResY};
-      s.mediaType = m.mediaType;
-      s.bitsPerPixel = m.bitsPerPixel;
-      s.speedFlags = m.speedAdd + (m.speedGate == 1 ? 4 : 0);
       std::unique_ptr<plugin_c::CZBCmd> cmd;
-      ASSERT_EQ(Thrown([&] { cmd = Make(s, &p); }), "");
+      ASSERT_EQ(Thrown([&] { cmd = Make(JobOfRow(m, colour), &p); }), "");
       const plugin_c::tagMODEDATASTRUCT& d = cmd->GetModeData();
       const bool twoByte = static_cast<uint16_t>(d.modeFlags1) == 0x1305;
       EXPECT_EQ(static_cast<uint16_t>(d.modeFlags1), twoByte ? 0x1305 : 0x1805);
