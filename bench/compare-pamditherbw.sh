@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints an A4 page (5953 x 8419 pixels at 720 dpi) through plugin_a at 720x720 with two-bit dots (and
-# through plugin_b at 720x720, 1440x720 and 2880x720), in
+# through plugin_b and plugin_c at 720x720, 1440x720 and 2880x720, and plugin_c's on colour mode AUTO), in
 # colour and in grey, and dithers the same page in grey with netpbm's Floyd-Steinberg (`pamditherbw -fs`,
 # one bit a dot), on this machine in one run; prints the times and the ratios against the targets
 # (colour page <= 1.0 x, mono page <= 0.3 x the reference).
@@ -36,17 +36,29 @@ awk -v p="$best" -v c="$colour" -v m="$mono" 'BEGIN {
          m <= 0.3 * p ? "met" : "not met"
 }'
 
-# plugin_b's pages against plugin_a's of the same ink set, measured in the same run (targets: 720x720
-# 1.3 x, 1440x720 2.6 x, 2880x720 6 x).
-for grid in 720x720:1.3 1440x720:2.6 2880x720:6; do
-  for ink in colour mono; do
-    t=$(cpu "plugin_b/A4_${grid%%:*}_2bit/$ink")
-    [ -n "$t" ] || continue
-    ref=$colour
-    [ "$ink" = mono ] && ref=$mono
-    awk -v t="$t" -v r="$ref" -v p="$best" -v g="${grid%%:*}" -v k="$ink" -v lim="${grid##*:}" 'BEGIN {
-      printf "plugin_b %-6s A4 %-8s two-bit: %7.3f s   %.3f x plugin_a (target <= %s)  %s   %.3f x pamditherbw\n",
-             k, g, t, t / r, lim, t / r <= lim ? "met" : "not met", t / p
-    }'
+# plugin_b's and plugin_c's pages against plugin_a's of the same ink set, measured in the same run
+# (targets: 720x720 1.3 x, 1440x720 2.6 x, 2880x720 6 x); a page that failed gives no row.
+for plugin in plugin_b plugin_c; do
+  for grid in 720x720:1.3 1440x720:2.6 2880x720:6; do
+    for ink in colour mono; do
+      t=$(cpu "$plugin/A4_${grid%%:*}_2bit/$ink")
+      [ -n "$t" ] || continue
+      ref=$colour
+      [ "$ink" = mono ] && ref=$mono
+      awk -v t="$t" -v r="$ref" -v p="$best" -v g="${grid%%:*}" -v k="$ink" -v lim="${grid##*:}" -v n="$plugin" 'BEGIN {
+        printf "%s %-6s A4 %-8s two-bit: %7.3f s   %.3f x plugin_a (target <= %s)  %s   %.3f x pamditherbw\n",
+               n, k, g, t, t / r, lim, t / r <= lim ? "met" : "not met", t / p
+      }'
+    done
   done
 done
+
+# plugin_c's AUTO page against its PHOTO page (target 1.5 x).
+photo=$(cpu plugin_c/A4_720x720_2bit/colour)
+auto=$(cpu plugin_c/A4_720x720_2bit_auto/colour)
+if [ -n "$photo" ] && [ -n "$auto" ]; then
+  awk -v a="$auto" -v p="$photo" 'BEGIN {
+    printf "plugin_c colour A4 720x720 AUTO:        %7.3f s   %.3f x its PHOTO page (target <= 1.5)  %s\n",
+           a, a / p, a / p <= 1.5 ? "met" : "not met"
+  }'
+fi

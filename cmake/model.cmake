@@ -7,7 +7,8 @@
 #                              (its printer-mode data and weave tables), weave_masks (the weave dot-mask
 #                              tables, which every model carries; one model makes them, the others share them),
 #                              gamma (the gamma-difference tables its colour matching reads)
-#     [SHARES model...])       the deliverables whose data it names
+#     [SHARES model...]        the deliverables whose data it names
+#     [ATTRIBUTE_BAND])        its plug-in also exports libprt_out_at (a band with an attribute plane)
 #
 # Every model's colour tables, threshold matrices and dot-size tables are generated (tools/datagen), each
 # with the header that declares it, and its resource directory of colour and halftone resources is
@@ -17,7 +18,11 @@
 # plug-in NAME, whose entry points are bound to NAME::profile (exports.cpp.in).
 set(LIBPRT_MODEL_DIR ${CMAKE_CURRENT_LIST_DIR})
 function(libprt_add_model name)
-  cmake_parse_arguments(M "" "" "SOURCES;WEAVE_SOURCES;GENERATE;SHARES" ${ARGN})
+  cmake_parse_arguments(M "ATTRIBUTE_BAND" "" "SOURCES;WEAVE_SOURCES;GENERATE;SHARES" ${ARGN})
+  set(attr_export)
+  if(M_ATTRIBUTE_BAND)
+    set(attr_export "LIBPRT_DEFINE_ATTR_EXPORT(${name}::profile)")
+  endif()
   set(index)
   if(lut_index IN_LIST M_GENERATE)
     set(index lut_index.h)

@@ -9,8 +9,8 @@
 // model's exports are the framework's entry points bound to its profile, as its deliverable binds them.
 //
 // Input, read front to back (a missing byte reads as 0):
-//   u8  flags: bit 0 every allocation from the refused one on fails too; bits 1-3 the model, modulo 5:
-//       plugin_a, plugin_h, plugin_b, plugin_e, plugin_f, plugin_g, plugin_d
+//   u8  flags: bit 0 every allocation from the refused one on fails too; bits 1-3 the model, modulo the
+//       number of models: plugin_a, plugin_h, plugin_b, plugin_e, plugin_f, plugin_g, plugin_d, plugin_c
 //   u16 allocation to refuse, modulo 1024 (0 none)     u16 write to refuse, modulo 256 (0 none)
 //   u8  job pick: below 0x80 a print-mode row (bit 0: mono table; then u8 row, u8 media size),
 //       else one u8 keyword choice for each of the eight keywords (see Keyword)
@@ -33,6 +33,7 @@
 #include "libprt.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_c.h"
 #include "plugin_d.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
@@ -68,6 +69,7 @@ const Model kModels[] = {
     {plugin_f::colour_print_modes, plugin_f::mono_print_modes, plugin_f::profile},
     {plugin_g::colour_print_modes, plugin_g::mono_print_modes, plugin_g::profile},
     {plugin_d::colour_print_modes, plugin_d::mono_print_modes, plugin_d::profile},
+    {plugin_c::colour_print_modes, plugin_c::mono_print_modes, plugin_c::profile},
 };
 
 struct Reader {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the libFuzzer target over the plug-ins' exports (plugin_a, plugin_h, plugin_b, plugin_e and plugin_f, picked by the input;
+# Runs the libFuzzer target over the plug-ins' exports (plugin_a, plugin_h, plugin_b, plugin_e, plugin_f and plugin_c, picked by the input;
 # address and undefined-behaviour sanitizers, the fault-injection service layer) for a bounded time over
 # the committed seed corpus. The target comes from the sanitizer configuration's tree
 # (scripts/configure.sh asan), which this builds first.

@@ -1,8 +1,11 @@
 // Whole pages through the dlopen'd plug-ins, as a host prints them: libprt_init, libprt_page_init, the
 // page in 64-line bands through libprt_out, libprt_page_end, libprt_end. The page is an A4 sheet at
 // 720 dpi (page_image.h), in colour and in grey: through plugin_a at 720x720 with two-bit dots, and
-// through plugin_b at 720x720, 1440x720 and 2880x720, and in colour through plugin_g (the framework's
-// 1440x720 and 2880x720 kernels) at 1440x720 and 2880x720, so that their times compare in one run. The printer stream
+// through plugin_b and plugin_c at 720x720, 1440x720 and 2880x720, and in colour through plugin_g (the
+// framework's 1440x720 and 2880x720 kernels) at 1440x720 and 2880x720, so that their times compare in one
+// run; plugin_c's 720x720 page also on colour mode AUTO, its bands through libprt_out_at with an attribute
+// plane (each line photo on its left half, graphics on its right). A plug-in whose pages do not open yet
+// reports the page as failed. The printer stream
 // goes to a stream that only counts its bytes. Refilling a band (the plug-in rewrites it in place) is not
 // timed.
 #include <benchmark/benchmark.h>
@@ -29,6 +32,7 @@ struct Api {
   int (*out)(LIBPRT_HANDLE*, const LIBPRT_BAND*) = nullptr;
   int (*pageEnd)(LIBPRT_HANDLE*, int) = nullptr;
   int (*end)(LIBPRT_HANDLE*) = nullptr;
+  int (*outAt)(LIBPRT_HANDLE*, const LIBPRT_ATTR_BAND*) = nullptr;  // null where not exported
 };
 
 bool loadPlugin(const std::string& path, Api& api, std::string& error) {
@@ -42,6 +46,7 @@ bool loadPlugin(const std::string& path, Api& api, std::string& error) {
   api.out = reinterpret_cast<decltype(api.out)>(dlsym(lib, "libprt_out"));
   api.pageEnd = reinterpret_cast<decltype(api.pageEnd)>(dlsym(lib, "libprt_page_end"));
   api.end = reinterpret_cast<decltype(api.end)>(dlsym(lib, "libprt_end"));
+  api.outAt = reinterpret_cast<decltype(api.outAt)>(dlsym(lib, "libprt_out_at"));
   if (!api.init || !api.pageInit || !api.out || !api.pageEnd || !api.end) {
     error = path + ": missing export";
     return false;
@@ -81,7 +86,10 @@ std::vector<unsigned char> renderPage(int channels) {
 struct Mode {
   const char* media;
   const char* level;
+  bool autoColour = false;  // colour mode AUTO, bands with an attribute plane
 };
+
+constexpr uint8_t kPhotoAttribute = 3, kGraphicsAttribute = 1;
 
 void printPage(benchmark::State& state, const Api& api, const std::vector<unsigned char>& page, bool colour,
                Mode mode) {
@@ -100,7 +108,16 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
   }
   LIBPRT_JOB_PARAM job{stream, "A4", colour ? "COLOR" : "MONO", "720", "OFF", "AUTO", mode.media, mode.level,
                        0, 0, page_image::kWidth, page_image::kHeight, page_image::kWidth, page_image::kHeight, "OFF"};
-  const LIBPRT_PAGE_PARAM pageParam{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+  const LIBPRT_PAGE_PARAM pageParam{mode.autoColour ? "AUTO" : "PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+  if (mode.autoColour && !api.outAt) {
+    state.SkipWithError("no libprt_out_at");
+    std::fclose(stream);
+    return;
+  }
+  std::vector<unsigned char> attributes(static_cast<size_t>(page_image::kWidth) * kBandLines, kGraphicsAttribute);
+  for (int i = 0; i < kBandLines; ++i)
+    std::memset(&attributes[static_cast<size_t>(i) * page_image::kWidth], kPhotoAttribute, page_image::kWidth / 2);
+  const LIBPRT_ATTR_BITMAP plane{page_image::kWidth, attributes.data()};
   for (auto _ : state) {
     LIBPRT_HANDLE* h = nullptr;
     if (api.init(&h, &job) != LIBPRT_OK) {
@@ -114,8 +131,13 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
       for (int i = 0; i < lines; ++i)
         std::memcpy(&band[static_cast<size_t>(i) * stride], &page[static_cast<size_t>(y + i) * lineBytes], lineBytes);
       state.ResumeTiming();
-      const LIBPRT_BAND b{page_image::kWidth, static_cast<int32_t>(stride), lines, band.data()};
-      ok = api.out(h, &b) == LIBPRT_OK;
+      if (mode.autoColour) {
+        const LIBPRT_ATTR_BAND b{page_image::kWidth, static_cast<int32_t>(stride), lines, band.data(), &plane};
+        ok = api.outAt(h, &b) == LIBPRT_OK;
+      } else {
+        const LIBPRT_BAND b{page_image::kWidth, static_cast<int32_t>(stride), lines, band.data()};
+        ok = api.out(h, &b) == LIBPRT_OK;
+      }
     }
     ok = api.pageEnd(h, ok ? 0 : 1) == LIBPRT_OK && ok;
     ok = api.end(h) == LIBPRT_OK && ok;
@@ -136,11 +158,12 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Api a, b, g;
+  Api a, b, g, c;
   std::string error;
   if (!loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_a.so", a, error) ||
       !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_b.so", b, error) ||
-      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_g.so", g, error)) {
+      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_g.so", g, error) ||
+      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_c.so", c, error)) {
     std::fprintf(stderr, "page_bench: %s\n", error.c_str());
     return 1;
   }
@@ -159,13 +182,17 @@ int main(int argc, char** argv) {
       {"plugin_b/A4_2880x720_2bit", &b, {"GPAPER", "SPHOTO"}},
       {"plugin_g/A4_1440x720_2bit", &g, {"GPAPER", "PHOTO"}, false},
       {"plugin_g/A4_2880x720_2bit", &g, {"GPAPER", "SPHOTO"}, false},
+      {"plugin_c/A4_720x720_2bit", &c, {"PLAIN", "PHOTO"}},
+      {"plugin_c/A4_720x720_2bit_auto", &c, {"PLAIN", "PHOTO", true}, false},  // AUTO is a colour mode
+      {"plugin_c/A4_1440x720_2bit", &c, {"GPAPER", "PHOTO"}},
+      {"plugin_c/A4_2880x720_2bit", &c, {"GPAPER", "SPHOTO"}},
   };
-  for (const Case& c : cases)
+  for (const Case& k : cases)
     for (bool colour : {true, false})
-      if (colour || c.mono)
-        benchmark::RegisterBenchmark((std::string(c.name) + (colour ? "/colour" : "/mono")).c_str(),
-                                     [&, c, colour](benchmark::State& s) {
-                                       printPage(s, *c.api, colour ? colourPage : greyPage, colour, c.mode);
+      if (colour || k.mono)
+        benchmark::RegisterBenchmark((std::string(k.name) + (colour ? "/colour" : "/mono")).c_str(),
+                                     [&, k, colour](benchmark::State& s) {
+                                       printPage(s, *k.api, colour ? colourPage : greyPage, colour, k.mode);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->ComputeStatistics("min", minimum);

@@ -84,6 +84,22 @@ int PaperSizeCommand(CPCommandConv& cmd, const tagPRTSTRUCT3& job) {
   return cmd.SetPaperSize(code, variant, width, length);
 }
 
+void SendMechSeqCommands(CPCommandConv& cmd, CTarnSpooler* spooler, const int* mechSeq, int slots, uint16_t modeFlags1,
+                         uint16_t modeFlags2) {
+  auto send = [&](int n) { spooler->SendData(reinterpret_cast<const char*>(cmd.Buffer()), static_cast<unsigned>(n)); };
+  const auto slot = [](int i) { return static_cast<unsigned char>(i); };
+  if (modeFlags2 & (1u << 7)) {
+    for (int i = 0; i < slots; ++i)
+      if (mechSeq[i] != -1) send(cmd.SelectMechSeq(slot(i), slot(mechSeq[i])));
+  } else if (modeFlags1 & (1u << 13)) {
+    if (mechSeq[0] >= 0 && mechSeq[1] >= 0 && mechSeq[2] >= 0)
+      for (int i = 0; i < 3; ++i) send(cmd.SelectMechSeq(slot(i), slot(mechSeq[i])));
+  } else {
+    if (mechSeq[0] >= 0) send(modeFlags1 & (1u << 7) ? cmd.SetGapSeq(slot(mechSeq[0])) : cmd.SetMechSeq(slot(mechSeq[0])));
+    if ((modeFlags2 & (1u << 4)) && mechSeq[1] >= 0) send(cmd.SelectMechSeq(1, slot(mechSeq[1])));
+  }
+}
+
 void SendCopyCount(CPCommandConv& cmd, CTarnSpooler* spooler, int32_t copies) {
   auto send = [&](int n) { spooler->SendData(reinterpret_cast<const char*>(cmd.Buffer()), static_cast<unsigned>(n)); };
   send(cmd.ResetPrinter());
@@ -212,21 +228,8 @@ void CZBCmd::SendStartDoc_RemoteCmd() {
   if (Mf1(3)) SendCom(cmd.SetCompKMode(0));
   if (Mf2(3)) SendCom(cmd.SetInkRest(Opt(0) ? 1 : 3));
   if (Mf1(0)) {
-    if (Mf2(7)) {
-      for (int i = 0; i < kMechSeqValues; ++i)
-        if (mechSeq[i] != -1)
-          SendCom(cmd.SelectMechSeq(static_cast<unsigned char>(i), static_cast<unsigned char>(mechSeq[i])));
-    } else if (Mf1(13)) {
-      if (mechSeq[0] >= 0 && mechSeq[1] >= 0 && mechSeq[2] >= 0)
-        for (int i = 0; i < 3; ++i)
-          SendCom(cmd.SelectMechSeq(static_cast<unsigned char>(i), static_cast<unsigned char>(mechSeq[i])));
-    } else {
-      if (mechSeq[0] >= 0) {
-        const auto v = static_cast<unsigned char>(mechSeq[0]);
-        SendCom(Mf1(7) ? cmd.SetGapSeq(v) : cmd.SetMechSeq(v));
-      }
-      if (Mf2(4) && mechSeq[1] >= 0) SendCom(cmd.SelectMechSeq(1, static_cast<unsigned char>(mechSeq[1])));
-    }
+    SendMechSeqCommands(cmd, spooler, mechSeq, kMechSeqValues, static_cast<uint16_t>(modeData.modeFlags1),
+                        static_cast<uint16_t>(modeData.modeFlags2));
     if (Mf2(11)) SendCom(cmd.SelectMechSeq(6, job.prtRes.x > 720 ? 1 : 0));
     if (Mf2(10)) SendCom(cmd.SelectMechSeq(7, !Opt(12) ? 0 : Opt(13) ? 2 : 1));
   }

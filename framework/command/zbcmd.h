@@ -55,5 +55,12 @@ const RollOffset* FindRollOffset(int srcResY);
 // length, doubled from a 180-dpi source and halved from a 720-dpi one; the byte count.
 int PaperSizeCommand(CPCommandConv& cmd, const tagPRTSTRUCT3& job);
 
+// The mechanism-sequence commands of the remote block, from the object's `slots` decided values (-1: none):
+// with mode flags 2 bit 7 every value as "SN" of its slot; with mode flags 1 bit 13 the first three
+// together or none; else the first as the gap sequence (mode flags 1 bit 7) or "SN" 0, and with mode flags
+// 2 bit 4 the second.
+void SendMechSeqCommands(CPCommandConv& cmd, CTarnSpooler* spooler, const int* mechSeq, int slots, uint16_t modeFlags1,
+                         uint16_t modeFlags2);
+
 // After a page of a multi-copy job: ends the simultaneous copies and sets the count still to print.
 void SendCopyCount(CPCommandConv& cmd, CTarnSpooler* spooler, int32_t copies);

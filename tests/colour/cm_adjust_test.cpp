@@ -7,6 +7,7 @@
 
 #include "alloc_probe.h"
 #include "colour_internal.h"
+#include "plugin_c.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
 #include "test_tables.h"
@@ -151,7 +152,7 @@ TEST(PreviewModel, OffsetsGammaSmoothingAndCurves) {
 // The models that take the gamma difference from constant tables: their tables hold the computed values,
 // and the preview model reads a table the tag list names instead of computing.
 TEST(PreviewModel, GammaDifferenceTables) {
-  for (const ModelProfile* p : {&plugin_e::profile, &plugin_f::profile}) {
+  for (const ModelProfile* p : {&plugin_c::profile, &plugin_e::profile, &plugin_f::profile}) {
     ASSERT_EQ(p->gammaTableCount, 2) << p->name;
     for (int t = 0; t < 2; ++t) {
       const GAMMA_DIFF_TABLE& g = p->gammaTables[t];

@@ -1,4 +1,4 @@
-// Properties of every colour table generated for plugin_a, plugin_h, plugin_b, plugin_e, plugin_f, plugin_g and plugin_d: the format and header the
+// Properties of every colour table generated for the models: the format and header the
 // loader reads, and what makes a table print well; and the generated index texts.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,8 @@
 #include "plugin_g_lut_index.h"
 #include "plugin_b.h"
 #include "plugin_b_lut_index.h"
+#include "plugin_c.h"
+#include "plugin_c_lut_index.h"
 #include "plugin_d.h"
 #include "plugin_d_lut_index.h"
 #include "plugin_h.h"
@@ -147,6 +149,20 @@ const Model kModels[] = {
      {10, 11, 12, 13, 40, 41, 42, 43},
      250,
      {300, 600},
+     '2'},
+    {&plugin_c::profile,
+     {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
+     {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61},
+     {10, 11, 12, 29, 30, 40, 41, 42, 59, 60},
+     {20, 22, 50, 52},
+     {210, 211, 212, 213, 215, 216, 217, 218, 220, 221, 230, 231, 241},
+     plugin_c::lut_index_text,
+     44,
+     240,
+     240,
+     {10, 40},
+     250,
+     {},
      '2'},
 };
 
@@ -429,10 +445,10 @@ TEST(ColourTableGenerator, WritesIndexTextsInTheShippedForm) {
   EXPECT_EQ(colourgen::BuildIndexText(*colourgen::FindModel("plugin_b")), std::string(plugin_b::lut_index_text));
 }
 
-// plugin_e's and plugin_f's media line: 47 names, the 24 every text has first and in place, four longer
+// The media line of plugin_c, plugin_e and plugin_f: 47 names, the 24 every text has first and in place, four longer
 // than a name may be that no row names; every row's media is a name the colour module can match.
 TEST(ColourTableGenerator, LongMediaLinesOfTheLaterModels) {
-  for (const char* text : {plugin_e::lut_index_text, plugin_f::lut_index_text}) {
+  for (const char* text : {plugin_c::lut_index_text, plugin_e::lut_index_text, plugin_f::lut_index_text}) {
     const std::string t(text);
     const size_t methods = t.find("NO-HT\tED\tDA\tDB\r\n");
     ASSERT_NE(methods, std::string::npos);

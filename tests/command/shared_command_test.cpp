@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "plugin_c.h"
 #include "plugin_e.h"
+#include "output.h"
 #include "plugin_f.h"
 #include "spooler.h"
 #include "test_support.h"
@@ -507,13 +509,25 @@ TEST(SharedSequences, StartOfDocumentOnTheFrameworkObject) {
 
 }  // namespace
 
-// ---- The printer-mode data of plugin_e and plugin_f.
+// ---- The printer-mode data of plugin_c, plugin_e and plugin_f.
 
 namespace {
 
 int16_t Word(const ModelProfile& p, int id, size_t i) {
   const RESOURCE_ENTRY* e = FindResource(p.modeData, id);
   return e && i < e->size / 2 ? static_cast<const int16_t*>(e->data)[i] : -9999;
+}
+
+// The job settings of a print-mode row, high speed on where the row asks for it.
+tagPRTSTRUCT3 JobOfRow(const PRINT_MODE_ROW& m, bool colour) {
+  tagPRTSTRUCT3 s = BaseJob();
+  s.prtFormat = colour ? 1 : 0;
+  s.srcRes = {m.srcRes, m.srcRes};
+  s.prtRes = {m.prtResX, m.prtResY};
+  s.mediaType = m.mediaType;
+  s.bitsPerPixel = m.bitsPerPixel;
+  s.speedFlags = m.speedAdd + (m.speedGate == 1 ? 4 : 0);
+  return s;
 }
 
 TEST(SharedModeData, EveryPrintModeRowFindsItsRowThroughTheWildcardIndexes) {
@@ -529,15 +543,8 @@ TEST(SharedModeData, EveryPrintModeRowFindsItsRowThroughTheWildcardIndexes) {
       for (int r = 0; r < t.count; ++r) {
         const PRINT_MODE_ROW& m = t.rows[r];
         SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << r);
-        tagPRTSTRUCT3 s = BaseJob();
-        s.prtFormat = colour ? 1 : 0;
-        s.srcRes = {m.srcRes, m.srcRes};
-        s.prtRes = {m.prtResX, m.prtResY};
-        s.mediaType = m.mediaType;
-        s.bitsPerPixel = m.bitsPerPixel;
-        s.speedFlags = m.speedAdd + (m.speedGate == 1 ? 4 : 0);
         std::unique_ptr<plugin_c::CZBCmd> cmd;
-        ASSERT_EQ(Thrown([&] { cmd = Make(s, p); }), "");
+        ASSERT_EQ(Thrown([&] { cmd = Make(JobOfRow(m, colour), p); }), "");
         const plugin_c::tagMODEDATASTRUCT& d = cmd->GetModeData();
         EXPECT_EQ(static_cast<uint16_t>(d.modeFlags1), 0x1805);
         EXPECT_EQ(static_cast<uint16_t>(d.modeFlags2), colour ? 0x64 : 0x65);
@@ -548,6 +555,78 @@ TEST(SharedModeData, EveryPrintModeRowFindsItsRowThroughTheWildcardIndexes) {
       }
     }
   }
+}
+
+// plugin_c: every row of both print-mode tables finds its printer-mode row through the wildcard indexes
+// (24 entries each, seven rows a block), a print-index row of the weave tables for its paper type and
+// printer resolution, and PHOTO and BASE colour tables through the index text; its top adjust is the top
+// offset of its weave; the mono row of two-byte page commands (0x1305) is reached only by mono modes that
+// print in place.
+TEST(SharedModeData, EveryPlugincRowReachesItsDataAllTheWayDown) {
+  const ModelProfile& p = plugin_c::profile;
+  for (int id : {10001, 10003}) EXPECT_EQ(FindResource(p.modeData, id), nullptr) << id;
+  EXPECT_EQ(Word(p, 10007, 0), 24);
+  EXPECT_EQ(Word(p, 10008, 0), 24);
+  EXPECT_EQ(Word(p, 10002, 1), 7);
+  EXPECT_EQ(Word(p, 10004, 0), 21);
+  EXPECT_EQ(p.colourModes->count, 40);
+  EXPECT_EQ(p.monoModes->count, 28);
+  const char* const kMediaNames[24] = {"PLAIN", "FINE", "SUPER", "TRANS", "G_FILM", "G_PAPER", "", "", "",
+                                       "",      "",     "",      "",      "",       "",        "", "", "",
+                                       "RC_PAPER", "", "", "", "", "MATTE_HW"};
+  const std::string index(static_cast<const char*>(GetLut(&p, 0)));
+  int inPlace1305 = 0;
+  for (bool colour : {false, true}) {
+    const PRINT_MODE_TABLE& t = colour ? *p.colourModes : *p.monoModes;
+    for (int r = 0; r < t.count; ++r) {
+      const PRINT_MODE_ROW& m = t.rows[r];
+      SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " row " << r);
+      std::unique_ptr<plugin_c::CZBCmd> cmd;
+      ASSERT_EQ(Thrown([&] { cmd = Make(JobOfRow(m, colour), &p); }), "");
+      const plugin_c::tagMODEDATASTRUCT& d = cmd->GetModeData();
+      const bool twoByte = static_cast<uint16_t>(d.modeFlags1) == 0x1305;
+      EXPECT_EQ(static_cast<uint16_t>(d.modeFlags1), twoByte ? 0x1305 : 0x1805);
+      if (twoByte) {
+        EXPECT_FALSE(colour);
+        EXPECT_EQ(m.prtResX, m.prtResY);
+        EXPECT_LE(m.srcRes, m.prtResY);
+        EXPECT_LE(m.prtResY, 2 * m.srcRes);
+        ++inPlace1305;
+      }
+      EXPECT_EQ(static_cast<uint16_t>(d.modeFlags2), colour ? 0x2C : 0x2D);
+      EXPECT_GT(d.dotSize, 0);
+      EXPECT_EQ(d.weave, m.speedAdd & 1);
+      // The weave's top offset (1/360 inch, item 1 of the weave's driver items) in rasters with the weave
+      // on, none without it.
+      const RESOURCE_ENTRY* items = FindResource(p.weaveTables, 1001);
+      ASSERT_NE(items, nullptr);
+      EXPECT_EQ(d.topAdjust, d.weave ? static_cast<const int16_t*>(items->data)[2] * m.prtResY / 360 : 0);
+
+      const RESOURCE_ENTRY* rows = FindResource(p.weaveTables, colour ? 1102 : 1101);
+      ASSERT_NE(rows, nullptr);
+      const int16_t* w = static_cast<const int16_t*>(rows->data);
+      TAG_PAPER_TYPE_DEF paper = 0;
+      ASSERT_TRUE(CUZB::SetPaperType(&paper, m.mediaType, p.lastMediaCode));
+      bool indexed = false;
+      for (int i = 0; i < w[0]; ++i) {
+        const int16_t* row = w + 1 + 13 * i;
+        indexed = indexed || (row[0] == paper && row[1] == m.prtResX && row[2] == m.prtResY &&
+                              row[3] == (m.speedAdd & 1) && row[7] == m.bitsPerPixel);
+      }
+      EXPECT_TRUE(indexed) << "no print-index row for paper " << paper;
+
+      for (const char* doc : {"PHOTO", "BASE"}) {
+        const std::string key = std::string("\t") + kMediaNames[m.mediaType] + "\t" + std::to_string(m.prtResX) +
+                                "\t" + std::to_string(m.prtResY) + "\t" + doc + "\t0\t" +
+                                std::to_string(m.bitsPerPixel) + "\t";
+        const size_t at = index.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t line = index.rfind('\n', at) + 1;
+        EXPECT_NE(GetLut(&p, std::stoi(index.substr(line))), nullptr) << key;
+      }
+    }
+  }
+  EXPECT_GT(inPlace1305, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin.h"
+#include "plugin_c.h"
 #include "time_stamps.h"
 
 namespace {
@@ -33,7 +34,8 @@ class PluginExports : public testing::TestWithParam<const char*> {
 // Where a model's tables answer a case of InitCodes otherwise: plugin_b has no 120 or 240 dpi rows, and
 // prints the SFINE level from a 360 dpi source; plugin_g has no 240 dpi keyword, prints the SFINE level
 // from a 360 dpi source, and prints 120 dpi drafts and transparencies at either speed; plugin_d as plugin_g,
-// and it has a roll-paper source.
+// and it has a roll-paper source; plugin_c has no 240 dpi source, and prints the SFINE level from a 360 dpi
+// source.
 const std::map<std::string, std::map<std::string, int>> kInitCodesOf = {
     {"plugin_b", {{"level without rows", 0}, {"draft with high speed", 2}, {"240 mono", 2}}},
     {"plugin_g",
@@ -44,15 +46,10 @@ const std::map<std::string, std::map<std::string, int>> kInitCodesOf = {
       {"transparency refuses high speed", 0},
       {"240 mono", 2},
       {"unknown bin", 0}}},
+    {"plugin_c", {{"level without rows", 0}, {"240 mono", 2}}},
 };
 
-}  // namespace
-
-INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::Values("plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f",
-                                                                   "plugin_g", "plugin_d"),
-                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
-
-TEST_P(PluginExports, InitCodes) {
+void ExpectInitCodes(const Plugin& plugin, FILE* stream, const std::string& name) {
   struct Case {
     const char* what;
     void (*edit)(LIBPRT_JOB_PARAM&);
@@ -147,7 +144,7 @@ TEST_P(PluginExports, InitCodes) {
       {"greatest printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MAX; }, 0},
       {"negative printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MIN; }, 0},
   };
-  const auto own = kInitCodesOf.find(GetParam());
+  const auto own = kInitCodesOf.find(name);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int code = c.code;
@@ -165,7 +162,7 @@ TEST_P(PluginExports, InitCodes) {
   }
 }
 
-TEST_P(PluginExports, NullArguments) {
+void ExpectNullArgumentsRefused(const Plugin& plugin, FILE* stream) {
   LIBPRT_JOB_PARAM p = DefaultJob(stream);
   EXPECT_EQ(plugin.init(nullptr, &p), 4);
   LIBPRT_HANDLE* h = nullptr;
@@ -182,6 +179,46 @@ TEST_P(PluginExports, NullArguments) {
   EXPECT_EQ(plugin.page_init(h, nullptr), 4);
   EXPECT_EQ(plugin.out(h, nullptr), 4);
   EXPECT_EQ(plugin.end(h), 0);  // a refused null record leaves the job as it was
+}
+
+}  // namespace
+
+// Every plug-in whose pages print.
+std::vector<const char*> PrintingPlugins() {
+  std::vector<const char*> names = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f", "plugin_g", "plugin_d", "plugin_c"};
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, PluginExports, testing::ValuesIn(PrintingPlugins()),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+TEST_P(PluginExports, InitCodes) { ExpectInitCodes(plugin, stream, GetParam()); }
+
+TEST_P(PluginExports, NullArguments) { ExpectNullArgumentsRefused(plugin, stream); }
+
+// plugin_c answers the job's keywords and the host's null arguments as every model does; its band with an
+// attribute plane refuses what the band export refuses.
+TEST(PlugincExports, JobCodesAndTheAttributeBand) {
+  Plugin plugin("plugin_c");
+  ASSERT_TRUE(plugin.ok()) << plugin.error();
+  FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  ExpectInitCodes(plugin, stream, "plugin_c");
+  ExpectNullArgumentsRefused(plugin, stream);
+  ASSERT_NE(plugin.out_at, nullptr);
+  unsigned char pixels[30] = {};
+  unsigned char attributes[10] = {};
+  const LIBPRT_ATTR_BITMAP plane{10, attributes};
+  const LIBPRT_ATTR_BAND band{10, 30, 1, pixels, &plane};
+  EXPECT_EQ(plugin.out_at(nullptr, &band), 4);
+  LIBPRT_JOB_PARAM p = DefaultJob(stream);
+  p.level = "PHOTO";
+  LIBPRT_HANDLE* h = nullptr;
+  ASSERT_EQ(plugin.init(&h, &p), 0);
+  EXPECT_EQ(plugin.out_at(h, nullptr), 4);  // as the band export answers a null band
+  EXPECT_EQ(plugin.out_at(h, &band), 3);    // no page yet
+  EXPECT_EQ(plugin.end(h), 3);               // the last status written stays
+  std::fclose(stream);
 }
 
 TEST_P(PluginExports, WrongOrderAndStickyStatus) {

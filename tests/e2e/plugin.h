@@ -25,6 +25,7 @@ class Plugin {
     out = reinterpret_cast<decltype(out)>(dlsym(handle_, "libprt_out"));
     page_end = reinterpret_cast<decltype(page_end)>(dlsym(handle_, "libprt_page_end"));
     end = reinterpret_cast<decltype(end)>(dlsym(handle_, "libprt_end"));
+    out_at = reinterpret_cast<decltype(out_at)>(dlsym(handle_, "libprt_out_at"));  // null where not exported
     if (!init || !page_init || !out || !page_end || !end) error_ = "missing export";
   }
   ~Plugin() {
@@ -42,6 +43,7 @@ class Plugin {
   int (*out)(LIBPRT_HANDLE*, const LIBPRT_BAND*) = nullptr;
   int (*page_end)(LIBPRT_HANDLE*, int) = nullptr;
   int (*end)(LIBPRT_HANDLE*) = nullptr;
+  int (*out_at)(LIBPRT_HANDLE*, const LIBPRT_ATTR_BAND*) = nullptr;
 
  private:
   void* handle_ = nullptr;

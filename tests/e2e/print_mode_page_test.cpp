@@ -47,6 +47,7 @@
 #include "plugin.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_c.h"
 #include "plugin_d.h"
 #include "time_stamps.h"
 #include "plugin_e.h"
@@ -68,6 +69,7 @@ using prtdecode::kYellow;
 
 struct Resolution {
   int x, y;
+  int mediaType = -1;  // -1: every media
 };
 
 // Rows whose halftone kernels are not built yet: the plug-in refuses their first band (status 4). Their
@@ -104,6 +106,8 @@ const Model kModels[] = {
      {}},
     {"plugin_g", &plugin_g::profile, {}, {}, {{1440, 720}}},
     {"plugin_d", &plugin_d::profile, {}, {}, {{1440, 720}}},
+    // plugin_c: glossy film and paper at 1440 x 720 print with the alternate dot curve.
+    {"plugin_c", &plugin_c::profile, {{1440, 720, 4}, {1440, 720, 5}}, {}, {{1440, 720}}},
 };
 
 struct RowCase {
@@ -116,7 +120,7 @@ const PRINT_MODE_TABLE& TableOf(const ModelProfile& p, bool colour) { return col
 
 const PRINT_MODE_ROW& RowOf(const RowCase& c) { return TableOf(*c.model->profile, c.colour).rows[c.row]; }
 
-// The kernels a row waits for, or null when it prints.
+// What a row waits for (its kernels), or null when it prints.
 const char* Pending(const RowCase& c) {
   for (const KernelWait& w : c.model->pending)
     if (w.colour == c.colour && w.bitsPerDot == RowOf(c).bitsPerPixel) return w.kernels;
@@ -126,7 +130,7 @@ const char* Pending(const RowCase& c) {
 bool Listed(const std::vector<Resolution>& list, const RowCase& c) {
   const PRINT_MODE_ROW& m = RowOf(c);
   for (const Resolution& r : list)
-    if (r.x == m.prtResX && r.y == m.prtResY) return true;
+    if (r.x == m.prtResX && r.y == m.prtResY && (r.mediaType == -1 || r.mediaType == m.mediaType)) return true;
   return false;
 }
 

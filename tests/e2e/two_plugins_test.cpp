@@ -15,8 +15,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <vector>
 
 #include "plugin.h"
+#include "plugin_c.h"
 #include "time_stamps.h"
 
 namespace {
@@ -29,14 +31,14 @@ struct JobSpec {
   const char* level;
 };
 
-const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f", "plugin_g", "plugin_d"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f", "plugin_g", "plugin_d", "plugin_c"};
 
 // The plug-ins in a mode they share, and each in modes of its own (fine paper at 360 x 720 exists in
 // plugin_h only, 1440 x 720 in plugin_h and plugin_f; fine paper prints at 360 x 360 in the others);
 // plugin_b in mono and colour modes of its own engines; plugin_g, which shares plugin_b's weave revision,
 // beside it in colour and in its 120 x 120 mono mode; plugin_d on the same revision behind its own
-// printer-command object.
-const JobSpec kJobs[] = {
+// printer-command object; plugin_c on its segmented weave engine.
+const JobSpec kAllJobs[] = {
     {"plugin_a", "COLOR", "360", "PLAIN", "STD"},    {"plugin_h", "COLOR", "360", "PLAIN", "STD"},
     {"plugin_e", "COLOR", "360", "PLAIN", "STD"},    {"plugin_f", "COLOR", "360", "PLAIN", "STD"},
     {"plugin_h", "COLOR", "720", "GPAPER", "PHOTO"}, {"plugin_a", "MONO", "720", "PLAIN", "PHOTO"},
@@ -47,8 +49,21 @@ const JobSpec kJobs[] = {
     {"plugin_b", "COLOR", "360", "PLAIN", "FINE"},   {"plugin_g", "COLOR", "720", "GPAPER", "PHOTO"},
     {"plugin_g", "MONO", "120", "PLAIN", "DRAFT"},    {"plugin_g", "COLOR", "360", "PLAIN", "FINE"},
     {"plugin_d", "COLOR", "720", "GPAPER", "PHOTO"},  {"plugin_d", "MONO", "720", "PLAIN", "SFINE"},
+    {"plugin_c", "COLOR", "360", "PLAIN", "STD"},     {"plugin_c", "MONO", "720", "GPAPER", "SPHOTO"},
+    {"plugin_c", "COLOR", "720", "RZPHOTO", "SFINE"},
 };
 constexpr size_t kPluginCount = sizeof kPlugins / sizeof kPlugins[0];
+
+// The jobs of the plug-ins whose pages print.
+const std::vector<JobSpec>& Jobs() {
+  static const std::vector<JobSpec> jobs = [] {
+    std::vector<JobSpec> out;
+    for (const JobSpec& s : kAllJobs)
+      out.push_back(s);
+    return out;
+  }();
+  return jobs;
+}
 
 size_t PluginIndex(const char* name) {
   size_t i = 0;
@@ -144,7 +159,7 @@ std::vector<std::string> Alone(const char* plugin) {
     close(fd[0]);
     Plugin p(plugin);
     if (!p.ok()) _exit(2);
-    for (const JobSpec& s : kJobs) {
+    for (const JobSpec& s : Jobs()) {
       if (std::string(s.plugin) != plugin) continue;
       Job job(p, s);
       while (job.Step()) {
@@ -183,7 +198,7 @@ TEST(SeveralPlugins, PrintingThroughAllGivesTheBytesOfEachAlone) {
     ASSERT_TRUE(plugins.back()->ok()) << plugins.back()->error();
   }
   std::vector<std::unique_ptr<Job>> jobs;
-  for (const JobSpec& s : kJobs) jobs.push_back(std::make_unique<Job>(*plugins[PluginIndex(s.plugin)], s));
+  for (const JobSpec& s : Jobs()) jobs.push_back(std::make_unique<Job>(*plugins[PluginIndex(s.plugin)], s));
   // Every job one call at a time, in turn, until all have ended.
   for (bool busy = true; busy;) {
     busy = false;
@@ -192,8 +207,8 @@ TEST(SeveralPlugins, PrintingThroughAllGivesTheBytesOfEachAlone) {
 
   size_t next[kPluginCount] = {};
   for (size_t i = 0; i < jobs.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "job " << i << " through " << kJobs[i].plugin);
-    const size_t which = PluginIndex(kJobs[i].plugin);
+    SCOPED_TRACE(testing::Message() << "job " << i << " through " << Jobs()[i].plugin);
+    const size_t which = PluginIndex(Jobs()[i].plugin);
     EXPECT_EQ(jobs[i]->Failure(), "");
     const std::string got = jobs[i]->Bytes();
     EXPECT_GT(got.size(), 10000u);

@@ -1,4 +1,4 @@
-// The halftone resources of plugin_a and plugin_h: the fixed id list and grid, and the generated threshold
+// The halftone resources of plugin_a, plugin_h, plugin_e and plugin_c: the fixed id list and grid, and the generated threshold
 // matrices and dot-size tables with the properties their generator promises.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugin_a.h"
+#include "plugin_c.h"
 #include "plugin_e.h"
 #include "plugin_h.h"
 #include "service.h"
@@ -21,6 +22,8 @@ struct Model {
   // Dot-size tables fitted to the printer model (dot_coverage_test.cpp prints them), and of those the
   // alternate curve's, whose last level mixes medium dots among the large.
   std::vector<int> fitted, altCurve;
+  // Threshold matrices after the grid in the id list.
+  std::vector<int> matrices = {202, 203, 204, 205};
 };
 
 const Model kModels[] = {
@@ -41,6 +44,13 @@ const Model kModels[] = {
       53, 54, 55, 56, 57, 58, 59, 60},
      {220, 222, 226, 228, 231, 232, 240},
      {240}},
+    {&plugin_c::profile,
+     {210, 211, 212, 213, 215, 216, 217, 218, 220, 221, 230, 231, 240, 241, 242},
+     {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+      40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61},
+     {240},
+     {240},
+     {202, 203, 204, 205, 206}},
 };
 
 // Every model with each of the resource ids `ids` gives for it.
@@ -65,7 +75,7 @@ struct Matrix {
 Matrix ReadMatrix(const Model& model, int id) {
   const unsigned char* p = Resource(model, id);
   Matrix m;
-  m.w = p[0] == 255 ? 256 : p[0];
+  m.w = p[0] == 255 ? 256 : p[0] == 239 ? 512 : p[0];
   m.h = p[1] == 255 ? 256 : p[1];
   for (int i = 0; i < m.w * m.h; ++i) m.v.push_back(static_cast<uint16_t>(p[4 + 2 * i] | p[5 + 2 * i] << 8));
   return m;
@@ -132,8 +142,11 @@ TEST(HalftoneData, IdListAndGrid) {
     const unsigned char* list = Resource(m, 200);
     ASSERT_NE(list, nullptr);
     std::vector<int> ids;
-    for (int i = 0; i < 6; ++i) ids.push_back(I16(list + 2 * i));
-    EXPECT_EQ(ids, (std::vector<int>{201, 202, 203, 204, 205, -1}));
+    std::vector<int> expected = {201};
+    expected.insert(expected.end(), m.matrices.begin(), m.matrices.end());
+    expected.push_back(-1);
+    for (size_t i = 0; i < expected.size(); ++i) ids.push_back(I16(list + 2 * i));
+    EXPECT_EQ(ids, expected);
     const unsigned char* grid = Resource(m, 201);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(I16(grid), 32);
@@ -146,18 +159,22 @@ TEST(HalftoneData, IdListAndGrid) {
 TEST(HalftoneData, DirectoryRanges) {
   for (const Model& m : kModels) {
     SCOPED_TRACE(m.profile->name);
-    EXPECT_EQ(Resource(m, 43), nullptr);
+    EXPECT_EQ(Resource(m, 43) != nullptr, std::count(m.colourTables.begin(), m.colourTables.end(), 43) != 0);
+    EXPECT_EQ(Resource(m, 62), nullptr);
     EXPECT_NE(Resource(m, 44), nullptr);
     EXPECT_NE(Resource(m, 203), nullptr);
     EXPECT_NE(Resource(m, 204), nullptr);
-    EXPECT_EQ(Resource(m, 206), nullptr);
+    EXPECT_EQ(Resource(m, 206) != nullptr, m.matrices.back() == 206);
     EXPECT_EQ(Resource(m, 999), nullptr);
     EXPECT_EQ(Resource(m, -1), nullptr);
     EXPECT_EQ(Resource(m, 1000), nullptr);
     EXPECT_EQ(Resource(m, 2001), nullptr);  // only Res_Open answers the halftone header
     EXPECT_NE(Res_Open(m.profile, 2001), nullptr);
     for (int id : m.dotTables) EXPECT_NE(Resource(m, id), nullptr) << id;
-    for (int id : {211, 223, 229, 235, 241}) EXPECT_EQ(Resource(m, id), nullptr) << id;
+    for (int id : {211, 223, 229, 235, 241})
+      if (!std::count(m.dotTables.begin(), m.dotTables.end(), id)) {
+        EXPECT_EQ(Resource(m, id), nullptr) << id;
+      }
   }
   EXPECT_EQ(Resource(kModels[0], 240), nullptr);  // plugin_a has no alternate dot curve
 }
@@ -168,9 +185,10 @@ TEST(HalftoneData, MatricesArePermutationsWithBlueNoiseRanks) {
     const struct {
       int id, w, h, reserved0, reserved1;
     } cases[] = {{202, 128, 128, 0x02, 0x4E}, {203, 128, 128, 0x02, 0x4E}, {204, 256, 128, 0x02, 0x02},
-                 {205, 128, 128, 0x02, 0x4E}};
+                 {205, 128, 128, 0x02, 0x4E}, {206, 512, 128, 0x02, 0x02}};
     std::vector<std::vector<int>> all;
     for (const auto& c : cases) {
+      if (!std::count(model.matrices.begin(), model.matrices.end(), c.id)) continue;
       SCOPED_TRACE(c.id);
       const unsigned char* p = Resource(model, c.id);
       ASSERT_NE(p, nullptr);
@@ -204,7 +222,7 @@ TEST(HalftoneData, MatricesArePermutationsWithBlueNoiseRanks) {
 }
 
 TEST(HalftoneData, LowByteAndParityAreWellMixed) {
-  for (const auto& [model, id] : Each([](const Model&) { return std::vector<int>{202, 203, 204, 205}; })) {
+  for (const auto& [model, id] : Each([](const Model& m) { return m.matrices; })) {
     SCOPED_TRACE(testing::Message() << model.profile->name << " " << id);
     const Matrix m = ReadMatrix(model, id);
     // Every 16 x 16 tile holds about as many low bytes below 128, and as many odd values, as it holds

@@ -12,6 +12,7 @@
 #include "leak_check.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_c.h"
 #include "plugin_d.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
@@ -35,7 +36,7 @@ int Out(LIBPRT_HANDLE* h, const LIBPRT_BAND* b) { return prt_out(h, b); }
 int PageEnd(LIBPRT_HANDLE* h, int abort) { return prt_page_end(h, abort); }
 int End(LIBPRT_HANDLE* h) { return prt_end(h); }
 
-// In the order of Models().
+// In the order of Models(), which holds plugin_c's families once its pages print.
 const Exports kStatic[] = {
     {Init<&plugin_a::profile>, PageInit<&plugin_a::profile>, Out, PageEnd, End},
     {Init<&plugin_h::profile>, PageInit<&plugin_h::profile>, Out, PageEnd, End},
@@ -44,6 +45,7 @@ const Exports kStatic[] = {
     {Init<&plugin_f::profile>, PageInit<&plugin_f::profile>, Out, PageEnd, End},
     {Init<&plugin_g::profile>, PageInit<&plugin_g::profile>, Out, PageEnd, End},
     {Init<&plugin_d::profile>, PageInit<&plugin_d::profile>, Out, PageEnd, End},
+    {Init<&plugin_c::profile>, PageInit<&plugin_c::profile>, Out, PageEnd, End},
 };
 
 struct Refusal {

@@ -4,6 +4,22 @@
 
 namespace robust {
 
+// plugin_c on its segmented weave engine: a family of each printer grid, colour and
+// mono, the second weave and the mono row of two-byte page commands.
+const Model kPluginC = {
+    "plugin_c",
+    {
+        {"colour 120 to 360x120, one bit, weave off", "COLOR", "120", "PLAIN", "DRAFT", "ON"},
+        {"colour 360 to 360x360", "COLOR", "360", "PLAIN", "STD", "OFF"},
+        {"colour 720 to 720x720, second weave", "COLOR", "720", "PLAIN", "SFINE", "OFF"},
+        {"colour 720 to 1440x720, glossy paper", "COLOR", "720", "GPAPER", "PHOTO", "OFF"},
+        {"colour 720 to 2880x720, glossy paper", "COLOR", "720", "GPAPER", "SPHOTO", "OFF"},
+        {"mono 360 to 360x360, two-byte page commands", "MONO", "360", "PLAIN", "STD", "OFF"},
+        {"mono 720 to 720x720", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
+        {"mono 720 to 1440x720, photo paper", "MONO", "720", "RZPHOTO", "PHOTO", "OFF"},
+        {"mono 720 to 2880x720, glossy paper", "MONO", "720", "GPAPER", "SPHOTO", "OFF"},
+    }};
+
 // Each harness refuses every allocation, or every write, of every family's job in turn, so a family costs
 // as many jobs as its job allocates or writes. The families are chosen so that, together, their loops
 // reach every line and branch of the framework and the models that the loops over a family of every
@@ -107,6 +123,7 @@ const std::vector<Model>& Models() {
            {"colour 720 to 1440x720 on the tractor, 720 across", "COLOR", "720", "GPAPER", "PHOTO", "OFF", "T4AUTO"},
            {"colour 360 to 360x360 on the tractor, trimmed", "COLOR", "360", "PLAIN", "DRAFT", "OFF", "TAUTO"},
        }},
+      kPluginC,
   };
   return models;
 }

@@ -160,21 +160,8 @@ void CZBCmd::SendStartDoc_RemoteCmd() {
   if (Mf1(3)) SendCom(cmd.SetCompKMode(0));
   if (Mf2(3)) SendCom(cmd.SetInkRest(roll ? 1 : 3));
   if (Mf1(0)) {
-    if (Mf2(7)) {
-      for (int i = 0; i < kMechSeqSlots; ++i)
-        if (mechSeq[i] != -1)
-          SendCom(cmd.SelectMechSeq(static_cast<unsigned char>(i), static_cast<unsigned char>(mechSeq[i])));
-    } else if (Mf1(13)) {
-      if (mechSeq[0] >= 0 && mechSeq[1] >= 0 && mechSeq[2] >= 0)
-        for (int i = 0; i < 3; ++i)
-          SendCom(cmd.SelectMechSeq(static_cast<unsigned char>(i), static_cast<unsigned char>(mechSeq[i])));
-    } else {
-      if (mechSeq[0] >= 0) {
-        const auto v = static_cast<unsigned char>(mechSeq[0]);
-        SendCom(Mf1(7) ? cmd.SetGapSeq(v) : cmd.SetMechSeq(v));
-      }
-      if (Mf2(4) && mechSeq[1] >= 0) SendCom(cmd.SelectMechSeq(1, static_cast<unsigned char>(mechSeq[1])));
-    }
+    SendMechSeqCommands(cmd, spooler, mechSeq, kMechSeqSlots, static_cast<uint16_t>(modeData.modeFlags1),
+                        static_cast<uint16_t>(modeData.modeFlags2));
     if (Mf2(11)) SendCom(cmd.SelectMechSeq(6, job.prtRes.x > 720 ? 1 : 0));
     if (Mf2(10)) SendCom(cmd.SelectMechSeq(7, !Opt(12) ? 0 : Opt(13) ? 2 : 1));
     if (Mf2(12)) SendCom(cmd.SelectMechSeq(9, Opt(16) ? 1 : 0));

@@ -259,7 +259,76 @@ constexpr IndexRow kPluginDIndex[] = {
 // plugin_g's channel maps: each a permutation of the four inks.
 const std::vector<uint8_t> kPluginGChannelMaps = {1, 0, 1, 2, 3, 0xFE, 2, 3, 0, 1, 2, 0xFE, 3, 2, 3, 0, 1, 0xFE, 0xFF};
 
+// plugin_c: PHOTO tables 10..31 and BASE tables 40..61 of kind '2' (diagonal block, no neutral block),
+// one pair for each media and print class of its print modes, and three pairs for the printer-mode rows
+// no print mode reaches. Glossy paper and film at 1440 x 720 ask for the alternate dot curve, as plugin_h's.
+constexpr MediaInk kPhotoPaper = {2.80, 0.35, 1.05, 0.60, 180, 100};
+
+constexpr TableSpec kPluginC[] = {
+    {10, P, kPlainOneBit, {0, 0, 0}, dots(210)},           // PLAIN 360x120, one bit
+    {11, P, kPlain, {0, 0, 0}, dots(211)},                 // PLAIN 360x360
+    {12, P, kPlain, {0, 0, 0}, dots(215)},                 // PLAIN 720x720
+    {13, P, kFine, {0, 0, 0}, dots(212)},                  // FINE 360x360
+    {14, P, kFine, {0, 0, 0}, dots(216)},                  // FINE 720x720
+    {15, P, kSuper, {0, 0, 0}, dots(217)},                 // SUPER 720x720
+    {16, P, kSuper, {0, 0, 0}, dots(220)},                 // SUPER 1440x720
+    {17, P, kSuper, {0, 0, 0}, dots(241)},             // SUPER 2880x720
+    {18, P, kTransparency, {0, 0, 0}, dots(213)},          // TRANS 360x360
+    {19, P, kGlossyFilm, {0, 0, 0}, dots(218)},            // G_FILM 720x720
+    {20, P, kGlossyFilm, {0, 0, 0}, kAltCurve1440},        // G_FILM 1440x720
+    {21, P, kGlossyPaper, {0, 0, 0}, dots(218)},           // G_PAPER 720x720
+    {22, P, kGlossyPaper, {0, 0, 0}, kAltCurve1440},       // G_PAPER 1440x720
+    {23, P, kGlossyPaper, {0, 0, 0}, dots(241)},       // G_PAPER 2880x720
+    {24, P, kMatte, {0, 0, 0}, dots(217)},                 // MATTE_HW 720x720
+    {25, P, kMatte, {0, 0, 0}, dots(220)},                 // MATTE_HW 1440x720
+    {26, P, kPhotoPaper, {0, 0, 0}, dots(218)},            // RC_PAPER 720x720
+    {27, P, kPhotoPaper, {0, 0, 0}, dots(221)},            // RC_PAPER 1440x720
+    {28, P, kPhotoPaper, {0, 0, 0}, dots(241)},        // RC_PAPER 2880x720
+    {29, P, kPlain, {0, 0, 0}, dots(230)},                 // PLAIN 360x720
+    {30, P, kPlain, {0, 0, 0}, dots(231)},                 // PLAIN 720x360
+    {31, P, kFine, {0, 0, 0}, dots(230)},                  // FINE 360x720
+    {40, D, kPlainOneBit, {-5, -11, -2}, dots(210)},
+    {41, D, kPlain, {-5, -11, -2}, dots(211)},
+    {42, D, kPlain, {-6, -12, -2}, dots(215)},
+    {43, D, kFine, {-8, -15, -3}, dots(212)},
+    {44, D, kFine, {-8, -15, -3}, dots(216)},
+    {45, D, kSuper, {-10, -22, -4}, dots(217)},
+    {46, D, kSuper, {-10, -22, -4}, dots(220)},
+    {47, D, kSuper, {-10, -22, -4}, dots(241)},
+    {48, D, kTransparency, {0, -8, 4}, dots(213)},
+    {49, D, kGlossyFilm, {-25, -40, -6}, dots(218)},
+    {50, D, kGlossyFilm, {-25, -40, -6}, kAltCurve1440},
+    {51, D, kGlossyPaper, {-20, -36, -4}, dots(218)},
+    {52, D, kGlossyPaper, {-20, -36, -4}, kAltCurve1440},
+    {53, D, kGlossyPaper, {-20, -36, -4}, dots(241)},
+    {54, D, kMatte, {-12, -26, -5}, dots(217)},
+    {55, D, kMatte, {-12, -26, -5}, dots(220)},
+    {56, D, kPhotoPaper, {-25, -40, -6}, dots(218)},
+    {57, D, kPhotoPaper, {-25, -40, -6}, dots(221)},
+    {58, D, kPhotoPaper, {-25, -40, -6}, dots(241)},
+    {59, D, kPlain, {-5, -11, -2}, dots(230)},
+    {60, D, kPlain, {-5, -11, -2}, dots(231)},
+    {61, D, kFine, {-8, -15, -3}, dots(230)},
+};
+
+constexpr IndexRow kPluginCIndex[] = {
+    {10, 40, "PLAIN", 360, 120, 1},     {11, 41, "PLAIN", 360, 360, 2},     {12, 42, "PLAIN", 720, 720, 2},
+    {13, 43, "FINE", 360, 360, 2},      {14, 44, "FINE", 720, 720, 2},      {15, 45, "SUPER", 720, 720, 2},
+    {16, 46, "SUPER", 1440, 720, 2},    {17, 47, "SUPER", 2880, 720, 2},    {18, 48, "TRANS", 360, 360, 2},
+    {19, 49, "G_FILM", 720, 720, 2},    {20, 50, "G_FILM", 1440, 720, 2},   {21, 51, "G_PAPER", 720, 720, 2},
+    {22, 52, "G_PAPER", 1440, 720, 2},  {23, 53, "G_PAPER", 2880, 720, 2},  {24, 54, "MATTE_HW", 720, 720, 2},
+    {25, 55, "MATTE_HW", 1440, 720, 2}, {26, 56, "RC_PAPER", 720, 720, 2},  {27, 57, "RC_PAPER", 1440, 720, 2},
+    {28, 58, "RC_PAPER", 2880, 720, 2}, {29, 59, "PLAIN", 360, 720, 2},     {30, 60, "PLAIN", 720, 360, 2},
+    {31, 61, "FINE", 360, 720, 2},
+};
+
 }  // namespace
+
+// The 23 media names past plugin_a's 24 in the texts of the models on plugin_c's command code.
+const char* const kSharedCommandMedia =
+    "SYNTHETIC_PAPER\tAD_SYNTHETIC_PAPER\tMC_LUST_PAPER\tPHOTO_SEMIGLOSS\tWX_CARD\tWX_PANEL\tHV_MATTE\tHV_GLOSS\t"
+    "LT_CARD\tLT_BOARD\tRZ_SILK\tRZ_PEARL\tFX_FILM\tFX_CLEAR\tNV_PAPER\tNV_CARD\tBN_PLAIN\tBN_FINE\tCL_PHOTO\t"
+    "CL_MATTE\tTX_CLOTH\tTX_IRON\tPD_LABEL";
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
@@ -272,6 +341,8 @@ const ModelTables* FindModel(const char* model) {
        static_cast<int>(sizeof kPluginGIndex / sizeof kPluginGIndex[0]), nullptr, true, kPluginGChannelMaps},
       {"plugin_d", "plugin_d", datagen::SpecList(kPluginD), "M16", kPluginDIndex,
        static_cast<int>(sizeof kPluginDIndex / sizeof kPluginDIndex[0]), nullptr, false},
+      {"plugin_c", "plugin_c", datagen::SpecList(kPluginC), "", kPluginCIndex,
+       static_cast<int>(sizeof kPluginCIndex / sizeof kPluginCIndex[0]), kSharedCommandMedia, false},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

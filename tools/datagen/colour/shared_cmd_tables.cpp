@@ -22,11 +22,6 @@ constexpr TableSpec kAdded[] = {
     {59, '3', kMatte1440, {-12, -26, -5}, kDots232},
 };
 
-constexpr const char* kMoreMedia =
-    "SYNTHETIC_PAPER\tAD_SYNTHETIC_PAPER\tMC_LUST_PAPER\tPHOTO_SEMIGLOSS\tWX_CARD\tWX_PANEL\tHV_MATTE\tHV_GLOSS\t"
-    "LT_CARD\tLT_BOARD\tRZ_SILK\tRZ_PEARL\tFX_FILM\tFX_CLEAR\tNV_PAPER\tNV_CARD\tBN_PLAIN\tBN_FINE\tCL_PHOTO\t"
-    "CL_MATTE\tTX_CLOTH\tTX_IRON\tPD_LABEL";
-
 ModelTables Derived(const char* name) {
   ModelTables m = *FindModel("plugin_h");
   m.model = name;
@@ -42,7 +37,7 @@ ModelTables Derived(const char* name) {
   }
   m.index = rows.data();
   m.index_count = static_cast<int>(rows.size());
-  m.more_media = kMoreMedia;
+  m.more_media = kSharedCommandMedia;
   return m;
 }
 

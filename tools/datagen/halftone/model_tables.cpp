@@ -109,6 +109,22 @@ std::vector<DotTableSpec> Without(std::vector<DotTableSpec> tables, std::initial
   return tables;
 }
 
+// plugin_c: plugin_b's matrix sizes with seeds of its own; its dot-size tables by grid and media: one bit
+// at 360 x 120 (210), 360 x 360 on plain and fine paper and transparencies (211-213), 720 x 720 on plain,
+// fine, coated and glossy media (215-218), 1440 x 720 on coated and photo paper (220, 221), the rows no
+// print mode reaches (230, 231), glossy media at 1440 x 720 with the alternate dot curve (240, fitted as
+// plugin_h's), and 2880 x 720 (241; 242 named by no table).
+constexpr uint32_t kPluginCSeedOffset = 0x2000u;
+
+//                                   any full  medium from  medium full  large from
+constexpr DotTableSpec kPluginCDotTables[] = {
+    {210, 0.55, 0.25, 0.85, 0.50}, {211, 0.50, 0.22, 0.80, 0.46}, {212, 0.54, 0.25, 0.84, 0.50},
+    {213, 0.56, 0.26, 0.86, 0.52}, {215, 0.62, 0.32, 0.88, 0.58}, {216, 0.64, 0.34, 0.88, 0.60},
+    {217, 0.66, 0.36, 0.90, 0.62}, {218, 0.68, 0.40, 0.92, 0.64}, {220, 0.70, 0.42, 0.92, 0.64},
+    {221, 0.70, 0.42, 0.92, 0.66}, {230, 0.56, 0.26, 0.86, 0.52}, {231, 0.62, 0.32, 0.88, 0.58},
+    {240, 0.72, 0.44, 0.92, 0.66, kCoated1440Alt}, {241, 0.72, 0.44, 0.94, 0.68}, {242, 0.70, 0.42, 0.92, 0.66},
+};
+
 // The matrices of `matrices`, their seeds moved by `offset`: other matrices of the same sizes.
 std::vector<MatrixSpec> Reseeded(const std::vector<MatrixSpec>& matrices, uint32_t offset) {
   std::vector<MatrixSpec> out = matrices;
@@ -128,6 +144,8 @@ const ModelTables* FindModel(const char* model) {
        datagen::SpecList(kPluginGDotTables)},
       {"plugin_d", "plugin_d", Reseeded(datagen::SpecList(kPluginBMatrices), kPluginDSeedOffset),
        Without(datagen::SpecList(kPluginGDotTables), {221, 231})},
+      {"plugin_c", "plugin_c", Reseeded(datagen::SpecList(kPluginBMatrices), kPluginCSeedOffset),
+       datagen::SpecList(kPluginCDotTables)},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

@@ -22,6 +22,10 @@ const char* Describe(int id) {
       return "printer resolution pairs (x, y)";
     case 10004:
       return "feed-sequence type";
+    case 10007:
+      return "mode-data index of mono jobs: media type, x, y, weave, speed bit 1, bits per dot, 10002 row (-1: any)";
+    case 10008:
+      return "mode-data index of colour jobs: media type, x, y, weave, speed bit 1, bits per dot, 10002 row (-1: any)";
     case 1:
       return "print-mode rows: N O F E, header, middle and footer move and mask, footer rule, overlap setting";
     case 101:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "seg_modes.h"
+
 namespace modegen {
 
 bool Fault::operator()(const std::string& what) const {
@@ -73,7 +75,7 @@ class Builder {
     if (m_.intervalDivisor <= 0) return fail_("interval divisor must be positive");
     for (const PrintClass& c : m_.classes)
       if (!checkClass(c)) return false;
-    if (!checkSwitches() || !checkSpecs()) return false;
+    if (!m_.segModel && (!checkSwitches() || !checkSpecs())) return false;
     if (m_.colourRows.empty() != m_.monoRows.empty()) return fail_("print-mode rows for one table only");
     if (!printModeRows(m_.colourRows, out.colourRows, "colour") || !printModeRows(m_.monoRows, out.monoRows, "mono"))
       return false;
@@ -86,6 +88,7 @@ class Builder {
       if (m_.wildcardEntries.size() != 2 || !wildcardIndex(0, mono) || !wildcardIndex(1, colour)) return false;
       out.modeData = {modeRows(), feedType, mono, colour};
     }
+    if (m_.segModel) return segWeave(out);
     Table mono{1101, "print_index_mono", {0}, {0}}, colour{1102, "print_index_colour", {0}, {0}};
     for (const PrintClass& c : m_.classes) {
       if (c.printIndexed && (!addIndexRows(mono, c, c.mono) || !addIndexRows(colour, c, c.colour))) return false;
@@ -114,6 +117,7 @@ class Builder {
       if (paperOf(media) < 0) return fail_(at + "media " + std::to_string(media) + " has no paper type");
     }
     if (c.mono.printMode < 0 && c.colour.printMode < 0) return fail_(at + "no weave for either plane count");
+    if (m_.segModel) return true;  // the segmented engine's description checks its weaves
     if (m_.revision) {
       if (c.printModeValue < 0 || c.printModeValue > 5) return fail_(at + "print-mode value outside 0 to 5");
       for (const WeaveChoice* w : {&c.mono, &c.colour}) {
@@ -154,13 +158,16 @@ class Builder {
       if (std::find(c->media.begin(), c->media.end(), r.media) == c->media.end())
         return fail_(at + "its class does not print media " + std::to_string(r.media));
       if (r.level < 0 || r.level > 5 || r.speedGate < 0 || r.speedGate > 2) return fail_(at + "level or speed gate");
+      // The second mode flag: colour rows only, on a class printed with the weave (on the segmented engine,
+      // a class that has a second weave), high speed off.
+      if (r.secondModeFlag &&
+          (!c->weave || r.speedGate != 0 || std::string(table) != "colour" || (m_.segModel && !c->secondMode)))
+        return fail_(at + "the second mode flag off a colour row of a weave class, or with high speed");
       for (bool high : {false, true}) {
         if ((r.speedGate == 0 && high) || (r.speedGate == 1 && !high)) continue;
         if (!keys.insert({r.media, r.srcRes, r.level, high ? 1 : 0}).second)
           return fail_(at + "shadowed by an earlier row");
       }
-      if (r.secondModeFlag && (!c->weave || r.speedGate != 0))
-        return fail_(at + "the second mode flag without the weave or with high speed");
       const int16_t speedAdd = static_cast<int16_t>((c->weave ? 1 : 0) + (r.secondModeFlag ? 2 : 0));
       out.push_back({r.media, r.srcRes, r.hRes, r.vRes, speedAdd, 2, c->bitsPerDot, r.speedGate, r.level});
     }
@@ -433,6 +440,26 @@ class Builder {
       t.words.insert(t.words.end(), row.begin(), row.end());
       ++t.words[0];
     }
+    return true;
+  }
+
+  // The weave tables and print-index rows of the segmented engine's description; every class that prints
+  // a media here must be one of its classes, with that media's paper type.
+  bool segWeave(Output& out) {
+    const segmodes::SegModel* seg = segmodes::FindSegModel(m_.segModel);
+    if (!seg) return fail_(std::string("no segmented description ") + m_.segModel);
+    for (const PrintClass& c : m_.classes)
+      for (int16_t media : c.media) {
+        bool found = false;
+        for (const segmodes::SegClass& s : seg->classes)
+          found = found || (s.hRes == c.hRes && s.vRes == c.vRes && s.bitsPerDot == c.bitsPerDot &&
+                            s.weave == c.weave && std::count(s.papers.begin(), s.papers.end(), paperOf(media)));
+        if (!found)
+          return fail_("class " + std::to_string(c.hRes) + "x" + std::to_string(c.vRes) + ": media " +
+                       std::to_string(media) + " has no segmented class");
+      }
+    std::string error;
+    if (!segmodes::Build(*seg, out.weave, error)) return fail_(error);
     return true;
   }
 

@@ -54,6 +54,7 @@ struct PrintClass {
   int16_t intervalDivisor = 0;
   bool printIndexed = true;    // false: printer-mode data only, no print-index rows (a class the model's
                                // print modes never reach)
+  bool secondMode = false;     // colour jobs may ask for the class's second weave (speed bit 1)
   int16_t monoModeFlags1 = 0;  // mode flags 1 of the class's mono 10002 row in place of the model's (0: the model's)
 };
 
@@ -110,6 +111,9 @@ struct ModelModes {
   // Printer-mode data the model gives in full beside the generated tables: resource id and the name of
   // the array its header declares.
   std::vector<std::pair<int16_t, const char*>> givenModeData = {};
+  // The segmented engine's description whose weave tables and print-index rows the model takes (null: the
+  // framework engine's, from the rows above); its classes are checked there.
+  const char* segModel = nullptr;
 };
 
 // A table as the plug-in stores it: its resource id, a name for the array and its 16-bit words with

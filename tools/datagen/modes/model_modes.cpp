@@ -1,7 +1,9 @@
 // The print modes of each model whose printer-mode data and weave tables are generated.
+#include <algorithm>
 #include <cstring>
 
 #include "mode_model.h"
+#include "seg_modes.h"
 
 namespace modegen {
 namespace {
@@ -215,6 +217,70 @@ const ModelModes kPluginD = {
     kModeRows, kExtRows, kMovePatterns, kMaskPatterns, PluginDColourRows(), kPluginDMonoRows, true,
 };
 
+// plugin_c's print-mode rows. Colour jobs at 720 x 720 on level 3 take the second weave with high speed
+// off and the first with it on; mono jobs have one weave a class.
+const std::vector<ModeRow> kPluginCColourRows = {
+    // media source  printer    gate level
+    {0, 120, 360, 120, 1, 0},       {0, 360, 360, 360, 2, 1},       {0, 360, 720, 720, 2, 2},
+    {0, 720, 720, 720, 2, 2},       {0, 360, 720, 720, 0, 3, true}, {0, 720, 720, 720, 0, 3, true},
+    {0, 360, 720, 720, 1, 3},       {0, 720, 720, 720, 1, 3},       {0, 360, 720, 720, 2, 4},
+    {0, 720, 720, 720, 2, 4},       {1, 360, 360, 360, 2, 1},       {1, 360, 720, 720, 2, 2},
+    {1, 720, 720, 720, 2, 2},       {1, 720, 720, 720, 0, 3, true}, {1, 720, 720, 720, 1, 3},
+    {2, 360, 720, 720, 2, 2},       {2, 720, 720, 720, 2, 2},       {2, 720, 720, 720, 0, 3, true},
+    {2, 720, 720, 720, 1, 3},       {2, 360, 1440, 720, 2, 4},      {2, 720, 1440, 720, 2, 4},
+    {2, 720, 2880, 720, 2, 5},      {3, 360, 360, 360, 0, 1},       {4, 360, 720, 720, 0, 2},
+    {4, 720, 720, 720, 0, 2},       {4, 720, 1440, 720, 0, 4},      {5, 360, 720, 720, 2, 2},
+    {5, 720, 720, 720, 2, 2},       {5, 720, 720, 720, 0, 3, true}, {5, 720, 720, 720, 1, 3},
+    {5, 720, 1440, 720, 2, 4},      {5, 720, 2880, 720, 2, 5},      {23, 360, 720, 720, 2, 2},
+    {23, 720, 720, 720, 2, 2},      {23, 720, 720, 720, 0, 3, true}, {23, 720, 1440, 720, 2, 4},
+    {18, 720, 720, 720, 0, 3, true}, {18, 360, 1440, 720, 2, 4},    {18, 720, 1440, 720, 2, 4},
+    {18, 720, 2880, 720, 2, 5},
+};
+const std::vector<ModeRow> kPluginCMonoRows = {
+    {0, 120, 360, 120, 1, 0},  {0, 360, 360, 360, 2, 1},   {0, 360, 720, 720, 2, 2},   {0, 720, 720, 720, 2, 2},
+    {0, 360, 720, 720, 2, 3},  {0, 720, 720, 720, 2, 3},   {0, 360, 720, 720, 2, 4},   {0, 720, 720, 720, 2, 4},
+    {1, 360, 360, 360, 2, 1},  {1, 360, 720, 720, 2, 2},   {1, 720, 720, 720, 2, 2},   {1, 720, 720, 720, 2, 3},
+    {2, 360, 720, 720, 2, 2},  {2, 720, 720, 720, 2, 2},   {2, 720, 1440, 720, 2, 4},  {2, 720, 2880, 720, 2, 5},
+    {3, 360, 360, 360, 0, 1},  {4, 720, 720, 720, 0, 2},   {4, 720, 1440, 720, 0, 4},  {5, 720, 720, 720, 2, 2},
+    {5, 720, 1440, 720, 2, 4}, {5, 720, 2880, 720, 2, 5},  {23, 720, 720, 720, 2, 2},  {23, 720, 1440, 720, 2, 4},
+    {18, 720, 720, 720, 2, 3}, {18, 360, 1440, 720, 2, 4}, {18, 720, 1440, 720, 2, 4}, {18, 720, 2880, 720, 2, 5},
+};
+
+const std::vector<std::pair<int16_t, int16_t>> kPluginCPaperOfMedia = {{0, 0}, {1, 2},  {2, 3},  {3, 1},
+                                                                       {4, 4}, {5, 5},  {18, 17}, {23, 16}};
+
+// plugin_c: its printer-mode classes are the print classes of its segmented engine, each printing the
+// media whose paper type the class weaves, in the order that makes the 360 x 360 class the fifth row (its
+// mono row sends one-byte units and two-byte page commands, and keeps the left offset in those units,
+// which are printer dots only where both resolutions are equal); two more rows no print mode reaches fill
+// the block of seven.
+ModelModes PluginCModes() {
+  const segmodes::SegModel& seg = *segmodes::FindSegModel("plugin_c");
+  ModelModes m = {"plugin_c", "plugin_c", 21, 0x1805, 0x2D, 0x2C, 24, {}, kPluginCPaperOfMedia,
+                  seg.intervalDivisor, seg.drvDep, seg.cmdSwitches, {}, {}, {}, {}, {},
+                  kPluginCColourRows, kPluginCMonoRows, false, {24, 24}, {}, "plugin_c"};
+  struct Order {
+    int16_t hRes, vRes, dotSize;
+  };
+  const Order order[] = {{360, 120, 2}, {720, 720, 16}, {1440, 720, 16}, {2880, 720, 16}, {360, 360, 19}};
+  for (const Order& o : order)
+    for (const segmodes::SegClass& s : seg.classes) {
+      if (s.hRes != o.hRes || s.vRes != o.vRes) continue;
+      PrintClass c{s.hRes, s.vRes, s.bitsPerDot, s.weave, o.dotSize, {}, {s.mode}, {s.mode}};
+      for (const auto& [media, paper] : kPluginCPaperOfMedia)
+        if (std::count(s.papers.begin(), s.papers.end(), paper)) c.media.push_back(media);
+      c.secondMode = s.secondMode != -1;
+      if (s.hRes == s.vRes && s.vRes == 360) c.monoModeFlags1 = 0x1305;
+      m.classes.push_back(c);
+    }
+  for (const Order& o : {Order{360, 720, 19}, Order{720, 360, 19}}) {
+    PrintClass c{o.hRes, o.vRes, 2, true, o.dotSize, {}, {0}, {0}};
+    c.printIndexed = false;
+    m.classes.push_back(c);
+  }
+  return m;
+}
+
 const ModelModes* const kModels[] = {&kPluginH, &kPluginB, &kPluginG, &kPluginD};
 
 }  // namespace
@@ -222,6 +288,10 @@ const ModelModes* const kModels[] = {&kPluginH, &kPluginB, &kPluginG, &kPluginD}
 const ModelModes* FindModel(const char* model) {
   for (const ModelModes* m : kModels)
     if (std::strcmp(m->model, model) == 0) return m;
+  if (std::strcmp(model, "plugin_c") == 0) {
+    static const ModelModes pluginC = PluginCModes();  // made after the segmented description it reads
+    return &pluginC;
+  }
   return FindDerivedModel(model);
 }
 

@@ -293,13 +293,15 @@ const std::vector<Row> kPluginCRows = {
     {79, {7, 49, 0, 0, -4, 2, -1, 2, -4, -1, 100, -1, -1, -1}},
 };
 
+// Paper types: 0 plain, 1 transparency, 2 fine, 3 super fine, 4 glossy film, 5 glossy paper, 16 matte,
+// 17 photo paper.
 const std::vector<SegClass> kPluginCClasses = {
-    // H     V   bits papers     mode second ext  weave
-    {360, 120, 1, {0, 2, 3}, 0, -1, -1002, false},
-    {360, 360, 2, {0, 2, 3}, 71, -1, -1002, true},
-    {720, 720, 2, {0, 2, 3}, 74, 77, -1002, true},
-    {1440, 720, 2, {2, 3}, 78, -1, -1002, true},
-    {2880, 720, 2, {3}, 79, -1, -1002, true},
+    // H     V   bits papers                    mode second ext  weave
+    {360, 120, 1, {0}, 0, -1, -1002, false},
+    {360, 360, 2, {0, 1, 2}, 71, -1, -1002, true},
+    {720, 720, 2, {0, 2, 3, 4, 5, 16, 17}, 74, 77, -1002, true},
+    {1440, 720, 2, {3, 4, 5, 16, 17}, 78, -1, -1002, true},
+    {2880, 720, 2, {3, 5, 17}, 79, -1, -1002, true},
 };
 
 const std::vector<int16_t> kCmdSwitches = {10, 11, 1, 0, 1, 1, 1, 1, 0, 0, 0};
@@ -368,6 +370,12 @@ std::vector<SegClass> TestClasses() {
       {720, 720, 2, {24}, 92},   {720, 720, 2, {25}, 93}, {720, 720, 2, {26}, 94},
       {720, 720, 2, {18}, 95},
   };
+  // A paper type a class of the set takes is its own: plugin_c's class of the same resolution leaves it,
+  // so that every index row is the first of its kind.
+  for (SegClass& c : classes)
+    for (const SegClass& m : more)
+      if (m.hRes == c.hRes && m.vRes == c.vRes)
+        for (int16_t paper : m.papers) c.papers.erase(std::remove(c.papers.begin(), c.papers.end(), paper), c.papers.end());
   classes.insert(classes.begin(), more.begin(), more.end());
   return classes;
 }
