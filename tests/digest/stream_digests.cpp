@@ -12,6 +12,7 @@
 #include "../e2e/time_stamps.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
+#include "plugin_c.h"
 #include "plugin_d.h"
 #include "plugin_e.h"
 #include "plugin_f.h"
@@ -24,14 +25,15 @@ struct Model {
   const char* plugin;
   const ModelProfile* profile;
 };
-// plugin_b's rows whose kernels are not built yet print FAILED with their refusal.
+// A row that fails prints FAILED with the failure.
 const Model kModels[] = {{"plugin_a", &plugin_a::profile},
                          {"plugin_h", &plugin_h::profile},
                          {"plugin_b", &plugin_b::profile},
                          {"plugin_e", &plugin_e::profile},
                          {"plugin_f", &plugin_f::profile},
                          {"plugin_g", &plugin_g::profile},
-                         {"plugin_d", &plugin_d::profile}};
+                         {"plugin_d", &plugin_d::profile},
+                         {"plugin_c", &plugin_c::profile}};
 
 const char* Keyword(const ModelProfile& p, int list, int value) {
   for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)

@@ -54,8 +54,8 @@ struct PrintClass {
   int16_t intervalDivisor = 0;
   bool printIndexed = true;    // false: printer-mode data only, no print-index rows (a class the model's
                                // print modes never reach)
-  bool secondMode = false;     // colour jobs may ask for the class's second weave (speed bit 1)
   int16_t monoModeFlags1 = 0;  // mode flags 1 of the class's mono 10002 row in place of the model's (0: the model's)
+  bool secondMode = false;     // colour jobs may ask for the class's second weave (speed bit 1)
 };
 
 struct Row {
