@@ -67,7 +67,7 @@ std::vector<Lab> SrgbToLab(const std::vector<std::array<double, 3>>& rgb) {
 // that meets the identity there with the same slope, so that only the shadows are compressed.
 class LightnessKnee {
  public:
-  explicit LightnessKnee(double darkest) : dark_(darkest), knee_(std::clamp(2.5 * darkest, 10.0, 60.0)) {
+  explicit LightnessKnee(double darkest) : dark_(darkest), knee_(std::min(100.0, 3 * darkest)) {
     const double slope = std::min(2.0, knee_ / (knee_ - dark_));
     a_ = 2 - slope, b_ = slope - 1;
   }
@@ -94,16 +94,9 @@ class GamutMap {
   Lab operator()(const Lab& colorimetric) const {
     const LCh v = toLCh(colorimetric);
     if (v.c < 1e-6) return colorimetric;
-    int i = 0;
-    double t = 0;
-    for (; i < 6; ++i) {
-      const double span = forward(src_[i].h, src_[(i + 1) % 6].h);
-      const double at = forward(src_[i].h, v.h);
-      if (at <= span) {
-        t = at / span;
-        break;
-      }
-    }
+    const Sector s = sector(v.h);
+    const int i = s.i;
+    const double t = s.t;
     const LCh& s0 = src_[i];
     const LCh& s1 = src_[(i + 1) % 6];
     const LCh& p0 = dst_[i];
@@ -121,6 +114,20 @@ class GamutMap {
   }
 
  private:
+  // The pair of adjacent corners a hue lies between, and how far from the first.
+  struct Sector {
+    int i;
+    double t;
+  };
+  Sector sector(double h) const {
+    for (int i = 0; i < 6; ++i) {
+      const double span = forward(src_[i].h, src_[(i + 1) % 6].h);
+      const double at = forward(src_[i].h, h);
+      if (at <= span) return {i, at / span};
+    }
+    return {0, 0};
+  }
+
   Cusps src_, dst_;
 };
 
@@ -134,6 +141,11 @@ double BlackRule(double grey, bool base, bool uncoated) {
   const double t = std::clamp((grey - start) / (1 - start), 0.0, 1.0);
   return std::pow(t, power);
 }
+
+// How near (CIELAB distance) a solved node must print to its target to count as reached, and how often
+// the nodes that do not are relaxed toward their neighbours.
+constexpr double kReached = 1.0;
+constexpr int kRelaxPasses = 4;
 
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
@@ -198,6 +210,8 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
   std::vector<Demand> solved(out.size());
+  std::vector<bool> beyond(out.size());
+  std::vector<unsigned> fixedInks(out.size());
   const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -213,18 +227,59 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         for (int i = 0; i < 3; ++i)
           if (fixed >> i & 1) start[std::size_t(i)] = 0;
         const Lab target = map(lab[at]);
-        if (!fixed) start[colourmodel::kBlack] = std::max(start[colourmodel::kBlack], shadowBlack(target.l));
-        Demand d = fixed == 7 ? Demand{} : inverter.solve(target, start, fixed);
+        // Strong colours reach deeper with colour inks alone (blue darker than any neutral they make): the
+        // shadow's black gives way to them, by the input's grey component, which falls along every axis
+        // as the input lightens, so black never grows with a lighter input.
+        const double grey = std::min({c, m, ye});
+        const double neutrality = grey * grey;
+        if (!fixed)
+          start[colourmodel::kBlack] = std::max(start[colourmodel::kBlack], neutrality * shadowBlack(target.l));
+        const Demand d = fixed == 7 ? Demand{} : inverter.solve(target, start, fixed);
         solved[at] = d;
-        std::array<uint8_t, kChannels>& v = out[at];
-        for (int i = 0; i < kChannels; ++i) v[std::size_t(i)] = toByte(d[std::size_t(i)]);
-        // Rounding up must not take a node past the limit: the largest colour ink gives way.
-        while (v[0] + v[1] + v[2] + v[3] > limit) {
-          uint8_t* most = &*std::max_element(v.begin(), v.begin() + 3);
-          if (*most == 0) break;
-          --*most;
-        }
+        const Lab got = printed.lab(d);
+        const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
+        beyond[at] = dl * dl + da * da + db * db > kReached * kReached;
+        fixedInks[at] = fixed;
       }
+
+  // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
+  // started, and neighbouring nodes can land far apart: those nodes are relaxed toward the mean of
+  // their neighbours, the reached ones holding them in place.
+  for (int pass = 0; pass < kRelaxPasses; ++pass)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
+          if (!beyond[at]) continue;
+          Demand mean{};
+          int n = 0;
+          const int p[3] = {x, y, z};
+          for (int axis = 0; axis < 3; ++axis)
+            for (int dir : {-1, 1}) {
+              int q[3] = {p[0], p[1], p[2]};
+              q[axis] += dir;
+              if (q[axis] < 0 || q[axis] >= kNodes) continue;
+              const Demand& o = solved[(std::size_t(q[0]) * kNodes + std::size_t(q[1])) * kNodes + std::size_t(q[2])];
+              for (int i = 0; i < colourmodel::kInkCount; ++i) mean[std::size_t(i)] += o[std::size_t(i)];
+              ++n;
+            }
+          Demand& d = solved[at];
+          for (int i = 0; i < colourmodel::kInkCount; ++i)
+            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
+              d[std::size_t(i)] = (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2;
+          d = inverter.limit(d);
+        }
+
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    std::array<uint8_t, kChannels>& v = out[at];
+    for (int i = 0; i < kChannels; ++i) v[std::size_t(i)] = toByte(solved[at][std::size_t(i)]);
+    // Rounding up must not take a node past the limit: the largest colour ink gives way.
+    while (v[0] + v[1] + v[2] + v[3] > limit) {
+      uint8_t* most = &*std::max_element(v.begin(), v.begin() + 3);
+      if (*most == 0) break;
+      --*most;
+    }
+  }
   return out;
 }
 
@@ -234,16 +289,19 @@ InvertedTables::InvertedTables(const char* model) : model_(model) {}
 
 InvertedTables::~InvertedTables() = default;
 
+const htgen::DotTableSpec& InvertedTables::dots(int dotTable) const {
+  const htgen::ModelTables* ht = htgen::FindModel(model_);
+  if (!ht) throw std::runtime_error(std::string("no halftone description of ") + model_);
+  for (const htgen::DotTableSpec& d : ht->dotTables)
+    if (d.id == dotTable && d.fit.hRes != 0) return d;
+  throw std::runtime_error("dot-size table " + std::to_string(dotTable) + " is not fitted to a grid and media");
+}
+
 const printsim::Characterisation& InvertedTables::family(int dotTable, bool altCurve) {
   auto& slot = families_[{dotTable, altCurve}];
   if (slot) return *slot;
   const htgen::ModelTables* ht = htgen::FindModel(model_);
-  if (!ht) throw std::runtime_error(std::string("no halftone description of ") + model_);
-  const htgen::DotTableSpec* dots = nullptr;
-  for (const htgen::DotTableSpec& d : ht->dotTables)
-    if (d.id == dotTable) dots = &d;
-  if (!dots || dots->fit.hRes == 0)
-    throw std::runtime_error("dot-size table " + std::to_string(dotTable) + " is not fitted to a grid and media");
+  const htgen::DotTableSpec* dots = &this->dots(dotTable);
   const htgen::MatrixSpec* matrix = nullptr;
   for (const htgen::MatrixSpec& m : ht->matrices)
     if (m.id == dots->fit.matrixId) matrix = &m;
@@ -261,17 +319,18 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   return *slot;
 }
 
-const NodeInks& InvertedTables::nodes(const TableSpec& table) {
+const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const bool alt = table.trailer.kind == 3;
   const int dotTable = alt ? table.trailer.colour_dot_table : table.trailer.dot_table;
+  if (dots(dotTable).fit.media != colourmodel::Media::Coated) return nullptr;
   const bool altCurve = alt && table.trailer.colour_alt != 0;
   const bool base = table.kind != '1';
   const int limit = static_cast<int>(std::floor(table.ink.total_ink * 255 + 1e-9));
   const auto key = std::make_tuple(dotTable, altCurve, limit, base);
   const auto found = tables_.find(key);
-  if (found != tables_.end()) return found->second;
+  if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(dotTable, altCurve);
-  return tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated);
+  return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated));
 }
 
 }  // namespace colourgen

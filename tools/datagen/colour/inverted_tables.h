@@ -24,6 +24,9 @@
 namespace printsim {
 class Characterisation;
 }
+namespace htgen {
+struct DotTableSpec;
+}
 
 namespace colourgen {
 
@@ -35,12 +38,15 @@ class InvertedTables {
   InvertedTables(const InvertedTables&) = delete;
   InvertedTables& operator=(const InvertedTables&) = delete;
 
-  // The nodes of a table, made once for every family, ink limit and table kind. Throws
-  // std::runtime_error when the table's dot-size table is not fitted to a grid and media, or the engine
-  // refuses the family.
-  const NodeInks& nodes(const TableSpec& table);
+  // The nodes of a table, made once for every family, ink limit and table kind; null for a family on
+  // uncoated paper, whose tables keep the geometric separation for now (under plain paper's ink limit
+  // most of the sRGB cube lies beyond what the inks print, and the inversion does not yet come out
+  // smooth there). Throws std::runtime_error when the table's dot-size table is not fitted to a grid
+  // and media, or the engine refuses the family.
+  const NodeInks* nodes(const TableSpec& table);
 
  private:
+  const htgen::DotTableSpec& dots(int dotTable) const;
   const printsim::Characterisation& family(int dotTable, bool altCurve);
 
   const char* model_;

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     colourgen::InvertedTables inverted(model->model);
     for (const colourgen::TableSpec& table : model->tables)
       tables.push_back({table.id, "colour_table_" + std::to_string(table.id),
-                        colourgen::BuildColourTable(table, model->inverted ? &inverted.nodes(table) : nullptr)});
+                        colourgen::BuildColourTable(table, model->inverted ? inverted.nodes(table) : nullptr)});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;
