@@ -89,6 +89,12 @@ TEST(Inversion, FindsTheInksOfPrintableColoursUnderTheLimit) {
   }
   EXPECT_LE(total(far), 2.6 + 1e-9);
   EXPECT_LT(distance(ch.lab(far), outside), distance(ch.lab({}), outside));
+  // Fixed inks keep their start values (a clean red keeps cyan off even for a target cyan would help).
+  const printsim::Demand red = glossy.solve(ch.lab({0.3, 0.9, 0.8, 0}), {0, 0.5, 0.5, 0}, 1u << colourmodel::kCyan);
+  EXPECT_EQ(red[colourmodel::kCyan], 0);
+  EXPECT_GT(red[colourmodel::kMagenta], 0.5);
+  const printsim::Demand yellowKept = glossy.solve(ch.lab({0.4, 0.4, 0.4, 0}), {0.1, 0.1, 0.7, 0}, 1u << colourmodel::kYellow);
+  EXPECT_EQ(yellowKept[colourmodel::kYellow], 0.7);
 }
 
 }  // namespace

@@ -12,10 +12,17 @@ add_library(datagen_print_sim STATIC ${_datagen}/print_sim/patch_printer.cpp ${_
 target_include_directories(datagen_print_sim PUBLIC ${_datagen}/print_sim)
 target_link_libraries(datagen_print_sim PUBLIC prt_halftone prt_colourmodel)
 
+# The halftone resources' descriptions: the colour tables are made for the printing they describe.
+add_library(halftone_table_model STATIC ${_datagen}/halftone/halftone_model.cpp ${_datagen}/halftone/model_tables.cpp
+                                        ${_datagen}/halftone/shared_cmd_tables.cpp)
+target_include_directories(halftone_table_model PUBLIC ${_datagen}/halftone PRIVATE ${_datagen})
+target_link_libraries(halftone_table_model PUBLIC datagen_print_sim)
+
 add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp
-                                      ${_datagen}/colour/shared_cmd_tables.cpp)
+                                      ${_datagen}/colour/shared_cmd_tables.cpp ${_datagen}/colour/inverted_tables.cpp)
 target_include_directories(colour_table_model PUBLIC ${_datagen}/colour ${PROJECT_SOURCE_DIR}/framework/colour
                                               PRIVATE ${_datagen})
+target_link_libraries(colour_table_model PUBLIC halftone_table_model)
 
 add_library(mode_table_model STATIC ${_datagen}/modes/mode_model.cpp ${_datagen}/modes/model_modes.cpp
             ${_datagen}/modes/seg_modes.cpp ${_datagen}/modes/shared_cmd_modes.cpp)
@@ -54,10 +61,8 @@ else()
   add_executable(colour_table_gen ${_datagen}/colour/main.cpp)
   target_link_libraries(colour_table_gen PRIVATE colour_table_model datagen_output)
 
-  add_executable(halftone_table_gen ${_datagen}/halftone/main.cpp ${_datagen}/halftone/halftone_model.cpp
-                                    ${_datagen}/halftone/model_tables.cpp ${_datagen}/halftone/shared_cmd_tables.cpp)
-  target_include_directories(halftone_table_gen PRIVATE ${_datagen}/halftone)
-  target_link_libraries(halftone_table_gen PRIVATE datagen_output datagen_print_sim)
+  add_executable(halftone_table_gen ${_datagen}/halftone/main.cpp)
+  target_link_libraries(halftone_table_gen PRIVATE halftone_table_model datagen_output)
 
   add_executable(mode_table_gen ${_datagen}/modes/main.cpp)
   target_link_libraries(mode_table_gen PRIVATE mode_table_model datagen_output)

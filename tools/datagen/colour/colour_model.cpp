@@ -99,7 +99,7 @@ std::vector<uint8_t> buildTrailer(const Trailer& t) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildColourTable(const TableSpec& table) {
+std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes) {
   const bool base = table.kind != lutfmt::kKindPhoto;
   const uint32_t body = lutfmt::BodySize(kNodes, kChannels, table.kind);
   const std::vector<uint8_t> trailer = buildTrailer(table.trailer);
@@ -129,6 +129,11 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table) {
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
+        if (nodes) {
+          const auto& v = (*nodes)[(std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z)];
+          for (uint8_t ink : v) out[at++] = ink;
+          continue;
+        }
         const Inks v = separate(1 - kGridNodes[x] / 255.0, 1 - kGridNodes[y] / 255.0, 1 - kGridNodes[z] / 255.0);
         out[at++] = toByte(v.c);
         out[at++] = toByte(v.m);

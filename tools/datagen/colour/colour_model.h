@@ -15,6 +15,7 @@
 // - PHOTO tables bring black in gently (next to none in the light half of the grey axis); BASE tables put
 //   more black on every grey node than the PHOTO table of the same media and resolution.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ struct ModelTables {
   const char* more_media = nullptr;
   // Whether the model ships the calibration resources (900, its ink-curve sets, 980, 990).
   bool calibration = false;
+  // Whether its tables are made by inverting the reference printer model as the framework's halftone
+  // engine prints them (inverted_tables.h); otherwise by the geometric separation below.
+  bool inverted = false;
   // Resource 980 when it is not the three-, four- and six-channel maps: records of a key, a channel per
   // calibrated channel and 0xFE, then 0xFF.
   std::vector<uint8_t> channel_maps = {};
@@ -76,7 +80,12 @@ extern const uint8_t kGridNodes[kNodes];
 // Black-only grey axis of plain paper, black to white.
 extern const uint8_t kPlainGreyAxis[kNodes];
 
-std::vector<uint8_t> BuildColourTable(const TableSpec& table);
+// C, M, Y, K of every node of the 17 x 17 x 17 grid, red slowest, blue fastest.
+using NodeInks = std::vector<std::array<uint8_t, kChannels>>;
+
+// The table's bytes; its nodes from `nodes` when given (a table made by inversion), else from the
+// geometric separation.
+std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes = nullptr);
 
 // The LUT index text of a model (resource 0, without its closing NUL): every row names tables of the
 // model, and its Ink_T, DbG0 and DbG255 columns repeat the named table's header. Empty when the model

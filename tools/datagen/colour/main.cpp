@@ -7,6 +7,7 @@
 #include <string>
 
 #include "colour_model.h"
+#include "inverted_tables.h"
 #include "source_file.h"
 
 namespace {
@@ -54,8 +55,15 @@ int main(int argc, char** argv) {
     if (!WriteIndexHeader(argv[4], *model, text)) return 1;
   }
   std::vector<datagen::ByteResource> tables;
-  for (const colourgen::TableSpec& table : model->tables)
-    tables.push_back({table.id, "colour_table_" + std::to_string(table.id), colourgen::BuildColourTable(table)});
+  try {
+    colourgen::InvertedTables inverted(model->model);
+    for (const colourgen::TableSpec& table : model->tables)
+      tables.push_back({table.id, "colour_table_" + std::to_string(table.id),
+                        colourgen::BuildColourTable(table, model->inverted ? inverted.nodes(table) : nullptr)});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+    return 1;
+  }
   if (model->calibration) {
     const std::vector<colourgen::CalibrationResource> calibration = colourgen::BuildCalibration(*model);
     if (calibration.empty()) {

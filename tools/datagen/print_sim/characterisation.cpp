@@ -17,14 +17,15 @@ Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, 
   if (nodes.size() < 2 || nodes.front() != 0 || nodes.back() != 255 || !std::is_sorted(nodes.begin(), nodes.end()))
     throw std::invalid_argument("characterisation nodes must rise from 0 to 255");
   setup.colour = true;
+  setup.keepEngine = true;  // black slowest: one engine handle a black level
   const PatchPrinter printer(setup);
   const std::size_t n = nodes.size();
   for (uint8_t v : nodes) nodes_.push_back(v / 255.0);
   grid_.resize(n * n * n * n);
-  for (std::size_t c = 0; c < n; ++c)
-    for (std::size_t m = 0; m < n; ++m)
-      for (std::size_t y = 0; y < n; ++y)
-        for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t c = 0; c < n; ++c)
+      for (std::size_t m = 0; m < n; ++m)
+        for (std::size_t y = 0; y < n; ++y) {
           const uint8_t levels[colourmodel::kInkCount] = {nodes[c], nodes[m], nodes[y], nodes[k]};
           const PrintedPatch patch = printer.print(levels, kCols, kRows);
           // Kept in Yule-Nielsen space, where colour is close to linear in the covered area.

@@ -24,7 +24,7 @@ Demand Inverter::limit(Demand d) const {
   return d;
 }
 
-Demand Inverter::solve(const colourmodel::Lab& target, const Demand& start) const {
+Demand Inverter::solve(const colourmodel::Lab& target, const Demand& start, unsigned fixed) const {
   Demand d = limit(start);
   colourmodel::Lab at = printed_.lab(d);
   double err = Distance2(at, target);
@@ -51,6 +51,12 @@ Demand Inverter::solve(const colourmodel::Lab& target, const Demand& start) cons
         for (int k = 0; k < 3; ++k) a[p][q] += j[k][p] * j[k][q];
       }
     }
+    // A fixed ink takes no step: its row and column leave the system.
+    for (int p = 0; p < 3; ++p)
+      if (fixed >> p & 1) {
+        for (int q = 0; q < 3; ++q) a[p][q] = a[q][p] = 0;
+        a[p][p] = 1, g[p] = 0;
+      }
     bool improved = false;
     for (int tries = 0; tries < 8 && !improved; ++tries) {
       double m[3][3];
@@ -74,7 +80,8 @@ Demand Inverter::solve(const colourmodel::Lab& target, const Demand& start) cons
                   det;
       }
       Demand next = d;
-      for (int i = 0; i < 3; ++i) next[std::size_t(i)] += step[i];
+      for (int i = 0; i < 3; ++i)
+        if (!(fixed >> i & 1)) next[std::size_t(i)] += step[i];
       next = limit(next);
       const colourmodel::Lab p = printed_.lab(next);
       const double e = Distance2(p, target);

@@ -14,8 +14,9 @@ class Inverter {
   // The cyan, magenta and yellow (black kept as start[kBlack]) whose colour is nearest `target` in
   // CIELAB, within 0..1 each and the total-ink limit; from `start` (its colour inks clipped into the
   // limit), by damped Gauss-Newton steps projected back into the limits. A target outside what the
-  // inks can print gives the nearest printable colour the steps reach.
-  Demand solve(const colourmodel::Lab& target, const Demand& start) const;
+  // inks can print gives the nearest printable colour the steps reach. The colour inks whose bits
+  // (1 << ink) are set in `fixed` keep their start values.
+  Demand solve(const colourmodel::Lab& target, const Demand& start, unsigned fixed = 0) const;
 
   // The demand clipped into the limits: each ink into 0..1, and colour inks scaled down together until
   // the total fits (black is kept).

@@ -122,7 +122,16 @@ PrintedPatch PatchPrinter::print(const uint8_t levels[colourmodel::kInkCount], l
                                  long settle) const {
   using colourmodel::kInkCount;
   if (cols <= 0 || rows <= 0 || cols > Engine::kMaxWidth) throw std::invalid_argument("patch size");
-  Engine engine(setup_, setup_.colour ? levels[colourmodel::kBlack] : 0);
+  const uint8_t black = setup_.colour ? levels[colourmodel::kBlack] : 0;
+  std::unique_ptr<Engine> fresh;
+  if (!setup_.keepEngine) {
+    fresh = std::make_unique<Engine>(setup_, black);
+  } else if (!kept_ || keptBlack_ != black) {
+    kept_.reset();
+    kept_ = std::make_unique<Engine>(setup_, black);
+    keptBlack_ = black;
+  }
+  Engine& engine = fresh ? *fresh : *kept_;
   const int planes = setup_.colour ? 4 : 1;
   const long bytes = (cols + 3) / 4;
   std::vector<uint8_t> src(std::size_t(cols) * (setup_.colour ? 3 : 1));

@@ -18,6 +18,10 @@ struct EngineSetup {
   int dotGain0 = 100, dotGain255 = 100;  // the colour table header's DbG0 and DbG255
   std::vector<uint8_t> matrix;            // threshold-matrix resource
   std::vector<uint8_t> dotTable;          // dot-size resource
+  // Print patches of one black level through one engine handle, its error-diffusion state running on
+  // from patch to patch (the settling rows absorb it), instead of a fresh handle a patch: much faster
+  // where many patches are printed, and the same for the same sequence of patches.
+  bool keepEngine = false;
 };
 
 // The dots of a printed patch, in the model's layout (two bits a cell), one plane per model ink (empty:
@@ -46,6 +50,8 @@ class PatchPrinter {
  private:
   struct Engine;
   EngineSetup setup_;
+  mutable std::unique_ptr<Engine> kept_;  // with setup.keepEngine: the handle of the last black level
+  mutable int keptBlack_ = -1;
 };
 
 }  // namespace printsim

@@ -1,0 +1,336 @@
+#include "inverted_tables.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "characterisation.h"
+#include "halftone_model.h"
+#include "inversion.h"
+
+namespace colourgen {
+namespace {
+
+using printsim::Demand;
+using colourmodel::Lab;
+
+// Levels each ink is characterised at: the dot-size tables make level / 255 the paper area covered, which
+// in Yule-Nielsen space is close to linear, so a few nodes carry the interpolation.
+const std::vector<uint8_t> kCharacterisationLevels = {0, 64, 128, 192, 255};
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct LCh {
+  double l, c, h;  // h in degrees, 0..360
+};
+
+LCh toLCh(const Lab& v) {
+  double h = std::atan2(v.b, v.a) * 180 / kPi;
+  if (h < 0) h += 360;
+  return {v.l, std::hypot(v.a, v.b), h};
+}
+
+Lab toLab(const LCh& v) { return {v.l, v.c * std::cos(v.h * kPi / 180), v.c * std::sin(v.h * kPi / 180)}; }
+
+// The way from hue a forward (counter-clockwise) to hue b, 0..360.
+double forward(double a, double b) { return std::fmod(b - a + 720, 360); }
+// The shorter signed way from hue a to hue b.
+double shortest(double a, double b) {
+  const double d = forward(a, b);
+  return d > 180 ? d - 360 : d;
+}
+
+// sRGB (8 bits a channel) to CIELAB D50, relative to the media white: sRGB white is L* 100.
+std::vector<Lab> SrgbToLab(const std::vector<std::array<double, 3>>& rgb) {
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM t = srgb && lab ? cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
+                                                     INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE)
+                                : nullptr;
+  if (srgb) cmsCloseProfile(srgb);
+  if (lab) cmsCloseProfile(lab);
+  if (!t) throw std::runtime_error("LittleCMS cannot make the sRGB to CIELAB transform");
+  std::vector<double> in, out(3 * rgb.size());
+  for (const auto& v : rgb)
+    for (double c : v) in.push_back(c / 255);
+  cmsDoTransform(t, in.data(), out.data(), cmsUInt32Number(rgb.size()));
+  cmsDeleteTransform(t);
+  std::vector<Lab> labs;
+  for (std::size_t i = 0; i < rgb.size(); ++i) labs.push_back({out[3 * i], out[3 * i + 1], out[3 * i + 2]});
+  return labs;
+}
+
+// Lightness from sRGB black (L* 0) to the printer's darkest neutral: a quadratic below the knee point
+// that meets the identity there with the same slope, so that only the shadows are compressed.
+class LightnessKnee {
+ public:
+  explicit LightnessKnee(double darkest) : dark_(darkest), knee_(std::min(100.0, 3 * darkest)) {
+    const double slope = std::min(2.0, knee_ / (knee_ - dark_));
+    a_ = 2 - slope, b_ = slope - 1;
+  }
+  double operator()(double l) const {
+    if (l >= knee_) return l;
+    const double t = std::max(0.0, l) / knee_;
+    return dark_ + (knee_ - dark_) * (a_ * t + b_ * t * t);
+  }
+
+ private:
+  double dark_, knee_, a_ = 1, b_ = 0;
+};
+
+// The six corners of a colour cube in hue order: red, yellow, green, cyan, blue, magenta.
+using Cusps = std::array<LCh, 6>;
+
+// Targets in the printer's gamut: colorimetric in the middle of the input cube, the six corners of the
+// sRGB cube taken to the printer's own, and between them a blend that grows with the input's chroma
+// relative to the sRGB corners at its hue.
+class GamutMap {
+ public:
+  GamutMap(const Cusps& source, const Cusps& printer) : src_(source), dst_(printer) {}
+
+  Lab operator()(const Lab& colorimetric) const {
+    const LCh v = toLCh(colorimetric);
+    if (v.c < 1e-6) return colorimetric;
+    const Sector s = sector(v.h);
+    const int i = s.i;
+    const double t = s.t;
+    const LCh& s0 = src_[i];
+    const LCh& s1 = src_[(i + 1) % 6];
+    const LCh& p0 = dst_[i];
+    const LCh& p1 = dst_[(i + 1) % 6];
+    const double sl = s0.l + t * (s1.l - s0.l), sc = s0.c + t * (s1.c - s0.c);
+    const double pl = p0.l + t * (p1.l - p0.l), pc = p0.c + t * (p1.c - p0.c);
+    const double ph = std::fmod(p0.h + t * forward(p0.h, p1.h), 360);
+    // Relative chroma: 0 on the grey axis, 1 at the sRGB corner of this hue. The affine map of the
+    // hue plane that keeps the grey axis and takes the sRGB corner to the printer's.
+    const double beta = v.c / sc;
+    const LCh mapped = {v.l + beta * (pl - sl), beta * pc, ph};
+    const double u = std::clamp((beta - 0.5) / 0.5, 0.0, 1.0);
+    const double w = u * u * (3 - 2 * u);
+    return toLab({v.l + w * (mapped.l - v.l), v.c + w * (mapped.c - v.c), std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
+  }
+
+ private:
+  // The pair of adjacent corners a hue lies between, and how far from the first.
+  struct Sector {
+    int i;
+    double t;
+  };
+  Sector sector(double h) const {
+    for (int i = 0; i < 6; ++i) {
+      const double span = forward(src_[i].h, src_[(i + 1) % 6].h);
+      const double at = forward(src_[i].h, h);
+      if (at <= span) return {i, at / span};
+    }
+    return {0, 0};
+  }
+
+  Cusps src_, dst_;
+};
+
+// Black by the table's rule, from the grey component of the input (the least of the three complements):
+// nothing up to a start, then rising to full black at sRGB black. PHOTO tables start late, so that light
+// and middle tones print with colour inks alone; BASE tables earlier. Plain paper takes so little ink
+// that its darker tones need black sooner.
+double BlackRule(double grey, bool base, bool uncoated) {
+  const double start = base ? (uncoated ? 0.20 : 0.25) : (uncoated ? 0.40 : 0.55);
+  const double power = base ? 1.1 : 1.5;
+  const double t = std::clamp((grey - start) / (1 - start), 0.0, 1.0);
+  return std::pow(t, power);
+}
+
+// How near (CIELAB distance) a solved node must print to its target to count as reached, and how often
+// the nodes that do not are relaxed toward their neighbours.
+constexpr double kReached = 1.0;
+constexpr int kRelaxPasses = 4;
+
+uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated) {
+  const printsim::Inverter inverter(printed, totalInk);
+  // The darkest neutral: full black, the colour inks that darken it most, then made neutral.
+  const Demand darkest = inverter.solve({0, 0, 0}, {0.4, 0.3, 0.3, 1});
+  const Demand neutral = inverter.solve({printed.lab(darkest).l, 0, 0}, darkest);
+  // Black carries the shade where the colour inks cannot under the limit (paper showing between dots
+  // lightens a tone more than any ink darkens it): the least black whose darkest mix with colour inks
+  // is a little darker than the node, from the darkest mixes at a ladder of black levels.
+  const double darkestL = std::max(printed.lab(darkest).l, printed.lab(neutral).l) + 0.2;
+  constexpr int kSteps = 32;
+  std::array<double, kSteps + 1> darkestAt{};
+  Demand mix = {0.8, 0.8, 0.8, 0};
+  for (int i = 0; i <= kSteps; ++i) {
+    mix[colourmodel::kBlack] = double(i) / kSteps;
+    mix = inverter.solve({0, 0, 0}, mix);
+    darkestAt[std::size_t(i)] = std::min(printed.lab(mix).l, i ? darkestAt[std::size_t(i - 1)] : 100.0);
+  }
+  auto leastBlack = [&](double l) {
+    constexpr double kRoom = 2.0;  // L* the colour inks keep in hand for hue and chroma
+    const double want = std::max(l - kRoom, darkestAt[kSteps]);
+    if (darkestAt[0] <= want) return 0.0;
+    int i = 1;
+    while (i < kSteps && darkestAt[std::size_t(i)] > want) ++i;
+    const double a = darkestAt[std::size_t(i - 1)], b = darkestAt[std::size_t(i)];
+    return (i - 1 + (a > b ? (a - want) / (a - b) : 1)) / kSteps;
+  };
+  // The least black can rise steeply where more black leaves less room for the colour inks; black comes
+  // in along a ramp that meets that step, starting some 14 L* lighter.
+  auto shadowBlack = [&](double l) {
+    constexpr double kRamp = 14;
+    double most = 0;
+    for (int i = 0; i <= 28; ++i) {
+      const double up = kRamp * i / 28;
+      most = std::max(most, leastBlack(l - up) * (1 - up / kRamp));
+    }
+    return most;
+  };
+  const LightnessKnee knee(darkestL);
+
+  std::vector<std::array<double, 3>> rgb;
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) rgb.push_back({double(kGridNodes[x]), double(kGridNodes[y]), double(kGridNodes[z])});
+  const std::array<std::array<double, 3>, 6> corners = {
+      {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}}};
+  rgb.insert(rgb.end(), corners.begin(), corners.end());
+  std::vector<Lab> lab = SrgbToLab(rgb);
+  for (Lab& v : lab) v.l = knee(v.l);
+
+  const double s = std::min(1.0, totalInk / 2);
+  const std::array<Demand, 6> solids = {
+      {{0, s, s, 0}, {0, 0, 1, 0}, {s, 0, s, 0}, {1, 0, 0, 0}, {s, s, 0, 0}, {0, 1, 0, 0}}};
+  Cusps source, printer;
+  for (int i = 0; i < 6; ++i) {
+    source[std::size_t(i)] = toLCh(lab[lab.size() - 6 + std::size_t(i)]);
+    printer[std::size_t(i)] = toLCh(printed.lab(solids[std::size_t(i)]));
+  }
+  const GamutMap map(source, printer);
+
+  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
+  std::vector<Demand> solved(out.size());
+  std::vector<bool> beyond(out.size());
+  std::vector<unsigned> fixedInks(out.size());
+  const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
+        const double c = 1 - kGridNodes[x] / 255.0, m = 1 - kGridNodes[y] / 255.0, ye = 1 - kGridNodes[z] / 255.0;
+        const unsigned fixed = (x == kNodes - 1 ? 1u : 0u) | (y == kNodes - 1 ? 2u : 0u) | (z == kNodes - 1 ? 4u : 0u);
+        Demand start = z > 0 ? solved[at - 1]
+                       : y > 0 ? solved[at - kNodes]
+                       : x > 0 ? solved[at - std::size_t(kNodes) * kNodes]
+                               : Demand{c, m, ye, 0};
+        start[colourmodel::kBlack] = fixed ? 0 : BlackRule(std::min({c, m, ye}), base, uncoated);
+        for (int i = 0; i < 3; ++i)
+          if (fixed >> i & 1) start[std::size_t(i)] = 0;
+        const Lab target = map(lab[at]);
+        // Strong colours reach deeper with colour inks alone (blue darker than any neutral they make): the
+        // shadow's black gives way to them, by the input's grey component, which falls along every axis
+        // as the input lightens, so black never grows with a lighter input.
+        const double grey = std::min({c, m, ye});
+        const double neutrality = grey * grey;
+        if (!fixed)
+          start[colourmodel::kBlack] = std::max(start[colourmodel::kBlack], neutrality * shadowBlack(target.l));
+        const Demand d = fixed == 7 ? Demand{} : inverter.solve(target, start, fixed);
+        solved[at] = d;
+        const Lab got = printed.lab(d);
+        const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
+        beyond[at] = dl * dl + da * da + db * db > kReached * kReached;
+        fixedInks[at] = fixed;
+      }
+
+  // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
+  // started, and neighbouring nodes can land far apart: those nodes are relaxed toward the mean of
+  // their neighbours, the reached ones holding them in place.
+  for (int pass = 0; pass < kRelaxPasses; ++pass)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
+          if (!beyond[at]) continue;
+          Demand mean{};
+          int n = 0;
+          const int p[3] = {x, y, z};
+          for (int axis = 0; axis < 3; ++axis)
+            for (int dir : {-1, 1}) {
+              int q[3] = {p[0], p[1], p[2]};
+              q[axis] += dir;
+              if (q[axis] < 0 || q[axis] >= kNodes) continue;
+              const Demand& o = solved[(std::size_t(q[0]) * kNodes + std::size_t(q[1])) * kNodes + std::size_t(q[2])];
+              for (int i = 0; i < colourmodel::kInkCount; ++i) mean[std::size_t(i)] += o[std::size_t(i)];
+              ++n;
+            }
+          Demand& d = solved[at];
+          for (int i = 0; i < colourmodel::kInkCount; ++i)
+            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
+              d[std::size_t(i)] = (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2;
+          d = inverter.limit(d);
+        }
+
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    std::array<uint8_t, kChannels>& v = out[at];
+    for (int i = 0; i < kChannels; ++i) v[std::size_t(i)] = toByte(solved[at][std::size_t(i)]);
+    // Rounding up must not take a node past the limit: the largest colour ink gives way.
+    while (v[0] + v[1] + v[2] + v[3] > limit) {
+      uint8_t* most = &*std::max_element(v.begin(), v.begin() + 3);
+      if (*most == 0) break;
+      --*most;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+InvertedTables::InvertedTables(const char* model) : model_(model) {}
+
+InvertedTables::~InvertedTables() = default;
+
+const htgen::DotTableSpec& InvertedTables::dots(int dotTable) const {
+  const htgen::ModelTables* ht = htgen::FindModel(model_);
+  if (!ht) throw std::runtime_error(std::string("no halftone description of ") + model_);
+  for (const htgen::DotTableSpec& d : ht->dotTables)
+    if (d.id == dotTable && d.fit.hRes != 0) return d;
+  throw std::runtime_error("dot-size table " + std::to_string(dotTable) + " is not fitted to a grid and media");
+}
+
+const printsim::Characterisation& InvertedTables::family(int dotTable, bool altCurve) {
+  auto& slot = families_[{dotTable, altCurve}];
+  if (slot) return *slot;
+  const htgen::ModelTables* ht = htgen::FindModel(model_);
+  const htgen::DotTableSpec* dots = &this->dots(dotTable);
+  const htgen::MatrixSpec* matrix = nullptr;
+  for (const htgen::MatrixSpec& m : ht->matrices)
+    if (m.id == dots->fit.matrixId) matrix = &m;
+  if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(dots->fit.matrixId));
+  printsim::EngineSetup setup;
+  setup.hRes = dots->fit.hRes;
+  setup.vRes = dots->fit.vRes;
+  setup.colour = true;
+  setup.altCurve = altCurve;
+  std::vector<uint8_t>& built = matrices_[matrix->id];
+  if (built.empty()) built = htgen::BuildMatrix(*matrix);
+  setup.matrix = built;
+  setup.dotTable = htgen::BuildDotSizeTable(*dots, &setup.matrix);
+  slot = std::make_unique<printsim::Characterisation>(setup, dots->fit.media, kCharacterisationLevels);
+  return *slot;
+}
+
+const NodeInks* InvertedTables::nodes(const TableSpec& table) {
+  const bool alt = table.trailer.kind == 3;
+  const int dotTable = alt ? table.trailer.colour_dot_table : table.trailer.dot_table;
+  if (dots(dotTable).fit.media != colourmodel::Media::Coated) return nullptr;
+  const bool altCurve = alt && table.trailer.colour_alt != 0;
+  const bool base = table.kind != '1';
+  const int limit = static_cast<int>(std::floor(table.ink.total_ink * 255 + 1e-9));
+  const auto key = std::make_tuple(dotTable, altCurve, limit, base);
+  const auto found = tables_.find(key);
+  if (found != tables_.end()) return &found->second;
+  const printsim::Characterisation& printed = family(dotTable, altCurve);
+  return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated));
+}
+
+}  // namespace colourgen

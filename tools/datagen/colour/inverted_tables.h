@@ -1,0 +1,58 @@
+// Colour tables made by inverting the reference printer model: each printing family a table is made for
+// (the dot-size table its trailer names, printed at the grid and media that table is fitted to, with the
+// model's threshold matrix for that grid) is characterised through the framework's own halftone engine,
+// and every table node is solved for the colour it should print.
+//
+// Per node: sRGB to CIELAB D50 relative to the media white; a lightness knee that takes sRGB black to the
+// darkest neutral the family prints under the ink limit and leaves the light and middle tones alone;
+// gamut mapping that keeps colorimetric targets in the middle of the input cube and, towards its surface,
+// moves them onto the printer's own primaries and secondaries (hue, lightness and chroma of the six
+// corners taken to the family's solids), so that pure cyan prints full cyan; black by the table's rule
+// (PHOTO late, BASE earlier, plain paper earlier still, as its ink limit needs); then the colour inks by
+// inversion under the total-ink limit, each node started from its solved neighbour. Wherever an input is
+// 255 its complementary ink and black stay off, so the primaries and secondaries print clean.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "colour_model.h"
+
+namespace printsim {
+class Characterisation;
+}
+namespace htgen {
+struct DotTableSpec;
+}
+
+namespace colourgen {
+
+class InvertedTables {
+ public:
+  // `model`: the model whose halftone description (matrices, dot-size tables) the plug-in prints with.
+  explicit InvertedTables(const char* model);
+  ~InvertedTables();
+  InvertedTables(const InvertedTables&) = delete;
+  InvertedTables& operator=(const InvertedTables&) = delete;
+
+  // The nodes of a table, made once for every family, ink limit and table kind; null for a family on
+  // uncoated paper, whose tables keep the geometric separation for now (under plain paper's ink limit
+  // most of the sRGB cube lies beyond what the inks print, and the inversion does not yet come out
+  // smooth there). Throws std::runtime_error when the table's dot-size table is not fitted to a grid
+  // and media, or the engine refuses the family.
+  const NodeInks* nodes(const TableSpec& table);
+
+ private:
+  const htgen::DotTableSpec& dots(int dotTable) const;
+  const printsim::Characterisation& family(int dotTable, bool altCurve);
+
+  const char* model_;
+  std::map<int, std::vector<uint8_t>> matrices_;
+  std::map<std::pair<int, bool>, std::unique_ptr<printsim::Characterisation>> families_;
+  std::map<std::tuple<int, bool, int, bool>, NodeInks> tables_;
+};
+
+}  // namespace colourgen
