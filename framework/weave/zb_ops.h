@@ -135,6 +135,14 @@ int ZbPickReset(const int16_t* record, int32_t sel, int16_t* index, int16_t* sel
 int ResetModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which);
 int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
                       SETTING_REC* setting);
+// Row `mode` of the print-mode table (*width words a row); null when the table has no such row.
+const int16_t* ZbModeRow(ZB_HOST_REC* host, int16_t mode, int32_t* width);
+// One print-mode row into a nozzle-block record and its middle record; the header and footer records
+// take the row's words whichever record it is. 0 for an overlap setting that gives no pass.
+int ZbApplyModeRow(UNI_ZB_GLOBAL* g, const int16_t* row, int16_t mode, const INIT_REC* init,
+                   const SETTING_REC* setting, ZB_DATA_REC* data, ZBTPROC_REC* middle);
+// The extended index into the extended record (or the page bounds when the job has no extended area).
+int ZbSetExtIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t ext, INIT_REC* init, SETTING_REC* setting);
 int GetNozzleSpec(ZB_HOST_REC* host, INIT_REC* init, int id);
 int32_t CalcNzlInterval(uint16_t vRes, int16_t divisor);
 int32_t CheckOLSet(const ZB_DATA_REC* data);
