@@ -66,3 +66,22 @@ int32_t BandHeight(const UNI_ZB_GLOBAL* g, const WeaveSets& w, int s);
 int32_t ScanBlank(UNI_ZB_GLOBAL* g, int mode, int32_t b, int32_t C, int32_t n);
 
 }  // namespace plugin_i
+
+namespace plugin_i {
+
+// The feed of set s's middle move at pass index i; 0 when the move gives none.
+int SetFeed(UNI_ZB_GLOBAL* g, WeaveSets* w, int s, int32_t i, int32_t* feed);
+// Where set s would put the head for the next pass: the previous head top (on the first pass, the
+// position the head driver gives for it) plus set s's middle feed at the current pass index.
+int NextHeadPos(UNI_ZB_GLOBAL* g, WeaveSets* w, int s, int32_t* pos);
+// The state that the look-ahead of set s from raster a gives (it stores the run start it finds).
+int32_t SkipChooseState(UNI_ZB_GLOBAL* g, WeaveSets* w, int s, int32_t a);
+// The set for the next pass, taken at every head advance before the head is placed.
+int SkipDecide(UNI_ZB_GLOBAL* g, WeaveSets* w, int s);
+// Moves the placed head at a skip point as the state asks: 1, or 0 when leaving set 1 fails.
+int SkipDrive(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t* head);
+int SkipEnter(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t* head);
+int SkipLeave(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t* head);
+void SkipRestart(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t head);
+
+}  // namespace plugin_i
