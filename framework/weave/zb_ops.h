@@ -166,6 +166,8 @@ int SetZBRec(UNI_ZB_GLOBAL* g, int32_t zebrin);
 int SetExtZBRec(UNI_ZB_GLOBAL* g, int32_t interval);
 int SetInitAdd(UNI_ZB_GLOBAL* g, int32_t interval);
 int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin);
+// Mask values of a pattern of up to four passes widened to both bytes.
+void ZbWidenMasks(ZBTPATTERN_REC* p, int32_t olCount);
 int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t lastHeaderTop, int32_t* start);
 int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start);
 int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount);

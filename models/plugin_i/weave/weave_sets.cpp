@@ -8,9 +8,10 @@ int SetPrintModeSet(UNI_ZB_GLOBAL* g, WeaveSets* w, ZB_HOST_REC* host, int16_t i
                     const SETTING_REC* setting, int s, int16_t* second) {
   int32_t width = 0;
   const int16_t* row = ZbModeRow(host, index, &width);
-  if (!row || width <= kModeRowSecondSet) return 0;
+  if (!row) return 0;
   if (!ZbApplyModeRow(g, row, index, init, setting, &w->set[s], &w->middle[s])) return 0;
-  *second = row[kModeRowSecondSet];
+  // Rows of the framework's width name no second set.
+  *second = width > kModeRowSecondSet ? row[kModeRowSecondSet] : int16_t{-1};
   return 1;
 }
 
@@ -36,7 +37,8 @@ int SetPrintModeSets(UNI_ZB_GLOBAL* g, WeaveSets* w, ZB_HOST_REC* host, int16_t 
   } else {
     w->set[1] = ZB_DATA_REC{};
     w->set[1].modeIndex = -1;
-    w->middle[1] = w->middle[0];
+    w->middle[1] = ZBTPROC_REC{};
+    w->middle[1].movePattern.id = w->middle[1].maskPattern.id = -1;
   }
   w->active = 0;
   g->zbData = w->set[0];

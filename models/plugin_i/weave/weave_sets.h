@@ -25,9 +25,14 @@ struct WeaveSets {
   int32_t prevTop;           // head top of the previous pass
   int32_t blockMode;         // one-plane job without weave: the head goes from block start to block start
   int32_t blockStart[ZB_MAX_GROUPS];  // per interleave group, the first raster still to print
+  int32_t rasterHeader;      // command item 3: 0 one-head header, 1 two-head, 2 two-head with split bands
 };
 
 inline bool HasSecondSet(const WeaveSets& w) { return w.set[1].modeIndex != -1; }
+
+// The engine with plugin_i's steps; its state's extension is a WeaveSets.
+extern const ZB_OPS kWeaveOps;
+WeaveSets* Sets(const UNI_ZB_GLOBAL* g);
 
 // --- Parameter sets
 
