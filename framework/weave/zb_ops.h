@@ -51,6 +51,8 @@ struct ZB_OPS {
   int (*setExtFirstPass)(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top);
   int (*structureSet)(UNI_ZB_GLOBAL* g, int32_t phase, int32_t a);
   int (*getMask)(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
+  // What each nozzle of a middle pass at pass index a does.
+  int (*assignMiddle)(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head);
 
   // Store and band writer.
   int (*write)(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
@@ -220,6 +222,10 @@ int ZbSearchFooterStart(const ZbNozzleRange& range, int32_t k, const int32_t* A,
 // --- Nozzle assignment (zb_assign.cpp)
 int ZbTStructureSet(UNI_ZB_GLOBAL* g, int32_t phase, int32_t a);
 int ZbTGetMask(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
+int ZbTCzb(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head);
+// The middle assignment, its leading idle nozzles reaching up to the first nozzle whose raster is
+// stored when `idleToFirstStored` (beyond the follow nozzles).
+int ZbTCzbFrom(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head, bool idleToFirstStored);
 void ZbTGetOLFlag(UNI_ZB_GLOBAL* g, OL_REC* ol, int32_t a);
 int ZbTSearchZbPass(UNI_ZB_GLOBAL* g, HEAD_REC* head, int32_t a, int32_t* finishing, int32_t* bound);
 

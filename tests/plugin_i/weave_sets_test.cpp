@@ -89,6 +89,29 @@ TEST_F(SetsFixture, MissingOrPasslessRowsFail) {
   EXPECT_EQ(0, Open(0));
 }
 
+// A store of one record per raster 0..n-1 holding the given kinds: 'k' first plane only, 'c' further
+// planes too, '.' not stored.
+struct ScanStore {
+  UNI_ZB_GLOBAL g{};
+  std::vector<RASTERIDX_REC> recs;
+  explicit ScanStore(const char* kinds) {
+    const int n = static_cast<int>(std::char_traits<char>::length(kinds));
+    recs.resize(n);
+    g.init.interval = 1;
+    g.init.planes = 4;
+    g.indexCount = static_cast<uint32_t>(n);
+    g.indexRecs = recs.data();
+    for (int r = 0; r < n; ++r) {
+      RASTERIDX_REC& rec = recs[r];
+      rec.raster = r;
+      rec.flags = kinds[r] == '.' ? ZB_REC_FREE : 0;
+      for (int p = 0; p < ZB_MAX_PLANE_SLOTS; ++p) rec.empty[p] = 1;
+      rec.empty[0] = 0;
+      if (kinds[r] == 'c') rec.empty[2] = 0;
+    }
+  }
+};
+
 TEST(WeaveSkip, SkipPointsFallOnMultiplesOfTheInterval) {
   UNI_ZB_GLOBAL g{};
   WeaveSets w{};
@@ -122,29 +145,6 @@ TEST(WeaveSkip, BandHeightOfEachSet) {
   EXPECT_EQ(100, BandHeight(&g, w, 1));
 }
 
-// A store of one record per raster 0..n-1 holding the given kinds: 'k' first plane only, 'c' further
-// planes too, '.' not stored.
-struct ScanStore {
-  UNI_ZB_GLOBAL g{};
-  std::vector<RASTERIDX_REC> recs;
-  explicit ScanStore(const char* kinds) {
-    const int n = static_cast<int>(std::char_traits<char>::length(kinds));
-    recs.resize(n);
-    g.init.interval = 1;
-    g.init.planes = 4;
-    g.indexCount = static_cast<uint32_t>(n);
-    g.indexRecs = recs.data();
-    for (int r = 0; r < n; ++r) {
-      RASTERIDX_REC& rec = recs[r];
-      rec.raster = r;
-      rec.flags = kinds[r] == '.' ? ZB_REC_FREE : 0;
-      for (int p = 0; p < ZB_MAX_PLANE_SLOTS; ++p) rec.empty[p] = 1;
-      rec.empty[0] = 0;
-      if (kinds[r] == 'c') rec.empty[2] = 0;
-    }
-  }
-};
-
 TEST(WeaveSkip, ScanBlankFindsRunsAndFurtherPlaneData) {
   //                      0123456789
   ScanStore store(/**/ "cckk.kcckkk");
@@ -165,6 +165,30 @@ TEST(WeaveSkip, ScanBlankFindsRunsAndFurtherPlaneData) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.result, ScanBlank(g, c.mode, c.b, c.C, c.n)) << c.mode << " " << c.b << " " << c.C << " " << c.n;
+}
+
+// A middle pass whose first two rasters are not stored: with a second set the nozzles below the first
+// stored raster stay idle rather than print as the set's leading nozzles.
+TEST(WeaveSets, MiddleNozzlesBelowTheFirstStoredRasterIdleWithASecondSet) {
+  for (bool second : {false, true}) {
+    ScanStore store("..kkk.....");
+    UNI_ZB_GLOBAL& g = store.g;
+    g.ops = &kWeaveOps;
+    g.init.pageLength = 100;
+    g.status.lastRaster = 9;
+    g.zbData = ZB_DATA_REC{4, 0, 1, 0, 1, 1, -1, 0, 0};
+    NOZZLE_REC nozzles[5]{};
+    HEAD_REC head{};
+    head.count = 5;
+    head.nozzles = nozzles;
+    for (int i = 0; i < 5; ++i) nozzles[i].raster = i;
+    ASSERT_EQ(1, ZbTCzbFrom(&g, 0, &head, second));
+    const int idle = second ? 2 : 1;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(i < idle, (nozzles[i].flags & ZB_NZ_IDLE) != 0) << second << " nozzle " << i;
+      EXPECT_EQ(i >= idle, (nozzles[i].flags & ZB_NZ_LAST_PASS) != 0) << second << " nozzle " << i;
+    }
+  }
 }
 
 TEST(WeaveSets, MaskOfTheActiveSet) {

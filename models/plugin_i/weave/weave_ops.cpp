@@ -70,6 +70,12 @@ int SetInitAddOp(UNI_ZB_GLOBAL* g, int32_t interval) {
   return SetInitAdd(g, interval);
 }
 
+// With a second set the head may start a run part-way into the store: the nozzles below the first
+// stored raster have their rasters finished or not yet written, so they stay idle.
+int AssignMiddle(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head) {
+  return ZbTCzbFrom(g, a, head, HasSecondSet(*Sets(g)));
+}
+
 }  // namespace
 
 const ZB_OPS kWeaveOps = [] {
@@ -78,6 +84,7 @@ const ZB_OPS kWeaveOps = [] {
   o.setInitAdd = SetInitAddOp;
   o.resetFooter = ResetFooter;
   o.getMask = GetMask;
+  o.assignMiddle = AssignMiddle;
   o.extendState = ExtendState;
   o.releaseState = ReleaseState;
   return o;
