@@ -105,7 +105,11 @@ int ZBTCalcFollowNZL(UNI_ZB_GLOBAL* g, HEAD_REC* head, int32_t a, int32_t* count
   return 1;
 }
 
-int ZbTCzb(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head) {
+}  // namespace
+
+int ZbTCzb(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head) { return ZbTCzbFrom(g, a, head, false); }
+
+int ZbTCzbFrom(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head, bool idleToFirstStored) {
   int32_t j = 0;
   const int c = CommonStart(g, head, ZB_PHASE_MIDDLE, a, &j);
   if (c != 1) return c == 2;
@@ -125,7 +129,8 @@ int ZbTCzb(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head) {
       SetNozzle(nz, masked, idle, lastPass);
     ++n;
   };
-  while (n < d.followNozzles && n < H) next(mask != 0xFFFF, true, false);
+  const int32_t idleTo = idleToFirstStored && j > d.followNozzles ? j : d.followNozzles;
+  while (n < idleTo && n < H) next(mask != 0xFFFF, true, false);
   for (int32_t k = 0; k < follow && n < H; ++k) next(mask != 0xFFFF, false, true);
   while (n < d.nozzleBlock + d.followNozzles && n < H) next(false, false, true);
   for (int32_t k = 0; k < d.overlapNozzles && n < H; ++k) next(mask != 0xFFFF, false, false);
@@ -135,6 +140,8 @@ int ZbTCzb(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head) {
   }
   return 1;
 }
+
+namespace {
 
 int ZbTCf(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head) {
   int32_t j = 0;
@@ -225,7 +232,7 @@ int ZbTStructureSet(UNI_ZB_GLOBAL* g, int32_t phase, int32_t a) {
   } else if (p && p->moveType >= -6 && p->moveType <= -1) {
     switch (phase) {
       case ZB_PHASE_HEADER: ok = ZbTCh(g, a, head); break;
-      case ZB_PHASE_MIDDLE: ok = ZbTCzb(g, a, head); break;
+      case ZB_PHASE_MIDDLE: ok = g->ops->assignMiddle(g, a, head); break;
       case ZB_PHASE_FOOTER: ok = ZbTCf(g, a, head); break;
       case ZB_PHASE_EXTENDED: ok = ZbTCAZB(g, a, head); break;
       default: ok = 0;

@@ -26,6 +26,7 @@ const ZB_OPS kZbOps = {
     ZbTSetExtZB1Pass,
     ZbTStructureSet,
     ZbTGetMask,
+    ZbTCzb,
     ZbWriteImpl,
     ZbRead,
     ZB_BuffWrite,

@@ -51,6 +51,8 @@ struct ZB_OPS {
   int (*setExtFirstPass)(UNI_ZB_GLOBAL* g, int32_t T, int32_t* top);
   int (*structureSet)(UNI_ZB_GLOBAL* g, int32_t phase, int32_t a);
   int (*getMask)(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
+  // What each nozzle of a middle pass at pass index a does.
+  int (*assignMiddle)(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head);
 
   // Store and band writer.
   int (*write)(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
@@ -135,6 +137,14 @@ int ZbPickReset(const int16_t* record, int32_t sel, int16_t* index, int16_t* sel
 int ResetModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t* index, int16_t* selector, int which);
 int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
                       SETTING_REC* setting);
+// Row `mode` of the print-mode table (*width words a row); null when the table has no such row.
+const int16_t* ZbModeRow(ZB_HOST_REC* host, int16_t mode, int32_t* width);
+// One print-mode row into a nozzle-block record and its middle record; the header and footer records
+// take the row's words whichever record it is. 0 for an overlap setting that gives no pass.
+int ZbApplyModeRow(UNI_ZB_GLOBAL* g, const int16_t* row, int16_t mode, const INIT_REC* init,
+                   const SETTING_REC* setting, ZB_DATA_REC* data, ZBTPROC_REC* middle);
+// The extended index into the extended record (or the page bounds when the job has no extended area).
+int ZbSetExtIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t ext, INIT_REC* init, SETTING_REC* setting);
 int GetNozzleSpec(ZB_HOST_REC* host, INIT_REC* init, int id);
 int32_t CalcNzlInterval(uint16_t vRes, int16_t divisor);
 int32_t CheckOLSet(const ZB_DATA_REC* data);
@@ -158,6 +168,8 @@ int SetZBRec(UNI_ZB_GLOBAL* g, int32_t zebrin);
 int SetExtZBRec(UNI_ZB_GLOBAL* g, int32_t interval);
 int SetInitAdd(UNI_ZB_GLOBAL* g, int32_t interval);
 int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin);
+// Mask values of a pattern of up to four passes widened to both bytes.
+void ZbWidenMasks(ZBTPATTERN_REC* p, int32_t olCount);
 int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t lastHeaderTop, int32_t* start);
 int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start);
 int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount);
@@ -210,6 +222,10 @@ int ZbSearchFooterStart(const ZbNozzleRange& range, int32_t k, const int32_t* A,
 // --- Nozzle assignment (zb_assign.cpp)
 int ZbTStructureSet(UNI_ZB_GLOBAL* g, int32_t phase, int32_t a);
 int ZbTGetMask(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
+int ZbTCzb(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head);
+// The middle assignment, its leading idle nozzles reaching up to the first nozzle whose raster is
+// stored when `idleToFirstStored` (beyond the follow nozzles).
+int ZbTCzbFrom(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head, bool idleToFirstStored);
 void ZbTGetOLFlag(UNI_ZB_GLOBAL* g, OL_REC* ol, int32_t a);
 int ZbTSearchZbPass(UNI_ZB_GLOBAL* g, HEAD_REC* head, int32_t a, int32_t* finishing, int32_t* bound);
 

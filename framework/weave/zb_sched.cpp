@@ -31,16 +31,16 @@ int SumFeeds(UNI_ZB_GLOBAL* g, int32_t first, int32_t n, int32_t type, int32_t k
   return 1;
 }
 
+}  // namespace
+
 // Widens the mask values of a pattern of up to four passes: the low byte serves both bytes.
-void WidenMasks(ZBTPATTERN_REC* p, int32_t olCount) {
+void ZbWidenMasks(ZBTPATTERN_REC* p, int32_t olCount) {
   if (olCount > 4) return;
   for (int32_t i = 0; i < p->count; ++i) {
     const uint16_t v = p->values[i];
     p->values[i] = static_cast<uint16_t>((v << 8) | v);
   }
 }
-
-}  // namespace
 
 const ZBTPROC_REC* ZbPhaseRec(const UNI_ZB_GLOBAL* g, int32_t kind) {
   switch (kind) {
@@ -203,7 +203,7 @@ int SetHeaderRec(UNI_ZB_GLOBAL* g, int32_t olCount, int32_t interval) {
     p.moveType = olCount > 1 ? -6 : -1;
   }
   if (!GetTableResource(g, g->host, 2, &p)) return 0;
-  WidenMasks(&p.maskPattern, olCount);
+  ZbWidenMasks(&p.maskPattern, olCount);
   return 1;
 }
 
@@ -215,7 +215,7 @@ int SetFooderRec(UNI_ZB_GLOBAL* g, int32_t olCount, int32_t interval) {
   p.startRaster = -interval * HeadNozzles(g);
   if (g->setting.continuous == 1) p.moveType = olCount > 1 ? -6 : -1;
   if (!GetTableResource(g, g->host, 2, &p)) return 0;
-  WidenMasks(&p.maskPattern, olCount);
+  ZbWidenMasks(&p.maskPattern, olCount);
   return 1;
 }
 
@@ -226,7 +226,7 @@ int SetZBRec(UNI_ZB_GLOBAL* g, int32_t zebrin) {
   if (!ZbTGetZBPass(g, zebrin)) return 0;
   p.passCount = -1;
   if (!GetTableResource(g, g->host, 2, &p)) return 0;
-  WidenMasks(&p.maskPattern, g->zbData.olCount);
+  ZbWidenMasks(&p.maskPattern, g->zbData.olCount);
   return 1;
 }
 
@@ -242,7 +242,7 @@ int SetExtZBRec(UNI_ZB_GLOBAL* g, int32_t interval) {
       -interval * (g->extData.nozzleBlock + g->extData.overlapNozzles + g->extData.followNozzles);
   p.passCount = -1;
   if (!GetTableResource(g, g->host, 2, &p)) return 0;
-  WidenMasks(&p.maskPattern, g->extData.olCount);
+  ZbWidenMasks(&p.maskPattern, g->extData.olCount);
   return 1;
 }
 

@@ -264,14 +264,18 @@ void SetMaskCount(ZB_DATA_REC* data, int32_t olCount, const INIT_REC* init) {
   if (init->vRes == 360 && olCount == 2 && init->bitsPerDot == 1) data->maskCount = 1;
 }
 
-int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
-                      SETTING_REC* setting) {
+const int16_t* ZbModeRow(ZB_HOST_REC* host, int16_t mode, int32_t* width) {
   const ZbTable t = ZbGetTable(host, RES_PRINT_MODE);
-  if (!t.Has(0) || mode < 0) return 0;
+  if (!t.Has(0) || mode < 0) return nullptr;
   const int32_t W = t.w[0];
-  if (W < MODE_ROW_MIN || 1 + int64_t{W} * (mode + 1) > t.words) return 0;
-  const int16_t* w = t.w + 1 + W * mode;
-  ZB_DATA_REC& d = g->zbData;
+  if (W < MODE_ROW_MIN || 1 + int64_t{W} * (mode + 1) > t.words) return nullptr;
+  *width = W;
+  return t.w + 1 + W * mode;
+}
+
+int ZbApplyModeRow(UNI_ZB_GLOBAL* g, const int16_t* w, int16_t mode, const INIT_REC* init,
+                   const SETTING_REC* setting, ZB_DATA_REC* data, ZBTPROC_REC* middle) {
+  ZB_DATA_REC& d = *data;
   d.nozzleBlock = w[0];
   d.overlapNozzles = w[1];
   d.followNozzles = w[2];
@@ -290,11 +294,11 @@ int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t
   setMove(g->header, w[4]);
   g->header.maskPattern.id = w[5];
   g->header.footerRule = 100;
-  g->middle.kind = ZB_PHASE_MIDDLE;
-  g->middle.movePattern.id = w[6];
-  g->middle.moveType = w[6] == -1 ? -4 : -5;
-  g->middle.maskPattern.id = w[7];
-  g->middle.footerRule = 100;
+  middle->kind = ZB_PHASE_MIDDLE;
+  middle->movePattern.id = w[6];
+  middle->moveType = w[6] == -1 ? -4 : -5;
+  middle->maskPattern.id = w[7];
+  middle->footerRule = 100;
   g->footer.kind = ZB_PHASE_FOOTER;
   setMove(g->footer, w[8]);
   g->footer.maskPattern.id = w[9];
@@ -305,7 +309,18 @@ int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t
   d.olCount = CheckOLSet(&d);
   d.modeIndex = mode;
   SetMaskCount(&d, d.olCount, init);
+  return 1;
+}
 
+int SetPrintModeIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
+                      SETTING_REC* setting) {
+  int32_t W = 0;
+  const int16_t* w = ZbModeRow(host, mode, &W);
+  if (!w || !ZbApplyModeRow(g, w, mode, init, setting, &g->zbData, &g->middle)) return 0;
+  return ZbSetExtIndex(g, host, ext, init, setting);
+}
+
+int ZbSetExtIndex(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t ext, INIT_REC* init, SETTING_REC* setting) {
   ZB_DATA_REC& e = g->extData;
   if (setting->extendedArea == 1) {
     if (ext == -1002) {

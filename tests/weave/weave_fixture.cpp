@@ -110,15 +110,18 @@ std::vector<uint8_t> RandomRuns(std::mt19937& rng, size_t n) {
   return in;
 }
 
+void WatchPageEnd(UNI_ZB_GLOBAL* g, int readResult) {
+  if (readResult || g->status.error != ZB_ERR_PAGE_END) return;
+  int held = 0;
+  for (uint32_t i = 0; i < g->indexCount; ++i)
+    if (!(g->indexRecs[i].flags & ZB_REC_FREE)) ++held;
+  static_cast<Capture*>(g->host->sendContext)->heldAtPageEnd = held;
+}
+
 namespace {
 int ReadWatched(UNI_ZB_GLOBAL* g) {
   const int r = kZbOps.read(g);
-  if (!r && g->status.error == ZB_ERR_PAGE_END) {
-    int held = 0;
-    for (uint32_t i = 0; i < g->indexCount; ++i)
-      if (!(g->indexRecs[i].flags & ZB_REC_FREE)) ++held;
-    static_cast<Capture*>(g->host->sendContext)->heldAtPageEnd = held;
-  }
+  WatchPageEnd(g, r);
   return r;
 }
 }  // namespace

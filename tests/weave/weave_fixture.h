@@ -79,6 +79,8 @@ std::vector<uint8_t> RandomRuns(std::mt19937& rng, size_t n);
 // still held are counted into the page's Capture, before the engine frees them all for the next page.
 // The host's send context must be a Capture.
 const ZB_OPS& WatchedOps();
+// The count above for an engine's own pass reader: call it with what the reader returned.
+void WatchPageEnd(UNI_ZB_GLOBAL* g, int readResult);
 
 // A raster file kept in memory for a file-backed store, and a general pool of 40 blocks of 256 bytes,
 // so that a store larger than that keeps records in the file.

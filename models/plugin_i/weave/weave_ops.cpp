@@ -1,0 +1,93 @@
+// plugin_i's operations table: the framework engine's, with the steps the parameter sets change.
+#include <new>
+
+#include "weave_sets.h"
+
+namespace plugin_i {
+
+WeaveSets* Sets(const UNI_ZB_GLOBAL* g) { return static_cast<WeaveSets*>(g->extension); }
+
+namespace {
+
+// The command-switch table, whose item 3 this engine keeps as its value (the framework keeps on or off).
+constexpr int kCmdTable = 1014;
+
+int32_t RasterHeaderItem(ZB_HOST_REC* host) {
+  const ZbTable t = ZbGetTable(host, kCmdTable);
+  if (!t.Has(0) || t.w[0] <= ZB_CMDRES_RASTER_EXT || !t.Has(1 + ZB_CMDRES_RASTER_EXT)) return 0;
+  return t.w[1 + ZB_CMDRES_RASTER_EXT];
+}
+
+int ExtendState(UNI_ZB_GLOBAL* g) {
+  void* block = ZbAlloc(g, sizeof(WeaveSets));
+  if (!block) return 0;
+  WeaveSets* w = new (block) WeaveSets{};
+  w->set[1].modeIndex = -1;
+  for (ZBTPROC_REC& m : w->middle) m.movePattern.id = m.maskPattern.id = -1;
+  g->extension = w;
+  return 1;
+}
+
+void ReleaseState(UNI_ZB_GLOBAL* g) {
+  WeaveSets* w = Sets(g);
+  if (!w) return;
+  // The framework frees the patterns of the active set's middle record; the other set's are ours.
+  if (HasSecondSet(*w)) {
+    ZBTPROC_REC& other = w->middle[1 - w->active];
+    ZbFree(g, other.movePattern.values);
+    ZbFree(g, other.maskPattern.values);
+  }
+  ZbFree(g, w);
+  g->extension = nullptr;
+}
+
+int SetPrintModeIndexOp(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16_t ext, INIT_REC* init,
+                        SETTING_REC* setting) {
+  return SetPrintModeSets(g, Sets(g), host, mode, ext, init, setting);
+}
+
+// Set 1's middle record and limits, after the framework has set up set 0's records; then the phase ends.
+int SetInitAddOp(UNI_ZB_GLOBAL* g, int32_t interval) {
+  WeaveSets* w = Sets(g);
+  w->rasterHeader = RasterHeaderItem(g->host);
+  if (HasSecondSet(*w)) {
+    const ZB_DATA_REC& d = w->set[1];
+    // A split band sends a third of set 1's rows a sub-band: a remainder would drop its dots.
+    const int64_t rows = int64_t{d.nozzleBlock} + d.overlapNozzles + d.followNozzles + d.extraNozzles;
+    if (w->rasterHeader == 2 && g->init.planes > 1 && rows % 3 != 0) return 0;
+    ActivateSet(g, w, 1);
+    ZBTPROC_REC& m = g->middle;
+    m.kind = ZB_PHASE_MIDDLE;
+    bool ok = CheckPlanLimits(g) && GetTableResource(g, g->host, 1, &m) && GetTableResource(g, g->host, 2, &m);
+    if (ok) {
+      ZbWidenMasks(&m.maskPattern, d.olCount);
+      m.startRaster = 0;
+      m.passCount = -1;
+    }
+    ActivateSet(g, w, 0);
+    if (!ok) return 0;
+  }
+  return SetInitAdd(g, interval);
+}
+
+// With a second set the head may start a run part-way into the store: the nozzles below the first
+// stored raster have their rasters finished or not yet written, so they stay idle.
+int AssignMiddle(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head) {
+  return ZbTCzbFrom(g, a, head, HasSecondSet(*Sets(g)));
+}
+
+}  // namespace
+
+const ZB_OPS kWeaveOps = [] {
+  ZB_OPS o = kZbOps;
+  o.setPrintModeIndex = SetPrintModeIndexOp;
+  o.setInitAdd = SetInitAddOp;
+  o.resetFooter = ResetFooter;
+  o.getMask = GetMask;
+  o.assignMiddle = AssignMiddle;
+  o.extendState = ExtendState;
+  o.releaseState = ReleaseState;
+  return o;
+}();
+
+}  // namespace plugin_i

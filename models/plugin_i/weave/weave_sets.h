@@ -1,0 +1,92 @@
+// plugin_i's weave revision: the framework engine with up to two nozzle-block parameter sets for the
+// middle weave. Set 0 comes from the job's print-mode row, set 1 from the row that set 0's row names in
+// its word 12; the engine prints runs of rasters that hold data only in the first plane with set 1 and
+// returns to set 0 before the next raster with data in a further plane. The active set sits in the
+// records the framework's steps read (zbData, middle), so those steps need no change.
+#pragma once
+#include <cstdint>
+
+#include "zb_ops.h"
+
+namespace plugin_i {
+
+// Word of a print-mode row naming the print-mode row of the second set (-1: none).
+enum { kModeRowSecondSet = 12 };
+// Footer-table mode of plugin_i's own footer reset.
+enum { kFooterModeShort = 91 };
+
+// The revision's own part of the engine state.
+struct WeaveSets {
+  ZB_DATA_REC set[2];        // set 1's modeIndex is -1 when the row names no second set
+  ZBTPROC_REC middle[2];     // the middle record of each set
+  int32_t active;            // the set whose records are in zbData and middle
+  int32_t skipState;         // 0..4, see SkipStateToSet
+  int32_t runStart[2];       // stored run start of each set; the printable length when none
+  int32_t prevTop;           // head top of the previous pass
+  int32_t blockMode;         // one-plane job without weave: the head goes from block start to block start
+  int32_t blockStart[ZB_MAX_GROUPS];  // per interleave group, the first raster still to print
+  int32_t rasterHeader;      // command item 3: 0 one-head header, 1 two-head, 2 two-head with split bands
+};
+
+inline bool HasSecondSet(const WeaveSets& w) { return w.set[1].modeIndex != -1; }
+
+// The engine with plugin_i's steps; its state's extension is a WeaveSets.
+extern const ZB_OPS kWeaveOps;
+WeaveSets* Sets(const UNI_ZB_GLOBAL* g);
+
+// --- Parameter sets
+
+// Applies print-mode row `index` to set s (and to the header and footer records, whichever s is);
+// *second gets the row's word 12. 0 when the table has no such row or the row gives no pass.
+int SetPrintModeSet(UNI_ZB_GLOBAL* g, WeaveSets* w, ZB_HOST_REC* host, int16_t index, const INIT_REC* init,
+                    const SETTING_REC* setting, int s, int16_t* second);
+// Both sets from the job's print-mode index, then the extended index as the framework takes it; set 0
+// ends up active.
+int SetPrintModeSets(UNI_ZB_GLOBAL* g, WeaveSets* w, ZB_HOST_REC* host, int16_t mode, int16_t ext,
+                     INIT_REC* init, SETTING_REC* setting);
+// Makes set s the one the engine's steps read.
+void ActivateSet(UNI_ZB_GLOBAL* g, WeaveSets* w, int s);
+
+// The dot mask of a nozzle at pass index a of phase `phase`, from the active set.
+int GetMask(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
+// The footer reset with the active set's mode, adding the short-footer mode 91; a negative count of
+// remaining rasters fails.
+int ResetFooter(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top);
+
+// --- Blank-run switching
+
+// The set a switching state prints with.
+int SkipStateToSet(int32_t state);
+// Whether the head advance may switch sets: a second set exists and the pass is on a multiple of the
+// interval.
+int IsSkipPoint(const UNI_ZB_GLOBAL* g, const WeaveSets& w);
+// Whether any plane from `first` to `planes` - 1 of a stored raster holds data.
+int IsPlaneDataFrom(int first, int planes, const RASTERIDX_REC* rec);
+// Rasters a band of set s covers (the extended set in the extended phase).
+int32_t BandHeight(const UNI_ZB_GLOBAL* g, const WeaveSets& w, int s);
+// Looks through the stored rasters b .. b + C - 1. Mode 0: the raster before the first run of n stored
+// rasters without further-plane data (rasters not stored neither break nor extend a run; a run that
+// only the window's last raster completes does not count; n < 1 gives b - 1). Mode 1: the raster
+// before the first stored raster with further-plane data. b + C when nothing is found.
+int32_t ScanBlank(UNI_ZB_GLOBAL* g, int mode, int32_t b, int32_t C, int32_t n);
+
+}  // namespace plugin_i
+
+namespace plugin_i {
+
+// The feed of set s's middle move at pass index i; 0 when the move gives none.
+int SetFeed(UNI_ZB_GLOBAL* g, WeaveSets* w, int s, int32_t i, int32_t* feed);
+// Where set s would put the head for the next pass: the previous head top (on the first pass, the
+// position the head driver gives for it) plus set s's middle feed at the current pass index.
+int NextHeadPos(UNI_ZB_GLOBAL* g, WeaveSets* w, int s, int32_t* pos);
+// The state that the look-ahead of set s from raster a gives (it stores the run start it finds).
+int32_t SkipChooseState(UNI_ZB_GLOBAL* g, WeaveSets* w, int s, int32_t a);
+// The set for the next pass, taken at every head advance before the head is placed.
+int SkipDecide(UNI_ZB_GLOBAL* g, WeaveSets* w, int s);
+// Moves the placed head at a skip point as the state asks: 1, or 0 when leaving set 1 fails.
+int SkipDrive(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t* head);
+int SkipEnter(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t* head);
+int SkipLeave(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t* head);
+void SkipRestart(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t head);
+
+}  // namespace plugin_i

@@ -1,0 +1,116 @@
+// plugin_i's weave through the engine's interface on plugin_a's weave tables, their print-mode rows
+// widened to plugin_i's 13 words: pages of random rasters read back from the stream by the printer-stream
+// decoder give exactly the planes written and every store slot freed; a second set that a split band
+// cannot divide fails the set-up.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "page_check.h"
+#include "weave_sets.h"
+
+namespace {
+
+constexpr int kModeTable = 1;
+constexpr int kCmdTable = 1014;
+
+// plugin_a's tables with every print-mode row naming `second(row)` as its second set.
+TestTables WidenedTables(int (*second)(int row)) {
+  TestTables t;
+  const std::vector<int16_t> old = t.Copy(kModeTable);
+  const int W = old[0];
+  const int rows = (static_cast<int>(old.size()) - 1) / W;
+  std::vector<int16_t> w{13};
+  for (int r = 0; r < rows; ++r) {
+    w.insert(w.end(), old.begin() + 1 + W * r, old.begin() + 1 + W * r + 12);
+    w.push_back(static_cast<int16_t>(second(r)));
+  }
+  t.Set(kModeTable, w);
+  return t;
+}
+
+int NoSecond(int) { return -1; }
+int Itself(int row) { return row; }
+
+int ReadWatched(UNI_ZB_GLOBAL* g) {
+  const int r = plugin_i::kWeaveOps.read(g);
+  WatchPageEnd(g, r);
+  return r;
+}
+
+const ZB_OPS& Watched() {
+  static const ZB_OPS ops = [] {
+    ZB_OPS o = plugin_i::kWeaveOps;
+    o.read = ReadWatched;
+    return o;
+  }();
+  return ops;
+}
+
+TEST(PluginIWeave, EveryIndexRowRoundTrips) {
+  for (auto second : {NoSecond, Itself}) {
+    TestTables tables = WidenedTables(second);
+    for (int id : {1101, 1102}) {
+      const std::vector<int16_t> rows = tables.Copy(id);
+      for (int r = 0; r < rows[0]; ++r) {
+        const int16_t* x = &rows[1 + 13 * r];
+        PageSpec s;
+        s.pageLength = 420;
+        s.colorDef = id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK;
+        s.paper = x[0];
+        s.hRes = static_cast<uint16_t>(x[1]);
+        s.vRes = static_cast<uint16_t>(x[2]);
+        s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[3] == 1 ? uint32_t{ZB_OPT_WEAVE} : 0u) |
+                   (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+        std::ostringstream name;
+        name << id << " row " << r << (second == Itself ? " with" : " without") << " a second set";
+        TestHost th(&tables.profile);
+        UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+        ASSERT_NE(nullptr, g) << name.str();
+        EXPECT_EQ(second == Itself, plugin_i::HasSecondSet(*plugin_i::Sets(g))) << name.str();
+        const Rasters rasters = RandomRasters(s, static_cast<uint32_t>(id + r));
+        const prtdecode::Geometry geo = GeometryOf(g);
+        ASSERT_TRUE(WritePage(g, s, rasters)) << name.str() << ": status " << g->status.error;
+        const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+        EXPECT_TRUE(failures.empty()) << name.str() << ": " << failures.size() << " failures, first: "
+                                      << (failures.empty() ? std::string() : failures.front());
+        EXPECT_EQ(0, th.capture.heldAtPageEnd) << name.str();
+        ZbEnd(g);
+      }
+    }
+  }
+}
+
+// A split band sends a third of set 1's rows (N + O + F + extra) a sub-band: a total that is not a
+// multiple of 3 fails the set-up in split mode alone.
+TEST(PluginIWeave, SplitBandsNeedSetOneRowsInThrees) {
+  TestTables tables = WidenedTables(Itself);
+  std::vector<int16_t> cmd = tables.Copy(kCmdTable);
+  ASSERT_GT(cmd[0], 3);
+  const std::vector<int16_t> modes = tables.Copy(kModeTable);
+  PageSpec s;  // CMYK, 720 x 720, woven
+  std::vector<int> refused;
+  for (int16_t extra : {0, 1, 2}) {
+    std::vector<int16_t> m = modes;
+    for (size_t at = 1; at + 13 <= m.size(); at += 13) m[at + 3] = static_cast<int16_t>(m[at + 3] + extra);
+    tables.Set(kModeTable, m);
+    int rows = -1;
+    for (int item3 : {0, 1, 2}) {
+      cmd[1 + 3] = static_cast<int16_t>(item3);
+      tables.Set(kCmdTable, cmd);
+      TestHost th(&tables.profile);
+      UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+      if (item3 == 0) {
+        ASSERT_NE(nullptr, g) << "extra " << extra;
+        const ZB_DATA_REC& d = plugin_i::Sets(g)->set[1];
+        rows = d.nozzleBlock + d.overlapNozzles + d.followNozzles + d.extraNozzles;
+      }
+      EXPECT_EQ(item3 == 2 && rows % 3 != 0, g == nullptr) << "item 3 " << item3 << " rows " << rows;
+      if (g) ZbEnd(g);
+    }
+    if (rows % 3 != 0) refused.push_back(extra);
+  }
+  EXPECT_EQ(2u, refused.size());  // two of three consecutive totals are not multiples of 3
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// plugin_i's blank-run switching machine on a hand-made store: set 0 of two nozzles, set 1 of six, both
+// feeding one nozzle block a pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "weave_sets.h"
+
+using namespace plugin_i;
+
+namespace {
+
+// A store of one record per raster: 'k' first plane only, 'c' further planes too, '.' not stored.
+struct Machine {
+  UNI_ZB_GLOBAL g{};
+  WeaveSets w{};
+  std::vector<RASTERIDX_REC> recs;
+  Machine(const std::string& kinds, int32_t interval) {
+    g.ops = &kZbOps;
+    recs.resize(kinds.size());
+    g.init.interval = interval;
+    g.init.planes = 4;
+    g.init.zebrin = ZB_SEL_ON;
+    g.init.pageLength = g.init.printableLength = static_cast<int32_t>(kinds.size());
+    // One record a raster: the store's groups are interleaved by raster number.
+    g.indexCount = static_cast<uint32_t>(kinds.size());
+    g.indexRecs = recs.data();
+    const int32_t per = static_cast<int32_t>(kinds.size()) / interval;
+    for (int32_t r = 0; r < static_cast<int32_t>(kinds.size()); ++r) {
+      RASTERIDX_REC& rec = recs[(r % interval) * per + r / interval];
+      rec.raster = r;
+      rec.flags = kinds[r] == '.' ? ZB_REC_FREE : 0;
+      for (int p = 0; p < ZB_MAX_PLANE_SLOTS; ++p) rec.empty[p] = 1;
+      rec.empty[0] = 0;
+      if (kinds[r] == 'c') rec.empty[1] = 0;
+    }
+    g.zbData = ZB_DATA_REC{2, 0, 0, 0, 1, 1, -1, 0, 0};
+    g.middle.moveType = -4;
+    w.set[0] = g.zbData;
+    w.set[1] = ZB_DATA_REC{6, 0, 0, 0, 1, 1, -1, 1, 0};
+    w.middle[0] = w.middle[1] = g.middle;
+    w.runStart[0] = w.runStart[1] = g.init.printableLength;
+    g.status.passCounter = 5;
+    g.status.phaseIndex = 4;
+  }
+};
+
+TEST(WeaveSwitch, NoSecondSetKeepsSetZero) {
+  Machine m(std::string(10, 'c') + std::string(20, 'k'), 1);
+  m.w.set[1].modeIndex = -1;
+  for (int32_t top : {0, 5, 10}) {
+    m.w.prevTop = top;
+    EXPECT_EQ(0, SkipDecide(&m.g, &m.w, 0));
+    EXPECT_EQ(0, m.w.skipState);
+  }
+}
+
+TEST(WeaveSwitch, DecisionsOnlyAtSkipPoints) {
+  Machine m(std::string(40, 'k'), 4);
+  std::vector<int32_t> decided;
+  for (int32_t a = 0; a < 10; ++a) {
+    m.w.skipState = 0;
+    m.g.status.phaseIndex = a;
+    SkipDecide(&m.g, &m.w, 0);
+    if (m.w.skipState != 0) decided.push_back(a);
+  }
+  EXPECT_EQ((std::vector<int32_t>{0, 4, 8}), decided);
+}
+
+// The next head position is the previous top plus set 0's feed of 2: 2 with the previous top at 0; the
+// look-ahead covers rasters 2..7 and wants a run of 2.
+TEST(WeaveSwitch, RunOfOneBandWithinThreeArmsStateOne) {
+  struct Case {
+    const char* kinds;
+    int32_t state, runStart;
+  } cases[] = {
+      {"cccckkcccccc", 1, 3},    // 4, 5
+      {"cccckccccccc", 0, 12},   // a shorter run
+      {"ccccccckkccc", 0, 12},   // completed only by the window's last raster, 7
+      {"cccck.kccccc", 1, 3},    // 4, 6 across a raster not stored
+      {"ckkccccccccc", 0, 12},   // half of it behind the head
+  };
+  for (const Case& c : cases) {
+    Machine m(c.kinds, 1);
+    EXPECT_EQ(0, SkipDecide(&m.g, &m.w, 0)) << c.kinds;
+    EXPECT_EQ(c.state, m.w.skipState) << c.kinds;
+    EXPECT_EQ(c.runStart, m.w.runStart[0]) << c.kinds;
+  }
+}
+
+TEST(WeaveSwitch, ArmedStateEntersOnceTheHeadPassesTheRunStart) {
+  Machine m(std::string(6, 'c') + std::string(40, 'k'), 1);
+  m.w.skipState = 1;
+  m.w.runStart[0] = 5;
+  int32_t head = 5;
+  ASSERT_EQ(1, SkipDrive(&m.g, &m.w, &head));  // not below the head yet
+  EXPECT_EQ(1, m.w.skipState);
+  EXPECT_EQ(0, m.w.active);
+  head = 6;
+  ASSERT_EQ(1, SkipDrive(&m.g, &m.w, &head));
+  EXPECT_EQ(2, m.w.skipState);  // nothing but first-plane data ahead
+  EXPECT_EQ(1, m.w.active);
+  EXPECT_EQ(6, m.g.zbData.nozzleBlock);
+  EXPECT_EQ(6, head);
+  EXPECT_EQ(m.g.init.printableLength, m.w.runStart[0]);
+  EXPECT_EQ(1, SkipDecide(&m.g, &m.w, 1));  // state 2 finds nothing either
+  EXPECT_EQ(2, m.w.skipState);
+}
+
+TEST(WeaveSwitch, SetOneFindsFurtherPlaneDataAhead) {
+  Machine m(std::string(30, 'k') + "c" + std::string(20, 'k'), 1);
+  ActivateSet(&m.g, &m.w, 1);
+  m.w.skipState = 2;
+  m.w.prevTop = 10;
+  // Next head at 16, window 16..33: raster 30 has further-plane data.
+  EXPECT_EQ(1, SkipDecide(&m.g, &m.w, 1));
+  EXPECT_EQ(3, m.w.skipState);
+  EXPECT_EQ(29, m.w.runStart[1]);
+}
+
+// State 3 at interval 2: set 0's band is 2 x 2 = 4 rasters, set 1's 12.
+TEST(WeaveSwitch, StateThreePlacesTheHeadOnWholeSetZeroBands) {
+  struct Case {
+    int32_t runStart, head;
+    int32_t state, active, newHead;
+  } cases[] = {
+      {40, 10, 3, 1, 10},  // not within one band: nothing changes
+      {19, 10, 4, 1, 11},  // two bands fit: previous top 4 + 8 - 1
+      {13, 10, 0, 0, 6},   // no whole band: leave now, previous top + set 0's feed
+  };
+  for (const Case& c : cases) {
+    Machine m(std::string(60, 'c'), 2);
+    ActivateSet(&m.g, &m.w, 1);
+    m.w.skipState = 3;
+    m.w.prevTop = 4;
+    m.w.runStart[1] = c.runStart;
+    int32_t head = c.head;
+    ASSERT_EQ(1, SkipDrive(&m.g, &m.w, &head)) << c.runStart;
+    EXPECT_EQ(c.state, m.w.skipState) << c.runStart;
+    EXPECT_EQ(c.active, m.w.active) << c.runStart;
+    EXPECT_EQ(c.newHead, head) << c.runStart;
+    if (c.state != 4) continue;
+    // At the next skip point the machine leaves set 1.
+    EXPECT_EQ(1, SkipDecide(&m.g, &m.w, 1));
+    m.w.prevTop = head;
+    ASSERT_EQ(1, SkipDrive(&m.g, &m.w, &head));
+    EXPECT_EQ(0, m.w.skipState);
+    EXPECT_EQ(0, m.w.active);
+    EXPECT_EQ(13, head);
+    EXPECT_EQ(2, m.g.zbData.nozzleBlock);
+  }
+}
+
+TEST(WeaveSwitch, LeavingRestartsAndMayArmAtOnce) {
+  Machine m("cccccccckkcccccccccc", 1);
+  ActivateSet(&m.g, &m.w, 1);
+  m.w.skipState = 4;
+  m.w.prevTop = 4;
+  int32_t head = 0;
+  ASSERT_EQ(1, SkipDrive(&m.g, &m.w, &head));
+  EXPECT_EQ(6, head);
+  EXPECT_EQ(1, m.w.skipState);  // the run at 8, 9 lies within three bands of the head
+  EXPECT_EQ(0, m.w.active);
+  EXPECT_EQ(7, m.w.runStart[0]);
+}
+
+TEST(WeaveSwitch, LeavingFailsOnAnInvalidFeed) {
+  Machine m(std::string(20, 'c'), 1);
+  ActivateSet(&m.g, &m.w, 1);
+  m.w.middle[0].moveType = -5;  // a pattern move without a pattern
+  m.w.skipState = 4;
+  int32_t head = 0;
+  EXPECT_EQ(0, SkipDrive(&m.g, &m.w, &head));
+}
+
+}  // namespace
