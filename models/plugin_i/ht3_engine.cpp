@@ -364,9 +364,12 @@ int HalftoneDelete(void* handle) {
 bool ht3_ready(const void* handle) { return static_cast<const HT3_ENGINE*>(handle)->ready != 0; }
 
 namespace {
-// The table's create entry: plugin_i's CHalftone hands the thirteen-word record by its first member.
+// The table's create entry takes the framework's eleven words; the two further words, which only
+// CHalftone reads, arrive as 0.
 int CreateFromTable(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* nextId, void** handle) {
-  return HalftoneNew(reinterpret_cast<const HT_INFO3*>(info), lut, reserved, nextId, handle);
+  if (!info) return HalftoneNew(static_cast<const HT_INFO3*>(nullptr), lut, reserved, nextId, handle);
+  const HT_INFO3 full = {*info, 0, 0};
+  return HalftoneNew(&full, lut, reserved, nextId, handle);
 }
 }  // namespace
 

@@ -96,8 +96,8 @@ struct HT3_KERNEL_TABLE {
 // The kernels built so far: none yet, so every line is refused with HT_ERR_NO_KERNEL.
 extern const HT3_KERNEL_TABLE ht3_kernels;
 
-// The engine as the profile names it. Its create entry takes the thirteen-word HT_INFO3 (by its first
-// member), which plugin_i's CHalftone hands it.
+// The engine as the profile names it. Its create entry takes the framework's HT_INFO and sets the two
+// further words to 0.
 extern const HT_ENGINE_TABLE halftone_engine;
 
 int HalftoneNew(const HT_INFO3* info, const LUT_STRUCT* lut, int reserved, int* nextId, void** handle);

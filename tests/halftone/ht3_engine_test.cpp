@@ -108,6 +108,17 @@ TEST(Ht3Create, ChecksInOrderAndCopiesTheThirteenWords) {
   EXPECT_EQ(ht.level_format, 0u);
   EXPECT_EQ(pi::HalftoneDelete(h), 0);
 
+  // Through the engine table the eleven framework words arrive and the two further ones are 0.
+  HT_INFO eleven = info.base;
+  eleven.plane_width = 88;
+  ASSERT_EQ(pi::halftone_engine.create(&eleven, &lut.lut, 0, &id, &h), 0);
+  const auto& viaTable = *static_cast<pi::HT3_STRUCT*>(h);
+  EXPECT_EQ(viaTable.ht_info.base.plane_width, 88);
+  EXPECT_EQ(viaTable.ht_info.word11, 0);
+  EXPECT_EQ(viaTable.ht_info.word12, 0);
+  EXPECT_EQ(pi::halftone_engine.destroy(h), 0);
+  EXPECT_EQ(pi::halftone_engine.create(nullptr, &lut.lut, 0, &id, &h), 513);
+
   // Input kinds that do not fit the colour mode hand the handle out and fail; the caller deletes it.
   struct Case { int kind, colour; } cases[] = {{0, 1}, {1, 0}, {3, 1}, {7, 1}};
   for (const Case& c : cases) {
