@@ -121,6 +121,18 @@ struct tagUZBINITSTRUCT {
   int32_t altAdjust;
 };
 
+// A page's halftone set-up as a model's job resolves it from its command tables, in place of the
+// halftone header resource and the sub-type rule.
+struct HT_PAGE_SETUP {
+  int32_t inputKind;      // input kind of colour printers
+  int32_t altEnable;      // 1: the alternate flag follows altBits and the conversion code
+  int32_t altBits;
+  int32_t colourMode;     // -1: the printer colour type
+  int32_t bitsCode;       // -1: the line buffer's bits per dot
+  int32_t subType;        // -1: 0
+  int32_t greyExpansion;  // 1: grey source lines are widened to the input kind's colour pixels
+};
+
 // Intent and halftone initialisation, built by CTarn::InitPage.
 struct tagHTINITSTRUCT {
   int32_t srcFormat;
@@ -136,4 +148,5 @@ struct tagHTINITSTRUCT {
   tagHTSTRUCT3* page;
   COutModule* output;
   int32_t converterMode;  // 1: the pixel converters run the colour pre-pass
+  const HT_PAGE_SETUP* setup;  // null: from the halftone header resource; raster lines counted from 1
 };

@@ -1,5 +1,6 @@
 #include "chalftone.h"
 
+#include <climits>
 #include <cstring>
 
 #include "halftone.h"
@@ -34,8 +35,12 @@ CHalftone::CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile_) 
     case 1: vRepeat = 2; break;
     default: throw kIllegalParameterException;
   }
-  if (!GetHTResource(&htRsc)) throw kLoadResourceException;
   const tagPOINT prtRes = buffer->GetPrtRes();
+  if (init->setup)
+    htRsc = {static_cast<int16_t>(init->setup->inputKind), 0, static_cast<int16_t>(init->setup->altEnable),
+             static_cast<int16_t>(init->setup->altBits), 0};
+  else if (!GetHTResource(&htRsc))
+    throw kLoadResourceException;
   if (prtFormat != 0) {
     input_kind = static_cast<uint16_t>(htRsc.inputKind);
     planeStride = static_cast<int32_t>(buffer->GetBufPlaneWidthBytes());
@@ -44,7 +49,7 @@ CHalftone::CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile_) 
     planeStride = 0;
   }
   lastStatus = 0;
-  rasterCount = 1;
+  rasterCount = init->setup ? 0 : 1;
 
   htInfo.method = page.halftone;
   htInfo.reserved1 = 0;
@@ -65,7 +70,8 @@ CHalftone::CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile_) 
   cmmInfo.red_offset = page.colorAdjust[3];
   cmmInfo.green_offset = page.colorAdjust[4];
   cmmInfo.blue_offset = page.colorAdjust[5];
-  cmmInfo.sub_type = GetSubType(htRsc.subTypeSel, prtRes, init->mediaType, init->weave, init->modeFlag);
+  cmmInfo.sub_type = init->setup ? 0 : GetSubType(htRsc.subTypeSel, prtRes, init->mediaType, init->weave,
+                                                   init->modeFlag);
   cmmInfo.media = init->mediaType;
   cmmInfo.doc_override = page.reserved;
   cmmInfo.doc_type = 0;
@@ -74,10 +80,32 @@ CHalftone::CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile_) 
   cmmInfo.reserved13 = 0;
   cmmInfo.tag_list = GetCmiMisc(page.calibration, page.gamma, page.reserved2);
   if (page.reserved != 0) throw kIllegalParameterException;
-  converter = CreateCBMPFormat(init->srcFormat, input_kind, init->converterMode);
+  if (init->setup) SetUpFromJob(*init->setup);
+  converter = CreateCBMPFormat(init->srcFormat, input_kind, init->converterMode, init->setup ? init->setup->greyExpansion : 0);
 }
 
-CHalftone::~CHalftone() { delete converter; }
+void CHalftone::SetUpFromJob(const HT_PAGE_SETUP& setup) {
+  if (setup.colourMode != -1) htInfo.colour = setup.colourMode;
+  if (setup.bitsCode != -1) htInfo.bits_per_dot = setup.bitsCode;
+  cmmInfo.sub_type = setup.subType != -1 ? setup.subType : 0;
+  if (setup.greyExpansion != 1) return;
+  switch (input_kind) {
+    case 1: case 2: expansionUnit = 3; break;
+    case 3: case 7: expansionUnit = 4; break;
+    default: throw kIllegalParameterException;
+  }
+  const unsigned long long bytes =
+      (static_cast<unsigned long long>(static_cast<uint32_t>(srcPrintAreaX)) + 1) * static_cast<unsigned>(expansionUnit);
+  if (bytes > INT_MAX) throw kMemoryAllocationException;
+  expansion = static_cast<unsigned char*>(Mem_Alloc(static_cast<int>(bytes)));
+  if (!expansion) throw kMemoryAllocationException;
+  std::memset(expansion, 0, bytes);
+}
+
+CHalftone::~CHalftone() {
+  delete converter;
+  if (expansion) Mem_Free(expansion);
+}
 
 void CHalftone::GetOLMHalftoneParam(unsigned long x, unsigned char** byte, unsigned long* firstDot) const {
   const unsigned long bits = static_cast<unsigned long>(bitsPerPixel);
@@ -147,8 +175,9 @@ int CHalftone::GetHTResource(tagHTRSCSTRUCT* out) const {
   return 1;
 }
 
-CBMPFormat* CHalftone::CreateCBMPFormat(int srcFormat, int inputKind, int mode) {
-  if (inputKind == 0) mode = 0;
+CBMPFormat* CHalftone::CreateCBMPFormat(int srcFormat, int inputKind, int mode, int greyExpansion) {
+  if (inputKind == 0 || greyExpansion == 1) mode = 0;
+  if (inputKind == 7 && greyExpansion == 1 && srcFormat == 7) return new CRGBXto8BITGRAY(mode);
   if (inputKind == 0 && srcFormat == 7) return new CRGBXto8BITGRAY(mode);
   if (inputKind == 1 && srcFormat == 2) return new CBGRtoRGB(mode);
   if (inputKind == 3 && srcFormat == 7) return new CRGBXtoXRGB(mode);
@@ -188,8 +217,28 @@ int CHalftone::DeleteOLMHandle(void* htHandle, void* cmHandle) {
   return lastStatus == 0 ? 1 : 0;
 }
 
+bool CHalftone::ExpandGrey(const unsigned char* src, unsigned long pixels) {
+  const unsigned long m = pixels < static_cast<unsigned long>(srcPrintAreaX) ? pixels : static_cast<unsigned long>(srcPrintAreaX);
+  unsigned char* out = expansion;
+  auto put = [&out](unsigned char a, unsigned char b, unsigned char c) { *out++ = a, *out++ = b, *out++ = c; };
+  for (unsigned long i = 0; i <= m; ++i) {
+    const unsigned char g = i < m ? src[i] : 0xFF;  // one white pixel after the line
+    switch (input_kind) {
+      case 1: case 2: put(g, g, g); break;
+      case 3: *out++ = 0; put(g, g, g); break;
+      case 7: put(g, g, g); *out++ = 0; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 int CHalftone::CallOLMHalftone(void* htHandle, const unsigned char* src, unsigned char* dst, unsigned long firstDot,
-                               unsigned long width, unsigned long x0) {
+                               unsigned long width, unsigned long x0, unsigned long pixels) {
+  if (expansion) {
+    if (!ExpandGrey(src, pixels)) return 0;
+    src = expansion;
+  }
   lastStatus = static_cast<int16_t>(engine->halftone(htHandle, src, dst, static_cast<unsigned long>(planeStride),
                                              static_cast<int>(firstDot), static_cast<unsigned>(width),
                                              static_cast<unsigned>(x0), 1, static_cast<unsigned>(rasterCount), 0,

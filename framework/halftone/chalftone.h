@@ -40,15 +40,18 @@ class CHalftone : public PrtObject {
   const void* GetOLMResource(int id) const;
   // Reads resource 2001; 1 when found, 0 when absent.
   int GetHTResource(tagHTRSCSTRUCT* out) const;
-  // The converter of a source format; `mode` reaches it only for colour input (input kind not 0).
-  static CBMPFormat* CreateCBMPFormat(int srcFormat, int inputKind, int mode = 0);
+  // The converter of a source format; `mode` reaches it only for colour input (input kind not 0) that
+  // is not widened from grey.
+  static CBMPFormat* CreateCBMPFormat(int srcFormat, int inputKind, int mode = 0, int greyExpansion = 0);
   // Creates and feeds a colour handle and a halftone handle; 1 on success. On failure the handles made
   // so far are left in the arguments for the caller to delete.
   int GetOLMHandle(void** htHandle, void** cmHandle, int colorMode);
   // Deletes a pair (the halftone handle first); either may be null. 1 on success.
   int DeleteOLMHandle(void* htHandle, void* cmHandle);
+  // With grey expansion the first `pixels` grey bytes of src (never more than the printable width) are
+  // widened to colour pixels, followed by one white pixel, before they are halftoned.
   int CallOLMHalftone(void* htHandle, const unsigned char* src, unsigned char* dst, unsigned long firstDot,
-                      unsigned long width, unsigned long x0);
+                      unsigned long width, unsigned long x0, unsigned long pixels = 0);
   void InitOutBuffer();
   int RasterOut();
   int EmptyRasterOut(unsigned long n);
@@ -93,4 +96,11 @@ class CHalftone : public PrtObject {
   CBMPFormat* converter = nullptr;
   int32_t vRepeat = 1;
   int32_t input_kind = 0;
+  unsigned char* expansion = nullptr;  // grey expansion buffer, or null
+  int32_t expansionUnit = 0;           // bytes of one widened pixel
+
+ private:
+  void SetUpFromHeader(const tagHTINITSTRUCT* init, tagPOINT prtRes);
+  void SetUpFromJob(const HT_PAGE_SETUP& setup);
+  bool ExpandGrey(const unsigned char* src, unsigned long pixels);
 };

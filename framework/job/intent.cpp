@@ -91,7 +91,10 @@ unsigned CIntentX::PrintableWidth() const {
   return page < buf ? page : buf;
 }
 
-unsigned CIntentX::InputUnit() const { return static_cast<unsigned>(input_type2unit_bites(input_kind)); }
+unsigned CIntentX::InputUnit() const {
+  // Grey widened to colour by the halftone stage arrives as one byte a pixel.
+  return expansion ? 1u : static_cast<unsigned>(input_type2unit_bites(input_kind));
+}
 
 bool CIntentX::BandOut(const tagRECT* bandRect, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
                        void*) {
@@ -168,7 +171,7 @@ void CIntentX::GetScanParam(unsigned count, unsigned* first, int* step) const {
 bool CIntentX::HalftoneLine(const unsigned char* src, unsigned char* dst, unsigned long firstDot, unsigned long x0,
                             unsigned long dw, const unsigned char* attributes, unsigned long count) {
   if (AutoRuns()) return RasterAuto(src, dst, firstDot, x0, attributes, count);
-  return CallOLMHalftone(htHandles[current], src, dst, firstDot, dw, x0) != 0;
+  return CallOLMHalftone(htHandles[current], src, dst, firstDot, dw, x0, count) != 0;
 }
 
 int CIntentX::GetAttributeValue(const unsigned char* a, const unsigned char* p) const {

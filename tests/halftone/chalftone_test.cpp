@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "alloc_probe.h"
 #include "chalftone.h"
+#include "messages.h"
 #include "plugin_a.h"
 #include "plugin_e.h"
 #include "test_support.h"
@@ -25,6 +27,7 @@ class Stage : public CHalftone {
   using CHalftone::vRepeat;
   using CHalftone::converter;
   using CHalftone::input_kind;
+  using CHalftone::expansion;
 };
 
 std::string Thrown(const tagHTINITSTRUCT* init, const ModelProfile* profile) {
@@ -213,34 +216,41 @@ TEST(CHalftone, Converters) {
 
 TEST(CHalftone, RasterNumbersCountEveryLineSent) {
   const ModelProfile profile = RecordingProfile();
-  PageSetup p(4, 2, {360, 360}, {720, 720}, 64);
-  Stage s(&p.init, &profile);
-  void* ht = nullptr;
-  void* cm = nullptr;
-  ASSERT_EQ(s.GetOLMHandle(&ht, &cm, 0), 1) << s.LastStatus();
-  KernelRecorder rec;
-  unsigned char src[3 * 64] = {};
-  unsigned char* dst;
-  unsigned long dot;
-  s.GetOLMHalftoneParam(0, &dst, &dot);
-  ASSERT_EQ(s.CallOLMHalftone(ht, src, dst, dot, 8, 0), 1);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(s.RasterOut(), 1);
-  ASSERT_EQ(s.EmptyRasterOut(5), 1);
-  ASSERT_EQ(s.CallOLMHalftone(ht, src, dst, dot, 8, 0), 1);
-  ASSERT_EQ(rec.calls.size(), 2u);
-  EXPECT_EQ(rec.calls[0].y, 1u);
-  EXPECT_EQ(rec.calls[1].y, 9u);
-  EXPECT_EQ(rec.calls[1].lines, 1u);
-  EXPECT_EQ(rec.calls[1].planeStride, 32u);
-  EXPECT_EQ(p.output.rasters.size(), 8u);
-  // A failing line reports its code.
-  rec.failAt = 1;
-  rec.failCode = 523;
-  EXPECT_EQ(s.CallOLMHalftone(ht, src, dst, dot, 8, 0), 0);
-  EXPECT_EQ(s.LastStatus(), 523);
-  EXPECT_EQ(s.CallOLMHalftone(ht, src, dst, dot, 129, 0), 0);
-  EXPECT_EQ(s.LastStatus(), HT_ERR_RANGE);
-  EXPECT_EQ(s.DeleteOLMHandle(ht, cm), 1);
+  // A set-up resolved by the job counts from 0, the halftone header's from 1.
+  const HT_PAGE_SETUP fromJob = {1, 0, 0, -1, -1, -1, 0};
+  for (const HT_PAGE_SETUP* setup : {static_cast<const HT_PAGE_SETUP*>(nullptr), &fromJob}) {
+    SCOPED_TRACE(setup ? "from the job" : "from the header");
+    const unsigned first = setup ? 0 : 1;
+    PageSetup p(4, 2, {360, 360}, {720, 720}, 64);
+    p.init.setup = setup;
+    Stage s(&p.init, &profile);
+    void* ht = nullptr;
+    void* cm = nullptr;
+    ASSERT_EQ(s.GetOLMHandle(&ht, &cm, 0), 1) << s.LastStatus();
+    KernelRecorder rec;
+    unsigned char src[3 * 64] = {};
+    unsigned char* dst;
+    unsigned long dot;
+    s.GetOLMHalftoneParam(0, &dst, &dot);
+    ASSERT_EQ(s.CallOLMHalftone(ht, src, dst, dot, 8, 0), 1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(s.RasterOut(), 1);
+    ASSERT_EQ(s.EmptyRasterOut(5), 1);
+    ASSERT_EQ(s.CallOLMHalftone(ht, src, dst, dot, 8, 0), 1);
+    ASSERT_EQ(rec.calls.size(), 2u);
+    EXPECT_EQ(rec.calls[0].y, first);
+    EXPECT_EQ(rec.calls[1].y, first + 8);
+    EXPECT_EQ(rec.calls[1].lines, 1u);
+    EXPECT_EQ(rec.calls[1].planeStride, 32u);
+    EXPECT_EQ(p.output.rasters.size(), 8u);
+    // A failing line reports its code.
+    rec.failAt = 1;
+    rec.failCode = 523;
+    EXPECT_EQ(s.CallOLMHalftone(ht, src, dst, dot, 8, 0), 0);
+    EXPECT_EQ(s.LastStatus(), 523);
+    EXPECT_EQ(s.CallOLMHalftone(ht, src, dst, dot, 129, 0), 0);
+    EXPECT_EQ(s.LastStatus(), HT_ERR_RANGE);
+    EXPECT_EQ(s.DeleteOLMHandle(ht, cm), 1);
+  }
 }
 
 TEST(CHalftone, FailedHandleSetUpsLeaveTheirHandlesToTheCaller) {
@@ -280,4 +290,72 @@ TEST(CHalftone, FailedHandleSetUpsLeaveTheirHandlesToTheCaller) {
     EXPECT_EQ(s.DeleteOLMHandle(ht, cm), 1);
     EXPECT_EQ(allocprobe::Outstanding(), 0);
   }
+}
+
+// A page whose halftone set-up the job resolved from its command tables.
+TEST(CHalftone, SetUpFromTheJob) {
+  struct Case {
+    int format;
+    HT_PAGE_SETUP setup;
+    int colour, bits, inputKind, subType;
+  } cases[] = {
+      {1, {1, 0, 0, -1, -1, -1, 0}, 1, 2, 1, 0},   // the printer's colour type and the buffer's bits
+      {1, {1, 0, 0, 1, 18, 3, 0}, 1, 18, 1, 3},    // code 18 and a sub-type from the tables
+      {0, {1, 0, 0, -1, 1, -1, 0}, 0, 1, 0, 0},    // a mono printer takes no input kind
+  };
+  const ModelProfile profile = RecordingProfile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    PageSetup p(4, 2, {720, 720}, {720, 720}, 64, 0, c.format);
+    p.init.setup = &c.setup;
+    p.init.mediaType = 7;
+    Stage s(&p.init, &profile);
+    EXPECT_EQ(s.HtInfo().colour, c.colour);
+    EXPECT_EQ(s.HtInfo().bits_per_dot, c.bits);
+    EXPECT_EQ(s.HtInfo().input_kind, c.inputKind);
+    EXPECT_EQ(s.CmmInfo().sub_type, c.subType);
+    EXPECT_EQ(s.CmmInfo().media, 7);
+    EXPECT_EQ(s.expansion, nullptr);
+  }
+
+}
+
+TEST(CHalftone, GreyWidenedToColourPixels) {
+  allocprobe::Scope probe;
+  const ModelProfile profile = RecordingProfile();
+  const unsigned char grey[6] = {1, 2, 3, 4, 5, 6};
+  struct Case {
+    int kind;
+    unsigned long pixels;
+    std::vector<unsigned char> bytes;
+  } cases[] = {
+      {1, 2, {1, 1, 1, 2, 2, 2, 0xFF, 0xFF, 0xFF}},
+      {3, 2, {0, 1, 1, 1, 0, 2, 2, 2, 0, 0xFF, 0xFF, 0xFF}},
+      {7, 1, {1, 1, 1, 0, 0xFF, 0xFF, 0xFF, 0}},
+      // A longer line stops at the printable width of 4 pixels.
+      {1, 6, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 0xFF, 0xFF, 0xFF}},
+  };
+  const int before = allocprobe::OutstandingMem();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const HT_PAGE_SETUP setup = {c.kind, 0, 0, -1, -1, -1, 1};
+    PageSetup p(4, 2, {720, 720}, {720, 720}, 4);
+    p.init.srcFormat = 0;
+    p.init.setup = &setup;
+    Stage s(&p.init, &profile);
+    ASSERT_NE(s.expansion, nullptr);
+    unsigned char* dst;
+    unsigned long dot;
+    s.GetOLMHalftoneParam(0, &dst, &dot);
+    // No halftone handle: the line fails after it was widened.
+    EXPECT_EQ(s.CallOLMHalftone(nullptr, grey, dst, dot, 1, 0, c.pixels), 0);
+    EXPECT_EQ(std::vector<unsigned char>(s.expansion, s.expansion + c.bytes.size()), c.bytes);
+  }
+  EXPECT_EQ(allocprobe::OutstandingMem(), before);
+  // An input kind without a colour pixel form refuses the page.
+  const HT_PAGE_SETUP odd = {5, 0, 0, -1, -1, -1, 1};
+  PageSetup p(4, 2, {720, 720}, {720, 720}, 4);
+  p.init.setup = &odd;
+  EXPECT_EQ(Thrown(&p.init, &profile), kIllegalParameterException);
+  EXPECT_EQ(allocprobe::OutstandingMem(), before + 1);  // the line buffer of p alone
 }

@@ -51,18 +51,7 @@ const Resources& Standard() {
 }
 
 ChainResult Feed(void* handle, int id, const Resources& res, int maxSteps = 10) {
-  ChainResult out;
-  for (int step = 0; step < maxSteps && id >= 0; ++step) {
-    out.asked.push_back(id);
-    const auto it = res.find(id);
-    if (it == res.end()) {
-      out.rc = -1;
-      return out;
-    }
-    out.rc = b::HalftoneSetResource(handle, it->second.data(), &id);
-    if (out.rc != 0) return out;
-  }
-  return out;
+  return RunChainOn(b::HalftoneSetResource, handle, id, res, maxSteps);
 }
 
 // A handle on a test colour table, fed up to maxSteps resources.

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -194,20 +195,25 @@ Resources StandardResources() {
   return r;
 }
 
-ChainResult RunChain(void* handle, int firstId, const Resources& resources) {
+ChainResult RunChainOn(SetResourceFn setResource, void* handle, int firstId, const Resources& resources,
+                       int maxSteps) {
   ChainResult out;
   int id = firstId;
-  while (id >= 0) {
+  for (int step = 0; step < maxSteps && id >= 0; ++step) {
     out.asked.push_back(id);
     const auto it = resources.find(id);
     if (it == resources.end()) {
       out.rc = -1;
       break;
     }
-    out.rc = HalftoneSetResource(handle, it->second.data(), &id);
+    out.rc = setResource(handle, it->second.data(), &id);
     if (out.rc != 0) break;
   }
   return out;
+}
+
+ChainResult RunChain(void* handle, int firstId, const Resources& resources) {
+  return RunChainOn(HalftoneSetResource, handle, firstId, resources, INT_MAX);
 }
 
 Engine::Engine(const HT_INFO& info, const Resources& resources, int trailerDotTable) {

@@ -76,6 +76,10 @@ struct ChainResult {
 };
 // Feeds the handle until the chain ends or fails.
 ChainResult RunChain(void* handle, int firstId, const Resources& resources);
+// The same through another engine's resource entry, for at most maxSteps resources.
+using SetResourceFn = int (*)(void* handle, const unsigned char* data, int* nextId);
+ChainResult RunChainOn(SetResourceFn setResource, void* handle, int firstId, const Resources& resources,
+                       int maxSteps);
 
 // A halftone handle created on a test colour table and fed to the end of its chain.
 struct Engine {
