@@ -66,12 +66,12 @@ struct ModelTables {
   const char* more_media = nullptr;
   // Whether the model ships the calibration resources (900, its ink-curve sets, 980, 990).
   bool calibration = false;
-  // Whether its tables are made by inverting the reference printer model as the framework's halftone
-  // engine prints them (inverted_tables.h); otherwise by the geometric separation below.
-  bool inverted = false;
   // Resource 980 when it is not the three-, four- and six-channel maps: records of a key, a channel per
   // calibrated channel and 0xFE, then 0xFF.
   std::vector<uint8_t> channel_maps = {};
+  // Whether its tables are made by inverting the reference printer model as the framework's halftone
+  // engine prints them (inverted_tables.h); otherwise by the geometric separation below.
+  bool inverted = false;
 };
 
 constexpr int kNodes = 17;
