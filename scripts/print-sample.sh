@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds what printing needs, prints the built-in sample chart (or the images given) through
 # a plug-in to a printer stream file, and decodes that stream into a report and a preview of the sheet.
-# Usage: scripts/print-sample.sh [plugin_a|plugin_h|plugin_b] [prt-host options] [IMAGE...]
+# Usage: scripts/print-sample.sh [plugin_a|plugin_b|plugin_c|plugin_d|plugin_e|plugin_f|plugin_g|plugin_h]
+#        [prt-host options] [IMAGE...]
 # Paths are taken from the directory it is run in. Without -o the stream goes to out/PLUGIN-sample.prn
 # in the repository; the preview is the stream's name with .png.
 set -euo pipefail
@@ -10,10 +11,11 @@ plugin=plugin_a
 case "${1:-}" in
   plugin_*) plugin=$1; shift ;;
 esac
-case "$plugin" in
-  plugin_a|plugin_h|plugin_b) ;;
-  *) echo "unknown plug-in: $plugin (plugin_a, plugin_h or plugin_b)" >&2; exit 2 ;;
-esac
+# The plug-ins that print pages: each has the head geometry the decoder reads.
+if [ ! -f "$root/models/$plugin/$plugin.geom" ] || [[ ! "$plugin" =~ ^plugin_[a-h]$ ]]; then
+  echo "unknown plug-in: $plugin (plugin_a to plugin_h)" >&2
+  exit 2
+fi
 
 # The stream goes where the host's -o says; the preview is made from that stream, proofed on the class
 # of paper the media type (-t, default PLAIN) is: plain and fine paper uncoated, the others coated.
