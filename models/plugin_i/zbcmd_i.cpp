@@ -115,17 +115,7 @@ void CZBCmd::SendStartDoc_RemoteCmd() {
     if (!Ex(EXB_PAPER_CHECK)) SendCom(cmd.SetPaperChkMode(0));
     SendCom(cmd.SetMedia(static_cast<unsigned char>(param.printerMediaCode == -1 ? 0 : param.printerMediaCode)));
   }
-  if (Mf1(8) || Mf1(15)) {
-    const int32_t bin = job.bin;
-    if (bin == 7)
-      SendCom(cmd.SetPaperPathMode(1, 0xFF));
-    else if (bin == 1 || bin == 2)
-      SendCom(cmd.SetPaperPathMode(1, static_cast<unsigned char>(bin)));
-    else if (bin == 256 || (bin >= 512 && bin <= 518))
-      SendCom(cmd.SetPaperPathMode(3, 0));
-    else
-      SendCom(cmd.SetPaperPathMode(2, 0));
-  }
+  if (Mf1(8) || Mf1(15)) SendCom(plugin_c::PaperPathCommand(cmd, job.bin));
   if (Mf1(8) || Mf1(9)) SendCom(PaperSizeCommand(cmd, job));
   if (Ex(EXB_COPIES) && job.copies > 1) SendCom(cmd.SetSimmCopyMode());
   int code = 0;

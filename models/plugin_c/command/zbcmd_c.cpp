@@ -113,6 +113,13 @@ void SendStartDocument(const StartDocInputs& in, CPCommandConv& cmd, CTarnSpoole
   }
 }
 
+int PaperPathCommand(CPCommandConv& cmd, int32_t bin) {
+  if (bin == 7) return cmd.SetPaperPathMode(1, 0xFF);
+  if (bin == 1 || bin == 2) return cmd.SetPaperPathMode(1, static_cast<unsigned char>(bin));
+  if (bin == 256 || (bin >= 512 && bin <= 518)) return cmd.SetPaperPathMode(3, 0);
+  return cmd.SetPaperPathMode(2, 0);
+}
+
 void SendGapFeed(CPCommandConv& cmd, CTarnSpooler* spooler, int32_t amount) {
   if (static_cast<uint32_t>(amount) <= 255) {
     Send(cmd, spooler, cmd.SetLineSpacing(static_cast<unsigned char>(amount)));
@@ -184,17 +191,7 @@ void CZBCmd::SendStartDoc_RemoteCmd() {
     if (!Opt(3)) SendCom(cmd.SetPaperChkMode(0));
     SendCom(cmd.SetMedia(MediaCode(job.mediaType)));
   }
-  if (Mf1(8) || Mf1(15)) {
-    const int32_t bin = job.bin;
-    if (bin == 7)
-      SendCom(cmd.SetPaperPathMode(1, 0xFF));
-    else if (bin == 1 || bin == 2)
-      SendCom(cmd.SetPaperPathMode(1, static_cast<unsigned char>(bin)));
-    else if (bin == 256 || (bin >= 512 && bin <= 518))
-      SendCom(cmd.SetPaperPathMode(3, 0));
-    else
-      SendCom(cmd.SetPaperPathMode(2, 0));
-  }
+  if (Mf1(8) || Mf1(15)) SendCom(PaperPathCommand(cmd, job.bin));
   if (Mf1(8) || Mf1(9)) SendCom(PaperSizeCommand(cmd, job));
   if (Opt(2) && job.copies > 1) SendCom(cmd.SetSimmCopyMode());
   SendCom(cmd.EndRemote());

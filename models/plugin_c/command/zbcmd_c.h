@@ -33,6 +33,11 @@ void SendStartDocument(const StartDocInputs& in, CPCommandConv& cmd, CTarnSpoole
 // 0..255 taken unsigned, else two LFs.
 void SendGapFeed(CPCommandConv& cmd, CTarnSpooler* spooler, int32_t amount);
 
+// The paper-path command ("PP") of a bin, as plugin_c's and plugin_i's remote blocks send it: bin 7 as
+// (1, 0xFF), bins 1 and 2 as (1, bin), bins 256 and 512..518 as (3, 0), any other as (2, 0). Returns the
+// command's length in the converter's buffer.
+int PaperPathCommand(CPCommandConv& cmd, int32_t bin);
+
 class CZBCmd : public CPrinterCmd {
  public:
   CZBCmd(const tagPRTSTRUCT3* settings, CTarnSpooler* spooler, const ModelProfile* profile);
