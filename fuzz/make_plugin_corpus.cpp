@@ -1,6 +1,6 @@
 // Writes the seed corpus of the plug-in fuzz target: whole jobs in the input format that plugin_fuzz.cpp
-// describes, one per file: every resolution family of each plug-in printing a page (plugin_b: those it
-// prints), two pages with an abort, calls out of order, odd bands, and jobs whose allocation or stream
+// describes, one per file: every resolution family of plugin_a printing a page, rows of each later
+// plug-in, two pages with an abort, calls out of order, odd bands, and jobs whose allocation or stream
 // write is refused.
 //   make_plugin_corpus DIR
 #include <cstdint>
@@ -101,8 +101,7 @@ int main(int argc, char** argv) {
     seeds.emplace_back("h_mono_row" + std::to_string(row), in);
   }
   // plugin_b (flags 4): its one-bit mono rows (0: 180 x 180 without the weave; 1 and 2: 360 x 360 from
-  // 180 and 360 dpi; 9: transparency, one sub-pass), and a colour row, which its engine refuses at the
-  // first band until its colour kernels are built.
+  // 180 and 360 dpi; 9: transparency, one sub-pass), and a colour row.
   for (int row : {0, 1, 2, 9}) {
     Input in(4, 0, 0, true, row, 96, 200);
     Page(in, 96, 3, 16);
@@ -114,6 +113,23 @@ int main(int argc, char** argv) {
     Page(in, 96, 3, 16);
     in.End();
     seeds.emplace_back("b_colour_row16", in);
+  }
+  // plugin_g (flags 10), plugin_d (12) and plugin_c (14): colour and mono rows spread over their tables
+  // (the target takes the row modulo the table's length).
+  const std::pair<int, const char*> later[] = {{10, "g"}, {12, "d"}, {14, "c"}};
+  for (const auto& [flags, name] : later) {
+    for (int row : {0, 12, 24, 36}) {
+      Input in(flags, 0, 0, false, row, 96, 200);
+      Page(in, 96, 3, 16);
+      in.End();
+      seeds.emplace_back(std::string(name) + "_colour_row" + std::to_string(row), in);
+    }
+    for (int row : {0, 14}) {
+      Input in(flags, 0, 0, true, row, 96, 200);
+      Page(in, 96, 3, 16);
+      in.End();
+      seeds.emplace_back(std::string(name) + "_mono_row" + std::to_string(row), in);
+    }
   }
   {
     Input in(4, 40, 0, true, 2, 96, 200);
