@@ -15,6 +15,29 @@ TEST(HostMedia, KnowsEveryMediaSizeKeywordOfPluginA) {
   EXPECT_EQ(findMediaSize(""), nullptr);
 }
 
+// The photo sizes whose names fix them, exact; the keywords whose names fix none stay unknown and are
+// told apart from misspellings.
+TEST(HostMedia, PhotoSizesTheNamesFix) {
+  struct Case {
+    const char* media;
+    int32_t widthUm, lengthUm;
+  } cases[] = {
+      {"4X6", 101600, 152400}, {"4X6FULL", 101600, 152400}, {"L", 89000, 127000}, {"2L", 127000, 178000}};
+  for (const Case& c : cases) {
+    const host::MediaSize* m = findMediaSize(c.media);
+    ASSERT_NE(m, nullptr) << c.media;
+    EXPECT_EQ(m->widthUm, c.widthUm) << c.media;
+    EXPECT_EQ(m->lengthUm, c.lengthUm) << c.media;
+    EXPECT_FALSE(host::isUnsizedMediaSize(c.media));
+  }
+  for (const char* k : {"NC", "LL", "WX100", "WX200"}) {
+    EXPECT_EQ(findMediaSize(k), nullptr) << k;
+    EXPECT_TRUE(host::isUnsizedMediaSize(k)) << k;
+  }
+  EXPECT_FALSE(host::isUnsizedMediaSize("nc"));
+  EXPECT_FALSE(host::isUnsizedMediaSize("A3"));
+}
+
 TEST(HostMedia, WorkedGeometries) {
   struct Case {
     const char* media;
@@ -28,6 +51,8 @@ TEST(HostMedia, WorkedGeometries) {
       {"PHOTO", 120, {480, 720, 15, 15, 450, 638}},
       {"PANORAM", 360, {2976, 8418, 43, 43, 2890, 8176}},
       {"ENV10", 360, {1485, 3420, 43, 43, 1399, 3178}},
+      // 89 x 127 mm at 720: 2522.8 x 3600 px.
+      {"L", 720, {2522, 3600, 86, 86, 2350, 3117}},
   };
   for (const Case& c : cases) {
     const host::PageGeometry g = computeGeometry(*findMediaSize(c.media), c.res);

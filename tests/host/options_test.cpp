@@ -106,6 +106,9 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithAMessage) {
       {{"-p", "x", "-hx"}, "takes no value"},
       {{"-p", "x", "--media-size", "A3"}, "unknown media size 'A3'"},
       {{"-p", "x", "--media-size", "a4"}, "unknown media size 'a4' (keywords are case-sensitive; did you mean A4?"},
+      {{"-p", "x", "--media-size", "NC"}, "media size 'NC' has no paper size the host knows"},
+      {{"-p", "x", "--media-size", "WX200"}, "media size 'WX200' has no paper size the host knows, and the host "
+                                             "takes no explicit size"},
       {{"-p", "x", "--format", "RGB"}, "--format must be COLOR or MONO"},
       {{"-p", "x", "--resolution", "0"}, "--resolution must be"},
       {{"-p", "x", "--resolution", "360dpi"}, "--resolution must be"},

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mechseq.h"
 #include "mode_model.h"
 #include "plugin_b.h"
 #include "plugin_d.h"
@@ -288,6 +289,31 @@ TEST(GeneratedWeaveTables, PluginGPrintModesAndModeData) {
       EXPECT_EQ(w[3], block ? 0x404 : 0x405);
     }
   EXPECT_EQ(modeWords(10004), std::vector<int16_t>{102});
+}
+
+// plugin_g's mechanism-sequence values over every size key and media key, read as the job reads them;
+// a size or medium the tables do not list takes the last row or column.
+TEST(GeneratedWeaveTables, PluginGMechanismSequenceTables) {
+  const int media[] = {0, 1, 2, 23, 5, 18, 4, 6};
+  struct Group {
+    std::vector<int> sizes;
+    int table5[8], table6[8];
+  } groups[] = {
+      {{20, 31, 27, 271}, {4, 4, 4, 6, 8, 3, 3, 3}, {2, 2, 2, 2, 2, 2, 2, 2}},
+      {{260, 267, 268}, {2, 2, 2, 6, 8, 3, 3, 3}, {1, 1, 1, 1, 1, 1, 1, 1}},
+      {{278, 279}, {0, 7, 7, 6, 8, 3, 3, 3}, {1, 1, 1, 1, 1, 1, 1, 1}},
+      {{1, 9, 11, 13, 7, 266}, {1, 7, 7, 6, 8, 3, 3, 3}, {0, 0, 0, 1, 1, 1, 0, 0}},
+      {{5, 270, 269, 256, 999}, {0, 7, 7, 6, 8, 3, 3, 3}, {0, 0, 0, 1, 1, 1, 0, 0}},
+  };
+  for (const Group& g : groups)
+    for (int size : g.sizes)
+      for (int k = 0; k < 9; ++k) {
+        const int type = k < 8 ? media[k] : 77;  // 77: no key, as medium 6
+        const int column = k < 8 ? k : 7;
+        SCOPED_TRACE(testing::Message() << "size " << size << ", media " << type);
+        EXPECT_EQ(GetSNRscTable(&plugin_g::profile, 10005, size, type), g.table5[column]);
+        EXPECT_EQ(GetSNRscTable(&plugin_g::profile, 10006, size, type), g.table6[column]);
+      }
 }
 
 // plugin_d's print-mode tables and printer-mode data: 39 colour and 27 mono rows, seven rows a block of

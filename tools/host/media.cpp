@@ -22,8 +22,15 @@ const MediaSize kSizes[] = {
     {"ENVC6", mm(1140), mm(1620), "Envelope C6 114 x 162 mm"},
     {"ENV5X8", in(5000), in(8000), "Envelope 5 x 8 in"},
     {"PANORAM", mm(2100), mm(5940), "Panorama 210 x 594 mm"},
+    {"4X6", in(4000), in(6000), "Photo 4 x 6 in"},
+    {"4X6FULL", in(4000), in(6000), "Photo 4 x 6 in (printed with the host's margins)"},
+    {"L", mm(890), mm(1270), "Photo L 89 x 127 mm"},
+    {"2L", mm(1270), mm(1780), "Photo 2L 127 x 178 mm"},
     {nullptr, 0, 0, nullptr},
 };
+
+// Media-size keywords some plug-ins take whose names fix no paper size.
+const char* const kUnsized[] = {"NC", "LL", "WX100", "WX200"};
 
 constexpr int64_t kUmPerInch = 25400;
 
@@ -41,6 +48,12 @@ const MediaSize* findMediaSize(const std::string& keyword) {
   for (const MediaSize* m = kSizes; m->keyword; ++m)
     if (keyword == m->keyword) return m;
   return nullptr;
+}
+
+bool isUnsizedMediaSize(const std::string& keyword) {
+  for (const char* k : kUnsized)
+    if (keyword == k) return true;
+  return false;
 }
 
 PageGeometry computeGeometry(const MediaSize& media, int resolution) {

@@ -24,6 +24,9 @@ const MediaSize* mediaSizes();
 // The size of a keyword (exact, case-sensitive, as the plug-ins compare), or null.
 const MediaSize* findMediaSize(const std::string& keyword);
 
+// A media-size keyword a plug-in may take whose paper size the host does not know (its name fixes none).
+bool isUnsizedMediaSize(const std::string& keyword);
+
 // Sizes and margins in source pixels, as the job record carries them.
 struct PageGeometry {
   int32_t paperWidth = 0;

@@ -87,6 +87,11 @@ bool apply(const OptSpec& opt, const std::string& value, Options& o, std::string
     case Opt::Plugin: o.plugin = value; break;
     case Opt::Output: o.output = value; break;
     case Opt::MediaSize:
+      if (isUnsizedMediaSize(value)) {
+        error = "media size '" + value + "' has no paper size the host knows, and the host takes no explicit "
+                "size: it prints only on the sizes --help lists";
+        return false;
+      }
       if (!findMediaSize(value)) {
         error = "unknown media size '" + value + "' (keywords are case-sensitive";
         for (const MediaSize* m = mediaSizes(); m->keyword; ++m)
