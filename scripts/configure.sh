@@ -4,7 +4,7 @@
 #   asan     AddressSanitizer+UBSan (LeakSanitizer included), built with clang so that the fuzz targets
 #            come from this tree too: every object carries libFuzzer's coverage hooks; the build-time
 #            data generators alone are built optimised and uninstrumented (LIBPRT_HOST_GENERATORS)
-#   m32      optimised, 32-bit x86
+#   m32      optimised, 32-bit x86; the data generators alone are built for the build machine
 # Usage: scripts/configure.sh release|asan|m32 [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
