@@ -42,8 +42,8 @@ enum : uint8_t { kIdle = 0, kDiffuse = 1, kBlackEdge = 2 };
 constexpr unsigned kChunk = 256;
 
 #if defined(__SSE2__)
-// The general pair (H = V) and the 1440x720 member of the alternate dot curve run the cascades of the four
-// inks side by side, an ink to a lane of SSE2 registers.
+// The general pair (H = V), the 1440x720 member of the alternate dot curve and the 2880x720 member run the
+// cascades of the four inks side by side, an ink to a lane of SSE2 registers.
 //
 // The general pair: Every filter it uses after a dot of an amount above T1, after no dot, a white drop or a split
 // reaches at most two entries either side (reach 2 with carry 4, reach 2 leaning back): one reach-2 step
@@ -56,16 +56,21 @@ constexpr unsigned kChunk = 256;
 // chosen by lane masks covers them all (and the drops and splits). A dot of a smaller amount takes a
 // far-reaching filter: that lane runs the general cascade for that dot, as above.
 //
+// The 2880x720 member likewise with one reach-10 step: after no dot reach 4 (two forms by the amount) or,
+// below an amount of 2, reach 3 in the form the matrix parity picks; a dot of an amount of 16 or more
+// spreads with reach 10. A dot of a smaller amount takes the general cascade.
+//
 // The error lines of a chunk are copied into a buffer that holds, per position, the four inks' entries
 // side by side, and copied back after the chunk. The reach-2 step keeps the share for x + 2 in a register
 // (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry.
 template <class Mem>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
+  static constexpr bool kQuad = std::is_same<decltype(Mem::choice), Choice4x1>::value;
 
  public:
   // Buffer positions either side of a chunk: the farthest tap and one.
-  static constexpr int kMargin = kAlt ? 24 : 12;
+  static constexpr int kMargin = kAlt || kQuad ? 24 : 12;
   static constexpr unsigned kChunk = 128;
   static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
 
@@ -85,6 +90,8 @@ class FourInks {
     // unsigned and amounts stop at 255); the alternate member's bound is fixed.
     if constexpr (kAlt) {
       t1Plus1_ = 13;
+    } else if constexpr (kQuad) {
+      t1Plus1_ = 16;
     } else {
       t1Plus1_ = static_cast<int>(std::min(choice.t1, 255u)) + 1;
     }
@@ -277,19 +284,51 @@ class FourInks {
     add(E + 5, d2);
   }
 
+  // The reach-10 step of the 2880x720 member on line k at position j: dot lanes (eD) Reach10; no-dot
+  // lanes (eR) Reach4Forward8 at an amount a of 16 or more, Reach4Forward16 from 2, else Reach3Switched
+  // in the form sw picks; split lanes the half h at x and at x + 1; others drop. None carries.
+  HTK_INLINE void reach10(Vectors& v, int k, int j, __m128i eD, __m128i eR, __m128i a, __m128i sw, __m128i h) {
+    __m128i* E = at(k, j);
+    const __m128i wide = _mm_cmpgt_epi32(a, _mm_set1_epi32(15)), mid = _mm_cmpgt_epi32(a, _mm_set1_epi32(1));
+    const __m128i f8 = _mm_and_si128(wide, eR), f16 = _mm_and_si128(_mm_andnot_si128(wide, mid), eR);
+    const __m128i r = _mm_andnot_si128(mid, eR);
+    const __m128i r4 = _mm_slli_epi32(r, 2), r4s = _mm_and_si128(sw, r4), r4p = _mm_andnot_si128(sw, r4);
+    const __m128i d2 = _mm_slli_epi32(eD, 1), f8x2 = _mm_slli_epi32(f8, 1), f16x2 = _mm_slli_epi32(f16, 1);
+    // 2 a unit behind x for all three reach-4 and reach-10 forms
+    const __m128i two = _mm_add_epi32(d2, _mm_add_epi32(f8x2, f16x2));
+    auto add = [](__m128i* e, __m128i x) { _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), x)); };
+    for (int o = -10; o <= -6; ++o) add(E + o, eD);
+    add(E - 5, d2);
+    add(E - 4, two);
+    add(E - 3, _mm_add_epi32(two, r4p));
+    add(E - 2, _mm_add_epi32(two, r4));
+    add(E - 1, _mm_add_epi32(two, _mm_add_epi32(r4, r4s)));
+    const __m128i centre = _mm_add_epi32(_mm_add_epi32(d2, f8x2), _mm_add_epi32(_mm_slli_epi32(f16, 2), _mm_slli_epi32(r4, 1)));
+    _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(centre, h)));
+    v.carry[k] = _mm_setzero_si128();
+    const __m128i next = _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 3)),
+                                       _mm_add_epi32(_mm_slli_epi32(f16, 4), _mm_add_epi32(r4, r4p)));
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(next, h));
+    add(E + 2, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 3)), _mm_add_epi32(f16x2, r4)));
+    add(E + 3, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 2)), _mm_add_epi32(f16x2, r4s)));
+    add(E + 4, _mm_add_epi32(d2, f8x2));
+    add(E + 5, d2);
+    for (int o = 6; o <= 10; ++o) add(E + o, eD);
+  }
+
   // One dot of the four inks; the two-bit codes, plane p in byte p.
   HTK_INLINE uint32_t step(Vectors& v, int j, const In& in) {
-    if constexpr (kAlt) {
-      return stepAlt(v, j, in);
+    if constexpr (kAlt || kQuad) {
+      return stepMasked(v, j, in);
     } else {
       return stepPair(v, j, in);
     }
   }
 
-  // The alternate member's dot: the cascade of cascadeWith() with dot value 510, the no-dot filter's form
-  // by the matrix parity (plane 2 as it is, the others inverted).
-  HTK_INLINE uint32_t stepAlt(Vectors& v, int j, const In& in) {
-    const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(510);
+  // The alternate and 2880x720 members' dot: the cascade of cascadeWith() with the member's dot value,
+  // the switched filter's form by the matrix parity (plane 2 as it is, the others inverted).
+  HTK_INLINE uint32_t stepMasked(Vectors& v, int j, const In& in) {
+    const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(Mem::kDotValue);
     const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
     const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
     const __m128i sw = in.odd ? _mm_setr_epi32(0, 0, -1, 0) : _mm_setr_epi32(-1, -1, 0, -1);
@@ -329,9 +368,15 @@ class FourInks {
     // Small: split after a large or medium dot; a dot, or no dot whatever the amount.
     const __m128i noS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
     const __m128i hS = masked(split, _mm_srai_epi32(v.cur[2], 1));
-    reach5(v, 0, j, masked(mL, _mm_sub_epi32(val[0], dotValue)), masked(noL, val[0]), sw, zero);
-    reach5(v, 1, j, masked(mM, _mm_sub_epi32(val[1], dotValue)), masked(noM, val[1]), sw, hM);
-    reach5(v, 2, j, masked(mS, _mm_sub_epi32(val[2], dotValue)), masked(noS, val[2]), sw, hS);
+    const __m128i dot[3] = {mL, mM, mS}, noDot[3] = {noL, noM, noS}, half[3] = {zero, hM, hS};
+    for (int k = 0; k < 3; ++k) {
+      const __m128i eD = masked(dot[k], _mm_sub_epi32(val[k], dotValue)), eR = masked(noDot[k], val[k]);
+      if constexpr (kQuad) {
+        reach10(v, k, j, eD, eR, a[k], sw, half[k]);
+      } else {
+        reach5(v, k, j, eD, eR, sw, half[k]);
+      }
+    }
     __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, _mm_set1_epi32(3)), _mm_and_si128(mM, _mm_set1_epi32(2))),
                                 _mm_and_si128(mS, _mm_set1_epi32(1)));
     code = _mm_packs_epi32(code, code);
@@ -562,7 +607,8 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
 #if defined(__SSE2__)
   // The lanes build a table of 256 entries per call: a short run is quicker without it.
   if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value ||
-                std::is_same<Mem, Member<ChoiceL2x1, 510, true, false>>::value) {
+                std::is_same<Mem, Member<ChoiceL2x1, 510, true, false>>::value ||
+                std::is_same<Mem, Member<Choice4x1, 255, false, false>>::value) {
     using Lanes = FourInks<Mem>;
     if (width >= Lanes::kMinRun) {
       Lanes inks(s, x0, mem.choice, thr, ratio);
