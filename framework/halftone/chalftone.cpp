@@ -187,7 +187,7 @@ CBMPFormat* CHalftone::CreateCBMPFormat(int srcFormat, int inputKind, int mode, 
 int CHalftone::GetOLMHandle(void** htHandle, void** cmHandle, int mode) {
   cmmInfo.doc_type = GetDocType(mode);
   int32_t next = 0;
-  lastStatus = static_cast<int16_t>(CmNew(&cmmInfo, &htInfo, 0, &next, cmHandle));
+  lastStatus = static_cast<int16_t>(CmNewVariant(&cmmInfo, &htInfo, profile->colourVariant, &next, cmHandle));
   if (lastStatus != 0) return 0;
   while (next != -1) {
     const void* resource = GetOLMResource(next);

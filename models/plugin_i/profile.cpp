@@ -1,6 +1,14 @@
+#include "colour.h"
 #include "plugin_i.h"
 
 namespace plugin_i {
+namespace {
+// Its colour matching: the plain-paper rule, the wide index text, the black channel by ink set with the
+// grey nodes and neutral table kept aside, the ink pass of its own, and calibration that spares the
+// last of many channels.
+constexpr CM_VARIANT kColourVariant = {1, 1, 1, 1, 1};
+}  // namespace
+
 // Its print-mode tables have ten columns and are reached through its job entry; its colour tables,
 // halftone resources and weave tables are not part of it yet.
 constexpr ModelProfile profile = [] {
@@ -9,6 +17,7 @@ constexpr ModelProfile profile = [] {
   p.keywordLists = master_param_list;  // lists 5 and 6, read at page start, are numbered as the family's
   p.keepsHighResOnTractorBin = true;   // no rule lowers 1440 to 720
   p.jobEntry = &job_entry;
+  p.colourVariant = &kColourVariant;
   return p;
 }();
 }  // namespace plugin_i

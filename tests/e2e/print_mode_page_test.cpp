@@ -17,7 +17,10 @@
 //   the only ink, so that is monotone ink per plane;
 // - colour pages: the grey ramp is neutral (cyan, magenta and yellow alike); a ramp of each colour ink
 //   prints that ink, monotone, and nothing else; secondaries print their two inks and nothing else;
-// - the page printed again in bands of other heights prints the same dots.
+// - the page printed again in bands of other heights prints the same dots;
+// - models that take an attribute plane print colour pages on AUTO through libprt_out_at as well, with a
+//   plane that makes each area of the page photo or graphics, and with one attribute a band (stride 0),
+//   the bands alternating: each page must show all of the above.
 //
 // Along the grey ramp of a colour page the colour inks are not monotone, by the colour tables' design:
 // they rise through the light half and fall again towards black, where black takes over and the
@@ -93,6 +96,7 @@ struct Model {
   // kernel of a clear alternate-curve flag spreads a neighbour's error four dots wide): a primary's full
   // ink is checked inside the border where error diffusion settles.
   std::vector<Resolution> settleInside = {};
+  bool attributePlane = false;  // exports libprt_out_at: colour rows print AUTO pages through it
 };
 
 const Model kModels[] = {
@@ -107,7 +111,7 @@ const Model kModels[] = {
     {"plugin_g", &plugin_g::profile, {}, {}, {{1440, 720}}},
     {"plugin_d", &plugin_d::profile, {}, {}, {{1440, 720}}},
     // plugin_c: glossy film and paper at 1440 x 720 print with the alternate dot curve.
-    {"plugin_c", &plugin_c::profile, {{1440, 720, 4}, {1440, 720, 5}}, {}, {{1440, 720}}},
+    {"plugin_c", &plugin_c::profile, {{1440, 720, 4}, {1440, 720, 5}}, {}, {{1440, 720}}, true},
 };
 
 struct RowCase {
@@ -316,16 +320,38 @@ Rgb ColourAt(long x, long y, bool colour) {
 
 // ---- Printing.
 
-// The pages of one job: a colour mode each, and the band heights the host cycles through.
+// How a page's bands reach the plug-in: through libprt_out, or through libprt_out_at with an attribute
+// plane that gives each area of the page its class, or with one attribute a band (stride 0).
+enum class Attributes { None, ByArea, ByBand };
+
+constexpr unsigned char kPhoto = 3, kGraphics = 1;  // any other non-zero attribute is graphics too
+
+// The class of a page position on AUTO pages with a plane: the grey ramp graphics, the black bar, the
+// ink ramps and the patches photo, white 0 (no class given).
+unsigned char AttributeAt(long x, long y) {
+  if (kGreyRamp.Has(x, y)) return kGraphics;
+  if (kBlackBar.Has(x, y) || kInkRamps[0].Has(x, y) || kInkRamps[1].Has(x, y) || kInkRamps[2].Has(x, y) ||
+      kPatchBar.Has(x, y))
+    return kPhoto;
+  return 0;
+}
+
+// The pages of one job: a colour mode each, the band heights the host cycles through, and the way of the
+// attributes.
 struct PageRun {
   const char* colourMode;
   std::vector<long> bandLines;
+  Attributes attributes = Attributes::None;
 };
 const std::vector<PageRun> kPages = {
     {"PHOTO", {37}},
     {"GRAPH", {37}},
     {"NONE", {37}},
-    {"PHOTO", {1, 2, 64, 3, 5}},  // the first page again, cut otherwise
+    {"PHOTO", {1, 2, 64, 3, 5}},  // the first page again, cut otherwise; always last
+};
+const std::vector<PageRun> kAutoPages = {
+    {"AUTO", {37}, Attributes::ByArea},
+    {"AUTO", {37, 5, 16}, Attributes::ByBand},
 };
 
 // A job in one print mode, with margins above the least the plug-ins allow (42/360 inch) and unlike on
@@ -352,8 +378,10 @@ Job JobOf(const PRINT_MODE_ROW& m, bool colour) {
 
 // Prints `pages` in one job with the mode's keywords; the stream, or what failed. With `pastThePage` the
 // host sends that many lines more than the page's length after each page, white then black.
+// AUTO pages go through `outAt`.
 std::string PrintJob(const EntryPoints& plugin, const ModelProfile& profile, const Job& j,
-                     const std::vector<PageRun>& pages, std::vector<uint8_t>& bytes, long pastThePage = 0) {
+                     const std::vector<PageRun>& pages, std::vector<uint8_t>& bytes, long pastThePage = 0,
+                     int (*outAt)(LIBPRT_HANDLE*, const LIBPRT_ATTR_BAND*) = nullptr) {
   const PRINT_MODE_ROW& m = j.mode;
   char* buffer = nullptr;
   size_t size = 0;
@@ -390,6 +418,13 @@ std::string PrintJob(const EntryPoints& plugin, const ModelProfile& profile, con
     }
   }
   const long stride = lineBytes + 5;  // lines padded, as a host may pad them
+  // The attribute plane of the page, one byte a source pixel, its lines padded otherwise.
+  const long attrStride = j.srcWidth + 3;
+  std::vector<unsigned char> attributes(static_cast<size_t>(attrStride * sent), kPhoto);
+  for (long y = 0; y < j.srcHeight; ++y)
+    for (long x = 0; x < j.srcWidth; ++x)
+      attributes[static_cast<size_t>(y * attrStride + x)] =
+          AttributeAt(x * m.prtResX / m.srcRes, y * m.prtResY / m.srcRes);
   std::vector<unsigned char> band;
   for (const PageRun& run : pages) {
     if (!failure.empty()) break;
@@ -397,6 +432,10 @@ std::string PrintJob(const EntryPoints& plugin, const ModelProfile& profile, con
     const LIBPRT_PAGE_PARAM page{run.colourMode, "ED", {0, 0, 0, 0, 0, 0}};
     if ((rc = plugin.page_init(h, &page)) != 0) {
       failure = what + ": page_init returned " + std::to_string(rc);
+      break;
+    }
+    if (run.attributes != Attributes::None && !outAt) {
+      failure = what + ": the plug-in takes no attribute plane";
       break;
     }
     size_t cut = 0;
@@ -409,7 +448,13 @@ std::string PrintJob(const EntryPoints& plugin, const ModelProfile& profile, con
                     &band[static_cast<size_t>(l * stride)]);
       const LIBPRT_BAND b{static_cast<int32_t>(j.srcWidth), static_cast<int32_t>(stride), static_cast<int32_t>(lines),
                           band.data()};
-      if ((rc = plugin.out(h, &b)) != 0)
+      unsigned char bandClass = cut % 2 ? kPhoto : kGraphics;
+      const LIBPRT_ATTR_BITMAP plane =
+          run.attributes == Attributes::ByArea
+              ? LIBPRT_ATTR_BITMAP{static_cast<int32_t>(attrStride), &attributes[static_cast<size_t>(y0 * attrStride)]}
+              : LIBPRT_ATTR_BITMAP{0, &bandClass};
+      const LIBPRT_ATTR_BAND ab{b.width, b.stride, b.lines, b.pixels, &plane};
+      if ((rc = run.attributes == Attributes::None ? plugin.out(h, &b) : outAt(h, &ab)) != 0)
         failure = what + ": out returned " + std::to_string(rc) + " at line " + std::to_string(y0);
       y0 += lines;
     }
@@ -449,13 +494,14 @@ struct ReadBack {
 
 // Prints `pages` through `plugin` in the row's mode and decodes the stream; what failed, or "".
 std::string PrintAndRead(const EntryPoints& plugin, const ModelProfile& profile, const PRINT_MODE_ROW& m, bool colour,
-                         const std::vector<PageRun>& pages, ReadBack& out) {
+                         const std::vector<PageRun>& pages, ReadBack& out,
+                         int (*outAt)(LIBPRT_HANDLE*, const LIBPRT_ATTR_BAND*) = nullptr) {
   out.job = JobOf(m, colour);
   out.topAdjust = TopAdjust(profile, m, colour);
   if (out.topAdjust < 0) return "no printer-mode row";
   if (!ReadingGeometry(profile, out.job, out.topAdjust, out.geo)) return "no print-index row";
   std::vector<uint8_t> bytes;
-  const std::string failure = PrintJob(plugin, profile, out.job, pages, bytes);
+  const std::string failure = PrintJob(plugin, profile, out.job, pages, bytes, 0, outAt);
   if (!failure.empty()) return failure;
   out.result = prtdecode::decode(bytes.data(), bytes.size(), out.geo);
   if (!out.result.ok())
@@ -741,6 +787,25 @@ void CheckPage(const PlacedPage& placed, const RowCase& c, Findings& f) {
   }
 }
 
+// Whether two pages of a job print the same dots of every ink inside an area.
+bool SameDots(const PlacedPage& a, const PlacedPage& b, const Area& area) {
+  for (int ink = 0; ink < kInkCount; ++ink) {
+    const prtdecode::Plane& pa = a.page.planes[ink];
+    const prtdecode::Plane& pb = b.page.planes[ink];
+    for (long y = area.y0; y < area.y1; ++y)
+      for (long x = area.x0; x < area.x1; ++x)
+        if (pa.at(a.left + x, a.top + y) != pb.at(b.left + x, b.top + y)) return false;
+  }
+  return true;
+}
+
+// The pages a row prints: AUTO pages too where the model takes an attribute plane, before the last page.
+std::vector<PageRun> PagesOf(const RowCase& c) {
+  std::vector<PageRun> pages = kPages;
+  if (c.colour && c.model->attributePlane) pages.insert(pages.end() - 1, kAutoPages.begin(), kAutoPages.end());
+  return pages;
+}
+
 class EveryPrintMode : public testing::TestWithParam<RowCase> {};
 
 }  // namespace
@@ -756,16 +821,29 @@ TEST_P(EveryPrintMode, PrintsTheTestPageWhereTheJobAsked) {
         << "the row waits for the " << kernels << "; once it prints, take it out of the model's pending rows";
     return;
   }
-  ASSERT_EQ(PrintAndRead(plugin.entryPoints(), *c.model->profile, RowOf(c), c.colour, kPages, r), "");
+  const std::vector<PageRun> pages = PagesOf(c);
+  ASSERT_EQ(PrintAndRead(plugin.entryPoints(), *c.model->profile, RowOf(c), c.colour, pages, r, plugin.out_at), "");
   const prtdecode::Result& res = r.result;
   EXPECT_EQ(res.report.reverseMoves, 0u) << "the paper fed backwards";
   // The job ends with its end-of-job command where the mode data ask for one (mode flags 2, bit 5).
   EXPECT_EQ(res.report.jobEnd, (ModeWord(*c.model->profile, RowOf(c), c.colour, 3) & 0x20) != 0) << "end of job";
-  for (size_t p = 0; p < kPages.size(); ++p) {
+  for (size_t p = 0; p < pages.size(); ++p) {
     Findings f;
     CheckPage(CheckPlacement(res.pages[p], r, f), c, f);
     for (const std::string& s : f.List())
-      ADD_FAILURE() << "page " << p + 1 << " (" << kPages[p].colourMode << "): " << s;
+      ADD_FAILURE() << "page " << p + 1 << " (" << pages[p].colourMode << "): " << s;
+  }
+  // The AUTO page with an attribute plane prints each area in its class: the grey ramp as the GRAPH page
+  // does, the patches as the PHOTO page (inside the border where error diffusion settles).
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (pages[p].attributes != Attributes::ByArea) continue;
+    Findings ignored;
+    const PlacedPage autoPage = CheckPlacement(res.pages[p], r, ignored);
+    const PlacedPage photo = CheckPlacement(res.pages[0], r, ignored), graph = CheckPlacement(res.pages[1], r, ignored);
+    for (long s = 0; s < kSteps; ++s)
+      EXPECT_TRUE(SameDots(autoPage, graph, Step(kGreyRamp, s).Inner())) << "grey ramp step " << s << " not GRAPH";
+    for (long q = 0; q < kPatches; ++q)
+      EXPECT_TRUE(SameDots(autoPage, photo, PatchArea(q).Inner())) << "patch " << q << " not PHOTO";
   }
   // The last page is the first one cut into other bands.
   for (int ink = 0; ink < kInkCount; ++ink)

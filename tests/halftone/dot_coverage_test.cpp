@@ -1,4 +1,4 @@
-// The dot-size tables plugin_a's and plugin_h's colour tables name, printed as they ship: flat patches
+// The dot-size tables plugin_a's, plugin_h's and plugin_c's colour tables name, printed as they ship: flat patches
 // through the framework's kernels, their dots painted by the reference printer model, on the grid and
 // media each is made for (the first its colour tables name it for).
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include "patch_printer.h"
 #include "plugin_a.h"
+#include "plugin_c.h"
 #include "plugin_h.h"
 #include "service.h"
 
@@ -32,6 +33,7 @@ const Case kCases[] = {
     {"a_232_coated_720", &plugin_a::profile, 232, 202, 720, 720, Media::Coated, false},
     {"h_232_coated_720", &plugin_h::profile, 232, 202, 720, 720, Media::Coated, false},
     {"h_240_coated_1440_alt", &plugin_h::profile, 240, 204, 1440, 720, Media::Coated, true},
+    {"c_240_coated_1440_alt", &plugin_c::profile, 240, 204, 1440, 720, Media::Coated, true},
 };
 
 class DotCoverage : public testing::TestWithParam<Case> {};

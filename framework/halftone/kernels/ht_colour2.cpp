@@ -42,24 +42,40 @@ enum : uint8_t { kIdle = 0, kDiffuse = 1, kBlackEdge = 2 };
 constexpr unsigned kChunk = 256;
 
 #if defined(__SSE2__)
-// The general pair (H = V) runs the cascades of the four inks side by side, an ink to a lane of SSE2
-// registers. Every filter it uses after a dot of an amount above T1, after no dot, a white drop or a split
+// The general pair (H = V), the 1440x720 member of the alternate dot curve and the 2880x720 member run the
+// cascades of the four inks side by side, an ink to a lane of SSE2 registers.
+//
+// The general pair: Every filter it uses after a dot of an amount above T1, after no dot, a white drop or a split
 // reaches at most two entries either side (reach 2 with carry 4, reach 2 leaning back): one reach-2 step
 // with its weights chosen by lane masks covers them, so the dot decisions, as good as random on a
 // photograph, cost no branches. A dot of an amount at or below T1 takes a far-reaching filter; that lane
 // alone (rare: a dot of a small amount is itself rare) runs the general cascade for that dot.
 //
+// The 1440x720 member: after no dot every line spreads with reach 3 in the form the matrix parity picks,
+// and a dot of an amount of 13 or more spreads with reach 5 and carry 2; one reach-5 step with its weights
+// chosen by lane masks covers them all (and the drops and splits). A dot of a smaller amount takes a
+// far-reaching filter: that lane runs the general cascade for that dot, as above.
+//
+// The 2880x720 member likewise with one reach-10 step: after no dot reach 4 (two forms by the amount) or,
+// below an amount of 2, reach 3 in the form the matrix parity picks; a dot of an amount of 16 or more
+// spreads with reach 10. A dot of a smaller amount takes the general cascade.
+//
 // The error lines of a chunk are copied into a buffer that holds, per position, the four inks' entries
 // side by side, and copied back after the chunk. The reach-2 step keeps the share for x + 2 in a register
 // (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry.
-class FourInks1x1 {
+template <class Mem>
+class FourInks {
+  static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
+  static constexpr bool kQuad = std::is_same<decltype(Mem::choice), Choice4x1>::value;
+
  public:
-  static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
+  // Buffer positions either side of a chunk: the farthest tap and one.
+  static constexpr int kMargin = kAlt || kQuad ? 24 : 12;
   static constexpr unsigned kChunk = 128;
   static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
 
-  FourInks1x1(HT_STRUCT* s, unsigned x0, const Choice1x1<true>& choice, const int16_t* thr,
-              const uint8_t (*ratio)[3])
+  FourInks(HT_STRUCT* s, unsigned x0, const decltype(Mem::choice)& choice, const int16_t* thr,
+           const uint8_t (*ratio)[3])
       : choice_(choice) {
     for (int p = 0; p < 4; ++p)
       for (int k = 0; k < 3; ++k) lines_[k][p] = errLine(s, 3 * p + 1 + k) + x0;
@@ -70,8 +86,15 @@ class FourInks1x1 {
       e[0] = r[2], e[1] = r[1], e[2] = r[0], e[3] = 0;
       e[4] = thr[r[2]], e[5] = thr[r[1]], e[6] = thr[r[0]], e[7] = 0;
     }
-    // a <= T1 as a signed test: T1 is unsigned and amounts stop at 255.
-    t1Plus1_ = static_cast<int>(std::min(choice.t1, 255u)) + 1;
+    // A dot of an amount below the bound takes a far-reaching filter: a <= T1 as a signed test (T1 is
+    // unsigned and amounts stop at 255); the alternate member's bound is fixed.
+    if constexpr (kAlt) {
+      t1Plus1_ = 13;
+    } else if constexpr (kQuad) {
+      t1Plus1_ = 16;
+    } else {
+      t1Plus1_ = static_cast<int>(std::min(choice.t1, 255u)) + 1;
+    }
     for (int k = 0; k < 3; ++k)
       for (int p = 0; p < 4; ++p) {
         st_.cur[k][p] = lines_[k][p][0];
@@ -121,7 +144,7 @@ class FourInks1x1 {
       d.diffuse = static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(live, live)) & 0xF);
       const uint32_t amounts = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
       std::memcpy(d.amount, &amounts, 4);
-      d.modulation = static_cast<int8_t>(ed_mod_tbl[F]);
+      d.modulation = static_cast<int8_t>(Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : ed_mod_tbl[F]);
       d.odd = odd != 0;
     }
     src = in;
@@ -238,8 +261,139 @@ class FourInks1x1 {
     v.ahead[k] = y;
   }
 
+  // The reach-5 step of the alternate member on line k at position j, its weights by lane: dot lanes
+  // (eD, the error of a dot) Reach5Carry2; no-dot lanes (eR) Reach3Switched, plain or switched (sw);
+  // split lanes the half h at x and at x + 1; others (zero everywhere) drop.
+  HTK_INLINE void reach5(Vectors& v, int k, int j, __m128i eD, __m128i eR, __m128i sw, __m128i h) {
+    __m128i* E = at(k, j);
+    const __m128i d2 = _mm_slli_epi32(eD, 1), d4 = _mm_slli_epi32(eD, 2);
+    const __m128i r4 = _mm_slli_epi32(eR, 2), r8 = _mm_slli_epi32(eR, 3);
+    const __m128i r4s = _mm_and_si128(sw, r4), r4p = _mm_andnot_si128(sw, r4);
+    auto add = [](__m128i* e, __m128i x) { _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), x)); };
+    add(E - 5, d2);
+    add(E - 4, d2);
+    add(E - 3, _mm_add_epi32(d2, r4p));
+    add(E - 2, _mm_add_epi32(d2, r4));
+    add(E - 1, _mm_add_epi32(d4, _mm_add_epi32(r4, r4s)));
+    _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(_mm_add_epi32(d4, r8), h)));
+    v.carry[k] = d2;
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(_mm_add_epi32(d4, _mm_add_epi32(r4, r4p)), h));
+    add(E + 2, _mm_add_epi32(d4, r4));
+    add(E + 3, _mm_add_epi32(d2, r4s));
+    add(E + 4, d2);
+    add(E + 5, d2);
+  }
+
+  // The reach-10 step of the 2880x720 member on line k at position j: dot lanes (eD) Reach10; no-dot
+  // lanes (eR) Reach4Forward8 at an amount a of 16 or more, Reach4Forward16 from 2, else Reach3Switched
+  // in the form sw picks; split lanes the half h at x and at x + 1; others drop. None carries.
+  HTK_INLINE void reach10(Vectors& v, int k, int j, __m128i eD, __m128i eR, __m128i a, __m128i sw, __m128i h) {
+    __m128i* E = at(k, j);
+    const __m128i wide = _mm_cmpgt_epi32(a, _mm_set1_epi32(15)), mid = _mm_cmpgt_epi32(a, _mm_set1_epi32(1));
+    const __m128i f8 = _mm_and_si128(wide, eR), f16 = _mm_and_si128(_mm_andnot_si128(wide, mid), eR);
+    const __m128i r = _mm_andnot_si128(mid, eR);
+    const __m128i r4 = _mm_slli_epi32(r, 2), r4s = _mm_and_si128(sw, r4), r4p = _mm_andnot_si128(sw, r4);
+    const __m128i d2 = _mm_slli_epi32(eD, 1), f8x2 = _mm_slli_epi32(f8, 1), f16x2 = _mm_slli_epi32(f16, 1);
+    // 2 a unit behind x for all three reach-4 and reach-10 forms
+    const __m128i two = _mm_add_epi32(d2, _mm_add_epi32(f8x2, f16x2));
+    auto add = [](__m128i* e, __m128i x) { _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), x)); };
+    for (int o = -10; o <= -6; ++o) add(E + o, eD);
+    add(E - 5, d2);
+    add(E - 4, two);
+    add(E - 3, _mm_add_epi32(two, r4p));
+    add(E - 2, _mm_add_epi32(two, r4));
+    add(E - 1, _mm_add_epi32(two, _mm_add_epi32(r4, r4s)));
+    const __m128i centre = _mm_add_epi32(_mm_add_epi32(d2, f8x2), _mm_add_epi32(_mm_slli_epi32(f16, 2), _mm_slli_epi32(r4, 1)));
+    _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(centre, h)));
+    v.carry[k] = _mm_setzero_si128();
+    const __m128i next = _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 3)),
+                                       _mm_add_epi32(_mm_slli_epi32(f16, 4), _mm_add_epi32(r4, r4p)));
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(next, h));
+    add(E + 2, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 3)), _mm_add_epi32(f16x2, r4)));
+    add(E + 3, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 2)), _mm_add_epi32(f16x2, r4s)));
+    add(E + 4, _mm_add_epi32(d2, f8x2));
+    add(E + 5, d2);
+    for (int o = 6; o <= 10; ++o) add(E + o, eD);
+  }
+
   // One dot of the four inks; the two-bit codes, plane p in byte p.
   HTK_INLINE uint32_t step(Vectors& v, int j, const In& in) {
+    if constexpr (kAlt || kQuad) {
+      return stepMasked(v, j, in);
+    } else {
+      return stepPair(v, j, in);
+    }
+  }
+
+  // The alternate and 2880x720 members' dot: the cascade of cascadeWith() with the member's dot value,
+  // the switched filter's form by the matrix parity (plane 2 as it is, the others inverted).
+  HTK_INLINE uint32_t stepMasked(Vectors& v, int j, const In& in) {
+    const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(Mem::kDotValue);
+    const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
+    const __m128i sw = in.odd ? _mm_setr_epi32(0, 0, -1, 0) : _mm_setr_epi32(-1, -1, 0, -1);
+    __m128i a[4], t[4];
+    for (int p = 0; p < 4; ++p) {
+      a[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]]));
+      t[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]] + 4));
+    }
+    quadTranspose(a);
+    quadTranspose(t);
+    const __m128i K = _mm_setr_epi32(-in.modulation, in.modulation, in.modulation, in.modulation);
+    t[1] = _mm_add_epi32(t[1], K);
+    t[2] = _mm_add_epi32(t[2], K);
+    const __m128i bound = _mm_set1_epi32(t1Plus1_);
+    __m128i val[3], low[3];
+    for (int k = 0; k < 3; ++k) {
+      val[k] = _mm_add_epi32(a[k], _mm_srai_epi32(_mm_add_epi32(v.cur[k], _mm_set1_epi32(16)), 5));
+      low[k] = _mm_cmpgt_epi32(bound, a[k]);
+    }
+    auto test = [&](int k) { return _mm_and_si128(dif, _mm_cmpgt_epi32(val[k], t[k])); };
+    const __m128i mL = test(0);
+    const __m128i mM = _mm_andnot_si128(mL, test(1));
+    const __m128i split = _mm_or_si128(mL, mM);
+    const __m128i mS = _mm_andnot_si128(split, test(2));
+    const __m128i rare = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, low[0]), _mm_and_si128(mM, low[1])),
+                                      _mm_and_si128(mS, low[2]));
+    const int rareLanes = _mm_movemask_ps(_mm_castsi128_ps(rare));
+    Saved before;
+    if (rareLanes != 0) store(v, before);
+    const __m128i live = _mm_xor_si128(rare, ones);
+    auto masked = [&](__m128i m, __m128i x) { return _mm_and_si128(_mm_and_si128(m, live), x); };
+    // Large: a dot, or no dot, or (no amount) a drop.
+    const __m128i noL = _mm_andnot_si128(_mm_or_si128(mL, _mm_cmpeq_epi32(a[0], zero)), dif);
+    // Medium: split after a large dot; a dot, or no dot, or (no amount) a drop.
+    const __m128i noM = _mm_andnot_si128(_mm_or_si128(split, _mm_cmpeq_epi32(a[1], zero)), dif);
+    const __m128i hM = masked(mL, _mm_srai_epi32(v.cur[1], 1));
+    // Small: split after a large or medium dot; a dot, or no dot whatever the amount.
+    const __m128i noS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
+    const __m128i hS = masked(split, _mm_srai_epi32(v.cur[2], 1));
+    const __m128i dot[3] = {mL, mM, mS}, noDot[3] = {noL, noM, noS}, half[3] = {zero, hM, hS};
+    for (int k = 0; k < 3; ++k) {
+      const __m128i eD = masked(dot[k], _mm_sub_epi32(val[k], dotValue)), eR = masked(noDot[k], val[k]);
+      if constexpr (kQuad) {
+        reach10(v, k, j, eD, eR, a[k], sw, half[k]);
+      } else {
+        reach5(v, k, j, eD, eR, sw, half[k]);
+      }
+    }
+    __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, _mm_set1_epi32(3)), _mm_and_si128(mM, _mm_set1_epi32(2))),
+                                _mm_and_si128(mS, _mm_set1_epi32(1)));
+    code = _mm_packs_epi32(code, code);
+    uint32_t codes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
+    if (rareLanes != 0) {
+      alignas(16) int32_t tv[3][4];
+      for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(tv[k]), t[k]);
+      Saved after;
+      store(v, after);
+      codes = rareDot(j, in, tv, rareLanes, before, after, codes);
+      v = load(after);
+    }
+    return codes;
+  }
+
+  // The general pair's dot.
+  HTK_INLINE uint32_t stepPair(Vectors& v, int j, const In& in) {
     const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(255);
     const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
     const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
@@ -327,7 +481,7 @@ class FourInks1x1 {
       const int32_t* amounts = byAmount_[in.amount[p]];
       const DotIn d{t[0][p], t[1][p], t[2][p], static_cast<uint8_t>(amounts[0]), static_cast<uint8_t>(amounts[1]),
                     static_cast<uint8_t>(amounts[2]), p == 2 ? in.odd : !in.odd};
-      const unsigned code = cascade<255>(choice_, ln, d);
+      const unsigned code = cascade<Mem::kDotValue>(choice_, ln, d);
       for (int k = 0; k < 3; ++k) {
         for (int i = 0; i < 2 * kMargin; ++i) buf_[k][4 * (j + i) + p] = window[k][i];
         after.cur[k][p] = c[k]->cur;
@@ -339,7 +493,7 @@ class FourInks1x1 {
     return codes;
   }
 
-  const Choice1x1<true> choice_;
+  const decltype(Mem::choice) choice_;
   int32_t* lines_[3][4];  // line k (large, medium, small) of plane p at x0
   int t1Plus1_;
   Saved st_;
@@ -452,10 +606,13 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
 
 #if defined(__SSE2__)
   // The lanes build a table of 256 entries per call: a short run is quicker without it.
-  if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value) {
-    if (width >= FourInks1x1::kMinRun) {
-      FourInks1x1 inks(s, x0, mem.choice, thr, ratio);
-      uint32_t codes[FourInks1x1::kChunk];
+  if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value ||
+                std::is_same<Mem, Member<ChoiceL2x1, 510, true, false>>::value ||
+                std::is_same<Mem, Member<Choice4x1, 255, false, false>>::value) {
+    using Lanes = FourInks<Mem>;
+    if (width >= Lanes::kMinRun) {
+      Lanes inks(s, x0, mem.choice, thr, ratio);
+      uint32_t codes[Lanes::kChunk];
       // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
       // A first byte begun before the run keeps its earlier dots, shifted down to meet them.
       unsigned slot = static_cast<unsigned>(firstDot) % 4;
@@ -465,8 +622,8 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       auto emit = [&]() {
         for (int p = 0; p < 4; ++p) *out[p] = static_cast<unsigned char>(word >> (8 * p));
       };
-      for (unsigned base = 0; base < width; base += FourInks1x1::kChunk) {
-        const unsigned n = std::min(FourInks1x1::kChunk, width - base);
+      for (unsigned base = 0; base < width; base += Lanes::kChunk) {
+        const unsigned n = std::min(Lanes::kChunk, width - base);
         inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
         inks.chunk(base, n, codes);
         for (unsigned j = 0; j < n; ++j) {

@@ -296,7 +296,8 @@ struct Choice1x2 : Bands {
   }
 };
 
-// 1440x720 with the alternate dot curve: fixed amount bands, dot value 510.
+// 1440x720 with the alternate dot curve: fixed amount bands, dot value 510. The form of the no-dot filter
+// follows the matrix parity, as good as random from dot to dot: it is picked by a mask, not a branch.
 struct ChoiceL2x1 {
   HTK_INLINE void dot(unsigned a, ErrCursor& E, int32_t e, bool sw) const {
     if (a < 3) {
@@ -307,9 +308,9 @@ struct ChoiceL2x1 {
       apply<Reach5Carry2>(E, e, sw);
     }
   }
-  HTK_INLINE void noDotLarge(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
-  HTK_INLINE void noDotMedium(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
-  HTK_INLINE void noDotSmall(unsigned, ErrCursor& E, int32_t e, bool sw) const { apply<Reach3Switched>(E, e, sw); }
+  HTK_INLINE void noDotLarge(unsigned, ErrCursor& E, int32_t e, bool sw) const { applyBlend<Reach3Switched>(E, e, sw); }
+  HTK_INLINE void noDotMedium(unsigned, ErrCursor& E, int32_t e, bool sw) const { applyBlend<Reach3Switched>(E, e, sw); }
+  HTK_INLINE void noDotSmall(unsigned, ErrCursor& E, int32_t e, bool sw) const { applyBlend<Reach3Switched>(E, e, sw); }
 };
 
 }  // namespace htk
