@@ -67,7 +67,7 @@ int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
     rec.altAdjust = p.ex[EXB_ALT_ADJUST];
     rec.continuationBits = (p.continuationWord & 1) ? 0x2000 : 0x200;
     rec.traceOpen = TraceEngineOpen;
-    output = new CZBOutput(&rec, &profile);
+    output = new CZBOutput(&rec, model);
   } catch (...) {
     return Fail(JOB_ERR_OUTPUT);
   }
@@ -104,7 +104,7 @@ int CTarn::InitPage(tagHTSTRUCT3* page) {
   // The page before's intent object is offered the page; it declines, so every page builds its own.
   HT_PAGE_SETUP setup{};
   const ::tagHTINITSTRUCT init = HalftonePageInit(rec, &setup);
-  return OpenPage([&] { return CreateIntent(&init, &profile); },
+  return OpenPage([&] { return CreateIntent(&init, model); },
                   [&](CIntentX* last) { return last->ReInit(&init) != 0; });
 }
 
