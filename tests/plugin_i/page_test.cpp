@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../command/test_support.h"
+#include "ht3_engine.h"
 #include "job_support.h"
 #include "plugin_a.h"
 #include "service.h"
@@ -44,6 +46,34 @@ int32_t Clip(const void*) { return INT32_MAX; }
 int Value(void*, int, void*, int) { return 1; }
 const WEAVE_ENGINE_TABLE kWeave = {Open, Write, End, Clip, Value};
 
+// ---- Kernels behind plugin_i's dispatcher that keep what they are called with and print nothing.
+struct Line {
+  int kernel;
+  unsigned y, width;
+};
+std::vector<Line> lines;
+template <int K>
+int Keep(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned width, unsigned, unsigned,
+         unsigned y, int, const void*) {
+  lines.push_back({K, y, width});
+  return 0;
+}
+template <int... K>
+constexpr plugin_i::HT3_KERNEL_TABLE Kernels(std::integer_sequence<int, K...>) {
+  return {{Keep<K>...}};
+}
+constexpr plugin_i::HT3_KERNEL_TABLE kKernels = Kernels(std::make_integer_sequence<int, plugin_i::HT3_KERNEL_COUNT>{});
+int Dispatch(void* handle, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+             unsigned width, unsigned x0, unsigned n, unsigned y, int reserved, const void* extra) {
+  return plugin_i::halftone_line(handle, kKernels, src, dst, planeStride, firstDot, width, x0, n, y, reserved, extra);
+}
+HT_ENGINE_TABLE WithKernels() {
+  HT_ENGINE_TABLE e = plugin_i::halftone_engine;
+  e.halftone = Dispatch;
+  return e;
+}
+const HT_ENGINE_TABLE kEngine = WithKernels();
+
 // plugin_i's resources, with plugin_a's index text and colour tables (and the dot-size tables they name
 // that plugin_i has not) standing in for its own colour data.
 std::vector<RESOURCE_ENTRY> StandInLuts() {
@@ -61,6 +91,7 @@ ModelProfile StandIns() {
   ModelProfile p = plugin_i::profile;
   p.luts = {luts.data(), static_cast<int>(luts.size())};
   p.weaveEngine = &kWeave;
+  p.halftoneEngine = &kEngine;
   return p;
 }
 
@@ -101,6 +132,42 @@ TEST(PluginIPage, EmptyPagesInEveryColourMode) {
         EXPECT_EQ(t.DestroyJob(), 0);
       }
   }
+}
+
+// Bands reach the kernel the dispatcher names, each line once, raster lines counted from 0 on every page.
+TEST(PluginIPage, BandsThroughTheDispatcher) {
+  const ModelProfile p = StandIns();
+  Capture cap;
+  const tagOPTION o = Options(&cap);
+  const struct {
+    Job job;
+    int kernel;
+  } cases[] = {{{"360", "STD"}, plugin_i::HT3_edcolor_360}, {{"720", "FINE", "SFINE"}, plugin_i::HT3_edcolor_360x720}};
+  constexpr int kWidth = 64, kLines = 10;
+  std::vector<unsigned char> px(kWidth * 3 * kLines, 0x80);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.job.resolution << " " << c.job.level);
+    const plugin_i::tagPRTSTRUCT3 rec = Record(c.job);
+    weave = {};
+    CTarn t(&p);
+    ASSERT_EQ(t.InitJob(&rec, &o), 0);
+    for (int n = 0; n < 2; ++n) {
+      tagHTSTRUCT3 page = Page(0, 0);
+      ASSERT_EQ(t.InitPage(&page), 0);
+      lines.clear();
+      tagRECT r{0, 0, kWidth, kLines};
+      tagBANDBMP bmp{kWidth * 3, px.data()};
+      ASSERT_EQ(t.BandOut(&r, &bmp, nullptr, &r, nullptr), 0);
+      ASSERT_FALSE(lines.empty());
+      for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].kernel, c.kernel);
+        EXPECT_EQ(lines[i].y, i);
+      }
+      EXPECT_EQ(t.TerminatePage(), 0);
+    }
+    EXPECT_EQ(t.DestroyJob(), 0);
+  }
+  lines.clear();
 }
 
 TEST(PluginIPage, AFailedEngineOpenFailsThePage) {
