@@ -86,9 +86,13 @@ std::vector<RESOURCE_ENTRY> StandInLuts() {
   return all;
 }
 
+// Handle pairs whose parameter blocks the profile's hook saw.
+int handlePairs = 0;
+
 ModelProfile StandIns() {
   static const std::vector<RESOURCE_ENTRY> luts = StandInLuts();
   ModelProfile p = plugin_i::profile;
+  p.traceHandles = [](const HT_INFO*, const CMM_INFO*) { ++handlePairs; };
   p.luts = {luts.data(), static_cast<int>(luts.size())};
   p.weaveEngine = &kWeave;
   p.halftoneEngine = &kEngine;
@@ -120,6 +124,7 @@ TEST(PluginIPage, EmptyPagesInEveryColourMode) {
         SCOPED_TRACE(testing::Message() << j.resolution << " " << j.level << " " << j.media << " " << j.format
                                         << " mode " << mode << " orientation " << orientation);
         weave = {};
+        handlePairs = 0;
         CTarn t(&p);
         ASSERT_EQ(t.InitJob(&rec, &o), 0);
         tagHTSTRUCT3 page = Page(mode, orientation);
@@ -129,6 +134,7 @@ TEST(PluginIPage, EmptyPagesInEveryColourMode) {
           EXPECT_EQ(weave.alive, 0);
         }
         EXPECT_EQ(weave.opens, 2);
+        EXPECT_EQ(handlePairs, mode == 10 ? 4 : 2);  // AUTO's two pairs on each page
         EXPECT_EQ(t.DestroyJob(), 0);
       }
   }
