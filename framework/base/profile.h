@@ -8,6 +8,7 @@
 
 struct HT_KERNEL_TABLE;
 struct HT_INFO;
+struct CMM_INFO;
 struct LUT_STRUCT;
 struct CM_VARIANT;
 struct ModelProfile;
@@ -195,6 +196,8 @@ struct ModelProfile {
   const HT_KERNEL_TABLE* kernelTable;
   // A halftone engine of the model's own in place of the framework's; null: the framework's.
   const HT_ENGINE_TABLE* halftoneEngine;
+  // Sees the parameter blocks a page's colour and halftone handles are created from; null: nothing.
+  void (*traceHandles)(const HT_INFO* ht, const CMM_INFO* cmm);
   // A weave engine of the model's own in place of the framework's; null: the framework's.
   const WEAVE_ENGINE_TABLE* weaveEngine;
   // A revision of the framework weave engine that replaces some of its steps; null: the engine as it is.

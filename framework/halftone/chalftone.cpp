@@ -107,6 +107,14 @@ CHalftone::~CHalftone() {
   if (expansion) Mem_Free(expansion);
 }
 
+int CHalftone::CanReuse(const tagHTINITSTRUCT*) const { return 0; }
+
+int CHalftone::ReInit(const tagHTINITSTRUCT* init) {
+  if (CanReuse(init) != 1) return 0;
+  rasterCount = init->setup ? 0 : 1;
+  return 1;
+}
+
 void CHalftone::GetOLMHalftoneParam(unsigned long x, unsigned char** byte, unsigned long* firstDot) const {
   const unsigned long bits = static_cast<unsigned long>(bitsPerPixel);
   const unsigned long b = x * bits + static_cast<unsigned long>(planeBitOffset);
@@ -186,6 +194,7 @@ CBMPFormat* CHalftone::CreateCBMPFormat(int srcFormat, int inputKind, int mode, 
 
 int CHalftone::GetOLMHandle(void** htHandle, void** cmHandle, int mode) {
   cmmInfo.doc_type = GetDocType(mode);
+  if (profile->traceHandles) profile->traceHandles(&htInfo, &cmmInfo);
   int32_t next = 0;
   lastStatus = static_cast<int16_t>(CmNewVariant(&cmmInfo, &htInfo, profile->colourVariant, &next, cmHandle));
   if (lastStatus != 0) return 0;

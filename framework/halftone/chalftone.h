@@ -30,6 +30,12 @@ class CHalftone : public PrtObject {
   CHalftone(const CHalftone&) = delete;
   CHalftone& operator=(const CHalftone&) = delete;
 
+  // Whether this object may serve the page `init` describes as it is; no halftone stage is reused yet.
+  int CanReuse(const tagHTINITSTRUCT* init) const;
+  // Takes the object over for the page `init` describes: 1 when reused (raster lines counted anew), 0
+  // when the caller must build a new one.
+  virtual int ReInit(const tagHTINITSTRUCT* init);
+
   // Where output dot x lands: its byte in the line buffer and its position in that byte.
   void GetOLMHalftoneParam(unsigned long x, unsigned char** byte, unsigned long* firstDot) const;
   // The colour module's tag list for a gamma value and a calibration record; null when both are empty.

@@ -72,6 +72,11 @@ CIntentX::CIntentX(const tagHTINITSTRUCT* init, const ModelProfile* profile_) : 
 
 CIntentX::~CIntentX() { ReleaseHandles(); }
 
+int CIntentX::ReInit(const tagHTINITSTRUCT* init) {
+  linesSent = 0;
+  return CHalftone::ReInit(init);
+}
+
 void CIntentX::ReleaseHandles() noexcept {
   for (int i = 0; i < 2; ++i) {
     if (htHandles[i] || cmHandles[i]) DeleteOLMHandle(htHandles[i], cmHandles[i]);

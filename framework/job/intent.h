@@ -15,6 +15,8 @@ class CIntentX : public CHalftone {
   // Prints one band; false when it fails. The rasters handed on before a failure stay handed on.
   virtual bool BandOut(const tagRECT* band, tagBANDBMP* pixels, tagBANDBMP* attributes, const tagRECT* page,
                        void* reserved);
+  // A reused object starts its page with no raster sent.
+  int ReInit(const tagHTINITSTRUCT* init) override;
 
   // Colour mode of the page that keeps two handle pairs.
   static constexpr int kColourModeAuto = 10;

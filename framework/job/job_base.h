@@ -57,7 +57,12 @@ class CJobBase : public PrtObject {
   int StartDocument();
   // The page's intent object (`make` builds it, the last one deleted first), then its weave engine.
   template <class Make>
-  int OpenPage(Make make);
+  int OpenPage(Make make) {
+    return OpenPage(make, [](CIntentX*) { return false; });
+  }
+  // As above, but the last intent object is kept when `reuse` takes it over for this page.
+  template <class Make, class Reuse>
+  int OpenPage(Make make, Reuse reuse);
 
   int status = JOB_OK;
   CTarnSpooler* spooler = nullptr;
@@ -74,13 +79,15 @@ class CJobBase : public PrtObject {
   bool keepsIntent = false;
 };
 
-template <class Make>
-int CJobBase::OpenPage(Make make) {
-  DeleteIntent();
-  try {
-    intent = make();
-  } catch (...) {
-    return Fail(JOB_ERR_OUTPUT);
+template <class Make, class Reuse>
+int CJobBase::OpenPage(Make make, Reuse reuse) {
+  if (intent && !reuse(intent)) DeleteIntent();
+  if (!intent) {
+    try {
+      intent = make();
+    } catch (...) {
+      return Fail(JOB_ERR_OUTPUT);
+    }
   }
   bool opened = false;
   try {

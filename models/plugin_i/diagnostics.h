@@ -5,6 +5,8 @@
 
 struct tagUZBINITSTRUCT;
 struct WEAVE_OPEN_REC;
+struct HT_INFO;
+struct CMM_INFO;
 
 namespace plugin_i {
 
@@ -19,6 +21,9 @@ inline void TraceEndPage(const tagTPINFOSTRUCT*) noexcept {}
 inline void TraceDestroyJob() noexcept {}
 inline void TraceDerivedRecord(const tagPRTPARAMSTRUCT*) noexcept {}
 inline void TraceEngineOpen(const WEAVE_OPEN_REC*) noexcept {}
+inline void TraceHandles(const HT_INFO*, const CMM_INFO*) noexcept {}
+// The band-output hook: nothing calls it.
+inline void TraceBand(const tagBANDBMP*) noexcept {}
 
 // Appends "caption\t>>>\ttext\n" to error.txt in the working directory, opening and closing it on each
 // call (a null string is written as empty); the character count, or 0 when the file cannot be opened.

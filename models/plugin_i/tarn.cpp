@@ -5,6 +5,7 @@
 #include "diagnostics.h"
 #include "intent.h"
 #include "output.h"
+#include "page_setup.h"
 #include "plugin_i.h"
 #include "printer_param.h"
 #include "spooler.h"
@@ -29,13 +30,6 @@ int upgrade_print_record(const void* in, tagPRTSTRUCT3* out) {
   }
   return 1;
 }
-
-namespace {
-// The intent object of plugin_i's pages (its colour revision and third-generation halftoning) is not
-// part of this build: a page cannot be set up.
-constexpr char kHtException[] = "HT Exception";
-CIntentX* NewPageIntent(const tagHTINITSTRUCT*) { throw kHtException; }
-}  // namespace
 
 int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
   if (jobOpen) return Fail(JOB_ERR_STATE);
@@ -73,7 +67,7 @@ int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
     rec.altAdjust = p.ex[EXB_ALT_ADJUST];
     rec.continuationBits = (p.continuationWord & 1) ? 0x2000 : 0x200;
     rec.traceOpen = TraceEngineOpen;
-    output = new CZBOutput(&rec, &profile);
+    output = new CZBOutput(&rec, model);
   } catch (...) {
     return Fail(JOB_ERR_OUTPUT);
   }
@@ -107,8 +101,11 @@ int CTarn::InitPage(tagHTSTRUCT3* page) {
   rec.greyExpansion = p.ex[EXB_GREY_EXPANSION];
   // Rows that print mono input as colour take no automatic colour mode.
   if (rec.greyExpansion && (page->colorMode == 10 || page->colorMode == 11)) return Fail(JOB_ERR_MODE);
-  // The page before's intent object is not reused: every page builds its own.
-  return OpenPage([&] { return NewPageIntent(&rec); });
+  // The page before's intent object is offered the page; it declines, so every page builds its own.
+  HT_PAGE_SETUP setup{};
+  const ::tagHTINITSTRUCT init = HalftonePageInit(rec, &setup);
+  return OpenPage([&] { return CreateIntent(&init, model); },
+                  [&](CIntentX* last) { return last->ReInit(&init) != 0; });
 }
 
 int CTarn::ResetJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {

@@ -1,6 +1,7 @@
 // The job object of plugin_i and its flat wrappers, which take a settings record of any version.
 #pragma once
 #include "job_base.h"
+#include "plugin_i.h"
 #include "print_record.h"
 #include "records.h"
 
@@ -43,7 +44,9 @@ struct tagHTINITSTRUCT {
 // and output module from them; a page's intent object stays for the next page to take over.
 class CTarn : public ::CJobBase {
  public:
-  CTarn() { keepsIntent = true; }
+  // `model` is the profile its pages and output module are built with: plugin_i's own, or one with
+  // stand-in engines for a test.
+  explicit CTarn(const ModelProfile* model = &profile) : model(model) { keepsIntent = true; }
   ~CTarn() override { FreeInstance(); }
 
   int InitJob(const tagPRTSTRUCT3* settings, const tagOPTION* options);
@@ -57,6 +60,7 @@ class CTarn : public ::CJobBase {
 
  private:
   CPrinterParam* param = nullptr;
+  const ModelProfile* model;
 };
 
 // Flat wrappers. InitJob and ResetJob upgrade the record first (JOB_ERR_MODE for version 0 or no

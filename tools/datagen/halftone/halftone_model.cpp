@@ -181,6 +181,7 @@ std::vector<uint8_t> BuildMatrix(const MatrixSpec& s) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
     out.push_back(static_cast<uint8_t>(v >> 8));
   }
+  out.resize(out.size() + static_cast<size_t>(s.trailer), 0);
   return out;
 }
 
@@ -292,6 +293,32 @@ Fitting Fit(const DotTableSpec& s, const std::vector<uint8_t>* matrix) {
   return f;
 }
 
+void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The versioned table of a plain one: header, the same triples, the amount pairs, the same trailer.
+std::vector<uint8_t> WithAmounts(const std::vector<uint8_t>& plain) {
+  std::vector<uint8_t> out(kDotTableV2Size, 0);
+  PutLe(out, 0, kDotTableV2Size - 22, 4);  // the size the header states; nothing reads it
+  const uint8_t signature[4] = {0xFB, 0x69, 0xF7, 0xDC};
+  std::copy(signature, signature + 4, out.begin() + 4);
+  PutLe(out, 8, 2, 4);  // version
+  out[16] = 3;
+  out[17] = 2;          // amount pairs present
+  PutLe(out, 18, 256, 2);
+  out[20] = 1;
+  out[21] = 2;
+  std::copy(plain.begin(), plain.begin() + 768, out.begin() + 32);
+  for (int level = 0; level < 256; ++level) {
+    const uint32_t small = plain[3 * level], medium = plain[3 * level + 1], large = plain[3 * level + 2];
+    PutLe(out, 800 + 4 * level, (small + medium) * 257, 2);
+    PutLe(out, 802 + 4 * level, large * 257, 2);
+  }
+  std::copy(plain.begin() + 768, plain.end(), out.begin() + 1824);
+  return out;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& s, const std::vector<uint8_t>* matrix) {
@@ -320,7 +347,7 @@ std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& s, const std::vector<
     out[768 + 2 * i] = static_cast<uint8_t>(v & 0xFF);
     out[768 + 2 * i + 1] = static_cast<uint8_t>(v >> 8);
   }
-  return out;
+  return s.amounts ? WithAmounts(out) : out;
 }
 
 }  // namespace htgen

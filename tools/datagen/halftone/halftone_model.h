@@ -38,10 +38,11 @@ struct MatrixSpec {
   int height;          // at most 256; width x height at most 65536
   uint8_t reserved[2]; // bytes 2 and 3 of the resource, not read by the engine
   uint32_t seed;
+  int trailer = 0;     // zero bytes after the values, which no engine reads
 };
 
 // The matrix resource: width and height bytes (255 for 256, and for the width 239 for 512), two reserved
-// bytes, the values.
+// bytes, the values, the trailer.
 std::vector<uint8_t> BuildMatrix(const MatrixSpec& matrix);
 
 // The printing a dot-size table is fitted for: dot grid, media and dot curve. hRes 0: not fitted, the
@@ -61,12 +62,20 @@ struct DotTableSpec {
   double mediumFull;   // every dot is at least medium
   double largeStart;   // large dots begin to replace medium ones; all dots are large at the end
   DotFit fit = {};
+  bool amounts = false;  // the versioned form with amount pairs
 };
 
 constexpr int kDotTableSize = 768 + 32;
+// The versioned form: a 32-byte header, the triples, 256 amount pairs, 32 bytes not read.
+constexpr int kDotTableV2Size = 32 + 768 + 1024 + 32;
 
 // The dot-size resource: 256 triples (small, medium, large), then 32 bytes the engine does not read. A
 // fitted table prints its trial patches with `matrix` (the resource of fit.matrixId).
+//
+// With amounts, a header of version 2 comes first and the amount pairs follow the triples, on a scale
+// of 0..65535 for one large dot: the first amount, error-diffused, is the small and medium share, the
+// second, placed by the matrix, the large share. Their sum is the table's ink share at the level and
+// never passes 65535.
 std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& table, const std::vector<uint8_t>* matrix = nullptr);
 
 struct ModelTables {

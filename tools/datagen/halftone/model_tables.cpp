@@ -132,6 +132,29 @@ std::vector<MatrixSpec> Reseeded(const std::vector<MatrixSpec>& matrices, uint32
   return out;
 }
 
+// plugin_i: 202 for H = V, 203 for H = 2V and V < H, 204 for 1440 x 720 and H >= 4V, 205 for V = 2H; 206
+// is listed and never chosen. Each resource carries 28 zero bytes behind its values.
+constexpr int kPluginIMatrixTrailer = 28;
+constexpr MatrixSpec kPluginIMatrices[] = {
+    {202, 128, 128, {0x02, 0x4E}, 0x4020u, kPluginIMatrixTrailer},
+    {203, 128, 128, {0x02, 0x4E}, 0x4030u, kPluginIMatrixTrailer},
+    {204, 256, 128, {0x02, 0x02}, 0x4040u, kPluginIMatrixTrailer},
+    {205, 128, 128, {0x02, 0x4E}, 0x4050u, kPluginIMatrixTrailer},
+    {206, 256, 256, {0x02, 0x02}, 0x4060u, kPluginIMatrixTrailer},
+};
+
+// plugin_i's dot-size tables: triples alone for the two-bit grids up to 720 x 720, the versioned form
+// with amount pairs where its kernels read them (one bit a dot, plain paper at 360 x 720 and 720 x 720,
+// 1440 x 720 and 2880 x 720).
+//                                   any full  medium from  medium full  large from
+constexpr DotTableSpec kPluginIDotTables[] = {
+    {210, 0.50, 0.22, 0.80, 0.46},  {211, 0.54, 0.25, 0.84, 0.50},
+    {212, 0.56, 0.26, 0.86, 0.52, {}, true}, {213, 0.62, 0.32, 0.88, 0.58, {}, true},
+    {225, 0.58, 0.28, 0.86, 0.54},  {226, 0.64, 0.34, 0.90, 0.60},
+    {230, 0.66, 0.38, 0.90, 0.62, {}, true}, {231, 0.70, 0.42, 0.92, 0.66, {}, true},
+    {232, 0.72, 0.44, 0.94, 0.68, {}, true}, {236, 0.70, 0.42, 0.92, 0.66, {}, true},
+};
+
 }  // namespace
 
 const ModelTables* FindModel(const char* model) {
@@ -146,6 +169,7 @@ const ModelTables* FindModel(const char* model) {
        Without(datagen::SpecList(kPluginGDotTables), {221, 231})},
       {"plugin_c", "plugin_c", Reseeded(datagen::SpecList(kPluginBMatrices), kPluginCSeedOffset),
        datagen::SpecList(kPluginCDotTables)},
+      {"plugin_i", "plugin_i", datagen::SpecList(kPluginIMatrices), datagen::SpecList(kPluginIDotTables)},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

@@ -1,0 +1,132 @@
+// plugin_i's halftone resources as its engine reads them: the id list and grid, the generated matrices at
+// their resource sizes, and dot-size tables whose versioned form passes the engine's amount checks with
+// every threshold table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "ht3_engine.h"
+#include "plugin_i.h"
+#include "service.h"
+
+namespace {
+
+struct Res {
+  const unsigned char* data;
+  uint32_t size;
+};
+
+Res Find(int id) {
+  const RESOURCE_ENTRY* e = FindResource(plugin_i::profile.luts, id);
+  if (!e) return {nullptr, 0};
+  return {static_cast<const unsigned char*>(e->data), e->size};
+}
+
+int Le16(const unsigned char* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+unsigned U16(const unsigned char* p) { return static_cast<unsigned>(p[0] | p[1] << 8); }
+
+TEST(PluginIHalftoneData, IdListAndGrid) {
+  const Res list = Find(200);
+  ASSERT_NE(list.data, nullptr);
+  EXPECT_EQ(list.size, 32u);
+  const int ids[] = {201, 202, 203, 204, 205, 206, -1};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Le16(list.data + 2 * i), ids[i]);
+  const Res grid = Find(201);
+  ASSERT_NE(grid.data, nullptr);
+  EXPECT_EQ(grid.size, 64u);
+  EXPECT_EQ(U16(grid.data), 32u);
+  const int nodes[] = {0,   8,   17,  26,  35,  44,  53,  62,  71,  80,  89,  98,  107, 116, 125, 134,
+                       143, 152, 161, 170, 179, 188, 197, 206, 215, 224, 233, 239, 244, 248, 252, 255};
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(grid.data[2 + i], nodes[i]) << i;
+}
+
+TEST(PluginIHalftoneData, MatricesArePermutationsAtTheirSizes) {
+  const struct {
+    int id, w, h;
+    uint32_t size;
+  } cases[] = {{202, 128, 128, 32800}, {203, 128, 128, 32800}, {204, 256, 128, 65568},
+               {205, 128, 128, 32800}, {206, 256, 256, 131104}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Res r = Find(c.id);
+    ASSERT_NE(r.data, nullptr);
+    EXPECT_EQ(r.size, c.size);
+    EXPECT_EQ(r.data[0], c.w == 256 ? 255 : c.w);
+    EXPECT_EQ(r.data[1], c.h == 256 ? 255 : c.h);
+    const int n = c.w * c.h;
+    ASSERT_GE(r.size, 4u + 2u * n);
+    std::vector<int> seen(n, 0);
+    for (int i = 0; i < n; ++i) ++seen[U16(r.data + 4 + 2 * i)];
+    for (int s : seen) ASSERT_EQ(s, 1);
+    // The sparsest dots keep apart on the torus, as blue noise does.
+    std::vector<std::pair<int, int>> dots;
+    for (int i = 0; i < n; ++i)
+      if (static_cast<int>(U16(r.data + 4 + 2 * i)) < n / 64) dots.emplace_back(i % c.w, i / c.w);
+    int best = 1 << 30;
+    for (size_t a = 0; a < dots.size(); ++a)
+      for (size_t b = a + 1; b < dots.size(); ++b) {
+        int dx = std::abs(dots[a].first - dots[b].first), dy = std::abs(dots[a].second - dots[b].second);
+        dx = std::min(dx, c.w - dx);
+        dy = std::min(dy, c.h - dy);
+        best = std::min(best, dx * dx + dy * dy);
+      }
+    EXPECT_GE(best, 16);
+  }
+}
+
+// The six threshold tables, by horizontal resolution and alternate-curve flag.
+const struct {
+  int hRes;
+  uint32_t alt;
+} kThresholds[] = {{360, 0}, {720, 0}, {1440, 0}, {1440, 1}, {2880, 0}, {2880, 1}};
+
+TEST(PluginIHalftoneData, DotSizeTablesInTheirTwoForms) {
+  for (int id : {210, 211, 225, 226}) {
+    SCOPED_TRACE(id);
+    const Res r = Find(id);
+    ASSERT_NE(r.data, nullptr);
+    EXPECT_EQ(r.size, 800u);
+    EXPECT_EQ(plugin_i::parse_dot_table_header(r.data), -1);
+  }
+  for (int id : {212, 213, 230, 231, 232, 236}) {
+    SCOPED_TRACE(id);
+    const Res r = Find(id);
+    ASSERT_NE(r.data, nullptr);
+    ASSERT_EQ(r.size, 1856u);
+    EXPECT_EQ(r.data[0] | r.data[1] << 8, 1834);
+    ASSERT_EQ(plugin_i::parse_dot_table_header(r.data), 2);
+    EXPECT_EQ(r.data[17], 2);
+    EXPECT_EQ(r.data[21], 2);
+    for (const auto& t : kThresholds) {
+      SCOPED_TRACE(testing::Message() << t.hRes << " alt " << t.alt);
+      auto ht = std::make_unique<plugin_i::HT3_STRUCT>();
+      ASSERT_EQ(plugin_i::select_ed_thresh_tbl(ht->ed_thresh, t.hRes, t.alt), 0);
+      // The mono set-up's sums and their distance from the threshold of their level.
+      unsigned prev = 0;
+      for (int i = 0; i < 256; ++i) {
+        const unsigned sum = U16(r.data + 800 + 4 * i) + U16(r.data + 802 + 4 * i);
+        ASSERT_LE(sum, 65535u) << i;
+        EXPECT_GE(sum, prev) << i;
+        prev = sum;
+        const unsigned k = sum >> 8 ? sum >> 8 : 1;
+        EXPECT_LE(std::abs(ht->ed_thresh[k] * 256 - static_cast<int>(sum)), 32767) << i;
+      }
+      EXPECT_EQ(prev, 65535u);
+      // The colour set-up's dot-size step takes the table whole (two bits a dot, and code 18).
+      for (int bits : {2, 18}) {
+        ht->ht_info.base.colour = 1;
+        ht->ht_info.base.h_res = t.hRes;
+        ht->ht_info.base.bits_per_dot = bits;
+        ht->mat_size = 128 * 128;
+        ht->call_count = 4;
+        int next = 0;
+        EXPECT_EQ(plugin_i::HalftoneSetResourceColor(ht.get(), r.data, &next), 0) << bits;
+        EXPECT_EQ(next, -1);
+      }
+    }
+  }
+}
+
+}  // namespace

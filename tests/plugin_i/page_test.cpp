@@ -1,0 +1,196 @@
+// plugin_i's page set-up through its job object: pages open in each colour mode and orientation and end
+// empty, on a stand-in weave engine; a failed engine open fails the page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../command/test_support.h"
+#include "ht3_engine.h"
+#include "job_support.h"
+#include "plugin_a.h"
+#include "service.h"
+#include "tarn.h"
+
+namespace {
+using cmdtest::Capture;
+using itest::Job;
+using itest::Record;
+using plugin_i::CTarn;
+
+tagOPTION Options(Capture* cap) { return tagOPTION{{0, 0, 0, 0}, Capture::Callback, cap}; }
+
+// ---- A weave engine that keeps its pages open and prints nothing; open fails when asked to.
+struct Weave {
+  int opens = 0, ends = 0, alive = 0;
+  bool refuse = false;
+};
+Weave weave;
+int Open(void** state, const WEAVE_OPEN_REC*, const ModelProfile*) {
+  if (weave.refuse) return *state = nullptr, 0;
+  ++weave.opens;
+  ++weave.alive;
+  *state = std::malloc(1);
+  return 1;
+}
+int Write(void*, tagInputRaster*, int, int, int) { return 1; }
+int End(void* state) {
+  ++weave.ends;
+  --weave.alive;
+  std::free(state);
+  return 1;
+}
+int32_t Clip(const void*) { return INT32_MAX; }
+int Value(void*, int, void*, int) { return 1; }
+const WEAVE_ENGINE_TABLE kWeave = {Open, Write, End, Clip, Value};
+
+// ---- Kernels behind plugin_i's dispatcher that keep what they are called with and print nothing.
+struct Line {
+  int kernel;
+  unsigned y, width;
+};
+std::vector<Line> lines;
+template <int K>
+int Keep(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned width, unsigned, unsigned,
+         unsigned y, int, const void*) {
+  lines.push_back({K, y, width});
+  return 0;
+}
+template <int... K>
+constexpr plugin_i::HT3_KERNEL_TABLE Kernels(std::integer_sequence<int, K...>) {
+  return {{Keep<K>...}};
+}
+constexpr plugin_i::HT3_KERNEL_TABLE kKernels = Kernels(std::make_integer_sequence<int, plugin_i::HT3_KERNEL_COUNT>{});
+int Dispatch(void* handle, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+             unsigned width, unsigned x0, unsigned n, unsigned y, int reserved, const void* extra) {
+  return plugin_i::halftone_line(handle, kKernels, src, dst, planeStride, firstDot, width, x0, n, y, reserved, extra);
+}
+HT_ENGINE_TABLE WithKernels() {
+  HT_ENGINE_TABLE e = plugin_i::halftone_engine;
+  e.halftone = Dispatch;
+  return e;
+}
+const HT_ENGINE_TABLE kEngine = WithKernels();
+
+// plugin_i's resources, with plugin_a's index text and colour tables (and the dot-size tables they name
+// that plugin_i has not) standing in for its own colour data.
+std::vector<RESOURCE_ENTRY> StandInLuts() {
+  std::vector<RESOURCE_ENTRY> all;
+  const RESOURCE_DIR& own = plugin_i::profile.luts;
+  all.assign(own.entries, own.entries + own.count);
+  const RESOURCE_DIR& a = plugin_a::profile.luts;
+  for (int i = 0; i < a.count; ++i)
+    if (!FindResource(own, a.entries[i].id)) all.push_back(a.entries[i]);
+  return all;
+}
+
+// Handle pairs whose parameter blocks the profile's hook saw.
+int handlePairs = 0;
+
+ModelProfile StandIns() {
+  static const std::vector<RESOURCE_ENTRY> luts = StandInLuts();
+  ModelProfile p = plugin_i::profile;
+  p.traceHandles = [](const HT_INFO*, const CMM_INFO*) { ++handlePairs; };
+  p.luts = {luts.data(), static_cast<int>(luts.size())};
+  p.weaveEngine = &kWeave;
+  p.halftoneEngine = &kEngine;
+  return p;
+}
+
+tagHTSTRUCT3 Page(int colourMode, int orientation) {
+  tagHTSTRUCT3 page{};
+  page.version = 1;
+  page.colorMode = colourMode;
+  page.orientation = orientation;
+  page.halftone = 1;
+  page.gamma = 180;
+  return page;
+}
+
+// Jobs on rows the stand-in colour data serves, colour and mono, in every colour mode and orientation:
+// two empty pages each, every page with an intent object of its own, leaving nothing held.
+TEST(PluginIPage, EmptyPagesInEveryColourMode) {
+  const ModelProfile p = StandIns();
+  Capture cap;
+  const tagOPTION o = Options(&cap);
+  const Job jobs[] = {{"360", "STD"},          {"360", "STD", "PLAIN", "MONO"}, {"720", "FINE", "SFINE"},
+                      {"720", "SFINE", "SFINE", "MONO"}, {"360", "SFINE", "SFINE"}};
+  for (const Job& j : jobs) {
+    const plugin_i::tagPRTSTRUCT3 rec = Record(j);
+    for (int mode : {0, 2, 4, 10})
+      for (int orientation : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << j.resolution << " " << j.level << " " << j.media << " " << j.format
+                                        << " mode " << mode << " orientation " << orientation);
+        weave = {};
+        handlePairs = 0;
+        CTarn t(&p);
+        ASSERT_EQ(t.InitJob(&rec, &o), 0);
+        tagHTSTRUCT3 page = Page(mode, orientation);
+        for (int n = 0; n < 2; ++n) {
+          ASSERT_EQ(t.InitPage(&page), 0);
+          EXPECT_EQ(t.TerminatePage(), 0);
+          EXPECT_EQ(weave.alive, 0);
+        }
+        EXPECT_EQ(weave.opens, 2);
+        EXPECT_EQ(handlePairs, mode == 10 ? 4 : 2);  // AUTO's two pairs on each page
+        EXPECT_EQ(t.DestroyJob(), 0);
+      }
+  }
+}
+
+// Bands reach the kernel the dispatcher names, each line once, raster lines counted from 0 on every page.
+TEST(PluginIPage, BandsThroughTheDispatcher) {
+  const ModelProfile p = StandIns();
+  Capture cap;
+  const tagOPTION o = Options(&cap);
+  const struct {
+    Job job;
+    int kernel;
+  } cases[] = {{{"360", "STD"}, plugin_i::HT3_edcolor_360}, {{"720", "FINE", "SFINE"}, plugin_i::HT3_edcolor_360x720}};
+  constexpr int kWidth = 64, kLines = 10;
+  std::vector<unsigned char> px(kWidth * 3 * kLines, 0x80);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.job.resolution << " " << c.job.level);
+    const plugin_i::tagPRTSTRUCT3 rec = Record(c.job);
+    weave = {};
+    CTarn t(&p);
+    ASSERT_EQ(t.InitJob(&rec, &o), 0);
+    for (int n = 0; n < 2; ++n) {
+      tagHTSTRUCT3 page = Page(0, 0);
+      ASSERT_EQ(t.InitPage(&page), 0);
+      lines.clear();
+      tagRECT r{0, 0, kWidth, kLines};
+      tagBANDBMP bmp{kWidth * 3, px.data()};
+      ASSERT_EQ(t.BandOut(&r, &bmp, nullptr, &r, nullptr), 0);
+      ASSERT_FALSE(lines.empty());
+      for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].kernel, c.kernel);
+        EXPECT_EQ(lines[i].y, i);
+      }
+      EXPECT_EQ(t.TerminatePage(), 0);
+    }
+    EXPECT_EQ(t.DestroyJob(), 0);
+  }
+  lines.clear();
+}
+
+TEST(PluginIPage, AFailedEngineOpenFailsThePage) {
+  const ModelProfile p = StandIns();
+  Capture cap;
+  const tagOPTION o = Options(&cap);
+  const plugin_i::tagPRTSTRUCT3 rec = Record({"720", "SFINE", "PLAIN"});
+  CTarn t(&p);
+  ASSERT_EQ(t.InitJob(&rec, &o), 0);
+  weave = {};
+  weave.refuse = true;
+  tagHTSTRUCT3 page = Page(0, 0);
+  EXPECT_EQ(t.InitPage(&page), -10);
+  EXPECT_FALSE(t.PageOpen());
+  EXPECT_EQ(t.DestroyJob(), -10);
+  EXPECT_EQ(weave.alive, 0);
+  weave = {};
+}
+
+}  // namespace
