@@ -53,6 +53,9 @@ struct ZB_OPS {
   int (*getMask)(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
   // What each nozzle of a middle pass at pass index a does.
   int (*assignMiddle)(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head);
+  // The head prepared for the current pass (null on failure), and the head placed for the next pass.
+  HEAD_REC* (*currentHead)(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+  int (*nextHead)(UNI_ZB_GLOBAL* g);
 
   // Store and band writer.
   int (*write)(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
@@ -70,6 +73,9 @@ struct ZB_OPS {
   int32_t (*clipLimit)(const UNI_ZB_GLOBAL* g);
   // Whether the write stores raster n (below the clip limit); a revision may move the page to take it.
   int (*admitRaster)(UNI_ZB_GLOBAL* g, int32_t raster);
+
+  // Records of the raster store.
+  uint32_t (*numIndex)(const UNI_ZB_GLOBAL* g);
 
   // The page bounds kept for the next page (save) and put back at a restart (restore).
   void (*backUp)(UNI_ZB_GLOBAL* g, int save);
@@ -106,6 +112,8 @@ uint32_t GetNumIndex(const UNI_ZB_GLOBAL* g);
 void BackUp(UNI_ZB_GLOBAL* g, int save);
 int ZbNoExtension(UNI_ZB_GLOBAL* g);
 void ZbReleaseNothing(UNI_ZB_GLOBAL* g);
+// The last stored raster as a page starts: -1, or below the nozzle spec's offsets when one applies.
+int32_t ZbPageStartRaster(const UNI_ZB_GLOBAL* g);
 void InitStatus(UNI_ZB_GLOBAL* g);
 void WorkBufferClear(UNI_ZB_GLOBAL* g);
 int CheckPlanLimits(UNI_ZB_GLOBAL* g);
@@ -156,10 +164,16 @@ int ZbGetMaskTable(UNI_ZB_GLOBAL* g, int bitsPerDot);
 // --- Scheduler (zb_sched.cpp)
 HEAD_REC* ZBHeadMalloc(const UNI_ZB_GLOBAL* g, int32_t n);
 int ZBHeadMfree(const UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// Head preparation and advance through the engine's operations.
 HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head);
 int ZBSetNextHead2(UNI_ZB_GLOBAL* g);
+// The framework's preparation and advance.
+HEAD_REC* ZbTCurrentHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int ZbTNextHead(UNI_ZB_GLOBAL* g);
 int ZbTHeadPosition(UNI_ZB_GLOBAL* g, int32_t* top);
 void ZbTMovement(UNI_ZB_GLOBAL* g, int32_t top);
+// Puts a head at `top`: nozzle i on raster top + interval x i.
+void ZbTPlaceHead(HEAD_REC* head, int32_t top, int32_t interval);
 int ZbTGet1Move(UNI_ZB_GLOBAL* g, int32_t i, int32_t type, int32_t kind, int32_t* feed);
 int ZbTGetMove(UNI_ZB_GLOBAL* g, int32_t first, int32_t n, int32_t type, int32_t kind, int32_t* total);
 int SetHeaderRec(UNI_ZB_GLOBAL* g, int32_t olCount, int32_t interval);

@@ -167,14 +167,15 @@ int ZbTGetMove(UNI_ZB_GLOBAL* g, int32_t first, int32_t n, int32_t type, int32_t
   return 1;
 }
 
-void ZbTMovement(UNI_ZB_GLOBAL* g, int32_t top) {
-  HEAD_REC* h = g->head;
+void ZbTPlaceHead(HEAD_REC* h, int32_t top, int32_t interval) {
   h->top = top;
   for (int32_t i = 0; i < h->count; ++i) {
     h->nozzles[i].index = i;
-    h->nozzles[i].raster = top + g->init.interval * i;
+    h->nozzles[i].raster = top + interval * i;
   }
 }
+
+void ZbTMovement(UNI_ZB_GLOBAL* g, int32_t top) { ZbTPlaceHead(g->head, top, g->init.interval); }
 
 int SetHeaderRec(UNI_ZB_GLOBAL* g, int32_t olCount, int32_t interval) {
   ZBTPROC_REC& p = g->header;
@@ -332,7 +333,11 @@ int ZBTIsNzlExist(UNI_ZB_GLOBAL* g, int32_t r, const int32_t* B, int32_t count, 
   return ZbFindNozzle(PrintingNozzles(g), r, B, count, n, pass, nozzle);
 }
 
-HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
+HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head) { return g->ops->currentHead(g, head); }
+
+int ZBSetNextHead2(UNI_ZB_GLOBAL* g) { return g->ops->nextHead(g); }
+
+HEAD_REC* ZbTCurrentHead(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   if (g->status.passCounter < 0 && !ZBSetNextHead2(g)) return nullptr;
   if (!g->ops->structureSet(g, g->status.phase, g->status.phaseIndex)) return nullptr;
   if (g->setting.endOfPage == 1)
@@ -340,7 +345,7 @@ HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   return head;
 }
 
-int ZBSetNextHead2(UNI_ZB_GLOBAL* g) {
+int ZbTNextHead(UNI_ZB_GLOBAL* g) {
   if (g->status.passCounter == INT32_MAX || g->status.phaseIndex == INT32_MAX) return 0;
   g->status.passCounter += 1;
   g->status.phaseIndex += 1;

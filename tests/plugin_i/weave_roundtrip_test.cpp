@@ -67,7 +67,19 @@ TEST(PluginIWeave, EveryIndexRowRoundTrips) {
         TestHost th(&tables.profile);
         UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
         ASSERT_NE(nullptr, g) << name.str();
-        EXPECT_EQ(second == Itself, plugin_i::HasSecondSet(*plugin_i::Sets(g))) << name.str();
+        const plugin_i::WeaveSets& w = *plugin_i::Sets(g);
+        EXPECT_EQ(second == Itself, plugin_i::HasSecondSet(w)) << name.str();
+        // Set 1 has a head of its own, of its own nozzles.
+        if (plugin_i::HasSecondSet(w)) {
+          ASSERT_NE(nullptr, w.head[1]) << name.str();
+          EXPECT_NE(w.head[0], w.head[1]) << name.str();
+          EXPECT_EQ(w.set[1].nozzleBlock + w.set[1].overlapNozzles + w.set[1].followNozzles, w.head[1]->count);
+        }
+        // The store: one band of the set without a second set; with one, the look-ahead of three band
+        // heights and the band itself, so that a pending switch never stalls the search for a record.
+        const int32_t nozzles = g->init.nozzleTotal > 0 ? g->init.nozzleTotal : g->head->count;
+        const uint32_t band = static_cast<uint32_t>(nozzles * g->init.interval);
+        EXPECT_EQ(plugin_i::HasSecondSet(w) ? 4 * band : band, g->indexCount) << name.str();
         const Rasters rasters = RandomRasters(s, static_cast<uint32_t>(id + r));
         const prtdecode::Geometry geo = GeometryOf(g);
         ASSERT_TRUE(WritePage(g, s, rasters)) << name.str() << ": status " << g->status.error;

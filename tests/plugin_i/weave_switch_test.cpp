@@ -16,6 +16,8 @@ struct Machine {
   UNI_ZB_GLOBAL g{};
   WeaveSets w{};
   std::vector<RASTERIDX_REC> recs;
+  std::vector<NOZZLE_REC> nozzles[2];
+  HEAD_REC heads[2]{};
   Machine(const std::string& kinds, int32_t interval) {
     g.ops = &kZbOps;
     recs.resize(kinds.size());
@@ -45,6 +47,21 @@ struct Machine {
     g.status.phaseIndex = 4;
   }
 };
+
+// Gives the machine a head of each set's nozzles, on top 0, in the middle phase, with the switching on.
+void AddHeads(Machine& m) {
+  for (int s = 0; s < 2; ++s) {
+    m.nozzles[s].assign(static_cast<size_t>(m.w.set[s].nozzleBlock), NOZZLE_REC{});
+    m.heads[s].count = m.w.set[s].nozzleBlock;
+    m.heads[s].nozzles = m.nozzles[s].data();
+    m.w.head[s] = &m.heads[s];
+  }
+  m.g.head = m.w.head[0];
+  m.g.extension = &m.w;
+  m.g.status.phase = ZB_PHASE_MIDDLE;
+  m.g.status.middleEnd = m.g.status.footerEnd = 1000;
+  m.w.switching = 1;
+}
 
 TEST(WeaveSwitch, NoSecondSetKeepsSetZero) {
   Machine m(std::string(10, 'c') + std::string(20, 'k'), 1);
@@ -163,6 +180,33 @@ TEST(WeaveSwitch, LeavingRestartsAndMayArmAtOnce) {
   EXPECT_EQ(1, m.w.skipState);  // the run at 8, 9 lies within three bands of the head
   EXPECT_EQ(0, m.w.active);
   EXPECT_EQ(7, m.w.runStart[0]);
+}
+
+// The head advance with the switching on: set 0 (feed 2) arms on the run from raster 5, enters set 1
+// (feed 6) once its head passes the run start, and both heads keep one top throughout.
+TEST(WeaveSwitch, AdvanceSwitchesHeadsAndKeepsOneTop) {
+  Machine m("ccccc" + std::string(40, 'k'), 1);
+  AddHeads(m);
+  const int32_t tops[] = {2, 4, 5, 11, 17};
+  const int actives[] = {0, 0, 1, 1, 1};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(1, NextHead(&m.g)) << i;
+    EXPECT_EQ(actives[i], m.w.active) << i;
+    EXPECT_EQ(m.w.head[m.w.active], m.g.head) << i;
+    EXPECT_EQ(tops[i], m.g.head->top) << i;
+    EXPECT_EQ(tops[i], m.w.head[1 - m.w.active]->top) << i;
+    EXPECT_EQ(tops[i] + 1, m.g.head->nozzles[1].raster) << i;
+  }
+  EXPECT_EQ(6, m.g.head->count);
+  // With the switching off the advance is the framework's on set 0.
+  Machine off("ccccc" + std::string(40, 'k'), 1);
+  AddHeads(off);
+  off.w.switching = 0;
+  for (int32_t top : {2, 4, 6, 8}) {
+    ASSERT_EQ(1, NextHead(&off.g));
+    EXPECT_EQ(0, off.w.active);
+    EXPECT_EQ(top, off.g.head->top);
+  }
 }
 
 TEST(WeaveSwitch, LeavingFailsOnAnInvalidFeed) {

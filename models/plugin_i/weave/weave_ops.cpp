@@ -31,11 +31,13 @@ int ExtendState(UNI_ZB_GLOBAL* g) {
 void ReleaseState(UNI_ZB_GLOBAL* g) {
   WeaveSets* w = Sets(g);
   if (!w) return;
-  // The framework frees the patterns of the active set's middle record; the other set's are ours.
+  // The framework frees the active set's head and the patterns of its middle record; the other set's
+  // are ours.
   if (HasSecondSet(*w)) {
     ZBTPROC_REC& other = w->middle[1 - w->active];
     ZbFree(g, other.movePattern.values);
     ZbFree(g, other.maskPattern.values);
+    ZBHeadMfree(g, w->head[1 - w->active]);
   }
   ZbFree(g, w);
   g->extension = nullptr;
@@ -50,11 +52,15 @@ int SetPrintModeIndexOp(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16
 int SetInitAddOp(UNI_ZB_GLOBAL* g, int32_t interval) {
   WeaveSets* w = Sets(g);
   w->rasterHeader = RasterHeaderItem(g->host);
+  w->head[0] = g->head;
+  w->headPlanes[0] = g->init.planes;
+  w->headPlanes[1] = 1;
   if (HasSecondSet(*w)) {
     const ZB_DATA_REC& d = w->set[1];
     // A split band sends a third of set 1's rows a sub-band: a remainder would drop its dots.
     const int64_t rows = int64_t{d.nozzleBlock} + d.overlapNozzles + d.followNozzles + d.extraNozzles;
     if (w->rasterHeader == 2 && g->init.planes > 1 && rows % 3 != 0) return 0;
+    if (!AddSetOneHead(g, w)) return 0;
     ActivateSet(g, w, 1);
     ZBTPROC_REC& m = g->middle;
     m.kind = ZB_PHASE_MIDDLE;
@@ -76,6 +82,21 @@ int AssignMiddle(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head) {
   return ZbTCzbFrom(g, a, head, HasSecondSet(*Sets(g)));
 }
 
+// A pending switch releases nothing, so the store holds the look-ahead of three band heights and the
+// band itself, of the larger set, before a free record is searched for.
+uint32_t StoreRasters(const UNI_ZB_GLOBAL* g) {
+  const WeaveSets& w = *Sets(g);
+  if (!HasSecondSet(w)) return GetNumIndex(g);
+  const int32_t h0 = BandHeight(g, w, 0);
+  const int32_t h1 = BandHeight(g, w, 1);
+  return 4u * static_cast<uint32_t>(h0 > h1 ? h0 : h1);
+}
+
+void BackUpOp(UNI_ZB_GLOBAL* g, int save) {
+  BackUp(g, save);
+  ResetPage(g, Sets(g), ZbPageStartRaster(g));
+}
+
 }  // namespace
 
 const ZB_OPS kWeaveOps = [] {
@@ -85,6 +106,10 @@ const ZB_OPS kWeaveOps = [] {
   o.resetFooter = ResetFooter;
   o.getMask = GetMask;
   o.assignMiddle = AssignMiddle;
+  o.currentHead = CurrentHead;
+  o.nextHead = NextHead;
+  o.backUp = BackUpOp;
+  o.numIndex = StoreRasters;
   o.extendState = ExtendState;
   o.releaseState = ReleaseState;
   return o;

@@ -19,6 +19,9 @@ enum { kFooterModeShort = 91 };
 struct WeaveSets {
   ZB_DATA_REC set[2];        // set 1's modeIndex is -1 when the row names no second set
   ZBTPROC_REC middle[2];     // the middle record of each set
+  HEAD_REC* head[2];         // the head of each set (set 1's null without a second set)
+  int32_t headPlanes[2];     // planes each head prints: set 0 every plane of the job, set 1 the first
+  int32_t switching;         // whether the head advance runs the blank-run switching
   int32_t active;            // the set whose records are in zbData and middle
   int32_t skipState;         // 0..4, see SkipStateToSet
   int32_t runStart[2];       // stored run start of each set; the printable length when none
@@ -46,6 +49,18 @@ int SetPrintModeSets(UNI_ZB_GLOBAL* g, WeaveSets* w, ZB_HOST_REC* host, int16_t 
                      INIT_REC* init, SETTING_REC* setting);
 // Makes set s the one the engine's steps read.
 void ActivateSet(UNI_ZB_GLOBAL* g, WeaveSets* w, int s);
+// Set 1's head (N + O + F of set 1); set 0's is the framework's. 0 when it cannot be allocated.
+int AddSetOneHead(UNI_ZB_GLOBAL* g, WeaveSets* w);
+
+// --- Heads
+
+// The active set's head prepared for the current pass (the first pass placed first); null on failure.
+HEAD_REC* CurrentHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The next pass: the set the switching chooses, its head placed where the driver and the switching put
+// it; both heads share the top. 0 when the position cannot be taken.
+int NextHead(UNI_ZB_GLOBAL* g);
+// Page start: set 0 active, the switching at rest, both heads and the previous top on `top`.
+void ResetPage(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t top);
 
 // The dot mask of a nozzle at pass index a of phase `phase`, from the active set.
 int GetMask(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
