@@ -41,6 +41,7 @@ const ZB_OPS kZbOps = {
     ZbPageClipLimit,
     ZbAdmitRaster,
     GetNumIndex,
+    ZbRasterStored,
     BackUp,
     ZbNoExtension,
     ZbReleaseNothing,

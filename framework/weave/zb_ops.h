@@ -76,6 +76,8 @@ struct ZB_OPS {
 
   // Records of the raster store.
   uint32_t (*numIndex)(const UNI_ZB_GLOBAL* g);
+  // Raster rec->raster has been stored by the write, `planes` of its planes with data (0 for a blank).
+  void (*rasterStored)(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int32_t planes);
 
   // The page bounds kept for the next page (save) and put back at a restart (restore).
   void (*backUp)(UNI_ZB_GLOBAL* g, int save);
@@ -185,6 +187,12 @@ int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin);
 // Mask values of a pattern of up to four passes widened to both bytes.
 void ZbWidenMasks(ZBTPATTERN_REC* p, int32_t olCount);
 int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t lastHeaderTop, int32_t* start);
+// The middle start's search in two halves: the top of the last header pass; the rasters A[0..k-1] just
+// beyond the reach of the header's passes (its head and feeds); and the first middle position at or
+// above *start whose k passes (the middle's feeds and nozzles) cover them.
+int ZbTHeaderEnd(UNI_ZB_GLOBAL* g, int32_t* lastHeaderTop);
+int ZbTHeaderLeft(UNI_ZB_GLOBAL* g, int32_t k, int32_t* A);
+int ZbTSearchMiddle(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, int32_t lastHeaderTop, int32_t* start);
 int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start);
 int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount);
 int ZBTIsNzlExist(UNI_ZB_GLOBAL* g, int32_t r, const int32_t* B, int32_t count, int32_t n, int32_t* pass,
@@ -276,6 +284,7 @@ unsigned char ZbMirrorByte(unsigned char b, int bitsPerDot);
 // --- Band writer (zb_band.cpp)
 int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
 int ZbAdmitRaster(UNI_ZB_GLOBAL* g, int32_t raster);
+void ZbRasterStored(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int32_t planes);
 // The framework's clip limit: rasters at or past the page (or the printable length) are dropped.
 int32_t ZbPageClipLimit(const UNI_ZB_GLOBAL* g);
 int ZbFlash(UNI_ZB_GLOBAL* g, int wait);

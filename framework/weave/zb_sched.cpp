@@ -271,20 +271,27 @@ int SetInitAdd(UNI_ZB_GLOBAL* g, int32_t interval) {
   return 1;
 }
 
+int ZbTHeaderEnd(UNI_ZB_GLOBAL* g, int32_t* L) {
+  int32_t total = 0;
+  if (!ZbTGetMove(g, 0, g->header.passCount - 1, g->header.moveType, ZB_PHASE_HEADER, &total)) return 0;
+  const int64_t l = int64_t{g->header.startRaster} + total;
+  if (!Fits(l)) return 0;
+  *L = static_cast<int32_t>(l);
+  return 1;
+}
+
 int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin) {
   if (zebrin != ZB_SEL_ON) {
     g->middle.startRaster = 0;
     return 1;
   }
-  const int32_t n = g->header.passCount - 1;
-  int32_t total = 0;
-  if (!ZbTGetMove(g, 0, n, g->header.moveType, ZB_PHASE_HEADER, &total)) return 0;
-  const int64_t L = int64_t{g->header.startRaster} + total;
+  int32_t L = 0;
+  if (!ZbTHeaderEnd(g, &L)) return 0;
   int32_t f = 0;
   if (!ZbTGet1Move(g, 0, g->middle.moveType, ZB_PHASE_MIDDLE, &f)) return 0;
-  if (!Fits(L + f)) return 0;
-  int32_t d = static_cast<int32_t>(L + f);
-  if (!ZBTCalcHPZB0(g, static_cast<int32_t>(L), &d)) {
+  if (!Fits(int64_t{L} + f)) return 0;
+  int32_t d = L + f;
+  if (!ZBTCalcHPZB0(g, L, &d)) {
     g->status.error = ZB_ERR_PASS;
     return 0;
   }
@@ -292,14 +299,9 @@ int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin) {
   return 1;
 }
 
-int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
-  const int32_t I = g->init.interval;
-  const int32_t ol = g->zbData.olCount;
-  const int32_t k = I * ol;
+int ZbTHeaderLeft(UNI_ZB_GLOBAL* g, int32_t k, int32_t* A) {
   if (k <= 0 || k > ZB_MAX_CANDIDATES) return 0;
-  int32_t A[ZB_MAX_CANDIDATES];
-  int32_t B[ZB_MAX_CANDIDATES];
-  int64_t below = int64_t{g->header.startRaster} + int64_t{I} * HeadNozzles(g);
+  int64_t below = int64_t{g->header.startRaster} + int64_t{g->init.interval} * HeadNozzles(g);
   for (int32_t i = 0; i < k; ++i) {
     if (i > 0) {
       int32_t f = 0;
@@ -309,8 +311,13 @@ int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
     if (!Fits(below)) return 0;
     A[i] = static_cast<int32_t>(below);
   }
-  int64_t d = *start;
-  int64_t b = d;
+  return 1;
+}
+
+int ZbTSearchMiddle(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, int32_t L, int32_t* start) {
+  if (k <= 0 || k > ZB_MAX_CANDIDATES) return 0;
+  int32_t B[ZB_MAX_CANDIDATES];
+  int64_t b = *start;
   B[0] = static_cast<int32_t>(b);
   for (int32_t i = 1; i < k; ++i) {
     int32_t f = 0;
@@ -319,9 +326,15 @@ int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
     if (!Fits(b)) return 0;
     B[i] = static_cast<int32_t>(b);
   }
-  if (ZbSearchMiddleStart(PrintingNozzles(g), k, A, B, ol, L, start)) return 1;
+  if (ZbSearchMiddleStart(PrintingNozzles(g), k, A, B, g->zbData.olCount, L, start)) return 1;
   g->status.error = ZB_ERR_PASS;
   return 0;
+}
+
+int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
+  const int32_t k = g->init.interval * g->zbData.olCount;
+  int32_t A[ZB_MAX_CANDIDATES];
+  return ZbTHeaderLeft(g, k, A) && ZbTSearchMiddle(g, k, A, L, start);
 }
 
 int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount) {

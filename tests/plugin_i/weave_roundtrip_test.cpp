@@ -4,7 +4,9 @@
 // cannot divide fails the set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "page_check.h"
 #include "weave_sets.h"
@@ -32,6 +34,15 @@ TestTables WidenedTables(int (*second)(int row)) {
 int NoSecond(int) { return -1; }
 int Itself(int row) { return row; }
 
+// Tops of the heads the engine prepared, for the tests that follow the head.
+std::vector<int32_t>* g_tops = nullptr;
+
+HEAD_REC* CurrentHeadWatched(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
+  HEAD_REC* h = plugin_i::kWeaveOps.currentHead(g, head);
+  if (h && g_tops) g_tops->push_back(h->top);
+  return h;
+}
+
 int ReadWatched(UNI_ZB_GLOBAL* g) {
   const int r = plugin_i::kWeaveOps.read(g);
   WatchPageEnd(g, r);
@@ -42,6 +53,7 @@ const ZB_OPS& Watched() {
   static const ZB_OPS ops = [] {
     ZB_OPS o = plugin_i::kWeaveOps;
     o.read = ReadWatched;
+    o.currentHead = CurrentHeadWatched;
     return o;
   }();
   return ops;
@@ -74,6 +86,8 @@ TEST(PluginIWeave, EveryIndexRowRoundTrips) {
           ASSERT_NE(nullptr, w.head[1]) << name.str();
           EXPECT_NE(w.head[0], w.head[1]) << name.str();
           EXPECT_EQ(w.set[1].nozzleBlock + w.set[1].overlapNozzles + w.set[1].followNozzles, w.head[1]->count);
+          // A set 1 of set 0's row starts its middle where set 0 does.
+          EXPECT_EQ(g->middle.startRaster, w.middle[1].startRaster) << name.str();
         }
         // The store: one band of the set without a second set; with one, the look-ahead of three band
         // heights and the band itself, so that a pending switch never stalls the search for a record.
@@ -91,6 +105,61 @@ TEST(PluginIWeave, EveryIndexRowRoundTrips) {
       }
     }
   }
+}
+
+// Block mode (driver item 4 = 1, one plane, no weave): pages with blank stretches print exactly, every
+// band starting on a raster with data; without the item some band starts on a blank raster.
+TEST(PluginIWeave, BlockModeStartsBandsOnData) {
+  TestTables tables = WidenedTables(NoSecond);
+  std::vector<int16_t> drv = tables.Copy(1001);
+  while (drv[0] < 5) {
+    drv.push_back(-1);
+    ++drv[0];
+  }
+  const std::vector<int16_t> rows = tables.Copy(1101);
+  int tried = 0;
+  for (int16_t item : {0, 1}) {
+    drv[1 + 4] = item;
+    tables.Set(1001, drv);
+    for (int r = 0; r < rows[0]; ++r) {
+      const int16_t* x = &rows[1 + 13 * r];
+      if (x[3] == 1) continue;  // woven
+      PageSpec s;
+      s.pageLength = 420;
+      s.colorDef = ZB_COLOR_MONO;
+      s.paper = x[0];
+      s.hRes = static_cast<uint16_t>(x[1]);
+      s.vRes = static_cast<uint16_t>(x[2]);
+      s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+      Rasters rasters = RandomRasters(s, static_cast<uint32_t>(r));
+      std::vector<bool> data(rasters.size(), true);
+      for (size_t i = 0; i < rasters.size(); ++i) {
+        if ((i >= 3 && i < 70) || (i >= 101 && i < 190) || i % 7 == 0) {
+          for (auto& plane : rasters[i]) std::fill(plane.begin(), plane.end(), 0);
+          data[i] = false;
+        }
+      }
+      const std::string name = "row " + std::to_string(r) + " item " + std::to_string(item);
+      TestHost th(&tables.profile);
+      std::vector<int32_t> tops;
+      g_tops = &tops;
+      UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+      ASSERT_NE(nullptr, g) << name;
+      EXPECT_EQ(item, plugin_i::Sets(g)->blockMode) << name;
+      const prtdecode::Geometry geo = GeometryOf(g);
+      ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+      g_tops = nullptr;
+      const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+      EXPECT_TRUE(failures.empty()) << name << ": " << (failures.empty() ? std::string() : failures.front());
+      EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
+      bool onBlank = false;
+      for (int32_t t : tops) onBlank = onBlank || t < 0 || t >= static_cast<int32_t>(data.size()) || !data[static_cast<size_t>(t)];
+      EXPECT_EQ(item == 0, onBlank) << name;
+      ZbEnd(g);
+      ++tried;
+    }
+  }
+  EXPECT_GT(tried, 0);
 }
 
 // A split band sends a third of set 1's rows (N + O + F + extra) a sub-band: a total that is not a

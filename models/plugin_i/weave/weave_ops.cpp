@@ -12,6 +12,16 @@ namespace {
 // The command-switch table, whose item 3 this engine keeps as its value (the framework keeps on or off).
 constexpr int kCmdTable = 1014;
 
+// The driver table, whose item 4 asks one-plane jobs without weave to print in blocks.
+constexpr int kDriverTable = 1001;
+constexpr int kDriverItemBlocks = 4;
+
+int32_t BlockItem(ZB_HOST_REC* host) {
+  const ZbTable t = ZbGetTable(host, kDriverTable);
+  if (!t.Has(0) || t.w[0] <= kDriverItemBlocks || !t.Has(1 + kDriverItemBlocks)) return 0;
+  return t.w[1 + kDriverItemBlocks];
+}
+
 int32_t RasterHeaderItem(ZB_HOST_REC* host) {
   const ZbTable t = ZbGetTable(host, kCmdTable);
   if (!t.Has(0) || t.w[0] <= ZB_CMDRES_RASTER_EXT || !t.Has(1 + ZB_CMDRES_RASTER_EXT)) return 0;
@@ -48,10 +58,28 @@ int SetPrintModeIndexOp(UNI_ZB_GLOBAL* g, ZB_HOST_REC* host, int16_t mode, int16
   return SetPrintModeSets(g, Sets(g), host, mode, ext, init, setting);
 }
 
+// Set 1's middle start, with set 1 active: the first position from the last header pass plus set 1's
+// first feed whose passes, on set 1's feeds and nozzles, cover the rasters A the header left. The
+// header is set 0's, so the rasters come from its head; the passes that must reach them are set 1's.
+int MiddleStartOfSetOne(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, int32_t L) {
+  int32_t f = 0;
+  if (!ZbTGet1Move(g, 0, g->middle.moveType, ZB_PHASE_MIDDLE, &f)) return 0;
+  const int64_t start = int64_t{L} + f;
+  if (start > INT32_MAX || start < INT32_MIN) return 0;
+  int32_t d = static_cast<int32_t>(start);
+  if (!ZbTSearchMiddle(g, k, A, L, &d)) {
+    g->status.error = ZB_ERR_PASS;
+    return 0;
+  }
+  g->middle.startRaster = d;
+  return 1;
+}
+
 // Set 1's middle record and limits, after the framework has set up set 0's records; then the phase ends.
 int SetInitAddOp(UNI_ZB_GLOBAL* g, int32_t interval) {
   WeaveSets* w = Sets(g);
   w->rasterHeader = RasterHeaderItem(g->host);
+  w->blockMode = BlockItem(g->host) == 1 && g->init.planes == 1 && g->init.zebrin == ZB_SEL_OFF;
   w->head[0] = g->head;
   w->headPlanes[0] = g->init.planes;
   w->headPlanes[1] = 1;
@@ -61,13 +89,21 @@ int SetInitAddOp(UNI_ZB_GLOBAL* g, int32_t interval) {
     const int64_t rows = int64_t{d.nozzleBlock} + d.overlapNozzles + d.followNozzles + d.extraNozzles;
     if (w->rasterHeader == 2 && g->init.planes > 1 && rows % 3 != 0) return 0;
     if (!AddSetOneHead(g, w)) return 0;
+    // The rasters the header leaves to the middle, as set 0 prints the header.
+    const bool woven = g->init.zebrin == ZB_SEL_ON;
+    const int32_t k = g->init.interval * d.olCount;
+    int32_t L = 0;
+    int32_t A[ZB_MAX_CANDIDATES];
+    if (woven && !(ZbTHeaderEnd(g, &L) && ZbTHeaderLeft(g, k, A))) return 0;
     ActivateSet(g, w, 1);
     ZBTPROC_REC& m = g->middle;
     m.kind = ZB_PHASE_MIDDLE;
-    bool ok = CheckPlanLimits(g) && GetTableResource(g, g->host, 1, &m) && GetTableResource(g, g->host, 2, &m);
+    bool ok = CheckPlanLimits(g) && GetTableResource(g, g->host, 1, &m);
+    m.startRaster = 0;
+    if (ok && woven) ok = MiddleStartOfSetOne(g, k, A, L);
+    ok = ok && GetTableResource(g, g->host, 2, &m);
     if (ok) {
       ZbWidenMasks(&m.maskPattern, d.olCount);
-      m.startRaster = 0;
       m.passCount = -1;
     }
     ActivateSet(g, w, 0);
@@ -110,6 +146,7 @@ const ZB_OPS kWeaveOps = [] {
   o.nextHead = NextHead;
   o.backUp = BackUpOp;
   o.numIndex = StoreRasters;
+  o.rasterStored = BlockStored;
   o.extendState = ExtendState;
   o.releaseState = ReleaseState;
   return o;

@@ -59,6 +59,11 @@ HEAD_REC* CurrentHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
 // The next pass: the set the switching chooses, its head placed where the driver and the switching put
 // it; both heads share the top. 0 when the position cannot be taken.
 int NextHead(UNI_ZB_GLOBAL* g);
+// Block mode: the first block start above the previous head top and within the printable length; 0
+// when no group has one.
+int NextBlock(const UNI_ZB_GLOBAL* g, const WeaveSets& w, int32_t* top);
+// Block mode, after the write stores a raster with `planes` planes of data.
+void BlockStored(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int32_t planes);
 // Page start: set 0 active, the switching at rest, both heads and the previous top on `top`.
 void ResetPage(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t top);
 
