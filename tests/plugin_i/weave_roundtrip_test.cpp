@@ -31,6 +31,19 @@ TestTables WidenedTables(int (*second)(int row)) {
   return t;
 }
 
+// The page of print-index row x of table `id` (1101 mono, 1102 colour).
+PageSpec SpecOfRow(int id, const int16_t* x) {
+  PageSpec s;
+  s.pageLength = 420;
+  s.colorDef = id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK;
+  s.paper = x[0];
+  s.hRes = static_cast<uint16_t>(x[1]);
+  s.vRes = static_cast<uint16_t>(x[2]);
+  s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[3] == 1 ? uint32_t{ZB_OPT_WEAVE} : 0u) |
+             (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+  return s;
+}
+
 int NoSecond(int) { return -1; }
 int Itself(int row) { return row; }
 
@@ -66,14 +79,7 @@ TEST(PluginIWeave, EveryIndexRowRoundTrips) {
       const std::vector<int16_t> rows = tables.Copy(id);
       for (int r = 0; r < rows[0]; ++r) {
         const int16_t* x = &rows[1 + 13 * r];
-        PageSpec s;
-        s.pageLength = 420;
-        s.colorDef = id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK;
-        s.paper = x[0];
-        s.hRes = static_cast<uint16_t>(x[1]);
-        s.vRes = static_cast<uint16_t>(x[2]);
-        s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[3] == 1 ? uint32_t{ZB_OPT_WEAVE} : 0u) |
-                   (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+        const PageSpec s = SpecOfRow(id, x);
         std::ostringstream name;
         name << id << " row " << r << (second == Itself ? " with" : " without") << " a second set";
         TestHost th(&tables.profile);
@@ -124,13 +130,7 @@ TEST(PluginIWeave, BlockModeStartsBandsOnData) {
     for (int r = 0; r < rows[0]; ++r) {
       const int16_t* x = &rows[1 + 13 * r];
       if (x[3] == 1) continue;  // woven
-      PageSpec s;
-      s.pageLength = 420;
-      s.colorDef = ZB_COLOR_MONO;
-      s.paper = x[0];
-      s.hRes = static_cast<uint16_t>(x[1]);
-      s.vRes = static_cast<uint16_t>(x[2]);
-      s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+      const PageSpec s = SpecOfRow(1101, x);
       Rasters rasters = RandomRasters(s, static_cast<uint32_t>(r));
       std::vector<bool> data(rasters.size(), true);
       for (size_t i = 0; i < rasters.size(); ++i) {
@@ -160,6 +160,46 @@ TEST(PluginIWeave, BlockModeStartsBandsOnData) {
     }
   }
   EXPECT_GT(tried, 0);
+}
+
+// Left margins of every dot of set 0's mask period (8 x bits per dot x maskCount) and one large margin
+// land exactly on every print-index row: the caller's column 0 is read back at the margin asked for.
+TEST(PluginIWeave, LeftMarginsLandExactly) {
+  TestTables tables = WidenedTables(Itself);
+  int carried = 0;
+  for (int id : {1101, 1102}) {
+    const std::vector<int16_t> rows = tables.Copy(id);
+    for (int r = 0; r < rows[0]; ++r) {
+      const int16_t* x = &rows[1 + 13 * r];
+      PageSpec s = SpecOfRow(id, x);
+      s.rowBytes = 8;
+      TestHost probe(&tables.profile);
+      UNI_ZB_GLOBAL* g = Open(s, &probe.host, &Watched());
+      ASSERT_NE(nullptr, g) << id << " row " << r;
+      const uint32_t period = 8u * static_cast<uint32_t>(g->init.bitsPerDot * g->zbData.maskCount);
+      ZbEnd(g);
+      std::vector<uint32_t> margins;
+      for (uint32_t m = 0; m < period; ++m) margins.push_back(m);
+      margins.push_back(1001);
+      for (uint32_t left : margins) {
+        s.leftOffset = left;
+        const std::string name = std::to_string(id) + " row " + std::to_string(r) + " left " + std::to_string(left);
+        TestHost th(&tables.profile);
+        g = Open(s, &th.host, &Watched());
+        ASSERT_NE(nullptr, g) << name;
+        carried += plugin_i::Sets(g)->leftRemainder != 0;
+        prtdecode::Geometry geo = GeometryOf(g);
+        if (g->setting.trimLeft) geo.leftOffset = static_cast<long>(left);
+        const Rasters rasters = RandomRasters(s, left);
+        ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+        const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+        EXPECT_TRUE(failures.empty()) << name << ": " << (failures.empty() ? std::string() : failures.front());
+        EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
+        ZbEnd(g);
+      }
+    }
+  }
+  EXPECT_GT(carried, 0);  // the rows carried odd dots somewhere
 }
 
 // A split band sends a third of set 1's rows (N + O + F + extra) a sub-band: a total that is not a

@@ -1,6 +1,7 @@
 // plugin_i's operations table: the framework engine's, with the steps the parameter sets change.
 #include <new>
 
+#include "weave_rev.h"
 #include "weave_sets.h"
 
 namespace plugin_i {
@@ -11,6 +12,8 @@ namespace {
 
 // The command-switch table, whose item 3 this engine keeps as its value (the framework keeps on or off).
 constexpr int kCmdTable = 1014;
+// The engine's limit on a stored plane row.
+constexpr uint64_t kMaxRowBytes = 0x100000;
 
 // The driver table, whose item 4 asks one-plane jobs without weave to print in blocks.
 constexpr int kDriverTable = 1001;
@@ -128,6 +131,38 @@ uint32_t StoreRasters(const UNI_ZB_GLOBAL* g) {
   return 4u * static_cast<uint32_t>(h0 > h1 ? h0 : h1);
 }
 
+// The left offset cut back to the mask period of set 0's sub-passes (8 x bits per dot x maskCount), so
+// that every band starts on a whole period; the cut-off dots lead every stored row as zero bits, and
+// the rows grow to hold them.
+int InitRecordOp(UNI_ZB_GLOBAL* g, const INIT_REC* init, const SETTING_REC* setting, const CMD_SETTING_REC* cmd,
+                 ZB_HOST_REC* host) {
+  if (init->bitsPerDot <= 0) return 0;
+  INIT_REC in = *init;
+  WeaveSets* w = Sets(g);
+  w->leftRemainder = 0;
+  // With the margin in the row data the band positions are row positions: nothing to align.
+  if (setting->trimLeft) {
+    const int32_t period = 8 * in.bitsPerDot * g->zbData.maskCount;
+    const plugin_b::LeftAlign a =
+        plugin_b::CalcLeftAlign(in.leftOffset, in.hRes, in.vRes, in.bitsPerDot, period, cmd->hPosNoScale);
+    in.leftOffset = a.leftOffset;
+    w->leftRemainder = a.addedBits;
+  }
+  const uint64_t width = uint64_t{in.rasterBytes} - in.rasterPad + (w->leftRemainder + 7) / 8;
+  const uint64_t bytes = (width + 7) & ~uint64_t{7};
+  if (bytes > kMaxRowBytes) return 0;
+  in.rasterPad = static_cast<uint32_t>(bytes - width);
+  in.rasterBytes = static_cast<uint32_t>(bytes);
+  const uint32_t total = static_cast<uint32_t>(in.planes) * in.rasterBytes;
+  in.planePad = ((total + 255) & ~255u) - total;
+  return InitRecord(g, &in, setting, cmd, host);
+}
+
+int BuffWriteOp(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, const unsigned char* src, uint32_t offset, uint32_t len,
+                int p) {
+  return plugin_b::SaveDataToMem(g, rec, src, offset, len, p, Sets(g)->leftRemainder);
+}
+
 void BackUpOp(UNI_ZB_GLOBAL* g, int save) {
   BackUp(g, save);
   ResetPage(g, Sets(g), ZbPageStartRaster(g));
@@ -147,6 +182,8 @@ const ZB_OPS kWeaveOps = [] {
   o.backUp = BackUpOp;
   o.numIndex = StoreRasters;
   o.rasterStored = BlockStored;
+  o.initRecord = InitRecordOp;
+  o.buffWrite = BuffWriteOp;
   o.extendState = ExtendState;
   o.releaseState = ReleaseState;
   return o;

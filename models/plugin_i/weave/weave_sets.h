@@ -28,6 +28,7 @@ struct WeaveSets {
   int32_t prevTop;           // head top of the previous pass
   int32_t blockMode;         // one-plane job without weave: the head goes from block start to block start
   int32_t blockStart[ZB_MAX_GROUPS];  // per interleave group, the first raster still to print
+  uint32_t leftRemainder;    // bits of the left margin carried at the start of every stored row
   int32_t rasterHeader;      // command item 3: 0 one-head header, 1 two-head, 2 two-head with split bands
 };
 
