@@ -268,6 +268,8 @@ int32_t IsDataExist(UNI_ZB_GLOBAL* g, const RASTERIDX_REC* rec, int viaNozzle);
 int32_t GetBuffRaster(const UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, int plane);
 RASTERIDX_REC* GetBuffIndexPtr(UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, int plane);
 int ZBCheckHeadData(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The check above over the head's first `planes` planes.
+int ZbCheckHeadPlanes(UNI_ZB_GLOBAL* g, HEAD_REC* head, int planes);
 int CheckBlankForRaster(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, int i);
 int CheckBlankForBlock(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane);
 int CheckBlankForHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
@@ -352,6 +354,9 @@ int SendACKCommand(UNI_ZB_GLOBAL* g);
 int SendCRCommand(UNI_ZB_GLOBAL* g);
 int SendRasterCommandHead(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t v, uint8_t rows, int plane);
 int SendRasterCommand2Head(UNI_ZB_GLOBAL* g, uint32_t len, int plane);
+// The two-head raster header with its colour byte and row count given; refused (status 7) for a width
+// (len / maskCount) of 0 or above 65535, or no rows.
+int SendRasterHeader2(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t colour, uint16_t rows);
 int SendRasterCommand1Head(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t v, uint8_t rows);
 int SendRasterCommandData(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint32_t n, const unsigned char* data, int row);
 int SendDotControlCommand(UNI_ZB_GLOBAL* g, uint16_t x);

@@ -184,6 +184,7 @@ const ZB_OPS kWeaveOps = [] {
   o.rasterStored = BlockStored;
   o.initRecord = InitRecordOp;
   o.buffWrite = BuffWriteOp;
+  o.read = ReadBand;
   o.extendState = ExtendState;
   o.releaseState = ReleaseState;
   return o;

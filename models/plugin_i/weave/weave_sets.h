@@ -91,6 +91,27 @@ int32_t BandHeight(const UNI_ZB_GLOBAL* g, const WeaveSets& w, int s);
 // before the first stored raster with further-plane data. b + C when nothing is found.
 int32_t ScanBlank(UNI_ZB_GLOBAL* g, int mode, int32_t b, int32_t C, int32_t n);
 
+// --- Bands
+
+// Whether the nozzle exists and prints.
+int IsNozzleUsable(const NOZZLE_REC* nz);
+// Whether plane p of the record prints in this band: a usable nozzle, data in the plane and, for the
+// first plane, a raster not past the active set's stored run start.
+int IsPlaneDataValid(UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, const RASTERIDX_REC* rec, int p);
+// Whether no switch is pending: no set 1, set 0 in state 0 or set 1 in state 2.
+int IsSkipSteady(const WeaveSets& w);
+// Release while set 1 is leaving: a raster on its last pass loses its first plane, the others record
+// the pass's mask.
+void MarkDeletedNozzles(HEAD_REC* head);
+// Release after a band: rasters on their last pass are freed, the others record the pass's mask.
+void DisposeHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// Frees every stored record of a raster below `raster`.
+void FreeIndexBelow(UNI_ZB_GLOBAL* g, int32_t raster);
+// One band from the active set's head; 0 on a refused command (status 7 for a refused header).
+int SendBand(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The engine's pass reader: prepare, check, send, release, advance.
+int ReadBand(UNI_ZB_GLOBAL* g);
+
 }  // namespace plugin_i
 
 namespace plugin_i {
