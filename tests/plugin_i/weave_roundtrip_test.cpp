@@ -202,6 +202,126 @@ TEST(PluginIWeave, LeftMarginsLandExactly) {
   EXPECT_GT(carried, 0);  // the rows carried odd dots somewhere
 }
 
+// Random colour rasters with the further planes of some stretches cleared: `kinds` gives, run by run, 'k'
+// for black only or 'c' for colour, each run `run` rasters long.
+Rasters RunPage(const PageSpec& s, const std::string& kinds, int run, uint32_t seed) {
+  Rasters r = RandomRasters(s, seed);
+  for (size_t i = 0; i < r.size(); ++i) {
+    const size_t k = i / static_cast<size_t>(run);
+    if (k >= kinds.size() || kinds[k] != 'k') continue;
+    for (size_t p = 1; p < r[i].size(); ++p) std::fill(r[i][p].begin(), r[i][p].end(), 0);
+  }
+  return r;
+}
+
+// Pages alternating black-only and colour runs, all black, all colour and ending inside a black run,
+// with a second set and command item 3 of 0 and 1 (one-head and two-head raster headers): the stream
+// decodes to exactly the planes written, every record freed.
+TEST(PluginIWeave, RunPagesRoundTrip) {
+  TestTables tables = WidenedTables(Itself);
+  std::vector<int16_t> cmd = tables.Copy(kCmdTable);
+  const std::vector<int16_t> rows = tables.Copy(1102);
+  const char* pages[] = {"ckckckckck", "kkkkkkkkkk", "cccccccccc", "cckkkkkkkk"};
+  for (int16_t item3 : {0, 1}) {
+    cmd[1 + 3] = item3;
+    tables.Set(kCmdTable, cmd);
+    for (int r = 0; r < rows[0]; ++r) {
+      const PageSpec s = SpecOfRow(1102, &rows[1 + 13 * r]);
+      for (const char* kinds : pages) {
+        const std::string name = "row " + std::to_string(r) + " item 3 " + std::to_string(item3) + " " + kinds;
+        TestHost th(&tables.profile);
+        UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+        ASSERT_NE(nullptr, g) << name;
+        const prtdecode::Geometry geo = GeometryOf(g);
+        const Rasters rasters = RunPage(s, kinds, s.pageLength / 10 + 1, static_cast<uint32_t>(r));
+        ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+        const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+        EXPECT_TRUE(failures.empty()) << name << ": " << failures.size() << " failures, first: "
+                                      << (failures.empty() ? std::string() : failures.front());
+        EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
+        ZbEnd(g);
+      }
+    }
+  }
+}
+
+// The two-head raster headers of a band (ESC i): colour byte and row count of each.
+std::vector<std::pair<int, int>> RasterHeaders(const std::vector<uint8_t>& b) {
+  std::vector<std::pair<int, int>> out;
+  for (size_t i = 0; i + 9 <= b.size(); ++i)
+    if (b[i] == 0x1B && b[i + 1] == 0x69) out.emplace_back(b[i + 2], b[i + 7] | (b[i + 8] << 8));
+  return out;
+}
+
+// One band of solid rasters from set 1's head with command item 3 = 2: a four-plane job sends the black
+// head as three sub-bands of a third of set 1's rows, colour bytes 06, 05, 00, and no other plane; a
+// one-plane job sends one band.
+TEST(PluginIWeave, SplitBandsOfSetOne) {
+  TestTables tables = WidenedTables(Itself);
+  std::vector<int16_t> cmd = tables.Copy(kCmdTable);
+  cmd[1 + 3] = 2;
+  tables.Set(kCmdTable, cmd);
+  // Extra rows bring every row's N + O + F + extra to a multiple of 3.
+  std::vector<int16_t> modes = tables.Copy(kModeTable);
+  for (size_t at = 1; at + 13 <= modes.size(); at += 13)
+    modes[at + 3] = static_cast<int16_t>(modes[at + 3] + (3 - (modes[at] + modes[at + 1] + modes[at + 2] + modes[at + 3]) % 3) % 3);
+  tables.Set(kModeTable, modes);
+  int split = 0;
+  for (TAG_COLOR_DEF colour : {ZB_COLOR_CMYK, ZB_COLOR_MONO}) {
+    PageSpec s;
+    s.colorDef = colour;
+    TestHost th(&tables.profile);
+    UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+    ASSERT_NE(nullptr, g);
+    plugin_i::WeaveSets* w = plugin_i::Sets(g);
+    std::vector<uint8_t> row(s.rowBytes, 0xFF);
+    tagInputRaster in{};
+    for (int p = 0; p < g->init.planes; ++p) in.plane[p] = row.data();
+    in.rasterBytes = s.rowBytes;
+    in.count = 1;
+    for (int32_t r = 0; r < 40; ++r) {
+      in.raster = r;
+      ASSERT_TRUE(ZbWrite(g, &in, 0, 1, 0));
+    }
+    th.capture.bytes.clear();
+    plugin_i::ActivateSet(g, w, 1);
+    g->status.passCounter = g->header.passCount - 1;  // the next pass is set 1's first middle pass
+    g->status.phase = ZB_PHASE_HEADER;
+    g->setting.endOfPage = 1;  // the rasters written are all the page has
+    HEAD_REC* head = nullptr;
+    for (int k = 0; k < 8 && (!head || head->blank || th.capture.bytes.empty()); ++k) {
+      ASSERT_EQ(1, g->ops->nextHead(g));
+      head = g->head;
+      ASSERT_NE(nullptr, plugin_i::CurrentHead(g, head));
+      ASSERT_EQ(1, ZbCheckHeadPlanes(g, head, 1));
+      ASSERT_EQ(1, plugin_i::SendBand(g, head)) << g->status.error;
+    }
+    const ZB_DATA_REC& d = w->set[1];
+    const int rows = d.nozzleBlock + d.overlapNozzles + d.followNozzles + d.extraNozzles;
+    const auto headers = RasterHeaders(th.capture.bytes);
+    if (colour == ZB_COLOR_MONO) {
+      EXPECT_EQ((std::vector<std::pair<int, int>>{{0x00, rows}}), headers);
+    } else {
+      EXPECT_EQ((std::vector<std::pair<int, int>>{{0x06, rows / 3}, {0x05, rows / 3}, {0x00, rows / 3}}), headers);
+      ++split;
+    }
+    // The header refuses (status 7) a width of 0 or above 65535 (data bytes / maskCount), or no rows.
+    const uint32_t P = static_cast<uint32_t>(ZbMaskCount(g));
+    const struct {
+      uint32_t len;
+      uint16_t rows;
+      int ok;
+    } limits[] = {{0, 5, 0}, {P * 65535, 5, 1}, {P * 65536, 5, 0}, {P, 0, 0}};
+    for (const auto& c : limits) {
+      g->status.error = 0;
+      EXPECT_EQ(c.ok, SendRasterHeader2(g, c.len, 0x06, c.rows)) << c.len << " " << c.rows;
+      EXPECT_EQ(c.ok ? 0 : int{ZB_ERR_COMMAND}, g->status.error) << c.len << " " << c.rows;
+    }
+    ZbEnd(g);
+  }
+  EXPECT_EQ(1, split);
+}
+
 // A split band sends a third of set 1's rows (N + O + F + extra) a sub-band: a total that is not a
 // multiple of 3 fails the set-up in split mode alone.
 TEST(PluginIWeave, SplitBandsNeedSetOneRowsInThrees) {

@@ -219,3 +219,103 @@ TEST(WeaveSwitch, LeavingFailsOnAnInvalidFeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A head of three nozzles on records 0..2: last pass, overlap (masked) and idle.
+struct Band {
+  UNI_ZB_GLOBAL g{};
+  WeaveSets w{};
+  RASTERIDX_REC recs[3]{};
+  NOZZLE_REC nozzles[3]{};
+  HEAD_REC head{};
+  Band() {
+    g.extension = &w;
+    g.ops = &kWeaveOps;
+    g.init.planes = 4;
+    g.init.interval = 1;
+    g.init.printableLength = 100;
+    g.indexRecs = recs;
+    g.indexCount = 3;
+    w.set[1].modeIndex = 1;
+    w.runStart[0] = w.runStart[1] = 100;
+    const uint8_t flags[3] = {ZB_NZ_LAST_PASS, ZB_NZ_MASKED, ZB_NZ_IDLE};
+    for (int i = 0; i < 3; ++i) {
+      recs[i].raster = 10 + i;
+      recs[i].printedMask = 0x000F;
+      for (int p = 0; p < ZB_MAX_PLANE_SLOTS; ++p) recs[i].empty[p] = p >= 2;
+      nozzles[i].raster = 10 + i;
+      nozzles[i].flags = flags[i];
+      nozzles[i].rec = &recs[i];
+    }
+    head.count = 3;
+    head.nozzles = nozzles;
+    head.mask = 0x00F0;
+    g.groupUsed[0] = 10;
+  }
+};
+
+TEST(WeaveRelease, SteadinessOfEachState) {
+  WeaveSets w{};
+  w.set[1].modeIndex = -1;
+  EXPECT_EQ(1, IsSkipSteady(w));  // no second set
+  w.set[1].modeIndex = 1;
+  const struct {
+    int active, state, steady;
+  } cases[] = {{0, 0, 1}, {0, 1, 0}, {1, 2, 1}, {1, 3, 0}, {1, 4, 0}, {0, 4, 0}};
+  for (const auto& c : cases) {
+    w.active = c.active;
+    w.skipState = c.state;
+    EXPECT_EQ(c.steady, IsSkipSteady(w)) << c.active << " " << c.state;
+  }
+}
+
+// After a band: steady, the last-pass record is freed and counted off its group and the overlap record
+// takes the pass's mask; set 1 leaving, the last-pass record only loses its first plane; set 0 with a
+// run ahead, nothing changes.
+TEST(WeaveRelease, ReleaseFollowsTheSwitchingState) {
+  const struct {
+    int active, state;
+  } cases[] = {{0, 0}, {1, 3}, {0, 1}};
+  for (const auto& c : cases) {
+    Band b;
+    b.w.active = c.active;
+    b.w.skipState = c.state;
+    ReleaseAfterBand(&b.g, b.w, &b.head);
+    const bool steady = c.state == 0, leaving = c.state == 3;
+    EXPECT_EQ(steady, (b.recs[0].flags & ZB_REC_FREE) != 0) << c.state;
+    EXPECT_EQ(steady ? 8 : 10, b.g.groupUsed[0]) << c.state;  // two planes of data
+    EXPECT_EQ(steady, b.nozzles[0].rec == nullptr) << c.state;
+    EXPECT_EQ(leaving ? 1 : 0, b.recs[0].empty[0]) << c.state;
+    EXPECT_EQ(0, b.recs[0].empty[1]) << c.state;
+    EXPECT_EQ(steady || leaving ? 0x00FF : 0x000F, b.recs[1].printedMask) << c.state;
+    EXPECT_EQ(0x000F, b.recs[2].printedMask) << c.state;  // idle
+    EXPECT_EQ(0, b.recs[1].flags & ZB_REC_FREE) << c.state;
+  }
+}
+
+// Plane 0 of a raster past the active set's stored run start is held back; the other planes print.
+TEST(WeaveRelease, FirstPlanePastTheRunStartIsHeldBack) {
+  Band b;
+  b.nozzles[2].flags = 0;
+  b.w.runStart[0] = 11;
+  EXPECT_EQ(1, IsPlaneDataValid(&b.g, &b.nozzles[1], &b.recs[1], 0));  // raster 11
+  EXPECT_EQ(0, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 0));  // raster 12
+  EXPECT_EQ(1, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 1));
+  EXPECT_EQ(0, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 2));  // empty plane
+  b.w.active = 1;                                                       // set 1's run start: none
+  EXPECT_EQ(1, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 0));
+  b.nozzles[2].flags = ZB_NZ_IDLE;
+  EXPECT_EQ(0, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 1));
+}
+
+TEST(WeaveRelease, FreeIndexBelowFreesLowerRastersOnly) {
+  Band b;
+  FreeIndexBelow(&b.g, 12);
+  EXPECT_NE(0, b.recs[0].flags & ZB_REC_FREE);
+  EXPECT_NE(0, b.recs[1].flags & ZB_REC_FREE);
+  EXPECT_EQ(0, b.recs[2].flags & ZB_REC_FREE);
+  EXPECT_EQ(10, b.g.groupUsed[0]);  // band counters stay
+}
+
+}  // namespace

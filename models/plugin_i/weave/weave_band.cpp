@@ -115,6 +115,14 @@ void DisposeHead(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   }
 }
 
+void ReleaseAfterBand(UNI_ZB_GLOBAL* g, const WeaveSets& w, HEAD_REC* head) {
+  if (IsSkipSteady(w))
+    DisposeHead(g, head);
+  else if (w.active == 1 && w.skipState != 2)
+    MarkDeletedNozzles(head);
+  // Set 0 with a run ahead keeps every record: set 1 may start below this band's last rasters.
+}
+
 void FreeIndexBelow(UNI_ZB_GLOBAL* g, int32_t raster) {
   for (uint32_t i = 0; i < g->indexCount; ++i) {
     RASTERIDX_REC& r = g->indexRecs[i];
@@ -166,10 +174,7 @@ int ReadBand(UNI_ZB_GLOBAL* g) {
     if (g->fileArea && !(g->init.nozzleTotal > 0 ? ReadFIleBuff2(g, head) : ReadFIleBuff(g, head))) return 0;
     if (!SendBand(g, head)) return 0;
   }
-  if (IsSkipSteady(*w))
-    DisposeHead(g, head);
-  else if (w->active == 1 && w->skipState != 2)
-    MarkDeletedNozzles(head);
+  ReleaseAfterBand(g, *w, head);
   if (!g->ops->nextHead(g)) return 0;
   if (!w->blockMode) FreeIndexBelow(g, g->head->top);
   return 1;

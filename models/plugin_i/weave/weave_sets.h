@@ -105,6 +105,9 @@ int IsSkipSteady(const WeaveSets& w);
 void MarkDeletedNozzles(HEAD_REC* head);
 // Release after a band: rasters on their last pass are freed, the others record the pass's mask.
 void DisposeHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The release after a band as the switching allows: steady, DisposeHead; set 1 leaving,
+// MarkDeletedNozzles; set 0 with a run ahead, nothing.
+void ReleaseAfterBand(UNI_ZB_GLOBAL* g, const WeaveSets& w, HEAD_REC* head);
 // Frees every stored record of a raster below `raster`.
 void FreeIndexBelow(UNI_ZB_GLOBAL* g, int32_t raster);
 // One band from the active set's head; 0 on a refused command (status 7 for a refused header).
