@@ -1,6 +1,7 @@
 // The weave engine alone: rasters per second for an A4 page (8.27 x 11.69 inch) of halftoned CMYK
 // rasters through ZbInit2, ZbWrite and the flush, with a send function that only counts bytes; the
-// framework engine and plugin_b's revision of it on the same print mode, and plugin_c's segmented engine.
+// framework engine, plugin_b's and plugin_i's revisions of it on the same print mode, and plugin_c's
+// segmented engine.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -10,6 +11,7 @@
 #include "seg_modes.h"
 #include "seg_weave.h"
 #include "weave_rev.h"
+#include "weave_sets.h"
 #include "zebrin.h"
 
 namespace {
@@ -28,15 +30,20 @@ std::vector<std::vector<uint8_t>> PagePlanes(uint32_t rowBytes) {
   return planes;
 }
 
-// Writes the A4 page raster by raster through `write` and flushes; false on a failure.
+// Writes the A4 page raster by raster through `write` and flushes; false on a failure. With `blackRuns`
+// every other run of 200 rasters has black only.
 template <typename Write>
-bool WriteA4(const std::vector<std::vector<uint8_t>>& planes, uint32_t rowBytes, int rasters, Write write) {
+bool WriteA4(const std::vector<std::vector<uint8_t>>& planes, uint32_t rowBytes, int rasters, Write write,
+             bool blackRuns = false) {
   tagInputRaster in{};
   in.rasterBytes = rowBytes;
   in.count = 1;
+  std::vector<uint8_t> blank(rowBytes, 0);
   for (int y = 0; y < rasters; ++y) {
     for (int p = 0; p < 4; ++p)
       in.plane[p] = const_cast<uint8_t*>(planes[static_cast<size_t>(p)].data()) + static_cast<size_t>(y % 64) * rowBytes;
+    if (blackRuns && (y / 200) % 2 == 1)
+      for (int p = 1; p < 4; ++p) in.plane[p] = blank.data();
     in.raster = y;
     if (!write(&in, 0)) return false;
   }
@@ -49,7 +56,10 @@ bool WriteA4(const std::vector<std::vector<uint8_t>>& planes, uint32_t rowBytes,
 // The 1440 and 2880 x 720 cases run the same rows two and four times as wide (the engine's work per
 // raster grows with the row), on a table set that lets the row select the 720 x 720 print mode (two
 // passes, two sub-passes); the revision reads it from a print-index row of its own layout.
-void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
+enum class Engine { kFramework, kRevision, kPluginI };
+
+void PrintA4(benchmark::State& state, uint16_t hRes, Engine engine, bool blackRuns = false) {
+  const bool revision = engine == Engine::kRevision;
   const uint16_t vRes = 720;
   const int width = static_cast<int>(8.27 * hRes);
   const uint32_t rowBytes = static_cast<uint32_t>(width * 2 / 8);  // two bits per dot
@@ -60,6 +70,7 @@ void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
   std::vector<RESOURCE_ENTRY> entries(plugin_a::weave_table_entries,
                                       plugin_a::weave_table_entries + plugin_a::kWeaveTableCount);
   std::vector<int16_t> index;
+  std::vector<int16_t> modes;
   const int16_t h = static_cast<int16_t>(hRes);
   const std::vector<int16_t> revIndex = {1, 0, h, 720, 1, -1, 74, -1, 2, 120, -1002, 1, -1, 0};
   const std::vector<int16_t> revDriver = {5, -3, 141, 0, 0, 1};
@@ -75,6 +86,18 @@ void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
     } else if (e.id == 1001 && revision) {
       e.data = revDriver.data();
       e.size = static_cast<uint32_t>(revDriver.size() * 2);
+    } else if (e.id == 1 && engine == Engine::kPluginI) {
+      // Rows of 13 words, each naming itself as its second set.
+      const auto* w = static_cast<const int16_t*>(e.data);
+      const int W = w[0];
+      const int rows = static_cast<int>(e.size / 2 - 1) / W;
+      modes.assign(1, 13);
+      for (int r = 0; r < rows; ++r) {
+        modes.insert(modes.end(), w + 1 + W * r, w + 1 + W * r + 12);
+        modes.push_back(static_cast<int16_t>(r));
+      }
+      e.data = modes.data();
+      e.size = static_cast<uint32_t>(modes.size() * 2);
     }
   }
   ModelProfile profile{};
@@ -87,13 +110,15 @@ void PrintA4(benchmark::State& state, uint16_t hRes, bool revision) {
 
   for (auto _ : state) {
     UNI_ZB_GLOBAL* g = nullptr;
-    if (!ZbInit2Ops(revision ? &plugin_b::kWeaveOps : nullptr, &g, ZB_COLOR_CMYK, hRes, vRes, 0,
+    const ZB_OPS* ops = revision ? &plugin_b::kWeaveOps : engine == Engine::kPluginI ? &plugin_i::kWeaveOps : nullptr;
+    if (!ZbInit2Ops(ops, &g, ZB_COLOR_CMYK, hRes, vRes, 0,
                     ZB_OPT_WEAVE | ZB_OPT_DEFAULT_THRESHOLD | ZB_OPT_TWO_BITS, 0, rowBytes, rasters, &host, nullptr)) {
       state.SkipWithError("set-up refused");
       return;
     }
-    if (!WriteA4(planes, rowBytes, rasters,
-                 [g](tagInputRaster* in, int flush) { return ZbWrite(g, in, flush, 1, flush); }))
+    if (!WriteA4(
+            planes, rowBytes, rasters, [g](tagInputRaster* in, int flush) { return ZbWrite(g, in, flush, 1, flush); },
+            blackRuns))
       state.SkipWithError("page failed");
     ZbEnd(g);
   }
@@ -145,16 +170,22 @@ void PrintA4Segmented(benchmark::State& state, uint16_t hRes, int32_t paper) {
   state.counters["bytes_per_page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
 
-void BM_A4_720x720(benchmark::State& state) { PrintA4(state, 720, false); }
+void BM_A4_720x720(benchmark::State& state) { PrintA4(state, 720, Engine::kFramework); }
+// plugin_i's revision with a second parameter set, on the same page and on pages of alternating
+// black-only and colour runs.
+void BM_A4_720x720_PluginI(benchmark::State& state) { PrintA4(state, 720, Engine::kPluginI); }
+void BM_A4_720x720_PluginI_Runs(benchmark::State& state) { PrintA4(state, 720, Engine::kPluginI, true); }
 void BM_A4_1440x720_Segmented4(benchmark::State& state) { PrintA4Segmented(state, 1440, 2); }
 void BM_A4_2880x720_Segmented8(benchmark::State& state) { PrintA4Segmented(state, 2880, 3); }
-void BM_A4_1440x720(benchmark::State& state) { PrintA4(state, 1440, false); }
-void BM_A4_1440x720_Revision(benchmark::State& state) { PrintA4(state, 1440, true); }
-void BM_A4_2880x720_Revision(benchmark::State& state) { PrintA4(state, 2880, true); }
+void BM_A4_1440x720(benchmark::State& state) { PrintA4(state, 1440, Engine::kFramework); }
+void BM_A4_1440x720_Revision(benchmark::State& state) { PrintA4(state, 1440, Engine::kRevision); }
+void BM_A4_2880x720_Revision(benchmark::State& state) { PrintA4(state, 2880, Engine::kRevision); }
 
 }  // namespace
 
 BENCHMARK(BM_A4_720x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_720x720_PluginI)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_720x720_PluginI_Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_1440x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_1440x720_Revision)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_2880x720_Revision)->Unit(benchmark::kMillisecond);

@@ -32,6 +32,8 @@ int32_t ZbMaskCount(const UNI_ZB_GLOBAL* g) { return ZbPhaseData(g)->maskCount; 
 
 int ZbAdmitRaster(UNI_ZB_GLOBAL*, int32_t) { return 1; }
 
+void ZbRasterStored(UNI_ZB_GLOBAL*, RASTERIDX_REC*, int32_t) {}
+
 int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank) {
   if (!g || (flush == 0 && !raster)) return 0;
   g->status.error = 0;
@@ -58,6 +60,7 @@ int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, i
     RASTERIDX_REC* rec = GetFreeBuffer(g, n, wait);
     if (!rec) return 0;
     InitBuffIndex(rec, n);
+    int32_t k = 0;
     if (blank) {
       for (int p = 0; p < g->init.planes; ++p) {
         rec->empty[p] = 1;
@@ -68,12 +71,13 @@ int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, i
         const unsigned char* src = GetDataPtr(g->init.colorDef, raster, i, p);
         if (!g->ops->buffWrite(g, rec, src, offset, src ? len : 0, p)) return 0;
       }
-      const int32_t k = g->ops->isDataExist(g, rec, 0);
+      k = g->ops->isDataExist(g, rec, 0);
       if (k != 0) {
         g->status.bandGroup = ZBGetBuffOffset(g, n);
         g->groupUsed[g->status.bandGroup] += k;
       }
     }
+    g->ops->rasterStored(g, rec, k);
     g->status.lastRaster = n;
   }
   return 1;

@@ -186,21 +186,24 @@ int SendRasterCommandHead(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t v, uint8_t row
 }
 
 int SendRasterCommand2Head(UNI_ZB_GLOBAL* g, uint32_t len, int plane) {
-  const int32_t P = ZbMaskCount(g);
-  const uint32_t n = P > 0 ? len / static_cast<uint32_t>(P) : len;
-  if (n > 0xFFFF) return Refused(g);
   uint8_t v = 0;
   uint16_t R = 0;
   CalcRasterCmmanParam(g, &v, &R);
-  if (R == 0 || n == 0) return Refused(g);
   const int q = ZbPhysicalPlane(g, plane);
   if (q < 0 || q >= ZB_MAX_PLANES) return Refused(g);
+  return SendRasterHeader2(g, len, kColorExt[q], R);
+}
+
+int SendRasterHeader2(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t colour, uint16_t rows) {
+  const int32_t P = ZbMaskCount(g);
+  const uint32_t n = P > 0 ? len / static_cast<uint32_t>(P) : len;
+  if (n > 0xFFFF || rows == 0 || n == 0) return Refused(g);
   ZB_CMD_PARAM p{};
-  p.b[0] = kColorExt[q];
+  p.b[0] = colour;
   p.b[1] = static_cast<uint8_t>(g->setting.compressOn);
   p.b[2] = static_cast<uint8_t>(g->init.bitsPerDot);
   p.w[0] = static_cast<uint16_t>(n);
-  p.w[1] = R;
+  p.w[1] = rows;
   return UniversalKOVR(g, ZB_C_RASTER2, 1, &p) ? 1 : Refused(g);
 }
 

@@ -53,6 +53,9 @@ struct ZB_OPS {
   int (*getMask)(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
   // What each nozzle of a middle pass at pass index a does.
   int (*assignMiddle)(UNI_ZB_GLOBAL* g, int32_t a, HEAD_REC* head);
+  // The head prepared for the current pass (null on failure), and the head placed for the next pass.
+  HEAD_REC* (*currentHead)(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+  int (*nextHead)(UNI_ZB_GLOBAL* g);
 
   // Store and band writer.
   int (*write)(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
@@ -70,6 +73,11 @@ struct ZB_OPS {
   int32_t (*clipLimit)(const UNI_ZB_GLOBAL* g);
   // Whether the write stores raster n (below the clip limit); a revision may move the page to take it.
   int (*admitRaster)(UNI_ZB_GLOBAL* g, int32_t raster);
+
+  // Records of the raster store.
+  uint32_t (*numIndex)(const UNI_ZB_GLOBAL* g);
+  // Raster rec->raster has been stored by the write, `planes` of its planes with data (0 for a blank).
+  void (*rasterStored)(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int32_t planes);
 
   // The page bounds kept for the next page (save) and put back at a restart (restore).
   void (*backUp)(UNI_ZB_GLOBAL* g, int save);
@@ -106,6 +114,8 @@ uint32_t GetNumIndex(const UNI_ZB_GLOBAL* g);
 void BackUp(UNI_ZB_GLOBAL* g, int save);
 int ZbNoExtension(UNI_ZB_GLOBAL* g);
 void ZbReleaseNothing(UNI_ZB_GLOBAL* g);
+// The last stored raster as a page starts: -1, or below the nozzle spec's offsets when one applies.
+int32_t ZbPageStartRaster(const UNI_ZB_GLOBAL* g);
 void InitStatus(UNI_ZB_GLOBAL* g);
 void WorkBufferClear(UNI_ZB_GLOBAL* g);
 int CheckPlanLimits(UNI_ZB_GLOBAL* g);
@@ -156,10 +166,16 @@ int ZbGetMaskTable(UNI_ZB_GLOBAL* g, int bitsPerDot);
 // --- Scheduler (zb_sched.cpp)
 HEAD_REC* ZBHeadMalloc(const UNI_ZB_GLOBAL* g, int32_t n);
 int ZBHeadMfree(const UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// Head preparation and advance through the engine's operations.
 HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head);
 int ZBSetNextHead2(UNI_ZB_GLOBAL* g);
+// The framework's preparation and advance.
+HEAD_REC* ZbTCurrentHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+int ZbTNextHead(UNI_ZB_GLOBAL* g);
 int ZbTHeadPosition(UNI_ZB_GLOBAL* g, int32_t* top);
 void ZbTMovement(UNI_ZB_GLOBAL* g, int32_t top);
+// Puts a head at `top`: nozzle i on raster top + interval x i.
+void ZbTPlaceHead(HEAD_REC* head, int32_t top, int32_t interval);
 int ZbTGet1Move(UNI_ZB_GLOBAL* g, int32_t i, int32_t type, int32_t kind, int32_t* feed);
 int ZbTGetMove(UNI_ZB_GLOBAL* g, int32_t first, int32_t n, int32_t type, int32_t kind, int32_t* total);
 int SetHeaderRec(UNI_ZB_GLOBAL* g, int32_t olCount, int32_t interval);
@@ -171,6 +187,12 @@ int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin);
 // Mask values of a pattern of up to four passes widened to both bytes.
 void ZbWidenMasks(ZBTPATTERN_REC* p, int32_t olCount);
 int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t lastHeaderTop, int32_t* start);
+// The middle start's search in two halves: the top of the last header pass; the rasters A[0..k-1] just
+// beyond the reach of the header's passes (its head and feeds); and the first middle position at or
+// above *start whose k passes (the middle's feeds and nozzles) cover them.
+int ZbTHeaderEnd(UNI_ZB_GLOBAL* g, int32_t* lastHeaderTop);
+int ZbTHeaderLeft(UNI_ZB_GLOBAL* g, int32_t k, int32_t* A);
+int ZbTSearchMiddle(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, int32_t lastHeaderTop, int32_t* start);
 int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start);
 int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount);
 int ZBTIsNzlExist(UNI_ZB_GLOBAL* g, int32_t r, const int32_t* B, int32_t count, int32_t n, int32_t* pass,
@@ -246,6 +268,8 @@ int32_t IsDataExist(UNI_ZB_GLOBAL* g, const RASTERIDX_REC* rec, int viaNozzle);
 int32_t GetBuffRaster(const UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, int plane);
 RASTERIDX_REC* GetBuffIndexPtr(UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, int plane);
 int ZBCheckHeadData(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The check above over the head's first `planes` planes.
+int ZbCheckHeadPlanes(UNI_ZB_GLOBAL* g, HEAD_REC* head, int planes);
 int CheckBlankForRaster(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, int i);
 int CheckBlankForBlock(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane);
 int CheckBlankForHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
@@ -262,6 +286,7 @@ unsigned char ZbMirrorByte(unsigned char b, int bitsPerDot);
 // --- Band writer (zb_band.cpp)
 int ZbWriteImpl(UNI_ZB_GLOBAL* g, tagInputRaster* raster, int flush, int wait, int blank);
 int ZbAdmitRaster(UNI_ZB_GLOBAL* g, int32_t raster);
+void ZbRasterStored(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int32_t planes);
 // The framework's clip limit: rasters at or past the page (or the printable length) are dropped.
 int32_t ZbPageClipLimit(const UNI_ZB_GLOBAL* g);
 int ZbFlash(UNI_ZB_GLOBAL* g, int wait);
@@ -329,6 +354,9 @@ int SendACKCommand(UNI_ZB_GLOBAL* g);
 int SendCRCommand(UNI_ZB_GLOBAL* g);
 int SendRasterCommandHead(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t v, uint8_t rows, int plane);
 int SendRasterCommand2Head(UNI_ZB_GLOBAL* g, uint32_t len, int plane);
+// The two-head raster header with its colour byte and row count given; refused (status 7) for a width
+// (len / maskCount) of 0 or above 65535, or no rows.
+int SendRasterHeader2(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t colour, uint16_t rows);
 int SendRasterCommand1Head(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t v, uint8_t rows);
 int SendRasterCommandData(UNI_ZB_GLOBAL* g, HEAD_REC* head, uint32_t n, const unsigned char* data, int row);
 int SendDotControlCommand(UNI_ZB_GLOBAL* g, uint16_t x);

@@ -167,14 +167,15 @@ int ZbTGetMove(UNI_ZB_GLOBAL* g, int32_t first, int32_t n, int32_t type, int32_t
   return 1;
 }
 
-void ZbTMovement(UNI_ZB_GLOBAL* g, int32_t top) {
-  HEAD_REC* h = g->head;
+void ZbTPlaceHead(HEAD_REC* h, int32_t top, int32_t interval) {
   h->top = top;
   for (int32_t i = 0; i < h->count; ++i) {
     h->nozzles[i].index = i;
-    h->nozzles[i].raster = top + g->init.interval * i;
+    h->nozzles[i].raster = top + interval * i;
   }
 }
+
+void ZbTMovement(UNI_ZB_GLOBAL* g, int32_t top) { ZbTPlaceHead(g->head, top, g->init.interval); }
 
 int SetHeaderRec(UNI_ZB_GLOBAL* g, int32_t olCount, int32_t interval) {
   ZBTPROC_REC& p = g->header;
@@ -270,20 +271,27 @@ int SetInitAdd(UNI_ZB_GLOBAL* g, int32_t interval) {
   return 1;
 }
 
+int ZbTHeaderEnd(UNI_ZB_GLOBAL* g, int32_t* L) {
+  int32_t total = 0;
+  if (!ZbTGetMove(g, 0, g->header.passCount - 1, g->header.moveType, ZB_PHASE_HEADER, &total)) return 0;
+  const int64_t l = int64_t{g->header.startRaster} + total;
+  if (!Fits(l)) return 0;
+  *L = static_cast<int32_t>(l);
+  return 1;
+}
+
 int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin) {
   if (zebrin != ZB_SEL_ON) {
     g->middle.startRaster = 0;
     return 1;
   }
-  const int32_t n = g->header.passCount - 1;
-  int32_t total = 0;
-  if (!ZbTGetMove(g, 0, n, g->header.moveType, ZB_PHASE_HEADER, &total)) return 0;
-  const int64_t L = int64_t{g->header.startRaster} + total;
+  int32_t L = 0;
+  if (!ZbTHeaderEnd(g, &L)) return 0;
   int32_t f = 0;
   if (!ZbTGet1Move(g, 0, g->middle.moveType, ZB_PHASE_MIDDLE, &f)) return 0;
-  if (!Fits(L + f)) return 0;
-  int32_t d = static_cast<int32_t>(L + f);
-  if (!ZBTCalcHPZB0(g, static_cast<int32_t>(L), &d)) {
+  if (!Fits(int64_t{L} + f)) return 0;
+  int32_t d = L + f;
+  if (!ZBTCalcHPZB0(g, L, &d)) {
     g->status.error = ZB_ERR_PASS;
     return 0;
   }
@@ -291,14 +299,9 @@ int ZbTGetZBPass(UNI_ZB_GLOBAL* g, int32_t zebrin) {
   return 1;
 }
 
-int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
-  const int32_t I = g->init.interval;
-  const int32_t ol = g->zbData.olCount;
-  const int32_t k = I * ol;
+int ZbTHeaderLeft(UNI_ZB_GLOBAL* g, int32_t k, int32_t* A) {
   if (k <= 0 || k > ZB_MAX_CANDIDATES) return 0;
-  int32_t A[ZB_MAX_CANDIDATES];
-  int32_t B[ZB_MAX_CANDIDATES];
-  int64_t below = int64_t{g->header.startRaster} + int64_t{I} * HeadNozzles(g);
+  int64_t below = int64_t{g->header.startRaster} + int64_t{g->init.interval} * HeadNozzles(g);
   for (int32_t i = 0; i < k; ++i) {
     if (i > 0) {
       int32_t f = 0;
@@ -308,8 +311,13 @@ int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
     if (!Fits(below)) return 0;
     A[i] = static_cast<int32_t>(below);
   }
-  int64_t d = *start;
-  int64_t b = d;
+  return 1;
+}
+
+int ZbTSearchMiddle(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, int32_t L, int32_t* start) {
+  if (k <= 0 || k > ZB_MAX_CANDIDATES) return 0;
+  int32_t B[ZB_MAX_CANDIDATES];
+  int64_t b = *start;
   B[0] = static_cast<int32_t>(b);
   for (int32_t i = 1; i < k; ++i) {
     int32_t f = 0;
@@ -318,9 +326,15 @@ int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
     if (!Fits(b)) return 0;
     B[i] = static_cast<int32_t>(b);
   }
-  if (ZbSearchMiddleStart(PrintingNozzles(g), k, A, B, ol, L, start)) return 1;
+  if (ZbSearchMiddleStart(PrintingNozzles(g), k, A, B, g->zbData.olCount, L, start)) return 1;
   g->status.error = ZB_ERR_PASS;
   return 0;
+}
+
+int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t L, int32_t* start) {
+  const int32_t k = g->init.interval * g->zbData.olCount;
+  int32_t A[ZB_MAX_CANDIDATES];
+  return ZbTHeaderLeft(g, k, A) && ZbTSearchMiddle(g, k, A, L, start);
 }
 
 int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount) {
@@ -332,7 +346,11 @@ int ZBTIsNzlExist(UNI_ZB_GLOBAL* g, int32_t r, const int32_t* B, int32_t count, 
   return ZbFindNozzle(PrintingNozzles(g), r, B, count, n, pass, nozzle);
 }
 
-HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
+HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head) { return g->ops->currentHead(g, head); }
+
+int ZBSetNextHead2(UNI_ZB_GLOBAL* g) { return g->ops->nextHead(g); }
+
+HEAD_REC* ZbTCurrentHead(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   if (g->status.passCounter < 0 && !ZBSetNextHead2(g)) return nullptr;
   if (!g->ops->structureSet(g, g->status.phase, g->status.phaseIndex)) return nullptr;
   if (g->setting.endOfPage == 1)
@@ -340,7 +358,7 @@ HEAD_REC* ZBGetCurrentHead2(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   return head;
 }
 
-int ZBSetNextHead2(UNI_ZB_GLOBAL* g) {
+int ZbTNextHead(UNI_ZB_GLOBAL* g) {
   if (g->status.passCounter == INT32_MAX || g->status.phaseIndex == INT32_MAX) return 0;
   g->status.passCounter += 1;
   g->status.phaseIndex += 1;

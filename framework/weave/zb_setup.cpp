@@ -204,7 +204,7 @@ int GetBuffer(UNI_ZB_GLOBAL* g, uint32_t rasterBytes) {
   g->zeroRow = static_cast<unsigned char*>(ZbAlloc(g, g->rowBufBytes));
   if (!g->zeroRow) return 0;
   std::memset(g->zeroRow, 0, g->rowBufBytes);
-  return ZB_BuffInit(g, GetNumIndex(g), rowBytes);
+  return ZB_BuffInit(g, g->ops->numIndex(g), rowBytes);
 }
 
 void BackUp(UNI_ZB_GLOBAL* g, int save) {
@@ -224,13 +224,17 @@ int ZbNoExtension(UNI_ZB_GLOBAL*) { return 1; }
 
 void ZbReleaseNothing(UNI_ZB_GLOBAL*) {}
 
+int32_t ZbPageStartRaster(const UNI_ZB_GLOBAL* g) {
+  return g->init.nozzleTotal > 0 ? -(g->ops->getNotNozzleMax(g) * g->init.interval) - 1 : -1;
+}
+
 void InitStatus(UNI_ZB_GLOBAL* g) {
   STATUS_REC& s = g->status;
   s.passCounter = -1;
   s.phase = ZB_PHASE_HEADER;
   s.phaseIndex = -1;
   s.vPos = 0;
-  s.lastRaster = g->init.nozzleTotal > 0 ? -(g->ops->getNotNozzleMax(g) * g->init.interval) - 1 : -1;
+  s.lastRaster = ZbPageStartRaster(g);
   s.error = 0;
   s.bandGroup = 0;
   s.pageStarted = 0;

@@ -307,13 +307,15 @@ int32_t IsDataExist(UNI_ZB_GLOBAL* g, const RASTERIDX_REC* rec, int viaNozzle) {
   return n;
 }
 
-int ZBCheckHeadData(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
+int ZBCheckHeadData(UNI_ZB_GLOBAL* g, HEAD_REC* head) { return ZbCheckHeadPlanes(g, head, g->init.planes); }
+
+int ZbCheckHeadPlanes(UNI_ZB_GLOBAL* g, HEAD_REC* head, int planes) {
   const int64_t limit = g->setting.endOfPage ? int64_t{g->status.lastRaster} + 1 : g->init.printableLength;
   for (int32_t i = 0; i < head->count; ++i) {
     NOZZLE_REC& nz = head->nozzles[i];
     nz.rec = ZB_IndexSearch(g, nz.raster);
     if (nz.flags & (ZB_NZ_IDLE | ZB_NZ_MAY_MISS)) continue;
-    for (int p = 0; p < g->init.planes; ++p) {
+    for (int p = 0; p < planes; ++p) {
       if (GetBuffIndexPtr(g, &nz, p)) continue;
       const int32_t r = GetBuffRaster(g, &nz, p);
       if (r >= 0 && r < limit) return 0;

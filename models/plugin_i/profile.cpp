@@ -5,6 +5,7 @@
 #include "halftone_resources.h"
 #include "diagnostics.h"
 #include "plugin_i.h"
+#include "weave_sets.h"
 
 namespace plugin_i {
 namespace {
@@ -23,7 +24,7 @@ constexpr CM_VARIANT kColourVariant = {1, 1, 1, 1, 1};
 }  // namespace
 
 // Its print-mode tables have ten columns and are reached through its job entry; it halftones on its
-// third-generation engine. Its colour tables and weave tables are not part of it yet.
+// third-generation engine. Its colour tables are not part of it yet.
 constexpr ModelProfile profile = [] {
   ModelProfile p{};
   p.name = "plugin_i";
@@ -34,6 +35,8 @@ constexpr ModelProfile profile = [] {
   p.traceHandles = TraceHandles;
   p.jobEntry = &job_entry;
   p.colourVariant = &kColourVariant;
+  p.weaveOps = &kWeaveOps;
+  p.closesEngineAfterFailedFlush = true;  // a failed flushing write fails the page, the engine closed
   return p;
 }();
 }  // namespace plugin_i

@@ -206,6 +206,33 @@ TEST(HeadModel, ExtraColourBytesAndTheDotControlPositionComeFromTheGeometryAndTh
   EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 0, 0, 1}, {kBlack, 0, 2, 1}, {kBlack, 3, 2, 1}}));
 }
 
+// A split band sends the black head in thirds: the 06 block's rows are its first third, the 05 block's
+// the second and the 00 block after them the last (offsets in the 06 block's row count). A 00 block
+// outside a split, after a vertical move too, starts at the head's first row.
+TEST(HeadModel, SplitBandsPlaceTheirThirdsDownTheBlackHead) {
+  StreamBuilder s = grid720();
+  s.raster(0x06, 0, 1, 1, 2).raw({0x80, 0x40}).cr();
+  s.raster(0x05, 0, 1, 1, 2).raw({0x20, 0x10}).cr();
+  s.raster(kRasterK, 0, 1, 1, 2).raw({0x08, 0x04}).cr();
+  s.raster(kRasterK, 0, 1, 1, 1).raw({0x02}).cr();
+  s.raster(0x06, 0, 1, 1, 1).raw({0x01}).cr();
+  s.vmove16(10).raster(kRasterK, 0, 1, 1, 1).raw({0x80}).cr().ff();
+  const Result r = run(s);
+  ASSERT_TRUE(r.ok()) << errorsOf(r);
+  EXPECT_EQ(dotsOf(r.pages[0]), (std::vector<Dot>{{kBlack, 0, 0, 1},
+                                                  {kBlack, 6, 0, 1},
+                                                  {kBlack, 7, 0, 1},
+                                                  {kBlack, 1, 1, 1},
+                                                  {kBlack, 2, 2, 1},
+                                                  {kBlack, 3, 3, 1},
+                                                  {kBlack, 4, 4, 1},
+                                                  {kBlack, 5, 5, 1},
+                                                  {kBlack, 0, 10, 1}}));
+  StreamBuilder lone = grid720();
+  lone.raster(0x05, 0, 1, 1, 1).raw({0x80}).cr().ff();
+  EXPECT_FALSE(run(lone).ok());  // a second third without the first
+}
+
 TEST(HeadModel, PositionCommandsMoveTheBandAndPrintingMovesPastIt) {
   StreamBuilder s = grid720();
   s.raw({0x1B, 0x24, 0x10, 0x00}).raster(kRasterK, 0, 1, 1, 1).raw({0x80});  // ESC $: column 16

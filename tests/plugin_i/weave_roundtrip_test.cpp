@@ -4,7 +4,9 @@
 // cannot divide fails the set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "page_check.h"
 #include "weave_sets.h"
@@ -29,8 +31,30 @@ TestTables WidenedTables(int (*second)(int row)) {
   return t;
 }
 
+// The page of print-index row x of table `id` (1101 mono, 1102 colour).
+PageSpec SpecOfRow(int id, const int16_t* x) {
+  PageSpec s;
+  s.pageLength = 420;
+  s.colorDef = id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK;
+  s.paper = x[0];
+  s.hRes = static_cast<uint16_t>(x[1]);
+  s.vRes = static_cast<uint16_t>(x[2]);
+  s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[3] == 1 ? uint32_t{ZB_OPT_WEAVE} : 0u) |
+             (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+  return s;
+}
+
 int NoSecond(int) { return -1; }
 int Itself(int row) { return row; }
+
+// Tops of the heads the engine prepared, for the tests that follow the head.
+std::vector<int32_t>* g_tops = nullptr;
+
+HEAD_REC* CurrentHeadWatched(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
+  HEAD_REC* h = plugin_i::kWeaveOps.currentHead(g, head);
+  if (h && g_tops) g_tops->push_back(h->top);
+  return h;
+}
 
 int ReadWatched(UNI_ZB_GLOBAL* g) {
   const int r = plugin_i::kWeaveOps.read(g);
@@ -42,6 +66,7 @@ const ZB_OPS& Watched() {
   static const ZB_OPS ops = [] {
     ZB_OPS o = plugin_i::kWeaveOps;
     o.read = ReadWatched;
+    o.currentHead = CurrentHeadWatched;
     return o;
   }();
   return ops;
@@ -54,20 +79,27 @@ TEST(PluginIWeave, EveryIndexRowRoundTrips) {
       const std::vector<int16_t> rows = tables.Copy(id);
       for (int r = 0; r < rows[0]; ++r) {
         const int16_t* x = &rows[1 + 13 * r];
-        PageSpec s;
-        s.pageLength = 420;
-        s.colorDef = id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK;
-        s.paper = x[0];
-        s.hRes = static_cast<uint16_t>(x[1]);
-        s.vRes = static_cast<uint16_t>(x[2]);
-        s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[3] == 1 ? uint32_t{ZB_OPT_WEAVE} : 0u) |
-                   (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+        const PageSpec s = SpecOfRow(id, x);
         std::ostringstream name;
         name << id << " row " << r << (second == Itself ? " with" : " without") << " a second set";
         TestHost th(&tables.profile);
         UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
         ASSERT_NE(nullptr, g) << name.str();
-        EXPECT_EQ(second == Itself, plugin_i::HasSecondSet(*plugin_i::Sets(g))) << name.str();
+        const plugin_i::WeaveSets& w = *plugin_i::Sets(g);
+        EXPECT_EQ(second == Itself, plugin_i::HasSecondSet(w)) << name.str();
+        // Set 1 has a head of its own, of its own nozzles.
+        if (plugin_i::HasSecondSet(w)) {
+          ASSERT_NE(nullptr, w.head[1]) << name.str();
+          EXPECT_NE(w.head[0], w.head[1]) << name.str();
+          EXPECT_EQ(w.set[1].nozzleBlock + w.set[1].overlapNozzles + w.set[1].followNozzles, w.head[1]->count);
+          // A set 1 of set 0's row starts its middle where set 0 does.
+          EXPECT_EQ(g->middle.startRaster, w.middle[1].startRaster) << name.str();
+        }
+        // The store: one band of the set without a second set; with one, the look-ahead of three band
+        // heights and the band itself, so that a pending switch never stalls the search for a record.
+        const int32_t nozzles = g->init.nozzleTotal > 0 ? g->init.nozzleTotal : g->head->count;
+        const uint32_t band = static_cast<uint32_t>(nozzles * g->init.interval);
+        EXPECT_EQ(plugin_i::HasSecondSet(w) ? 4 * band : band, g->indexCount) << name.str();
         const Rasters rasters = RandomRasters(s, static_cast<uint32_t>(id + r));
         const prtdecode::Geometry geo = GeometryOf(g);
         ASSERT_TRUE(WritePage(g, s, rasters)) << name.str() << ": status " << g->status.error;
@@ -79,6 +111,215 @@ TEST(PluginIWeave, EveryIndexRowRoundTrips) {
       }
     }
   }
+}
+
+// Block mode (driver item 4 = 1, one plane, no weave): pages with blank stretches print exactly, every
+// band starting on a raster with data; without the item some band starts on a blank raster.
+TEST(PluginIWeave, BlockModeStartsBandsOnData) {
+  TestTables tables = WidenedTables(NoSecond);
+  std::vector<int16_t> drv = tables.Copy(1001);
+  while (drv[0] < 5) {
+    drv.push_back(-1);
+    ++drv[0];
+  }
+  const std::vector<int16_t> rows = tables.Copy(1101);
+  int tried = 0;
+  for (int16_t item : {0, 1}) {
+    drv[1 + 4] = item;
+    tables.Set(1001, drv);
+    for (int r = 0; r < rows[0]; ++r) {
+      const int16_t* x = &rows[1 + 13 * r];
+      if (x[3] == 1) continue;  // woven
+      const PageSpec s = SpecOfRow(1101, x);
+      Rasters rasters = RandomRasters(s, static_cast<uint32_t>(r));
+      std::vector<bool> data(rasters.size(), true);
+      for (size_t i = 0; i < rasters.size(); ++i) {
+        if ((i >= 3 && i < 70) || (i >= 101 && i < 190) || i % 7 == 0) {
+          for (auto& plane : rasters[i]) std::fill(plane.begin(), plane.end(), 0);
+          data[i] = false;
+        }
+      }
+      const std::string name = "row " + std::to_string(r) + " item " + std::to_string(item);
+      TestHost th(&tables.profile);
+      std::vector<int32_t> tops;
+      g_tops = &tops;
+      UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+      ASSERT_NE(nullptr, g) << name;
+      EXPECT_EQ(item, plugin_i::Sets(g)->blockMode) << name;
+      const prtdecode::Geometry geo = GeometryOf(g);
+      ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+      g_tops = nullptr;
+      const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+      EXPECT_TRUE(failures.empty()) << name << ": " << (failures.empty() ? std::string() : failures.front());
+      EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
+      bool onBlank = false;
+      for (int32_t t : tops) onBlank = onBlank || t < 0 || t >= static_cast<int32_t>(data.size()) || !data[static_cast<size_t>(t)];
+      EXPECT_EQ(item == 0, onBlank) << name;
+      ZbEnd(g);
+      ++tried;
+    }
+  }
+  EXPECT_GT(tried, 0);
+}
+
+// Left margins of every dot of set 0's mask period (8 x bits per dot x maskCount) and one large margin
+// land exactly on every print-index row: the caller's column 0 is read back at the margin asked for.
+TEST(PluginIWeave, LeftMarginsLandExactly) {
+  TestTables tables = WidenedTables(Itself);
+  int carried = 0;
+  for (int id : {1101, 1102}) {
+    const std::vector<int16_t> rows = tables.Copy(id);
+    for (int r = 0; r < rows[0]; ++r) {
+      const int16_t* x = &rows[1 + 13 * r];
+      PageSpec s = SpecOfRow(id, x);
+      s.rowBytes = 8;
+      TestHost probe(&tables.profile);
+      UNI_ZB_GLOBAL* g = Open(s, &probe.host, &Watched());
+      ASSERT_NE(nullptr, g) << id << " row " << r;
+      const uint32_t period = 8u * static_cast<uint32_t>(g->init.bitsPerDot * g->zbData.maskCount);
+      ZbEnd(g);
+      std::vector<uint32_t> margins;
+      for (uint32_t m = 0; m < period; ++m) margins.push_back(m);
+      margins.push_back(1001);
+      for (uint32_t left : margins) {
+        s.leftOffset = left;
+        const std::string name = std::to_string(id) + " row " + std::to_string(r) + " left " + std::to_string(left);
+        TestHost th(&tables.profile);
+        g = Open(s, &th.host, &Watched());
+        ASSERT_NE(nullptr, g) << name;
+        carried += plugin_i::Sets(g)->leftRemainder != 0;
+        prtdecode::Geometry geo = GeometryOf(g);
+        if (g->setting.trimLeft) geo.leftOffset = static_cast<long>(left);
+        const Rasters rasters = RandomRasters(s, left);
+        ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+        const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+        EXPECT_TRUE(failures.empty()) << name << ": " << (failures.empty() ? std::string() : failures.front());
+        EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
+        ZbEnd(g);
+      }
+    }
+  }
+  EXPECT_GT(carried, 0);  // the rows carried odd dots somewhere
+}
+
+// Random colour rasters with the further planes of some stretches cleared: `kinds` gives, run by run, 'k'
+// for black only or 'c' for colour, each run `run` rasters long.
+Rasters RunPage(const PageSpec& s, const std::string& kinds, int run, uint32_t seed) {
+  Rasters r = RandomRasters(s, seed);
+  for (size_t i = 0; i < r.size(); ++i) {
+    const size_t k = i / static_cast<size_t>(run);
+    if (k >= kinds.size() || kinds[k] != 'k') continue;
+    for (size_t p = 1; p < r[i].size(); ++p) std::fill(r[i][p].begin(), r[i][p].end(), 0);
+  }
+  return r;
+}
+
+// Pages alternating black-only and colour runs, all black, all colour and ending inside a black run,
+// with a second set and command item 3 of 0 and 1 (one-head and two-head raster headers): the stream
+// decodes to exactly the planes written, every record freed.
+TEST(PluginIWeave, RunPagesRoundTrip) {
+  TestTables tables = WidenedTables(Itself);
+  std::vector<int16_t> cmd = tables.Copy(kCmdTable);
+  const std::vector<int16_t> rows = tables.Copy(1102);
+  const char* pages[] = {"ckckckckck", "kkkkkkkkkk", "cccccccccc", "cckkkkkkkk"};
+  for (int16_t item3 : {0, 1}) {
+    cmd[1 + 3] = item3;
+    tables.Set(kCmdTable, cmd);
+    for (int r = 0; r < rows[0]; ++r) {
+      const PageSpec s = SpecOfRow(1102, &rows[1 + 13 * r]);
+      for (const char* kinds : pages) {
+        const std::string name = "row " + std::to_string(r) + " item 3 " + std::to_string(item3) + " " + kinds;
+        TestHost th(&tables.profile);
+        UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+        ASSERT_NE(nullptr, g) << name;
+        const prtdecode::Geometry geo = GeometryOf(g);
+        const Rasters rasters = RunPage(s, kinds, s.pageLength / 10 + 1, static_cast<uint32_t>(r));
+        ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+        const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+        EXPECT_TRUE(failures.empty()) << name << ": " << failures.size() << " failures, first: "
+                                      << (failures.empty() ? std::string() : failures.front());
+        EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
+        ZbEnd(g);
+      }
+    }
+  }
+}
+
+// The two-head raster headers of a band (ESC i): colour byte and row count of each.
+std::vector<std::pair<int, int>> RasterHeaders(const std::vector<uint8_t>& b) {
+  std::vector<std::pair<int, int>> out;
+  for (size_t i = 0; i + 9 <= b.size(); ++i)
+    if (b[i] == 0x1B && b[i + 1] == 0x69) out.emplace_back(b[i + 2], b[i + 7] | (b[i + 8] << 8));
+  return out;
+}
+
+// One band of solid rasters from set 1's head with command item 3 = 2: a four-plane job sends the black
+// head as three sub-bands of a third of set 1's rows, colour bytes 06, 05, 00, and no other plane; a
+// one-plane job sends one band.
+TEST(PluginIWeave, SplitBandsOfSetOne) {
+  TestTables tables = WidenedTables(Itself);
+  std::vector<int16_t> cmd = tables.Copy(kCmdTable);
+  cmd[1 + 3] = 2;
+  tables.Set(kCmdTable, cmd);
+  // Extra rows bring every row's N + O + F + extra to a multiple of 3.
+  std::vector<int16_t> modes = tables.Copy(kModeTable);
+  for (size_t at = 1; at + 13 <= modes.size(); at += 13)
+    modes[at + 3] = static_cast<int16_t>(modes[at + 3] + (3 - (modes[at] + modes[at + 1] + modes[at + 2] + modes[at + 3]) % 3) % 3);
+  tables.Set(kModeTable, modes);
+  int split = 0;
+  for (TAG_COLOR_DEF colour : {ZB_COLOR_CMYK, ZB_COLOR_MONO}) {
+    PageSpec s;
+    s.colorDef = colour;
+    TestHost th(&tables.profile);
+    UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+    ASSERT_NE(nullptr, g);
+    plugin_i::WeaveSets* w = plugin_i::Sets(g);
+    std::vector<uint8_t> row(s.rowBytes, 0xFF);
+    tagInputRaster in{};
+    for (int p = 0; p < g->init.planes; ++p) in.plane[p] = row.data();
+    in.rasterBytes = s.rowBytes;
+    in.count = 1;
+    for (int32_t r = 0; r < 40; ++r) {
+      in.raster = r;
+      ASSERT_TRUE(ZbWrite(g, &in, 0, 1, 0));
+    }
+    th.capture.bytes.clear();
+    plugin_i::ActivateSet(g, w, 1);
+    g->status.passCounter = g->header.passCount - 1;  // the next pass is set 1's first middle pass
+    g->status.phase = ZB_PHASE_HEADER;
+    g->setting.endOfPage = 1;  // the rasters written are all the page has
+    HEAD_REC* head = nullptr;
+    for (int k = 0; k < 8 && (!head || head->blank || th.capture.bytes.empty()); ++k) {
+      ASSERT_EQ(1, g->ops->nextHead(g));
+      head = g->head;
+      ASSERT_NE(nullptr, plugin_i::CurrentHead(g, head));
+      ASSERT_EQ(1, ZbCheckHeadPlanes(g, head, 1));
+      ASSERT_EQ(1, plugin_i::SendBand(g, head)) << g->status.error;
+    }
+    const ZB_DATA_REC& d = w->set[1];
+    const int rows = d.nozzleBlock + d.overlapNozzles + d.followNozzles + d.extraNozzles;
+    const auto headers = RasterHeaders(th.capture.bytes);
+    if (colour == ZB_COLOR_MONO) {
+      EXPECT_EQ((std::vector<std::pair<int, int>>{{0x00, rows}}), headers);
+    } else {
+      EXPECT_EQ((std::vector<std::pair<int, int>>{{0x06, rows / 3}, {0x05, rows / 3}, {0x00, rows / 3}}), headers);
+      ++split;
+    }
+    // The header refuses (status 7) a width of 0 or above 65535 (data bytes / maskCount), or no rows.
+    const uint32_t P = static_cast<uint32_t>(ZbMaskCount(g));
+    const struct {
+      uint32_t len;
+      uint16_t rows;
+      int ok;
+    } limits[] = {{0, 5, 0}, {P * 65535, 5, 1}, {P * 65536, 5, 0}, {P, 0, 0}};
+    for (const auto& c : limits) {
+      g->status.error = 0;
+      EXPECT_EQ(c.ok, SendRasterHeader2(g, c.len, 0x06, c.rows)) << c.len << " " << c.rows;
+      EXPECT_EQ(c.ok ? 0 : int{ZB_ERR_COMMAND}, g->status.error) << c.len << " " << c.rows;
+    }
+    ZbEnd(g);
+  }
+  EXPECT_EQ(1, split);
 }
 
 // A split band sends a third of set 1's rows (N + O + F + extra) a sub-band: a total that is not a

@@ -275,3 +275,84 @@ TEST(WeaveSets, ShortFooterAndFooterModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Block mode on a hand-made state of interval 2: the head goes to the lowest block start above the
+// previous head top; with none the pass waits for data (3), or the flushed page ends (9).
+TEST(WeaveBlocks, HeadGoesToTheNextBlockStartOrStops) {
+  UNI_ZB_GLOBAL g{};
+  WeaveSets w{};
+  std::vector<NOZZLE_REC> nozzles(4);
+  HEAD_REC head{};
+  head.count = 4;
+  head.nozzles = nozzles.data();
+  g.ops = &kWeaveOps;
+  g.extension = &w;
+  g.head = &head;
+  g.init.interval = 2;
+  g.init.printableLength = 100;
+  g.status.passCounter = 0;
+  w.blockMode = 1;
+  struct Case {
+    int32_t prevTop, start0, start1;
+    bool flushing;
+    int32_t top, status;
+  } cases[] = {
+      {10, 5, 51, false, 51, 0},    // group 0's block is behind the head
+      {10, 31, 51, false, 31, 0},   // the lower of two
+      {60, 5, 51, false, -1, 3},    // nothing ahead yet: wait for data
+      {60, 5, 51, true, -1, 9},     // nothing ahead on a flushed page: the page is done
+      {10, 5, 100, false, -1, 3},   // a block start past the printable length does not count
+  };
+  for (const Case& c : cases) {
+    w.prevTop = c.prevTop;
+    w.blockStart[0] = c.start0;
+    w.blockStart[1] = c.start1;
+    g.setting.endOfPage = c.flushing ? 1 : 0;
+    g.status.error = 0;
+    int32_t top = -1;
+    const bool found = NextBlock(&g, w, &top) != 0;
+    EXPECT_EQ(c.top >= 0, found) << c.prevTop << " " << c.start0 << " " << c.start1;
+    if (found) {
+      EXPECT_EQ(c.top, top);
+      continue;
+    }
+    EXPECT_EQ(nullptr, CurrentHead(&g, &head));
+    EXPECT_EQ(c.status, g.status.error);
+  }
+}
+
+// The write in block mode: once the head has passed a group's block start, the group's next raster
+// with data becomes its block start and blank rasters before it are freed at once.
+TEST(WeaveBlocks, WriteMovesBlockStartsOfTheRastersOwnGroup) {
+  UNI_ZB_GLOBAL g{};
+  WeaveSets w{};
+  g.extension = &w;
+  g.init.interval = 2;
+  w.blockMode = 1;
+  w.prevTop = 20;
+  w.blockStart[0] = 10;  // passed
+  w.blockStart[1] = 31;  // ahead of the head
+  RASTERIDX_REC rec{};
+  rec.raster = 41;  // group 1: stored, start kept
+  BlockStored(&g, &rec, 1);
+  EXPECT_EQ(31, w.blockStart[1]);
+  EXPECT_EQ(0, rec.flags & ZB_REC_FREE);
+  rec.raster = 22;  // group 0, blank: freed
+  BlockStored(&g, &rec, 0);
+  EXPECT_EQ(10, w.blockStart[0]);
+  EXPECT_NE(0, rec.flags & ZB_REC_FREE);
+  rec.flags = 0;
+  rec.raster = 24;  // group 0 with data: its new block start
+  BlockStored(&g, &rec, 1);
+  EXPECT_EQ(24, w.blockStart[0]);
+  EXPECT_EQ(31, w.blockStart[1]);
+  w.blockMode = 0;  // outside block mode nothing changes
+  rec.raster = 26;
+  BlockStored(&g, &rec, 0);
+  EXPECT_EQ(24, w.blockStart[0]);
+  EXPECT_EQ(0, rec.flags & ZB_REC_FREE);
+}
+
+}  // namespace

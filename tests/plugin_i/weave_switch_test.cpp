@@ -16,6 +16,8 @@ struct Machine {
   UNI_ZB_GLOBAL g{};
   WeaveSets w{};
   std::vector<RASTERIDX_REC> recs;
+  std::vector<NOZZLE_REC> nozzles[2];
+  HEAD_REC heads[2]{};
   Machine(const std::string& kinds, int32_t interval) {
     g.ops = &kZbOps;
     recs.resize(kinds.size());
@@ -45,6 +47,21 @@ struct Machine {
     g.status.phaseIndex = 4;
   }
 };
+
+// Gives the machine a head of each set's nozzles, on top 0, in the middle phase, with the switching on.
+void AddHeads(Machine& m) {
+  for (int s = 0; s < 2; ++s) {
+    m.nozzles[s].assign(static_cast<size_t>(m.w.set[s].nozzleBlock), NOZZLE_REC{});
+    m.heads[s].count = m.w.set[s].nozzleBlock;
+    m.heads[s].nozzles = m.nozzles[s].data();
+    m.w.head[s] = &m.heads[s];
+  }
+  m.g.head = m.w.head[0];
+  m.g.extension = &m.w;
+  m.g.status.phase = ZB_PHASE_MIDDLE;
+  m.g.status.middleEnd = m.g.status.footerEnd = 1000;
+  m.w.switching = 1;
+}
 
 TEST(WeaveSwitch, NoSecondSetKeepsSetZero) {
   Machine m(std::string(10, 'c') + std::string(20, 'k'), 1);
@@ -165,6 +182,33 @@ TEST(WeaveSwitch, LeavingRestartsAndMayArmAtOnce) {
   EXPECT_EQ(7, m.w.runStart[0]);
 }
 
+// The head advance with the switching on: set 0 (feed 2) arms on the run from raster 5, enters set 1
+// (feed 6) once its head passes the run start, and both heads keep one top throughout.
+TEST(WeaveSwitch, AdvanceSwitchesHeadsAndKeepsOneTop) {
+  Machine m("ccccc" + std::string(40, 'k'), 1);
+  AddHeads(m);
+  const int32_t tops[] = {2, 4, 5, 11, 17};
+  const int actives[] = {0, 0, 1, 1, 1};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(1, NextHead(&m.g)) << i;
+    EXPECT_EQ(actives[i], m.w.active) << i;
+    EXPECT_EQ(m.w.head[m.w.active], m.g.head) << i;
+    EXPECT_EQ(tops[i], m.g.head->top) << i;
+    EXPECT_EQ(tops[i], m.w.head[1 - m.w.active]->top) << i;
+    EXPECT_EQ(tops[i] + 1, m.g.head->nozzles[1].raster) << i;
+  }
+  EXPECT_EQ(6, m.g.head->count);
+  // With the switching off the advance is the framework's on set 0.
+  Machine off("ccccc" + std::string(40, 'k'), 1);
+  AddHeads(off);
+  off.w.switching = 0;
+  for (int32_t top : {2, 4, 6, 8}) {
+    ASSERT_EQ(1, NextHead(&off.g));
+    EXPECT_EQ(0, off.w.active);
+    EXPECT_EQ(top, off.g.head->top);
+  }
+}
+
 TEST(WeaveSwitch, LeavingFailsOnAnInvalidFeed) {
   Machine m(std::string(20, 'c'), 1);
   ActivateSet(&m.g, &m.w, 1);
@@ -172,6 +216,106 @@ TEST(WeaveSwitch, LeavingFailsOnAnInvalidFeed) {
   m.w.skipState = 4;
   int32_t head = 0;
   EXPECT_EQ(0, SkipDrive(&m.g, &m.w, &head));
+}
+
+}  // namespace
+
+namespace {
+
+// A head of three nozzles on records 0..2: last pass, overlap (masked) and idle.
+struct Band {
+  UNI_ZB_GLOBAL g{};
+  WeaveSets w{};
+  RASTERIDX_REC recs[3]{};
+  NOZZLE_REC nozzles[3]{};
+  HEAD_REC head{};
+  Band() {
+    g.extension = &w;
+    g.ops = &kWeaveOps;
+    g.init.planes = 4;
+    g.init.interval = 1;
+    g.init.printableLength = 100;
+    g.indexRecs = recs;
+    g.indexCount = 3;
+    w.set[1].modeIndex = 1;
+    w.runStart[0] = w.runStart[1] = 100;
+    const uint8_t flags[3] = {ZB_NZ_LAST_PASS, ZB_NZ_MASKED, ZB_NZ_IDLE};
+    for (int i = 0; i < 3; ++i) {
+      recs[i].raster = 10 + i;
+      recs[i].printedMask = 0x000F;
+      for (int p = 0; p < ZB_MAX_PLANE_SLOTS; ++p) recs[i].empty[p] = p >= 2;
+      nozzles[i].raster = 10 + i;
+      nozzles[i].flags = flags[i];
+      nozzles[i].rec = &recs[i];
+    }
+    head.count = 3;
+    head.nozzles = nozzles;
+    head.mask = 0x00F0;
+    g.groupUsed[0] = 10;
+  }
+};
+
+TEST(WeaveRelease, SteadinessOfEachState) {
+  WeaveSets w{};
+  w.set[1].modeIndex = -1;
+  EXPECT_EQ(1, IsSkipSteady(w));  // no second set
+  w.set[1].modeIndex = 1;
+  const struct {
+    int active, state, steady;
+  } cases[] = {{0, 0, 1}, {0, 1, 0}, {1, 2, 1}, {1, 3, 0}, {1, 4, 0}, {0, 4, 0}};
+  for (const auto& c : cases) {
+    w.active = c.active;
+    w.skipState = c.state;
+    EXPECT_EQ(c.steady, IsSkipSteady(w)) << c.active << " " << c.state;
+  }
+}
+
+// After a band: steady, the last-pass record is freed and counted off its group and the overlap record
+// takes the pass's mask; set 1 leaving, the last-pass record only loses its first plane; set 0 with a
+// run ahead, nothing changes.
+TEST(WeaveRelease, ReleaseFollowsTheSwitchingState) {
+  const struct {
+    int active, state;
+  } cases[] = {{0, 0}, {1, 3}, {0, 1}};
+  for (const auto& c : cases) {
+    Band b;
+    b.w.active = c.active;
+    b.w.skipState = c.state;
+    ReleaseAfterBand(&b.g, b.w, &b.head);
+    const bool steady = c.state == 0, leaving = c.state == 3;
+    EXPECT_EQ(steady, (b.recs[0].flags & ZB_REC_FREE) != 0) << c.state;
+    EXPECT_EQ(steady ? 8 : 10, b.g.groupUsed[0]) << c.state;  // two planes of data
+    EXPECT_EQ(steady, b.nozzles[0].rec == nullptr) << c.state;
+    EXPECT_EQ(leaving ? 1 : 0, b.recs[0].empty[0]) << c.state;
+    EXPECT_EQ(0, b.recs[0].empty[1]) << c.state;
+    EXPECT_EQ(steady || leaving ? 0x00FF : 0x000F, b.recs[1].printedMask) << c.state;
+    EXPECT_EQ(0x000F, b.recs[2].printedMask) << c.state;  // idle
+    EXPECT_EQ(0, b.recs[1].flags & ZB_REC_FREE) << c.state;
+  }
+}
+
+// Plane 0 of a raster past the active set's stored run start is held back; the other planes print.
+TEST(WeaveRelease, FirstPlanePastTheRunStartIsHeldBack) {
+  Band b;
+  b.nozzles[2].flags = 0;
+  b.w.runStart[0] = 11;
+  EXPECT_EQ(1, IsPlaneDataValid(&b.g, &b.nozzles[1], &b.recs[1], 0));  // raster 11
+  EXPECT_EQ(0, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 0));  // raster 12
+  EXPECT_EQ(1, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 1));
+  EXPECT_EQ(0, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 2));  // empty plane
+  b.w.active = 1;                                                       // set 1's run start: none
+  EXPECT_EQ(1, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 0));
+  b.nozzles[2].flags = ZB_NZ_IDLE;
+  EXPECT_EQ(0, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 1));
+}
+
+TEST(WeaveRelease, FreeIndexBelowFreesLowerRastersOnly) {
+  Band b;
+  FreeIndexBelow(&b.g, 12);
+  EXPECT_NE(0, b.recs[0].flags & ZB_REC_FREE);
+  EXPECT_NE(0, b.recs[1].flags & ZB_REC_FREE);
+  EXPECT_EQ(0, b.recs[2].flags & ZB_REC_FREE);
+  EXPECT_EQ(10, b.g.groupUsed[0]);  // band counters stay
 }
 
 }  // namespace

@@ -20,9 +20,21 @@ void ActivateSet(UNI_ZB_GLOBAL* g, WeaveSets* w, int s) {
   // The framework's records hold the active set: put them back before the other set takes their place.
   w->set[w->active] = g->zbData;
   w->middle[w->active] = g->middle;
+  w->head[w->active] = g->head;
   g->zbData = w->set[s];
   g->middle = w->middle[s];
+  g->head = w->head[s];
   w->active = s;
+}
+
+int AddSetOneHead(UNI_ZB_GLOBAL* g, WeaveSets* w) {
+  const ZB_DATA_REC& d = w->set[1];
+  const int32_t H = d.nozzleBlock + d.overlapNozzles + d.followNozzles;
+  if (H < 1) return 0;
+  w->head[1] = ZBHeadMalloc(g, H);
+  if (!w->head[1]) return 0;
+  w->head[1]->count = H;
+  return 1;
 }
 
 int SetPrintModeSets(UNI_ZB_GLOBAL* g, WeaveSets* w, ZB_HOST_REC* host, int16_t mode, int16_t ext,

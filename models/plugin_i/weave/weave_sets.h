@@ -19,12 +19,16 @@ enum { kFooterModeShort = 91 };
 struct WeaveSets {
   ZB_DATA_REC set[2];        // set 1's modeIndex is -1 when the row names no second set
   ZBTPROC_REC middle[2];     // the middle record of each set
+  HEAD_REC* head[2];         // the head of each set (set 1's null without a second set)
+  int32_t headPlanes[2];     // planes each head prints: set 0 every plane of the job, set 1 the first
+  int32_t switching;         // whether the head advance runs the blank-run switching
   int32_t active;            // the set whose records are in zbData and middle
   int32_t skipState;         // 0..4, see SkipStateToSet
   int32_t runStart[2];       // stored run start of each set; the printable length when none
   int32_t prevTop;           // head top of the previous pass
   int32_t blockMode;         // one-plane job without weave: the head goes from block start to block start
   int32_t blockStart[ZB_MAX_GROUPS];  // per interleave group, the first raster still to print
+  uint32_t leftRemainder;    // bits of the left margin carried at the start of every stored row
   int32_t rasterHeader;      // command item 3: 0 one-head header, 1 two-head, 2 two-head with split bands
 };
 
@@ -46,6 +50,23 @@ int SetPrintModeSets(UNI_ZB_GLOBAL* g, WeaveSets* w, ZB_HOST_REC* host, int16_t 
                      INIT_REC* init, SETTING_REC* setting);
 // Makes set s the one the engine's steps read.
 void ActivateSet(UNI_ZB_GLOBAL* g, WeaveSets* w, int s);
+// Set 1's head (N + O + F of set 1); set 0's is the framework's. 0 when it cannot be allocated.
+int AddSetOneHead(UNI_ZB_GLOBAL* g, WeaveSets* w);
+
+// --- Heads
+
+// The active set's head prepared for the current pass (the first pass placed first); null on failure.
+HEAD_REC* CurrentHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The next pass: the set the switching chooses, its head placed where the driver and the switching put
+// it; both heads share the top. 0 when the position cannot be taken.
+int NextHead(UNI_ZB_GLOBAL* g);
+// Block mode: the first block start above the previous head top and within the printable length; 0
+// when no group has one.
+int NextBlock(const UNI_ZB_GLOBAL* g, const WeaveSets& w, int32_t* top);
+// Block mode, after the write stores a raster with `planes` planes of data.
+void BlockStored(UNI_ZB_GLOBAL* g, RASTERIDX_REC* rec, int32_t planes);
+// Page start: set 0 active, the switching at rest, both heads and the previous top on `top`.
+void ResetPage(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t top);
 
 // The dot mask of a nozzle at pass index a of phase `phase`, from the active set.
 int GetMask(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint16_t* mask);
@@ -69,6 +90,30 @@ int32_t BandHeight(const UNI_ZB_GLOBAL* g, const WeaveSets& w, int s);
 // only the window's last raster completes does not count; n < 1 gives b - 1). Mode 1: the raster
 // before the first stored raster with further-plane data. b + C when nothing is found.
 int32_t ScanBlank(UNI_ZB_GLOBAL* g, int mode, int32_t b, int32_t C, int32_t n);
+
+// --- Bands
+
+// Whether the nozzle exists and prints.
+int IsNozzleUsable(const NOZZLE_REC* nz);
+// Whether plane p of the record prints in this band: a usable nozzle, data in the plane and, for the
+// first plane, a raster not past the active set's stored run start.
+int IsPlaneDataValid(UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, const RASTERIDX_REC* rec, int p);
+// Whether no switch is pending: no set 1, set 0 in state 0 or set 1 in state 2.
+int IsSkipSteady(const WeaveSets& w);
+// Release while set 1 is leaving: a raster on its last pass loses its first plane, the others record
+// the pass's mask.
+void MarkDeletedNozzles(HEAD_REC* head);
+// Release after a band: rasters on their last pass are freed, the others record the pass's mask.
+void DisposeHead(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The release after a band as the switching allows: steady, DisposeHead; set 1 leaving,
+// MarkDeletedNozzles; set 0 with a run ahead, nothing.
+void ReleaseAfterBand(UNI_ZB_GLOBAL* g, const WeaveSets& w, HEAD_REC* head);
+// Frees every stored record of a raster below `raster`.
+void FreeIndexBelow(UNI_ZB_GLOBAL* g, int32_t raster);
+// One band from the active set's head; 0 on a refused command (status 7 for a refused header).
+int SendBand(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The engine's pass reader: prepare, check, send, release, advance.
+int ReadBand(UNI_ZB_GLOBAL* g);
 
 }  // namespace plugin_i
 

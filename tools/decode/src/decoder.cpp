@@ -125,6 +125,10 @@ struct Decoder::Impl {
   PageFormat format;
   unsigned ruBase = 0, ruV = 0, ruH = 0;   // raster unit: row step ruV/ruBase, dot pitch ruH/ruBase inch
   std::uint8_t colour = 0;                 // colour byte for the short raster header
+  // A split band: the black head sent in thirds, colour bytes 06, 05 and 00, each of splitRows rows.
+  unsigned splitRows = 0;
+  int splitStage = 0;                      // 0 none, 1 after the 06 block, 2 after the 05 block
+  int splitShift = 0;                      // nozzle rows the block being read starts below the head's first
   long long dotOrigin = 0;                 // columns, from the dot-control command
   unsigned pageUnit = 0;                   // page unit of the unit command, per inch (0 = none yet)
   long long paperWidth = -1, paperLength = -1;  // paper-size command, in page units (-1 = none)
@@ -518,6 +522,7 @@ struct Decoder::Impl {
           return badLength();
         if (to < y) res.report.reverseMoves++;
         y = to;
+        splitStage = 0;
         break;
       }
       case 'v': {
@@ -530,6 +535,7 @@ struct Decoder::Impl {
           return badLength();
         if (dy < 0) res.report.reverseMoves++;
         y = saturate(y + dy);
+        splitStage = 0;
         break;
       }
       case 'r': {
@@ -605,15 +611,44 @@ struct Decoder::Impl {
     const std::uint8_t* h = at();
     const unsigned code = h[2], comp = h[3], bpd = h[4], n = u16(h + 5), m = u16(h + 7);
     int ink, offset;
-    if (!lookupColour(std::uint8_t(code), ink, offset)) return fail(here, "raster header: unknown raster colour " + hex2(code));
+    std::uint8_t colourCode = std::uint8_t(code);
+    if (!splitBlock(here, colourCode, m)) return Step::kStop;
+    if (!lookupColour(colourCode, ink, offset)) return fail(here, "raster header: unknown raster colour " + hex2(code));
+    offset += splitShift;
     if (comp > 1) return fail(here, "raster header: compression flag " + num(comp));
     if (bpd != 1 && bpd != 2) return fail(here, "raster header: " + num(bpd) + " bits per dot");
     if (!n || !m) return fail(here, "raster header: empty block of " + num(m) + " rows of " + num(n) + " bytes");
     if (!ruBase) return fail(here, "raster header before the raster-unit command");
     long long rowStep, pitch;
     if (!rasterGrid(here, ruBase, ruV, ruH, rowStep, pitch)) return Step::kStop;
-    return beginRows(here, "ESC i", 9, std::uint8_t(code), ink, offset, int(bpd), n, m, comp != 0,
+    return beginRows(here, "ESC i", 9, colourCode, ink, offset, int(bpd), n, m, comp != 0,
                      std::size_t(n) * 8 / bpd, rowStep, pitch);
+  }
+
+  // Colour bytes 06 and 05, unless the geometry names them, and the 00 block after them are the thirds
+  // of a split band of the black head: the block's code becomes black's and splitShift its first row.
+  bool splitBlock(std::uint64_t here, std::uint8_t& code, unsigned rowCount) {
+    splitShift = 0;
+    for (const ExtraColour& c : geo.extraColours)
+      if (c.code == code) return true;
+    if (code == 0x06) {
+      splitRows = rowCount;
+      splitStage = 1;
+    } else if (code == 0x05) {
+      if (splitStage != 1) {
+        fail(here, "raster header: colour 0x05 without the first third of a split band");
+        return false;
+      }
+      splitStage = 2;
+      splitShift = int(splitRows);
+    } else if (code == 0x00 && splitStage == 2) {
+      splitStage = 0;
+      splitShift = 2 * int(splitRows);
+    } else {
+      return true;
+    }
+    code = 0x00;
+    return true;
   }
 
   Step shortRasterHeader() {
@@ -621,6 +656,7 @@ struct Decoder::Impl {
     if (avail() < 8) return more(here, "truncated raster header ESC .");
     const std::uint8_t* h = at();
     const unsigned comp = h[2], v = h[3], hu = h[4], m = h[5], n = u16(h + 6);
+    splitShift = 0;
     int ink, offset;
     if (!lookupColour(colour, ink, offset)) return fail(here, "raster header: unknown raster colour " + hex2(colour));
     if (comp > 1) return fail(here, "raster header: compression flag " + num(comp));
@@ -642,6 +678,7 @@ struct Decoder::Impl {
       if (!startPage(here, gh, gv)) return Step::kStop;
       // The nozzle offset is the one of the entry the page just took.
       lookupColour(code, ink, nozzleOffset);
+      nozzleOffset += splitShift;
     } else if (page.hRes != gh || page.vRes != gv) {
       return fail(here, "the dot grid changes inside a page, from " + num(page.hRes) + " x " + num(page.vRes) + " to " +
                             num(gh) + " x " + num(gv) + " dpi");
