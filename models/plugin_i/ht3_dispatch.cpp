@@ -5,8 +5,20 @@
 
 namespace plugin_i {
 
-// No third-generation kernel is built in yet.
-const HT3_KERNEL_TABLE ht3_kernels = {};
+namespace {
+constexpr HT3_KERNEL_TABLE BuiltKernels() {
+  HT3_KERNEL_TABLE t{};
+  t.kernel[HT3_edmono_1byte_1x1] = edmono_1byte_1x1;
+  t.kernel[HT3_edmono_1byte_1x2] = edmono_1byte_1x2;
+  t.kernel[HT3_edmono_2byte_1bit_2x1] = edmono_2byte_1bit_2x1;
+  t.kernel[HT3_edmono_2byte_1bit] = edmono_2byte_1bit;
+  t.kernel[HT3_edmono_2byte_2x1] = edmono_2byte_2x1;
+  t.kernel[HT3_edmono_2byte_4x1] = edmono_2byte_4x1;
+  return t;
+}
+}  // namespace
+
+const HT3_KERNEL_TABLE ht3_kernels = BuiltKernels();
 
 int ht3_select_kernel(const HT3_STRUCT& ht) {
   const HT_INFO& info = ht.ht_info.base;
