@@ -1,12 +1,26 @@
 // The third-generation line dispatch: checks the call and hands it unchanged to the one kernel that fits
 // the bits per dot, colour mode, level format and resolution pair. Pixels are not replicated here: the
 // kernels read the scale code themselves.
+#include "ht3_colour.h"
 #include "ht3_engine.h"
 
 namespace plugin_i {
+namespace {
 
-// No third-generation kernel is built in yet.
-const HT3_KERNEL_TABLE ht3_kernels = {};
+// Kernels not built in yet stay null and refuse their lines.
+constexpr HT3_KERNEL_TABLE MakeKernels() {
+  HT3_KERNEL_TABLE t{};
+  t.kernel[HT3_edcolor_2bit] = edcolor_2bit;
+  t.kernel[HT3_edcolor_360] = edcolor_360;
+  t.kernel[HT3_edcolor_360x720] = edcolor_360x720;
+  t.kernel[HT3_edcolor_1440x720] = edcolor_1440x720;
+  t.kernel[HT3_edcolor_2880x720] = edcolor_2880x720;
+  return t;
+}
+
+}  // namespace
+
+const HT3_KERNEL_TABLE ht3_kernels = MakeKernels();
 
 int ht3_select_kernel(const HT3_STRUCT& ht) {
   const HT_INFO& info = ht.ht_info.base;

@@ -93,7 +93,7 @@ struct HT3_KERNEL_TABLE {
   HalftoneKernel kernel[HT3_KERNEL_COUNT];
 };
 
-// The kernels built so far: none yet, so every line is refused with HT_ERR_NO_KERNEL.
+// The kernels built in; a choice without one refuses its line with HT_ERR_NO_KERNEL.
 extern const HT3_KERNEL_TABLE ht3_kernels;
 
 // The engine as the profile names it. Its create entry takes the framework's HT_INFO and sets the two
