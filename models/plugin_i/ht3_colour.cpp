@@ -12,6 +12,13 @@ namespace {
 
 using namespace ht3c;
 
+// Ink 3 by the 16-bit decision: its amount bands and what one dot counts.
+template <class B, int32_t Unit>
+struct Black {
+  using Bands = B;
+  static constexpr int32_t kUnit = Unit;
+};
+
 template <class T>
 T* SlotOf(HT3_STRUCT* s, int n) {
   return static_cast<T*>(s->work_slots[n].ptr);
@@ -151,7 +158,7 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
         code3 = inkStep<Set, D, Medium>(tables, E3, v3, nLast - K, -J, odd);
       }
     } else {
-      code3 = wideStep<Wide>(*s, wideE, h, v3, nLast - K, J);
+      code3 = wideStep<typename Wide::Bands, Wide::kUnit>(*s, wideE, h, v3, nLast - K, J);
       ++wideE;
     }
 
@@ -173,27 +180,27 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
 
 int edcolor_2bit(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
                  unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
-  return ColourKernel<Set1x1, 255, true, false, false, void>(ht, src, dst, planeStride, firstDot, width, x0, y);
+  return ColourKernel<ht3f::Bands1x1, 255, true, false, false, void>(ht, src, dst, planeStride, firstDot, width, x0, y);
 }
 
 int edcolor_360(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
                 unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
-  return ColourKernel<Set1x1, 255, false, true, false, void>(ht, src, dst, planeStride, firstDot, width, x0, y);
+  return ColourKernel<ht3f::Bands1x1, 255, false, true, false, void>(ht, src, dst, planeStride, firstDot, width, x0, y);
 }
 
 int edcolor_360x720(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
                     unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
-  return ColourKernel<Set1x2, 255, false, false, true, void>(ht, src, dst, planeStride, firstDot, width, x0, y);
+  return ColourKernel<ht3f::Bands1x2, 255, false, false, true, void>(ht, src, dst, planeStride, firstDot, width, x0, y);
 }
 
 int edcolor_1440x720(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
                      int firstDot, unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
-  return ColourKernel<Set2x1, 255, true, false, false, Wide2x1>(ht, src, dst, planeStride, firstDot, width, x0, y);
+  return ColourKernel<ht3f::Bands2x1Colour, 255, true, false, false, Black<ht3f::Bands2x1, 65535>>(ht, src, dst, planeStride, firstDot, width, x0, y);
 }
 
 int edcolor_2880x720(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
                      int firstDot, unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {
-  return ColourKernel<Set4x1, 510, true, false, false, Wide4x1>(ht, src, dst, planeStride, firstDot, width, x0, y);
+  return ColourKernel<ht3f::Bands4x1Colour, 510, true, false, false, Black<ht3f::Bands4x1, 131070>>(ht, src, dst, planeStride, firstDot, width, x0, y);
 }
 
 }  // namespace plugin_i

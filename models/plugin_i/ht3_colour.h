@@ -39,93 +39,6 @@ struct InkTables {
   explicit InkTables(const HT3_STRUCT& s) : level(s.level_pair), bounds(s.mat_bounds), thr(s.ed_thresh) {}
 };
 
-// Filter choices of the level inks: after a large or medium dot, after a small dot and after no dot, by
-// the level's error-diffused sum U. sw picks the switched form (the alternate tap not taken).
-
-struct Set1x1 {
-  static HTK_INLINE void big(htk::ErrCursor& E, int32_t e, bool) { htk::apply<ht3f::G1x1>(E, e, false); }
-  static HTK_INLINE void small(unsigned U, htk::ErrCursor& E, int32_t e, bool sw) {
-    if (U >= 16) {
-      htk::apply<ht3f::G1x1>(E, e, sw);
-    } else if (U >= 4) {
-      htk::apply<ht3f::S16>(E, e, sw);
-    } else if (U >= 2) {
-      htk::apply<ht3f::S4>(E, e, sw);
-    } else {
-      htk::apply<ht3f::S2_1x1>(E, e, sw);
-    }
-  }
-  static HTK_INLINE void none(unsigned U, htk::ErrCursor& E, int32_t e, bool sw) {
-    if (U >= 16) {
-      htk::apply<ht3f::G1x1>(E, e, sw);
-    } else {
-      htk::apply<ht3f::Z1x1>(E, e, sw);
-    }
-  }
-};
-
-struct Set1x2 {
-  static HTK_INLINE void big(htk::ErrCursor& E, int32_t e, bool) { htk::apply<ht3f::G1x2>(E, e, false); }
-  static HTK_INLINE void small(unsigned U, htk::ErrCursor& E, int32_t e, bool sw) {
-    if (U >= 112) {
-      htk::apply<ht3f::G1x2>(E, e, sw);
-    } else if (U >= 9) {
-      htk::apply<ht3f::N1x2>(E, e, sw);
-    } else if (U >= 3) {
-      htk::apply<ht3f::S8_1x2>(E, e, sw);
-    } else {
-      htk::apply<ht3f::S2_1x2>(E, e, sw);
-    }
-  }
-  static HTK_INLINE void none(unsigned U, htk::ErrCursor& E, int32_t e, bool sw) {
-    if (U >= 112) {
-      htk::apply<ht3f::G1x2>(E, e, sw);
-    } else if (U >= 9) {
-      htk::apply<ht3f::N1x2>(E, e, sw);
-    } else {
-      htk::apply<ht3f::Z1x2>(E, e, sw);
-    }
-  }
-};
-
-struct Set2x1 {
-  static HTK_INLINE void big(htk::ErrCursor& E, int32_t e, bool) { htk::apply<ht3f::G2x1>(E, e, false); }
-  static HTK_INLINE void small(unsigned U, htk::ErrCursor& E, int32_t e, bool sw) {
-    if (U >= 15) {
-      htk::apply<ht3f::G2x1>(E, e, sw);
-    } else if (U >= 4) {
-      htk::apply<ht3f::S14>(E, e, sw);
-    } else {
-      htk::apply<ht3f::S3_2x1>(E, e, sw);
-    }
-  }
-  static HTK_INLINE void none(unsigned, htk::ErrCursor& E, int32_t e, bool sw) { htk::apply<ht3f::Z2x1>(E, e, sw); }
-};
-
-struct Set4x1 {
-  static HTK_INLINE void big(htk::ErrCursor& E, int32_t e, bool) { htk::apply<ht3f::G4x1>(E, e, false); }
-  static HTK_INLINE void small(unsigned U, htk::ErrCursor& E, int32_t e, bool sw) {
-    if (U >= 31) {
-      htk::apply<ht3f::G4x1>(E, e, sw);
-    } else if (U >= 9) {
-      htk::apply<ht3f::S30>(E, e, sw);
-    } else if (U >= 4) {
-      htk::apply<ht3f::S8_4x1>(E, e, sw);
-    } else if (U == 3) {
-      htk::apply<ht3f::S3_4x1>(E, e, sw);
-    } else {
-      htk::apply<ht3f::S2_4x1>(E, e, sw);
-    }
-  }
-  static HTK_INLINE void none(unsigned U, htk::ErrCursor& E, int32_t e, bool sw) {
-    if (U >= 9 && U <= 30) {
-      htk::apply<ht3f::N4x1>(E, e, sw);
-    } else {
-      htk::apply<ht3f::Z4x1>(E, e, sw);
-    }
-  }
-};
-
 // The error at x is left for the next line and the carry waits for the next written entry.
 HTK_INLINE void pass(htk::ErrCursor& E) {
   E.E[0] = E.cur;
@@ -135,8 +48,9 @@ HTK_INLINE void pass(htk::ErrCursor& E) {
 
 // One level ink at one dot, the white case (amount 0, which drops the error: E.drop()) being the caller's.
 // v: amount; m: the ink's matrix value; thrMod: the signed modulation added to the small-dot threshold;
-// alt: the alternate tap is taken. D: dot value; Medium: whether the member prints medium dots. Moves E on
-// to the next dot and gives the two-bit code.
+// alt: the alternate tap is taken. Set: level bands (ht3f::Bands1x1, Bands1x2, Bands2x1Colour,
+// Bands4x1Colour); D: dot value; Medium: whether the member prints medium dots. Moves E on to the next dot
+// and gives the two-bit code.
 template <class Set, int D, bool Medium>
 HTK_INLINE unsigned inkStep(const InkTables& t, htk::ErrCursor& E, unsigned v, uint32_t m, int32_t thrMod,
                             bool alt) {
@@ -151,11 +65,11 @@ HTK_INLINE unsigned inkStep(const InkTables& t, htk::ErrCursor& E, unsigned v, u
   }
   const int32_t o = static_cast<int32_t>(U) + htk::levelRounded(E.cur);
   if (m < TL) {
-    Set::big(E, o - D, !alt);
+    Set::dot(E, o - D, !alt);
     return kLarge;
   }
   if (Medium && m < TM) {
-    Set::big(E, o - D, !alt);
+    Set::dot(E, o - D, !alt);
     return kMedium;
   }
   if (o >= t.thr[U > 255 ? 255 : U] + thrMod) {
@@ -166,41 +80,9 @@ HTK_INLINE unsigned inkStep(const InkTables& t, htk::ErrCursor& E, unsigned v, u
   return kNone;
 }
 
-// The 16-bit ink: filters after a large dot, after a medium dot and after no dot, by the amount b.
-struct Wide2x1 {
-  static constexpr int32_t kUnit = 65535;
-  static HTK_INLINE int32_t large(int32_t* e, int32_t T, uint32_t) { return ht3f::applyWide<ht3f::WN1>(e, T); }
-  static HTK_INLINE int32_t medium(int32_t* e, int32_t T, uint32_t b) {
-    if (b > 0x1800) return ht3f::applyWide<ht3f::WD1>(e, T);
-    if (b > 0x300) return ht3f::applyWide<ht3f::WD2>(e, T);
-    return ht3f::applyWide<ht3f::WD3>(e, T);
-  }
-  static HTK_INLINE int32_t none(int32_t* e, int32_t T, uint32_t b) {
-    if (b > 0xC00) return ht3f::applyWide<ht3f::WN1>(e, T);
-    return ht3f::applyWide<ht3f::WN2>(e, T);
-  }
-};
-
-struct Wide4x1 {
-  static constexpr int32_t kUnit = 131070;
-  static HTK_INLINE int32_t large(int32_t* e, int32_t T, uint32_t) { return ht3f::applyWide<ht3f::WM1>(e, T); }
-  static HTK_INLINE int32_t medium(int32_t* e, int32_t T, uint32_t b) {
-    if (b > 0x800) return ht3f::applyWide<ht3f::WM1>(e, T);
-    if (b > 0x600) return ht3f::applyWide<ht3f::WD3>(e, T);
-    if (b > 0x300) return ht3f::applyWide<ht3f::WM3>(e, T);
-    return ht3f::applyWide<ht3f::WM4>(e, T);
-  }
-  static HTK_INLINE int32_t none(int32_t* e, int32_t T, uint32_t b) {
-    if (b > 0x800) return ht3f::applyWide<ht3f::WP1>(e, T);
-    if (b > 0x600) return ht3f::applyWide<ht3f::WP2>(e, T);
-    if (b > 0x300) return ht3f::applyWide<ht3f::WP3>(e, T);
-    return ht3f::applyWide<ht3f::WP4>(e, T);
-  }
-};
-
 // The 16-bit ink at one dot: e at entry x of its line, h the running error, m its matrix value, J the
-// dot's modulation. No small dots.
-template <class W>
+// dot's modulation. Bands: the amount bands of ht3_filters.h; Unit: what one dot counts. No small dots.
+template <class Bands, int32_t Unit>
 HTK_INLINE unsigned wideStep(const HT3_STRUCT& s, int32_t* e, int32_t& h, unsigned v, uint32_t m, int32_t J) {
   if (v == 0) {
     e[0] = h;
@@ -214,14 +96,14 @@ HTK_INLINE unsigned wideStep(const HT3_STRUCT& s, int32_t* e, int32_t& h, unsign
   const int32_t d = static_cast<int32_t>(rec) >> 16;
   const int32_t T = static_cast<int32_t>(static_cast<uint32_t>(h) + b);
   if (large) {
-    h = W::large(e, static_cast<int32_t>(static_cast<uint32_t>(T) - W::kUnit), b);
+    h = Bands::large(b, e, static_cast<int32_t>(static_cast<uint32_t>(T) - Unit));
     return kLarge;
   }
   if (static_cast<int64_t>(h) + d >= 256 * J) {
-    h = W::medium(e, static_cast<int32_t>(static_cast<uint32_t>(T) - W::kUnit), b);
+    h = Bands::dot(b, e, static_cast<int32_t>(static_cast<uint32_t>(T) - Unit));
     return kMedium;
   }
-  h = W::none(e, T, b);
+  h = Bands::none(b, e, T);
   return kNone;
 }
 

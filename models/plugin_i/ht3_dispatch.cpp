@@ -5,11 +5,16 @@
 #include "ht3_engine.h"
 
 namespace plugin_i {
-namespace {
 
-// Kernels not built in yet stay null and refuse their lines.
-constexpr HT3_KERNEL_TABLE MakeKernels() {
+namespace {
+constexpr HT3_KERNEL_TABLE BuiltKernels() {
   HT3_KERNEL_TABLE t{};
+  t.kernel[HT3_edmono_1byte_1x1] = edmono_1byte_1x1;
+  t.kernel[HT3_edmono_1byte_1x2] = edmono_1byte_1x2;
+  t.kernel[HT3_edmono_2byte_1bit_2x1] = edmono_2byte_1bit_2x1;
+  t.kernel[HT3_edmono_2byte_1bit] = edmono_2byte_1bit;
+  t.kernel[HT3_edmono_2byte_2x1] = edmono_2byte_2x1;
+  t.kernel[HT3_edmono_2byte_4x1] = edmono_2byte_4x1;
   t.kernel[HT3_edcolor_2bit] = edcolor_2bit;
   t.kernel[HT3_edcolor_360] = edcolor_360;
   t.kernel[HT3_edcolor_360x720] = edcolor_360x720;
@@ -17,10 +22,9 @@ constexpr HT3_KERNEL_TABLE MakeKernels() {
   t.kernel[HT3_edcolor_2880x720] = edcolor_2880x720;
   return t;
 }
-
 }  // namespace
 
-const HT3_KERNEL_TABLE ht3_kernels = MakeKernels();
+const HT3_KERNEL_TABLE ht3_kernels = BuiltKernels();
 
 int ht3_select_kernel(const HT3_STRUCT& ht) {
   const HT_INFO& info = ht.ht_info.base;
