@@ -1,6 +1,7 @@
 // The third-generation line dispatch: checks the call and hands it unchanged to the one kernel that fits
 // the bits per dot, colour mode, level format and resolution pair. Pixels are not replicated here: the
 // kernels read the scale code themselves.
+#include "ht3_colour.h"
 #include "ht3_engine.h"
 
 namespace plugin_i {
@@ -14,6 +15,11 @@ constexpr HT3_KERNEL_TABLE BuiltKernels() {
   t.kernel[HT3_edmono_2byte_1bit] = edmono_2byte_1bit;
   t.kernel[HT3_edmono_2byte_2x1] = edmono_2byte_2x1;
   t.kernel[HT3_edmono_2byte_4x1] = edmono_2byte_4x1;
+  t.kernel[HT3_edcolor_2bit] = edcolor_2bit;
+  t.kernel[HT3_edcolor_360] = edcolor_360;
+  t.kernel[HT3_edcolor_360x720] = edcolor_360x720;
+  t.kernel[HT3_edcolor_1440x720] = edcolor_1440x720;
+  t.kernel[HT3_edcolor_2880x720] = edcolor_2880x720;
   return t;
 }
 }  // namespace

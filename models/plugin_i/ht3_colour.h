@@ -1,0 +1,111 @@
+// plugin_i's colour kernels with three dot sizes, and the per-ink steps they are built from.
+//
+// Every kernel walks its source pixels itself (the scale code n lets a pixel serve n + 1 dots), rounds
+// each byte to a grid node of the re-gridded 32^3 colour table with the matrix as dither, looks the node up
+// once, averages the four amounts with the previous dot's when the nodes are neighbours, and decides every
+// ink by the hybrid rule: the matrix alone places large and medium dots, error diffusion small ones.
+#pragma once
+#include <cstdint>
+
+#include "ht3_engine.h"
+#include "ht3_filters_colour.h"
+
+namespace plugin_i {
+
+int edcolor_2bit(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+                 unsigned width, unsigned x0, unsigned lines, unsigned y, int reserved, const void* extra);
+int edcolor_360(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+                unsigned width, unsigned x0, unsigned lines, unsigned y, int reserved, const void* extra);
+int edcolor_360x720(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+                    unsigned width, unsigned x0, unsigned lines, unsigned y, int reserved, const void* extra);
+int edcolor_1440x720(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
+                     int firstDot, unsigned width, unsigned x0, unsigned lines, unsigned y, int reserved,
+                     const void* extra);
+int edcolor_2880x720(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
+                     int firstDot, unsigned width, unsigned x0, unsigned lines, unsigned y, int reserved,
+                     const void* extra);
+
+namespace ht3c {
+
+// Two-bit dot codes.
+enum : unsigned { kNone = 0, kSmall = 1, kMedium = 2, kLarge = 3 };
+
+// What an ink decision reads of the state, taken once a call.
+struct InkTables {
+  const HT3_LEVEL_PAIR* level;
+  const uint32_t* bounds;
+  const int16_t* thr;
+
+  explicit InkTables(const HT3_STRUCT& s) : level(s.level_pair), bounds(s.mat_bounds), thr(s.ed_thresh) {}
+};
+
+// The error at x is left for the next line and the carry waits for the next written entry.
+HTK_INLINE void pass(htk::ErrCursor& E) {
+  E.E[0] = E.cur;
+  E.cur = E.E[1];
+  ++E.E;
+}
+
+// One level ink at one dot, the white case (amount 0, which drops the error: E.drop()) being the caller's.
+// v: amount; m: the ink's matrix value; thrMod: the signed modulation added to the small-dot threshold;
+// alt: the alternate tap is taken. Set: level bands (ht3f::Bands1x1, Bands1x2, Bands2x1Colour,
+// Bands4x1Colour); D: dot value; Medium: whether the member prints medium dots. Moves E on to the next dot
+// and gives the two-bit code.
+template <class Set, int D, bool Medium>
+HTK_INLINE unsigned inkStep(const InkTables& t, htk::ErrCursor& E, unsigned v, uint32_t m, int32_t thrMod,
+                            bool alt) {
+  const uint32_t U = t.level[v].ed_sum;
+  const uint32_t b = t.bounds[v];
+  const uint32_t TL = b & 0xFFFFu, TM = b >> 16;
+  if (U == 0) {
+    pass(E);
+    if (m < TL) return kLarge;
+    if (Medium && m < TM) return kMedium;
+    return kNone;
+  }
+  const int32_t o = static_cast<int32_t>(U) + htk::levelRounded(E.cur);
+  if (m < TL) {
+    Set::dot(E, o - D, !alt);
+    return kLarge;
+  }
+  if (Medium && m < TM) {
+    Set::dot(E, o - D, !alt);
+    return kMedium;
+  }
+  if (o >= t.thr[U > 255 ? 255 : U] + thrMod) {
+    Set::small(U, E, o - D, !alt);
+    return kSmall;
+  }
+  Set::none(U, E, o, !alt);
+  return kNone;
+}
+
+// The 16-bit ink at one dot: e at entry x of its line, h the running error, m its matrix value, J the
+// dot's modulation. Bands: the amount bands of ht3_filters.h; Unit: what one dot counts. No small dots.
+template <class Bands, int32_t Unit>
+HTK_INLINE unsigned wideStep(const HT3_STRUCT& s, int32_t* e, int32_t& h, unsigned v, uint32_t m, int32_t J) {
+  if (v == 0) {
+    e[0] = h;
+    h = 0;
+    return kNone;
+  }
+  const uint32_t rec = s.v2_ed_rec[v];
+  const bool large = m < s.v2_large_scaled[v];
+  if (rec == 0) return large ? kLarge : kNone;
+  const uint32_t b = rec & 0xFFFFu;
+  const int32_t d = static_cast<int32_t>(rec) >> 16;
+  const int32_t T = static_cast<int32_t>(static_cast<uint32_t>(h) + b);
+  if (large) {
+    h = Bands::large(b, e, static_cast<int32_t>(static_cast<uint32_t>(T) - Unit));
+    return kLarge;
+  }
+  if (static_cast<int64_t>(h) + d >= 256 * J) {
+    h = Bands::dot(b, e, static_cast<int32_t>(static_cast<uint32_t>(T) - Unit));
+    return kMedium;
+  }
+  h = Bands::none(b, e, T);
+  return kNone;
+}
+
+}  // namespace ht3c
+}  // namespace plugin_i
