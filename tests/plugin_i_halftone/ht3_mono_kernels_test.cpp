@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "ht3_engine.h"
+#include "ht3_ref_filters.h"
 #include "ht_kernels.h"
 
 namespace pi = plugin_i;
+using namespace ht3ref;
 
 namespace {
 
@@ -258,48 +260,6 @@ TEST(Ht3MonoKernels, WidestFiltersStayInTheMargins) {
 
 // ---- A literal per-dot model of the rules, on its own copy of the line, against the kernels.
 
-struct Span { int from, to, w; };
-struct RefFilter1 { std::vector<Span> taps; int centre, carry; };  // level filter, weights in 32nds
-
-RefFilter1 ref1x1(char which, bool jOdd) {
-  switch (which) {
-    case 'G': return {{{1, 1, 8}, {2, 2, 4}, {-2, -2, 4}, {-1, -1, 4}}, 8, 4};
-    case 'Z': return {{{1, 1, 8}, {2, 2, 4}, {-2, -2, 4}, {-1, -1, 8}}, 8, 0};
-    case '6': {
-      RefFilter1 f{{{1, 2, 4}, {3, 4, 2}, {-4, -2, 2}, {-1, -1, 4}}, jOdd ? 6 : 4, 4};
-      if (!jOdd) f.taps.push_back({5, 5, 2});
-      return f;
-    }
-    case '4': return {{{1, 3, 3}, {4, 7, 1}, {-7, -6, 1}, {-5, -2, 2}, {-1, -1, 3}}, 3, 3};
-    default: return {{{1, 4, 2}, {5, 9, 1}, {jOdd ? 11 : 10, jOdd ? 11 : 10, 1}, {-10, -5, 1}, {-4, -1, 2}}, 2, 2};
-  }
-}
-RefFilter1 ref1x2(char which) {
-  switch (which) {
-    case 'G': return {{{1, 2, 4}, {-2, -1, 4}}, 12, 4};
-    case 'N': return {{{1, 1, 4}, {2, 2, 2}, {-2, -2, 2}, {-1, -1, 4}}, 16, 4};
-    case 'Z': return {{{1, 1, 8}, {-1, -1, 8}}, 16, 0};
-    case '8': return {{{1, 4, 2}, {-4, -2, 2}, {-1, -1, 4}}, 8, 6};
-    default: return {{{1, 4, 2}, {5, 11, 1}, {-9, -5, 1}, {-4, -1, 2}}, 2, 2};
-  }
-}
-
-struct RefFilter2 { int n, c, e1; std::vector<Span> taps; };
-RefFilter2 ref2(const std::string& name) {
-  if (name == "N1") return {3, 3, 0, {{2, 2, 1}, {-2, -1, 1}, {0, 0, 2}}};
-  if (name == "N2") return {4, 3, 1, {{2, 2, 2}, {3, 4, 1}, {-4, -3, 1}, {-2, 0, 2}}};
-  if (name == "D1") return {3, 2, 1, {{2, 2, 1}, {-2, -1, 1}, {0, 0, 2}}};
-  if (name == "D2") return {5, 3, 3, {{2, 3, 3}, {4, 4, 2}, {5, 5, 3}, {6, 8, 1}, {-7, -4, 1}, {-3, 0, 2}}};
-  if (name == "D3") return {6, 4, 3, {{2, 6, 3}, {7, 13, 2}, {14, 14, 1}, {-12, -10, 1}, {-9, -4, 2}, {-3, 0, 3}}};
-  if (name == "M1") return {5, 2, 0, {{2, 5, 2}, {6, 10, 1}, {-10, -6, 1}, {-5, 0, 2}}};
-  if (name == "M3") return {5, 2, 0, {{2, 3, 2}, {4, 14, 1}, {-14, 0, 1}}};
-  if (name == "M4") return {6, 2, 0, {{2, 6, 2}, {7, 26, 1}, {-26, -5, 1}, {-4, 0, 2}}};
-  if (name == "P1") return {4, 8, 0, {{2, 3, 1}, {-4, -1, 1}, {0, 0, 2}}};
-  if (name == "P2") return {3, 2, 0, {{2, 2, 2}, {-2, -1, 1}, {0, 0, 2}}};
-  if (name == "P3") return {4, 4, 0, {{2, 2, 4}, {3, 3, 2}, {4, 4, 1}, {-4, 0, 1}}};
-  return {4, 2, 0, {{2, 3, 2}, {4, 4, 1}, {-4, -3, 1}, {-2, -1, 2}, {0, 0, 3}}};  // P4
-}
-
 enum class Family { d1x1, d1x2, bit2x1, bitOther, two2x1, two4x1 };
 
 Kernel kernelOf(Family f) {
@@ -357,21 +317,17 @@ void refCall(Family fam, Mono& m, const unsigned char* src, unsigned width, unsi
       }
       const int32_t E = sum + ((e[x] + 16) >> 5);
       int32_t F;
-      char which;
-      const bool wide = fam == Family::d1x1 ? sum > 15 : sum > 111;
+      int outcome;
       if (j < lo || j < hi) {
         codes[i] = j < lo ? 3 : 2;
-        F = E - 255, which = 'G';
+        F = E - 255, outcome = 2;
       } else if (E >= s.ed_thresh[sum] - mod) {
         codes[i] = 1;
-        F = E - 255;
-        if (fam == Family::d1x1) which = wide ? 'G' : sum >= 4 ? '6' : sum >= 2 ? '4' : '2';
-        else which = wide ? 'G' : sum > 8 ? 'N' : sum > 2 ? '8' : '2';
+        F = E - 255, outcome = 1;
       } else {
-        F = E;
-        if (fam == Family::d1x1) which = wide ? 'G' : 'Z';
-        else which = wide ? 'G' : sum > 8 ? 'N' : 'Z';
+        F = E, outcome = 0;
       }
+      const char which = pickLevel(fam == Family::d1x1, outcome, sum);
       const RefFilter1 f = fam == Family::d1x1 ? ref1x1(which, j & 1) : ref1x2(which);
       for (const Span& sp : f.taps)
         for (int k = sp.from; k <= sp.to; ++k) e[static_cast<int>(x) + k] += sp.w * F;
@@ -391,8 +347,6 @@ void refCall(Family fam, Mono& m, const unsigned char* src, unsigned width, unsi
     const int32_t o = static_cast<int16_t>(rec.packed >> 16);
     int32_t T = h + b;
     std::string name;
-    const bool narrow = fam == Family::bitOther;
-    const uint32_t noDot = narrow ? 0x500 : 0xC00, wide = narrow ? 0xA00 : 0x1800, fine = narrow ? 0x100 : 0x300;
     if (large) {
       codes[i] = 3;
       T -= unit;
@@ -401,14 +355,14 @@ void refCall(Family fam, Mono& m, const unsigned char* src, unsigned width, unsi
       if (fam == Family::two4x1)
         name = b > 0x800 ? "P1" : b > 0x600 ? "P2" : b > 0x300 ? "P3" : "P4";
       else
-        name = static_cast<uint32_t>(b) > noDot ? "N1" : "N2";
+        name = pickAmount(fam == Family::bitOther, false, static_cast<unsigned>(b));
     } else {
       codes[i] = two ? 2 : 1;
       T -= unit;
       if (fam == Family::two4x1)
         name = b > 0x800 ? "M1" : b > 0x600 ? "D3" : b > 0x300 ? "M3" : "M4";
       else
-        name = static_cast<uint32_t>(b) > wide ? "D1" : static_cast<uint32_t>(b) > fine ? "D2" : "D3";
+        name = pickAmount(fam == Family::bitOther, true, static_cast<unsigned>(b));
     }
     const RefFilter2 f = ref2(name);
     const int32_t q = T >> f.n;
