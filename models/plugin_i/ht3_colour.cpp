@@ -26,16 +26,6 @@ T* SlotOf(HT3_STRUCT* s, int n) {
 
 int32_t* ErrLine(HT3_STRUCT* s, int n) { return SlotOf<int32_t>(s, n) + HT3_ERROR_MARGIN; }
 
-// Four amounts in two words of two 16-bit lanes: inks 0 and 2, inks 1 and 3.
-struct Lanes {
-  uint32_t a02, a13;
-  static Lanes of(uint32_t node) { return {node & 0x00FF00FFu, (node >> 8) & 0x00FF00FFu}; }
-  unsigned ink(int k) const {
-    const uint32_t w = (k & 1) ? a13 : a02;
-    return (w >> (k & 2 ? 16 : 0)) & 0xFFu;
-  }
-};
-
 template <class Set, int D, bool Medium, bool Ink2Matrix, bool PairAverage, class Wide>
 int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
                  unsigned width, unsigned x0, unsigned y) {
@@ -56,14 +46,7 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
                            htk::Packer<2>(dst + 2 * planeStride, firstDot),
                            htk::Packer<2>(dst + 3 * planeStride, firstDot)};
 
-  // The pre-table as node indexes and weights; the last node of the grid never rounds up.
-  uint8_t index[256], weight[256];
-  const PRE_TBL_TYPE* pre = SlotOf<PRE_TBL_TYPE>(s, HT3_SLOT_PRE_TABLE);
-  for (int i = 0; i < 256; ++i) {
-    index[i] = pre[i].index < 31 ? pre[i].index : 31;
-    weight[i] = pre[i].index < 31 ? pre[i].weight : 255;
-  }
-  const unsigned char* table = SlotOf<unsigned char>(s, HT3_SLOT_TABLE);
+  const NodeLookup grid(*s);
 
   const uint32_t matW = static_cast<uint32_t>(s->mat_w), colMask = matW - 1;
   const uint16_t* row = SlotOf<uint16_t>(s, HT3_SLOT_MATRIX) + static_cast<size_t>(y % static_cast<uint32_t>(s->mat_h)) * matW;
@@ -76,9 +59,7 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
   int32_t* wideE = line[3] + x0;
   int32_t h = 0;
 
-  // The previous dot's node offsets (a first dot is nobody's neighbour) and final amounts.
-  int32_t p0 = -1000, p1 = -1000, p2 = -1000;
-  Lanes prev{0, 0};
+  Sample prev = Sample::none();
   int32_t repeat = 0;
 
   for (unsigned i = 0; i < width; ++i) {
@@ -106,25 +87,11 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
       }
     }
 
-    const int32_t i0 = static_cast<int32_t>(index[s0] + (weight[s0] <= t ? 1u : 0u));
-    const int32_t i1 = static_cast<int32_t>(index[s1] + (weight[s1] <= t ? 1u : 0u));
-    const int32_t i2 = static_cast<int32_t>(index[s2] + (weight[s2] <= t ? 1u : 0u));
-    uint32_t node;
-    std::memcpy(&node, table + ((static_cast<uint32_t>(i0) * 32u + static_cast<uint32_t>(i1)) * 32u +
-                                static_cast<uint32_t>(i2)) * 4u,
-                4);
-    Lanes a = Lanes::of(node);
-    const bool near = static_cast<uint32_t>(i0 - p0 + 1) <= 2u && static_cast<uint32_t>(i1 - p1 + 1) <= 2u &&
-                      static_cast<uint32_t>(i2 - p2 + 1) <= 2u;
-    if (near) {
-      const uint32_t r = (b0 ^ 1u) * 0x00010001u;
-      a.a02 = ((a.a02 + prev.a02 + r) >> 1) & 0x00FF00FFu;
-      a.a13 = ((a.a13 + prev.a13 + r) >> 1) & 0x00FF00FFu;
-    }
-    p0 = i0, p1 = i1, p2 = i2;
+    Sample a = grid.at(s0, s1, s2, t);
+    smooth(a, prev, b0);
     prev = a;
 
-    const unsigned v0 = a.ink(0), v1 = a.ink(1), v2 = a.ink(2), v3 = a.ink(3);
+    const unsigned v0 = a.a.ink(0), v1 = a.a.ink(1), v2 = a.a.ink(2), v3 = a.a.ink(3);
     const bool odd = b0 != 0;
     unsigned code0, code1, code2, code3;
     if (v0 == 0) {

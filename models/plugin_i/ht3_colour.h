@@ -6,6 +6,7 @@
 // ink by the hybrid rule: the matrix alone places large and medium dots, error diffusion small ones.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "ht3_engine.h"
 #include "ht3_filters_colour.h"
@@ -37,6 +38,69 @@ struct InkTables {
   const int16_t* thr;
 
   explicit InkTables(const HT3_STRUCT& s) : level(s.level_pair), bounds(s.mat_bounds), thr(s.ed_thresh) {}
+};
+
+// Four amounts in two words of two 16-bit lanes (inks 0 and 2, inks 1 and 3), so that one add and shift
+// average two inks.
+struct Lanes {
+  uint32_t a02, a13;
+  static HTK_INLINE Lanes of(uint32_t node) { return {node & 0x00FF00FFu, (node >> 8) & 0x00FF00FFu}; }
+  HTK_INLINE unsigned ink(int k) const { return ((k & 1 ? a13 : a02) >> (k & 2 ? 16 : 0)) & 0xFFu; }
+};
+
+// One pixel looked up: its grid node and its four amounts.
+struct Sample {
+  int32_t i0, i1, i2;
+  Lanes a;
+  // A sample that is no dot's neighbour: the previous sample at the start of a call.
+  static Sample none() { return {-1000, -1000, -1000, {0, 0}}; }
+};
+
+// Whether two samples' nodes are at most one step apart on every axis.
+HTK_INLINE bool neighbours(const Sample& a, const Sample& b) {
+  return static_cast<uint32_t>(a.i0 - b.i0 + 1) <= 2u && static_cast<uint32_t>(a.i1 - b.i1 + 1) <= 2u &&
+         static_cast<uint32_t>(a.i2 - b.i2 + 1) <= 2u;
+}
+
+// Averages a's amounts with prev's when their nodes are neighbours, rounding up when bit 0 of the matrix
+// value (b0) is 0.
+HTK_INLINE void smooth(Sample& a, const Sample& prev, uint32_t b0) {
+  if (!neighbours(a, prev)) return;
+  const uint32_t r = (b0 ^ 1u) * 0x00010001u;
+  a.a.a02 = ((a.a.a02 + prev.a.a02 + r) >> 1) & 0x00FF00FFu;
+  a.a.a13 = ((a.a.a13 + prev.a.a13 + r) >> 1) & 0x00FF00FFu;
+}
+
+// The re-gridded colour table and the pre-table of a call, copied into local node indexes and weights.
+// at() rounds each byte to its node with the matrix dither t (the upper node when the byte's weight is at
+// most t) and looks the node up once.
+class NodeLookup {
+ public:
+  explicit NodeLookup(HT3_STRUCT& s) : table_(static_cast<const unsigned char*>(s.work_slots[HT3_SLOT_TABLE].ptr)) {
+    const auto* pre = static_cast<const PRE_TBL_TYPE*>(s.work_slots[HT3_SLOT_PRE_TABLE].ptr);
+    for (int i = 0; i < 256; ++i) {
+      // The last node of the grid never rounds up.
+      index_[i] = pre[i].index < 31 ? pre[i].index : 31;
+      weight_[i] = pre[i].index < 31 ? pre[i].weight : 255;
+    }
+  }
+  HTK_INLINE Sample at(unsigned s0, unsigned s1, unsigned s2, uint32_t t) const {
+    Sample r;
+    r.i0 = index_[s0] + (weight_[s0] <= t ? 1 : 0);
+    r.i1 = index_[s1] + (weight_[s1] <= t ? 1 : 0);
+    r.i2 = index_[s2] + (weight_[s2] <= t ? 1 : 0);
+    uint32_t node;
+    std::memcpy(&node, table_ + ((static_cast<uint32_t>(r.i0) * 32u + static_cast<uint32_t>(r.i1)) * 32u +
+                                 static_cast<uint32_t>(r.i2)) * 4u,
+                4);
+    r.a = Lanes::of(node);
+    return r;
+  }
+
+ private:
+  const unsigned char* table_;
+  uint8_t index_[256];
+  uint8_t weight_[256];
 };
 
 // The error at x is left for the next line and the carry waits for the next written entry.

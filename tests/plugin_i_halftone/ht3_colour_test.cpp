@@ -357,4 +357,301 @@ TEST(Ht3Colour, EveryMemberFollowsTheModelOnRandomStatesAndLines) {
   }
 }
 
+// ---- Pinned cases. The state's pre-table makes byte i node i (up to 31) exactly, so a pixel names its node.
+
+constexpr unsigned long kStride = 16;
+
+struct Out {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(4 * kStride, 0);
+  // The two-bit code of dot i (counted from the first dot of the buffer) in plane p.
+  unsigned Code(int p, int i) const { return (bytes[p * kStride + i / 4] >> (6 - 2 * (i % 4))) & 3u; }
+};
+
+std::vector<uint8_t> Pixels(std::initializer_list<std::array<uint8_t, 3>> px) {
+  std::vector<uint8_t> v;
+  for (const auto& p : px) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+// Levels printed by the matrix alone: large exactly when the amount is at least `from`.
+void LargeFrom(State& st, unsigned from) {
+  for (unsigned v = 0; v < 256; ++v) st.Level(static_cast<int>(v), 0, v >= from ? 0xFFFFu : 0u, v >= from ? 0xFFFFu : 0u);
+}
+
+TEST(Ht3Colour, WhiteLinesPrintNothingAndDropTheError) {
+  for (int k = 0; k < 5; ++k) {
+    std::mt19937 rng(7 + k);
+    State st(32, 8, 8);
+    Randomise(st, rng);
+    for (int i = 0; i < 256; ++i) st.pre[i] = {static_cast<uint8_t>(std::min(i, 31)), 255};
+    std::fill(st.Node(31, 31, 31), st.Node(31, 31, 31) + 4, 0);
+    st.Level(0, 0, 0, 0, 0);  // amount 0 has no dots (edcolor_360's ink 2 reads it by the matrix)
+    const std::vector<uint8_t> white(3 * 32, 255);
+    for (unsigned w : {8u, 21u, 32u}) {
+      Out o;
+      ASSERT_EQ(kKernels[k](&st.s, white.data(), o.bytes.data(), kStride, 0, w, 0, 1, 3, 0, nullptr), 0);
+      EXPECT_EQ(o.bytes, std::vector<uint8_t>(4 * kStride, 0)) << kNames[k];
+      for (int l = 0; l < 4; ++l) {
+        if (k == k360 && l == 2) continue;  // matrix only: its line is cleared, not used
+        for (unsigned x = 0; x < w; ++x) EXPECT_EQ(st.Line(l)[x], 0) << kNames[k] << " line " << l << " x " << x;
+      }
+    }
+  }
+}
+
+TEST(Ht3Colour, LevelWithoutSmallPartIsMatrixOnlyAndLeavesTheError) {
+  // Matrix 8x1 holding 0..7 in order: at y 0 L = x, K = 7 - x; TL 2, TM 5 for amount 90.
+  for (int k : {k2bit, k360, k360x720, k1440, k2880}) {
+    State st(8, 8, 1);
+    st.Level(90, 0, 2, 5);
+    std::fill(st.Node(3, 3, 3), st.Node(3, 3, 3) + 4, 90);
+    st.s.v2_large_scaled[90] = 2;  // ink 3 of the 16-bit members: record 0, large by the matrix alone
+    for (int l = 0; l < 4; ++l)
+      for (int x = 0; x < 8; ++x) st.Line(l)[x] = 1000 * (l + 1) + x;
+    st.s.last_y = -1, st.s.last_x_end = 8;  // the next line after a full one: nothing is cleared
+    const std::vector<int32_t> err = st.err;
+    const std::vector<uint8_t> src(3 * 8, 3);
+    Out o;
+    kKernels[k](&st.s, src.data(), o.bytes.data(), kStride, 0, 8, 0, 1, 0, 0, nullptr);
+    const bool medium = k != k360 && k != k360x720;
+    for (unsigned x = 0; x < 8; ++x) {
+      const unsigned L = x, K = 7 - x;
+      auto want = [&](unsigned m) { return m < 2 ? 3u : (medium && m < 5) ? 2u : 0u; };
+      EXPECT_EQ(o.Code(0, static_cast<int>(x)), want(7 - L)) << kNames[k] << " x " << x;
+      EXPECT_EQ(o.Code(1, static_cast<int>(x)), want(L)) << kNames[k] << " x " << x;
+      if (k != k360) {
+        EXPECT_EQ(o.Code(2, static_cast<int>(x)), want(K)) << kNames[k] << " x " << x;
+      }
+      EXPECT_EQ(o.Code(3, static_cast<int>(x)), k >= k1440 ? (7 - K < 2 ? 3u : 0u) : want(7 - K)) << kNames[k];
+    }
+    EXPECT_EQ(st.err, err) << kNames[k];
+  }
+}
+
+TEST(Ht3Colour, NoSmoothingOnACallsFirstDotNorAcrossANodeStepOfTwo) {
+  // Ink 1 prints large from amount 130. Node 5 holds 100, nodes 6 and 7 hold 140: next to node 5 the
+  // average (120) prints nothing.
+  State st(8, 8, 1);
+  LargeFrom(st, 130);
+  st.Node(5, 5, 5)[1] = 100;
+  st.Node(6, 5, 5)[1] = 140;
+  st.Node(7, 5, 5)[1] = 140;
+  struct Case { uint8_t second; std::vector<unsigned> calls; unsigned code; } cases[] = {
+      {6, {2}, 0},     // neighbours: smoothed
+      {7, {2}, 3},     // two steps apart: not smoothed
+      {6, {1, 1}, 3},  // the second dot starts a call
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> src = Pixels({{5, 5, 5}, {c.second, 5, 5}});
+    Out o;
+    unsigned x = 0;
+    for (unsigned w : c.calls) {
+      // A call's output starts at its own first byte: the dots land in positions 0 and 1 of one byte.
+      pi::edcolor_2bit(&st.s, src.data() + 3 * x, o.bytes.data(), kStride, static_cast<int>(x), w, x, 1, 0, 0, nullptr);
+      x += w;
+    }
+    EXPECT_EQ(o.Code(1, 0), 0u);
+    EXPECT_EQ(o.Code(1, 1), c.code) << int(c.second) << " in " << c.calls.size() << " calls";
+  }
+}
+
+TEST(Ht3Colour, ScaleCodesStepTheSource) {
+  // Pixels on nodes 0, 2, 4, ...: never neighbours; ink 1 prints large on the odd pixels.
+  State st(16, 8, 1);
+  LargeFrom(st, 1);
+  std::vector<uint8_t> src;
+  for (int j = 0; j < 16; ++j) {
+    const uint8_t n = static_cast<uint8_t>(2 * j % 32);
+    st.Node(n, 0, 0)[1] = j % 2 ? 200 : 0;
+    src.insert(src.end(), {n, 0, 0});
+  }
+  for (int k : {k2bit, k360x720, k1440}) {
+    for (int scale : {-1, 0, 1, 2}) {
+      st.s.ht_info.base.hconv = scale;
+      Out o;
+      kKernels[k](&st.s, src.data(), o.bytes.data(), kStride, 0, 12, 0, 1, 0, 0, nullptr);
+      for (int i = 0; i < 12; ++i) {
+        unsigned want;
+        if (k == k360x720 && scale == -1) {
+          // Pairs (n, n + 2) average to node n + 1, whose amount is 0 (never set): nothing prints.
+          want = 0;
+        } else {
+          const int pixel = i / (std::max(scale, 0) + 1);
+          want = pixel % 2 ? 3u : 0u;
+        }
+        EXPECT_EQ(o.Code(1, i), want) << kNames[k] << " scale " << scale << " dot " << i;
+      }
+    }
+  }
+  // A pair with an all-zero pixel prints as all zero; other pairs round their mean up.
+  State p(4, 8, 1);
+  LargeFrom(p, 1);
+  p.Node(2, 2, 2)[1] = 200;  // (1 + 3 + 1) >> 1 = 2 and (2 + 2 + 1) >> 1 = 2
+  p.Node(0, 0, 0)[1] = 0;
+  p.s.ht_info.base.hconv = -1;
+  const std::vector<uint8_t> src2 = Pixels({{1, 2, 1}, {3, 2, 3}, {0, 0, 0}, {4, 4, 4}, {2, 2, 2}, {2, 2, 2}});
+  Out o;
+  pi::edcolor_360x720(&p.s, src2.data(), o.bytes.data(), kStride, 0, 3, 0, 1, 0, 0, nullptr);
+  EXPECT_EQ(o.Code(1, 0), 3u);
+  EXPECT_EQ(o.Code(1, 1), 0u);
+  EXPECT_EQ(o.Code(1, 2), 3u);
+}
+
+TEST(Ht3Colour, MembersWithoutMediumDots) {
+  std::mt19937 rng(99);
+  for (int k : {k360, k360x720}) {
+    for (int trial = 0; trial < 20; ++trial) {
+      State st(64, 8, 8);
+      Randomise(st, rng);
+      std::vector<uint8_t> src(6 * 64);
+      for (auto& b : src) b = static_cast<uint8_t>(rng());
+      for (unsigned y = 0; y < 4; ++y) {
+        Out o;
+        kKernels[k](&st.s, src.data(), o.bytes.data(), kStride, 0, 64, 0, 1, y, 0, nullptr);
+        for (int p = 0; p < 4; ++p)
+          for (int i = 0; i < 64; ++i) EXPECT_NE(o.Code(p, i), 2u) << kNames[k] << " plane " << p;
+      }
+    }
+  }
+  // edcolor_360's ink 2 by the matrix alone: below TL large, below the scaled sum small, else nothing.
+  State st(8, 8, 1);
+  st.Level(77, 5, 2, 6, 5);
+  std::fill(st.Node(3, 3, 3), st.Node(3, 3, 3) + 4, 77);
+  const std::vector<uint8_t> src(3 * 8, 3);
+  Out o;
+  pi::edcolor_360(&st.s, src.data(), o.bytes.data(), kStride, 0, 8, 0, 1, 0, 0, nullptr);
+  for (int x = 0; x < 8; ++x) {
+    const unsigned K = 7 - static_cast<unsigned>(x);
+    EXPECT_EQ(o.Code(2, x), K < 2 ? 3u : K < 5 ? 1u : 0u) << x;
+  }
+}
+
+TEST(Ht3Colour, BlackOfTheSixteenBitMembers) {
+  // Matrix 8x1 0..7, y 0: ink 3 compares m = 7 - K = x; J = +24 at every even L below 8.
+  State st(8, 8, 1);
+  std::fill(st.Node(3, 3, 3), st.Node(3, 3, 3) + 4, 0);
+  st.Node(3, 3, 3)[3] = 60;
+  st.Node(5, 5, 5)[3] = 61;
+  st.Node(7, 7, 7)[3] = 0;
+  const uint32_t b = 0x1000;
+  st.s.v2_ed_rec[60] = b | 0x8000u << 16;  // d = -32768: no medium dot prints
+  st.s.v2_ed_rec[61] = 0;
+  for (int x = -kMargin; x < 8 + kMargin; ++x) st.Line(3)[x] = 100 + x;
+  st.s.last_y = -1, st.s.last_x_end = 8;
+  // Record 0 at x = 0: nothing printed, h stays 0 and the line is untouched. The level at x = 1: T = h + b
+  // (its e[1] never taken up), no dot, filter N1 (b > 0xC00) with q = b >> 3: q at x - 2 and x - 1, 2q at
+  // x, q at x + 2; h = old e[2] + 3q and e[2] = 0. Amount 0 at x = 2: e[2] = h, h = 0.
+  const std::vector<uint8_t> src = Pixels({{5, 5, 5}, {3, 3, 3}, {7, 7, 7}});
+  Out o;
+  pi::edcolor_1440x720(&st.s, src.data(), o.bytes.data(), kStride, 0, 3, 0, 1, 0, 0, nullptr);
+  const int32_t q = static_cast<int32_t>(b >> 3);
+  EXPECT_EQ(st.Line(3)[-1], 99 + q);
+  EXPECT_EQ(st.Line(3)[0], 100 + q);
+  EXPECT_EQ(st.Line(3)[1], 101 + 2 * q);
+  EXPECT_EQ(st.Line(3)[2], 102 + 3 * q);
+  EXPECT_EQ(st.Line(3)[3], 103 + q);
+  EXPECT_EQ(st.Line(3)[4], 104);
+  EXPECT_EQ(o.Code(3, 0) | o.Code(3, 1) | o.Code(3, 2), 0u);
+
+  // With no amount pairs both records are 0: black prints nothing while the other inks print.
+  std::mt19937 rng(5);
+  for (int k : {k1440, k2880}) {
+    State r(64, 8, 8);
+    Randomise(r, rng);
+    std::fill(std::begin(r.s.v2_ed_rec), std::end(r.s.v2_ed_rec), 0u);
+    std::fill(std::begin(r.s.v2_large_scaled), std::end(r.s.v2_large_scaled), 0u);
+    std::vector<uint8_t> in(3 * 64);
+    for (auto& v : in) v = static_cast<uint8_t>(rng());
+    Out out;
+    kKernels[k](&r.s, in.data(), out.bytes.data(), kStride, 0, 64, 0, 1, 0, 0, nullptr);
+    unsigned ink = 0, black = 0;
+    for (int i = 0; i < 64; ++i) ink += out.Code(0, i) + out.Code(1, i), black += out.Code(3, i);
+    EXPECT_EQ(black, 0u) << kNames[k];
+    EXPECT_GT(ink, 0u) << kNames[k];
+  }
+}
+
+TEST(Ht3Colour, At2880ADotCountsTwoLevels) {
+  // Full ink of small-dot amount only (U 255): one dot counts 510, so about half the positions fire.
+  State st(256, 16, 16);
+  std::shuffle(st.matrix.begin(), st.matrix.end(), std::mt19937(3));
+  for (int v = 0; v < 256; ++v) st.Level(v, static_cast<uint32_t>(v), 0, 0), st.s.ed_thresh[v] = 128;
+  std::fill(st.Node(2, 2, 2), st.Node(2, 2, 2) + 3, 255);
+  const std::vector<uint8_t> src(3 * 256, 2);
+  std::vector<uint8_t> out(4 * 64);
+  int dots = 0;
+  for (unsigned y = 0; y < 8; ++y) {
+    pi::edcolor_2880x720(&st.s, src.data(), out.data(), 64, 0, 256, 0, 1, y, 0, nullptr);
+    for (int i = 0; i < 64; ++i) dots += __builtin_popcount(out[64 + i] & 0x55);
+  }
+  EXPECT_NEAR(dots, 8 * 128, 8 * 8);
+}
+
+TEST(Ht3Colour, AWidthOfZeroStillStoresAPartFirstByte) {
+  State st(8, 8, 1);
+  std::vector<uint8_t> out(4 * kStride, 0xFF);
+  const uint8_t src[3] = {0, 0, 0};
+  pi::edcolor_2bit(&st.s, src, out.data(), kStride, 2, 0, 3, 1, 0, 0, nullptr);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(out[p * kStride], 0xF0) << p;
+  pi::edcolor_2bit(&st.s, src, out.data(), kStride, 0, 0, 3, 1, 0, 0, nullptr);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(out[p * kStride], 0xF0) << p;
+}
+
+// Sum of what a level filter spreads of e, the carry included.
+template <class F>
+int64_t LevelSpread(int32_t e, bool sw) {
+  std::vector<int32_t> line(2 * kMargin + 1, 0);
+  int32_t carry = 0;
+  htk::applyAt<F>(line.data() + kMargin, e, carry, sw);
+  int64_t sum = carry;
+  for (int32_t v : line) sum += v;
+  return sum;
+}
+
+TEST(Ht3Colour, FiltersOfThe1440And2880MembersPassTheirErrorOn) {
+  namespace f = pi::ht3f;
+  std::mt19937 rng(1);
+  for (int i = 0; i < 200; ++i) {
+    const int32_t e = 2 * (static_cast<int32_t>(rng() % 20001) - 10000);  // even: the half shares are exact
+    for (bool sw : {false, true}) {
+      EXPECT_EQ(LevelSpread<f::G2x1>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::S14>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::S3_2x1>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::Z2x1>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::G4x1>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::S30>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::S8_4x1>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::S3_4x1>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::S2_4x1>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::N4x1>(e, sw), 32 * int64_t{e});
+      EXPECT_EQ(LevelSpread<f::Z4x1>(e, sw), 32 * int64_t{e});
+    }
+  }
+}
+
+TEST(Ht3Colour, NoTapLeavesItsLinesMargins) {
+  // Lines apart, with guard entries around each line's 32-entry margins; full-width lines on every member.
+  std::mt19937 rng(31);
+  constexpr int32_t kGuard = 0x5A5A5A5A;
+  for (int k = 0; k < 5; ++k) {
+    State st(40, 8, 8, 16);
+    Randomise(st, rng);
+    for (int l = 0; l < 5; ++l)
+      for (int g = 0; g < 16; ++g)
+        st.Line(l)[-kMargin - 1 - g] = st.Line(l)[40 + kMargin + g] = kGuard;
+    std::vector<uint8_t> src(6 * 40);
+    for (auto& b : src) b = static_cast<uint8_t>(rng());
+    for (unsigned y = 0; y < 6; ++y) {
+      std::vector<uint8_t> out(4 * kStride);
+      st.s.ht_info.base.hconv = static_cast<int>(y % 2) - 1;
+      kKernels[k](&st.s, src.data(), out.data(), kStride, 0, 40, 0, 1, y, 0, nullptr);
+    }
+    for (int l = 0; l < 5; ++l)
+      for (int g = 0; g < 16; ++g) {
+        EXPECT_EQ(st.Line(l)[-kMargin - 1 - g], kGuard) << kNames[k] << " line " << l;
+        EXPECT_EQ(st.Line(l)[40 + kMargin + g], kGuard) << kNames[k] << " line " << l;
+      }
+  }
+}
+
 }  // namespace
