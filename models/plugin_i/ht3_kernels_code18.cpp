@@ -4,7 +4,6 @@
 // with the 16-bit rule, on a black error line of two entries per position, giving two one-bit dots in the
 // position's two-bit field (first sample in the high bit).
 #include <cstdint>
-#include <cstring>
 
 #include "ht3_colour.h"
 #include "ht3_engine.h"
@@ -16,25 +15,7 @@ namespace plugin_i {
 namespace {
 
 using ht3c::InkTables;
-
-// Four table amounts in two words of two 16-bit lanes, channels 0 and 2, and 1 and 3, so that averaging
-// acts on two channels per operation.
-struct Quad {
-  uint32_t a02, a13;
-  unsigned ch(int k) const { return ((k & 1 ? a13 : a02) >> (k & 2 ? 16 : 0)) & 0xFFu; }
-  HTK_INLINE Quad mean(const Quad& o, uint32_t r) const {
-    const uint32_t rr = r * 0x00010001u;
-    return {((a02 + o.a02 + rr) >> 1) & 0x00FF00FFu, ((a13 + o.a13 + rr) >> 1) & 0x00FF00FFu};
-  }
-};
-
-struct Cell {
-  int32_t i0, i1, i2;
-  HTK_INLINE bool near(const Cell& o) const {
-    return static_cast<uint32_t>(i0 - o.i0 + 1) <= 2u && static_cast<uint32_t>(i1 - o.i1 + 1) <= 2u &&
-           static_cast<uint32_t>(i2 - o.i2 + 1) <= 2u;
-  }
-};
+using ht3c::Sample;
 
 // One black sample on entry e of the black line; h runs from sample to sample. Gives 1 for a dot.
 template <class Bands>
@@ -78,13 +59,7 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
                            htk::Packer<2>(dst + 2 * planeStride, firstDot),
                            htk::Packer<2>(dst + 3 * planeStride, firstDot)};
 
-  uint8_t index[256], weight[256];
-  const auto* pre = static_cast<const PRE_TBL_TYPE*>(s->work_slots[HT3_SLOT_PRE_TABLE].ptr);
-  for (int i = 0; i < 256; ++i) {
-    index[i] = pre[i].index < 31 ? pre[i].index : 31;
-    weight[i] = pre[i].index < 31 ? pre[i].weight : 255;
-  }
-  const auto* table = static_cast<const unsigned char*>(s->work_slots[HT3_SLOT_TABLE].ptr);
+  const ht3c::NodeLookup nodes(*s);
   const uint32_t colMask = static_cast<uint32_t>(s->mat_w) - 1u;
   const uint16_t* row = static_cast<const uint16_t*>(s->work_slots[HT3_SLOT_MATRIX].ptr) +
                         static_cast<size_t>(y % static_cast<uint32_t>(s->mat_h)) * static_cast<uint32_t>(s->mat_w);
@@ -92,24 +67,11 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
   const int32_t scale = info.hconv;
   const InkTables tables(*s);
 
-  auto lookup = [&](const unsigned char* p, uint32_t d, Cell& cell) {
-    cell = {static_cast<int32_t>(index[p[0]] + (weight[p[0]] <= d ? 1u : 0u)),
-            static_cast<int32_t>(index[p[1]] + (weight[p[1]] <= d ? 1u : 0u)),
-            static_cast<int32_t>(index[p[2]] + (weight[p[2]] <= d ? 1u : 0u))};
-    uint32_t node;
-    std::memcpy(&node, table + ((static_cast<uint32_t>(cell.i0) * 32u + static_cast<uint32_t>(cell.i1)) * 32u +
-                                static_cast<uint32_t>(cell.i2)) * 4u,
-                4);
-    return Quad{node & 0x00FF00FFu, (node >> 8) & 0x00FF00FFu};
-  };
-
   htk::ErrCursor E0(colourLine[0] + x0), E1(colourLine[1] + x0), E2(colourLine[2] + x0);
   int32_t* eK = blackLine + 2 * x0;
   int32_t h = 0;
   unsigned hist0 = 0, hist1 = 0, hist2 = 0;  // five dots, newest in bit 0
-  bool havePrev = false;
-  Cell prevCell{0, 0, 0};
-  Quad prev{0, 0};
+  Sample prev = Sample::none();  // the first sample of a call is never smoothed
   int32_t repeat = 0;
 
   for (unsigned i = 0; i < width; ++i) {
@@ -118,24 +80,20 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
     const uint32_t j = row[c], jm = row[colMask - c];
     const uint32_t d = j & 0xFEu;
     const int32_t mod = ed_mod_tbl[d];
-    const uint32_t r = (j & 1u) ^ 1u;
 
-    Cell cell1, cell2;
-    Quad v1 = lookup(src, d, cell1);
-    if (havePrev && cell1.near(prevCell)) v1 = v1.mean(prev, r);
+    Sample v1 = nodes.at(src[0], src[1], src[2], d);
+    ht3c::smooth(v1, prev, j & 1u);
     if (scale == -1) src += 3;
-    Quad v2 = lookup(src, d, cell2);
-    if (cell2.near(cell1)) v2 = v2.mean(v1, r);
-    prevCell = cell2;
+    Sample v2 = nodes.at(src[0], src[1], src[2], d);
+    ht3c::smooth(v2, v1, j & 1u);
     prev = v2;
-    havePrev = true;
     if (++repeat > scale) {
       repeat = 0;
       src += 3;
     }
 
-    const Quad mean{((v1.a02 + v2.a02) >> 1) & 0x00FF00FFu, ((v1.a13 + v2.a13) >> 1) & 0x00FF00FFu};
-    const unsigned c0 = mean.ch(0), c1 = mean.ch(1), c2 = mean.ch(2);
+    const ht3c::Lanes mean{((v1.a.a02 + v2.a.a02) >> 1) & 0x00FF00FFu, ((v1.a.a13 + v2.a.a13) >> 1) & 0x00FF00FFu};
+    const unsigned c0 = mean.ink(0), c1 = mean.ink(1), c2 = mean.ink(2);
     const bool odd = (j & 1u) != 0;
     // inkStep's last argument is "plain form"; channel 1 takes the switched form on odd matrix values.
     const bool plain1 = !odd, plainMirror = Mirror ? odd : !odd;
@@ -159,8 +117,8 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
       code2 = ht3c::inkStep<Set, 255, true>(tables, E2, c2, jm, -mod, plainMirror);
     }
 
-    const unsigned k1 = blackSample<Black>(s->v2_ed_rec, eK, h, v1.ch(3), mod * 256);
-    const unsigned k2 = blackSample<Black>(s->v2_ed_rec, eK + 1, h, v2.ch(3), mod * 256);
+    const unsigned k1 = blackSample<Black>(s->v2_ed_rec, eK, h, v1.a.ink(3), mod * 256);
+    const unsigned k2 = blackSample<Black>(s->v2_ed_rec, eK + 1, h, v2.a.ink(3), mod * 256);
     eK += 2;
 
     out[0].put(code0 * 0x55u);
