@@ -3,6 +3,7 @@
 // rules on random tables and lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -255,6 +256,62 @@ TEST(Ht3MonoKernels, WidestFiltersStayInTheMargins) {
     EXPECT_EQ(m.e(-c.behind - 1), 0) << c.behind;
     EXPECT_EQ(m.e(8 + c.ahead), 0) << c.ahead;
     EXPECT_TRUE(m.guardsIntact());
+  }
+}
+
+// At 2880x720 a dot counts two levels' worth (131070): a full-ink level of 65535 per position fires about
+// half the positions of a page, spread evenly.
+TEST(Ht3MonoKernels, FullInkAt4x1FiresHalfThePositions) {
+  Mono m(256, 8, 1);
+  for (int i = 0; i < 8; ++i) m.matrix[static_cast<size_t>(i)] = static_cast<uint16_t>(i * 37 % 256);
+  m.useRecords();
+  m.recs[0].packed = 65535u | (static_cast<uint32_t>(65535 - 128 * 256) << 16);
+  const std::vector<unsigned char> src(256, 0);
+  std::vector<unsigned char> dst(64);
+  int dots = 0, longestGap = 0;
+  for (unsigned y = 0; y < 64; ++y) {
+    ASSERT_EQ(m.run(pi::edmono_2byte_4x1, src.data(), dst.data(), 0, 256, 0, y), 0);
+    int gap = 0;
+    for (int x = 0; x < 256; ++x) {
+      const int code = dst[static_cast<size_t>(x / 4)] >> (6 - 2 * (x % 4)) & 3;
+      ASSERT_NE(code, 3);
+      if (code == 2) ++dots, gap = 0;
+      else longestGap = std::max(longestGap, ++gap);
+    }
+  }
+  EXPECT_NEAR(dots / 64.0, 128, 4);
+  EXPECT_LE(longestGap, 6);
+}
+
+// A line in two calls against the same line in one: the dithered kernels give the same dots and error when
+// the split follows a white dot (its carry is 0 and nothing reaches past it); the amount kernels restart
+// the running error at 0, so the second call's first dot differs from the one-call line.
+TEST(Ht3MonoKernels, SeveralCallsAgainstOne) {
+  std::vector<unsigned char> src(24, 200);
+  src[11] = 255;
+  for (bool dithered : {true, false}) {
+    Mono one(32, 8, 1);
+    for (int i = 0; i < 8; ++i) one.matrix[static_cast<size_t>(i)] = static_cast<uint16_t>(200 + i * 5);
+    if (dithered) {
+      std::vector<int> k(256, 0);
+      for (int g = 190; g <= 210; ++g) k[static_cast<size_t>(g)] = 30;
+      one.setLevels(2, k);
+      one.s.level_pair[30].ed_sum = 9;
+    } else {
+      one.useRecords();
+      one.recs[200].packed = 0x4000u | (static_cast<uint32_t>(0x4000 - 100 * 256) << 16);
+    }
+    Mono two(one);
+    unsigned char a[6] = {}, b[6] = {};
+    ASSERT_EQ(one.run(dithered ? pi::edmono_1byte_1x1 : pi::edmono_2byte_2x1, src.data(), a, 0, 24, 0, 0), 0);
+    ASSERT_EQ(two.run(dithered ? pi::edmono_1byte_1x1 : pi::edmono_2byte_2x1, src.data(), b, 0, 12, 0, 0), 0);
+    ASSERT_EQ(two.run(dithered ? pi::edmono_1byte_1x1 : pi::edmono_2byte_2x1, src.data() + 12, b + 3, 0, 12, 12, 0), 0);
+    if (dithered) {
+      EXPECT_EQ(hex(a, 6), hex(b, 6));
+      EXPECT_EQ(one.block, two.block);
+    } else {
+      EXPECT_NE(one.block, two.block);
+    }
   }
 }
 
