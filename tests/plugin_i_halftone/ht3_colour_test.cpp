@@ -460,7 +460,7 @@ TEST(Ht3Colour, ScaleCodesStepTheSource) {
   State st(16, 8, 1);
   LargeFrom(st, 1);
   std::vector<uint8_t> src;
-  for (int j = 0; j < 16; ++j) {
+  for (int j = 0; j < 24; ++j) {  // two pixels a dot at most
     const uint8_t n = static_cast<uint8_t>(2 * j % 32);
     st.Node(n, 0, 0)[1] = j % 2 ? 200 : 0;
     src.insert(src.end(), {n, 0, 0});
