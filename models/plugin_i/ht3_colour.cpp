@@ -54,7 +54,7 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
   const int32_t scale = info.hconv;
   const bool pairs = PairAverage && scale == -1;
 
-  const InkTables tables(*s);
+  const InkTables tables(*s, Medium);
   htk::ErrCursor E0(line[0] + x0), E1(line[1] + x0), E2(line[2] + x0), E3(line[3] + x0);
   int32_t* wideE = line[3] + x0;
   int32_t h = 0;
@@ -98,23 +98,23 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
       E0.drop();
       code0 = kNone;
     } else {
-      code0 = inkStep<Set, D, Medium>(tables, E0, v0, nLast - L, J, odd);
+      code0 = inkStep<Set, D>(tables, E0, v0, nLast - L, J, odd);
     }
     if (v1 == 0) {
       E1.drop();
       code1 = kNone;
     } else {
-      code1 = inkStep<Set, D, Medium>(tables, E1, v1, L, -J, !odd);
+      code1 = inkStep<Set, D>(tables, E1, v1, L, -J, !odd);
     }
     if constexpr (Ink2Matrix) {
       // By the matrix alone; the line is not used.
-      code2 = K < tables.level[v2].scaled_sum ? (K < (tables.bounds[v2] & 0xFFFFu) ? kLarge : kSmall) : kNone;
+      code2 = K < s->level_pair[v2].scaled_sum ? (K < tables.level[v2].TL ? kLarge : kSmall) : kNone;
     } else {
       if (v2 == 0) {
         E2.drop();
         code2 = kNone;
       } else {
-        code2 = inkStep<Set, D, Medium>(tables, E2, v2, K, -J, odd);
+        code2 = inkStep<Set, D>(tables, E2, v2, K, -J, odd);
       }
     }
     if constexpr (std::is_void<Wide>::value) {
@@ -122,7 +122,7 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
         E3.drop();
         code3 = kNone;
       } else {
-        code3 = inkStep<Set, D, Medium>(tables, E3, v3, nLast - K, -J, odd);
+        code3 = inkStep<Set, D>(tables, E3, v3, nLast - K, -J, odd);
       }
     } else {
       code3 = wideStep<typename Wide::Bands, Wide::kUnit>(*s, wideE, h, v3, nLast - K, J);
