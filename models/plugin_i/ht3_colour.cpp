@@ -19,6 +19,11 @@ struct Black {
   static constexpr int32_t kUnit = Unit;
 };
 
+// Lane k of the word into plane k.
+void Store(unsigned char* out, unsigned long planeStride, uint32_t acc) {
+  for (int k = 0; k < 4; ++k) out[k * planeStride] = static_cast<unsigned char>(acc >> (8 * k));
+}
+
 template <class T>
 T* SlotOf(HT3_STRUCT* s, int n) {
   return static_cast<T*>(s->work_slots[n].ptr);
@@ -42,9 +47,12 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
     clear_err_line(prevY, static_cast<int>(y), prevEnd, x0, planeWidth, line[k]);
   }
 
-  htk::Packer<2> out[4] = {htk::Packer<2>(dst, firstDot), htk::Packer<2>(dst + planeStride, firstDot),
-                           htk::Packer<2>(dst + 2 * planeStride, firstDot),
-                           htk::Packer<2>(dst + 3 * planeStride, firstDot)};
+  // The four planes' bytes in the four lanes of one word; a byte starts with its bits before the first dot.
+  unsigned shift = 6 - 2 * (static_cast<unsigned>(firstDot) & 3u);
+  uint32_t acc = 0;
+  if (shift != 6)
+    for (int k = 0; k < 4; ++k) acc |= (dst[k * planeStride] & ~(0xFFu >> (6 - shift)) & 0xFFu) << (8 * k);
+  unsigned char* out = dst;
 
   const NodeLookup grid(*s);
 
@@ -129,13 +137,17 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
       ++wideE;
     }
 
-    out[0].put(code0 * 0x55u);
-    out[1].put(code1 * 0x55u);
-    out[2].put(code2 * 0x55u);
-    out[3].put(code3 * 0x55u);
-    for (auto& o : out) o.next();
+    acc |= (code0 | code1 << 8 | code2 << 16 | code3 << 24) << shift;
+    if (shift == 0) {
+      Store(out, planeStride, acc);
+      ++out;
+      acc = 0;
+      shift = 6;
+    } else {
+      shift -= 2;
+    }
   }
-  for (auto& o : out) o.finish();
+  if (shift != 6) Store(out, planeStride, acc);
   E0.flush();
   E1.flush();
   if constexpr (!Ink2Matrix) E2.flush();
