@@ -19,6 +19,11 @@ struct Black {
   static constexpr int32_t kUnit = Unit;
 };
 
+// Lane k of the word into plane k.
+void Store(unsigned char* out, unsigned long planeStride, uint32_t acc) {
+  for (int k = 0; k < 4; ++k) out[k * planeStride] = static_cast<unsigned char>(acc >> (8 * k));
+}
+
 template <class T>
 T* SlotOf(HT3_STRUCT* s, int n) {
   return static_cast<T*>(s->work_slots[n].ptr);
@@ -42,9 +47,12 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
     clear_err_line(prevY, static_cast<int>(y), prevEnd, x0, planeWidth, line[k]);
   }
 
-  htk::Packer<2> out[4] = {htk::Packer<2>(dst, firstDot), htk::Packer<2>(dst + planeStride, firstDot),
-                           htk::Packer<2>(dst + 2 * planeStride, firstDot),
-                           htk::Packer<2>(dst + 3 * planeStride, firstDot)};
+  // The four planes' bytes in the four lanes of one word; a byte starts with its bits before the first dot.
+  unsigned shift = 6 - 2 * (static_cast<unsigned>(firstDot) & 3u);
+  uint32_t acc = 0;
+  if (shift != 6)
+    for (int k = 0; k < 4; ++k) acc |= (dst[k * planeStride] & ~(0xFFu >> (6 - shift)) & 0xFFu) << (8 * k);
+  unsigned char* out = dst;
 
   const NodeLookup grid(*s);
 
@@ -54,7 +62,7 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
   const int32_t scale = info.hconv;
   const bool pairs = PairAverage && scale == -1;
 
-  const InkTables tables(*s);
+  const InkTables tables(*s, Medium);
   htk::ErrCursor E0(line[0] + x0), E1(line[1] + x0), E2(line[2] + x0), E3(line[3] + x0);
   int32_t* wideE = line[3] + x0;
   int32_t h = 0;
@@ -98,23 +106,23 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
       E0.drop();
       code0 = kNone;
     } else {
-      code0 = inkStep<Set, D, Medium>(tables, E0, v0, nLast - L, J, odd);
+      code0 = inkStep<Set, D>(tables, E0, v0, nLast - L, J, odd);
     }
     if (v1 == 0) {
       E1.drop();
       code1 = kNone;
     } else {
-      code1 = inkStep<Set, D, Medium>(tables, E1, v1, L, -J, !odd);
+      code1 = inkStep<Set, D>(tables, E1, v1, L, -J, !odd);
     }
     if constexpr (Ink2Matrix) {
       // By the matrix alone; the line is not used.
-      code2 = K < tables.level[v2].scaled_sum ? (K < (tables.bounds[v2] & 0xFFFFu) ? kLarge : kSmall) : kNone;
+      code2 = K < s->level_pair[v2].scaled_sum ? (K < tables.level[v2].TL ? kLarge : kSmall) : kNone;
     } else {
       if (v2 == 0) {
         E2.drop();
         code2 = kNone;
       } else {
-        code2 = inkStep<Set, D, Medium>(tables, E2, v2, K, -J, odd);
+        code2 = inkStep<Set, D>(tables, E2, v2, K, -J, odd);
       }
     }
     if constexpr (std::is_void<Wide>::value) {
@@ -122,20 +130,24 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
         E3.drop();
         code3 = kNone;
       } else {
-        code3 = inkStep<Set, D, Medium>(tables, E3, v3, nLast - K, -J, odd);
+        code3 = inkStep<Set, D>(tables, E3, v3, nLast - K, -J, odd);
       }
     } else {
       code3 = wideStep<typename Wide::Bands, Wide::kUnit>(*s, wideE, h, v3, nLast - K, J);
       ++wideE;
     }
 
-    out[0].put(code0 * 0x55u);
-    out[1].put(code1 * 0x55u);
-    out[2].put(code2 * 0x55u);
-    out[3].put(code3 * 0x55u);
-    for (auto& o : out) o.next();
+    acc |= (code0 | code1 << 8 | code2 << 16 | code3 << 24) << shift;
+    if (shift == 0) {
+      Store(out, planeStride, acc);
+      ++out;
+      acc = 0;
+      shift = 6;
+    } else {
+      shift -= 2;
+    }
   }
-  for (auto& o : out) o.finish();
+  if (shift != 6) Store(out, planeStride, acc);
   E0.flush();
   E1.flush();
   if constexpr (!Ink2Matrix) E2.flush();

@@ -31,13 +31,23 @@ namespace ht3c {
 // Two-bit dot codes.
 enum : unsigned { kNone = 0, kSmall = 1, kMedium = 2, kLarge = 3 };
 
-// What an ink decision reads of the state, taken once a call.
+// What an ink decision reads of the state, by amount, gathered once a call: the error-diffused sum U,
+// the matrix ranges TL and TM (TM = TL for a member without medium dots) and the small-dot threshold of U.
 struct InkTables {
-  const HT3_LEVEL_PAIR* level;
-  const uint32_t* bounds;
-  const int16_t* thr;
+  struct Level {
+    uint32_t U;
+    uint32_t TL, TM;
+    int32_t thr;
+  };
+  Level level[256];
 
-  explicit InkTables(const HT3_STRUCT& s) : level(s.level_pair), bounds(s.mat_bounds), thr(s.ed_thresh) {}
+  explicit InkTables(const HT3_STRUCT& s, bool medium = true) {
+    for (int v = 0; v < 256; ++v) {
+      const uint32_t U = s.level_pair[v].ed_sum, b = s.mat_bounds[v];
+      const uint32_t TL = b & 0xFFFFu;
+      level[v] = {U, TL, medium ? b >> 16 : TL, s.ed_thresh[U > 255 ? 255 : U]};
+    }
+  }
 };
 
 // Four amounts in two words of two 16-bit lanes (inks 0 and 2, inks 1 and 3), so that one add and shift
@@ -113,34 +123,26 @@ HTK_INLINE void pass(htk::ErrCursor& E) {
 // One level ink at one dot, the white case (amount 0, which drops the error: E.drop()) being the caller's.
 // v: amount; m: the ink's matrix value; thrMod: the signed modulation added to the small-dot threshold;
 // alt: the alternate tap is taken. Set: level bands (ht3f::Bands1x1, Bands1x2, Bands2x1Colour,
-// Bands4x1Colour); D: dot value; Medium: whether the member prints medium dots. Moves E on to the next dot
-// and gives the two-bit code.
-template <class Set, int D, bool Medium>
+// Bands4x1Colour); D: dot value. Medium dots come from the tables (none when built without). Moves E on to
+// the next dot and gives the two-bit code.
+template <class Set, int D>
 HTK_INLINE unsigned inkStep(const InkTables& t, htk::ErrCursor& E, unsigned v, uint32_t m, int32_t thrMod,
                             bool alt) {
-  const uint32_t U = t.level[v].ed_sum;
-  const uint32_t b = t.bounds[v];
-  const uint32_t TL = b & 0xFFFFu, TM = b >> 16;
-  if (U == 0) {
+  const InkTables::Level& l = t.level[v];
+  if (l.U == 0) {
     pass(E);
-    if (m < TL) return kLarge;
-    if (Medium && m < TM) return kMedium;
-    return kNone;
+    return m < l.TL ? kLarge : m < l.TM ? kMedium : kNone;
   }
-  const int32_t o = static_cast<int32_t>(U) + htk::levelRounded(E.cur);
-  if (m < TL) {
+  const int32_t o = static_cast<int32_t>(l.U) + htk::levelRounded(E.cur);
+  if (m < l.TM) {
     Set::dot(E, o - D, !alt);
-    return kLarge;
+    return m < l.TL ? kLarge : kMedium;
   }
-  if (Medium && m < TM) {
-    Set::dot(E, o - D, !alt);
-    return kMedium;
-  }
-  if (o >= t.thr[U > 255 ? 255 : U] + thrMod) {
-    Set::small(U, E, o - D, !alt);
+  if (o >= l.thr + thrMod) {
+    Set::small(l.U, E, o - D, !alt);
     return kSmall;
   }
-  Set::none(U, E, o, !alt);
+  Set::none(l.U, E, o, !alt);
   return kNone;
 }
 

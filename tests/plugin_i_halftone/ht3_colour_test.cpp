@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ht3_colour.h"
@@ -460,7 +463,7 @@ TEST(Ht3Colour, ScaleCodesStepTheSource) {
   State st(16, 8, 1);
   LargeFrom(st, 1);
   std::vector<uint8_t> src;
-  for (int j = 0; j < 16; ++j) {
+  for (int j = 0; j < 24; ++j) {  // two pixels a dot at most
     const uint8_t n = static_cast<uint8_t>(2 * j % 32);
     st.Node(n, 0, 0)[1] = j % 2 ? 200 : 0;
     src.insert(src.end(), {n, 0, 0});
@@ -651,6 +654,58 @@ TEST(Ht3Colour, NoTapLeavesItsLinesMargins) {
         EXPECT_EQ(st.Line(l)[-kMargin - 1 - g], kGuard) << kNames[k] << " line " << l;
         EXPECT_EQ(st.Line(l)[40 + kMargin + g], kGuard) << kNames[k] << " line " << l;
       }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Output planes as hex, plane after plane.
+std::string Hex(const std::vector<uint8_t>& v, size_t perPlane, unsigned long stride) {
+  static const char* d = "0123456789abcdef";
+  std::string s;
+  for (int p = 0; p < 4; ++p) {
+    if (p) s += ' ';
+    for (size_t i = 0; i < perPlane; ++i) s += d[v[p * stride + i] >> 4], s += d[v[p * stride + i] & 15];
+  }
+  return s;
+}
+
+// Lines of 8 to 32 dots on one fixed random state. HT3_PRINT_GOLDENS=1 prints the table as found.
+TEST(Ht3Colour, Goldens) {
+  struct Case { int kernel, scale, firstDot; unsigned width, x0, y; const char* planes; int64_t errSum; } cases[] = {
+      // kernel, scale code, first dot, width, x0, y: the four planes, the sum of the error lines
+      {0, 0, 0, 8, 0, 0, "0001 0800 3041 0484", -59566},
+      {0, 1, 3, 17, 5, 1, "a430de70fe a4c3400000 a420002304 a40d8b01c0", -144299},
+      {0, -1, 0, 32, 0, 2, "080e840008081440 0000248034040144 004c100004481008 2444042201806082", -189866},
+      {1, 0, 0, 16, 0, 0, "00010000 00001000 fc11d444 04440000", -60449},
+      {1, 2, 2, 23, 9, 3, "a001550c050c00 a3005c00000000 a01f000d140d40 a1104404005000", -103841},
+      {2, -1, 0, 16, 0, 0, "0000c410 40301030 3000cd00 40470440", -135622},
+      {2, 0, 1, 30, 2, 5, "814410c0100040c0 8100103101000130 8000c4000100c040 8110010040c03410", -179625},
+      {3, 0, 0, 32, 0, 0, "0001800084001440 080000082423094f 3041e8003c403000 0088000000208000", -261158},
+      {3, 1, 2, 9, 20, 7, "a0276c a30d00 a03004 a00008", -141045},
+      {4, 0, 0, 32, 0, 0, "0001800084001440 080000082423090f 3040e8003c003000 0088000000208000", -633760},
+      {4, 2, 3, 12, 11, 4, "a4061880 a4003600 a40c0000 a4000300", -243369},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(404);
+    State st(32, 8, 8);
+    Randomise(st, rng);
+    st.s.ht_info.base.hconv = c.scale;
+    st.s.last_y = static_cast<int32_t>(c.y) - 1, st.s.last_x_end = 32;
+    std::vector<uint8_t> src(6 * 32);
+    for (auto& b : src) b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> out(4 * kStride, 0xA5);
+    kKernels[c.kernel](&st.s, src.data(), out.data(), kStride, c.firstDot, c.width, c.x0, 1, c.y, 0, nullptr);
+    int64_t sum = 0;
+    for (int32_t e : st.err) sum += e;
+    const size_t bytes = (static_cast<size_t>(c.firstDot) + c.width + 3) / 4;
+    EXPECT_EQ(Hex(out, bytes, kStride), c.planes) << kNames[c.kernel] << " w " << c.width;
+    EXPECT_EQ(sum, c.errSum) << kNames[c.kernel] << " w " << c.width;
+    if (getenv("HT3_PRINT_GOLDENS"))
+      printf("      {%d, %d, %d, %u, %u, %u, \"%s\", %lld},\n", c.kernel, c.scale, c.firstDot, c.width, c.x0, c.y,
+             Hex(out, bytes, kStride).c_str(), static_cast<long long>(sum));
   }
 }
 
