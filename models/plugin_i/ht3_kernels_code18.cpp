@@ -104,17 +104,17 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
     if (hist1 == 0) {
       E1.drop();
     } else {
-      code1 = ht3c::inkStep<Set, 255, true>(tables, E1, c1, j, -mod, plain1);
+      code1 = ht3c::inkStep<Set, 255>(tables, E1, c1, j, -mod, plain1);
     }
     if (hist0 == 0) {
       E0.drop();
     } else {
-      code0 = ht3c::inkStep<Set, 255, true>(tables, E0, c0, nLast - j, mod, plainMirror);
+      code0 = ht3c::inkStep<Set, 255>(tables, E0, c0, nLast - j, mod, plainMirror);
     }
     if (hist2 == 0) {
       E2.drop();
     } else {
-      code2 = ht3c::inkStep<Set, 255, true>(tables, E2, c2, jm, -mod, plainMirror);
+      code2 = ht3c::inkStep<Set, 255>(tables, E2, c2, jm, -mod, plainMirror);
     }
 
     const unsigned k1 = blackSample<Black>(s->v2_ed_rec, eK, h, v1.a.ink(3), mod * 256);
