@@ -1,12 +1,32 @@
 // The third-generation line dispatch: checks the call and hands it unchanged to the one kernel that fits
 // the bits per dot, colour mode, level format and resolution pair. Pixels are not replicated here: the
 // kernels read the scale code themselves.
+#include "ht3_colour.h"
 #include "ht3_engine.h"
 
 namespace plugin_i {
 
-// No third-generation kernel is built in yet.
-const HT3_KERNEL_TABLE ht3_kernels = {};
+namespace {
+constexpr HT3_KERNEL_TABLE BuiltKernels() {
+  HT3_KERNEL_TABLE t{};
+  t.kernel[HT3_edmono_1byte_1x1] = edmono_1byte_1x1;
+  t.kernel[HT3_edmono_1byte_1x2] = edmono_1byte_1x2;
+  t.kernel[HT3_edmono_2byte_1bit_2x1] = edmono_2byte_1bit_2x1;
+  t.kernel[HT3_edmono_2byte_1bit] = edmono_2byte_1bit;
+  t.kernel[HT3_edmono_2byte_2x1] = edmono_2byte_2x1;
+  t.kernel[HT3_edmono_2byte_4x1] = edmono_2byte_4x1;
+  t.kernel[HT3_mcdr_11] = mcdr_11;
+  t.kernel[HT3_mcdr_12] = mcdr_12;
+  t.kernel[HT3_edcolor_2bit] = edcolor_2bit;
+  t.kernel[HT3_edcolor_360] = edcolor_360;
+  t.kernel[HT3_edcolor_360x720] = edcolor_360x720;
+  t.kernel[HT3_edcolor_1440x720] = edcolor_1440x720;
+  t.kernel[HT3_edcolor_2880x720] = edcolor_2880x720;
+  return t;
+}
+}  // namespace
+
+const HT3_KERNEL_TABLE ht3_kernels = BuiltKernels();
 
 int ht3_select_kernel(const HT3_STRUCT& ht) {
   const HT_INFO& info = ht.ht_info.base;

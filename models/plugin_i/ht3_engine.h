@@ -93,8 +93,27 @@ struct HT3_KERNEL_TABLE {
   HalftoneKernel kernel[HT3_KERNEL_COUNT];
 };
 
-// The kernels built so far: none yet, so every line is refused with HT_ERR_NO_KERNEL.
+// The kernels built so far; a line for a missing one is refused with HT_ERR_NO_KERNEL.
 extern const HT3_KERNEL_TABLE ht3_kernels;
+
+// The mono kernels (HalftoneKernel signature; each returns 0).
+int edmono_1byte_1x1(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned,
+                     unsigned, int, const void*);
+int edmono_1byte_1x2(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned,
+                     unsigned, int, const void*);
+int edmono_2byte_1bit_2x1(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned,
+                          unsigned, unsigned, int, const void*);
+int edmono_2byte_1bit(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned,
+                      unsigned, int, const void*);
+int edmono_2byte_2x1(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned,
+                     unsigned, int, const void*);
+int edmono_2byte_4x1(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned,
+                     unsigned, int, const void*);
+// The colour kernels of bits-per-dot code 18 (black two one-bit dots per position).
+int mcdr_11(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned, unsigned,
+            int, const void*);
+int mcdr_12(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned, unsigned,
+            int, const void*);
 
 // The engine as the profile names it. Its create entry takes the framework's HT_INFO and sets the two
 // further words to 0.
