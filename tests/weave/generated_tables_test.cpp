@@ -323,8 +323,8 @@ TEST(GeneratedWeaveTables, PluginDPrintModesAndModeData) {
   EXPECT_EQ(plugin_d::colour_print_modes.count, 39);
   EXPECT_EQ(plugin_d::mono_print_modes.count, 27);
   const ModelProfile& p = plugin_d::profile;
-  auto modeWords = [&p](int id) {
-    const RESOURCE_ENTRY* e = FindResource(p.modeData, id);
+  auto modeWords = [](int id) {
+    const RESOURCE_ENTRY* e = FindResource(plugin_d::profile.modeData, id);
     if (!e) return std::vector<int16_t>{};
     const auto* w = static_cast<const int16_t*>(e->data);
     return std::vector<int16_t>(w, w + e->size / 2);
