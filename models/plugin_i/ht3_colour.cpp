@@ -2,10 +2,9 @@
 // smoothing, four matrix positions, output packing) over each member's ink decisions.
 #include "ht3_colour.h"
 
-#include <cstring>
 #include <type_traits>
 
-#include "ht_kernel_util.h"
+#include "ht_kernels.h"
 
 namespace plugin_i {
 namespace {
