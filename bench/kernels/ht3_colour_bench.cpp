@@ -85,6 +85,8 @@ BENCHMARK_TEMPLATE(Kernel, pi::edcolor_360)->Name("edcolor_360")->Arg(360);
 BENCHMARK_TEMPLATE(Kernel, pi::edcolor_360x720)->Name("edcolor_360x720")->Arg(360);
 BENCHMARK_TEMPLATE(Kernel, pi::edcolor_1440x720)->Name("edcolor_1440x720")->Arg(1440);
 BENCHMARK_TEMPLATE(Kernel, pi::edcolor_2880x720)->Name("edcolor_2880x720")->Arg(2880);
+BENCHMARK_TEMPLATE(Kernel, pi::mcdr_11)->Name("mcdr_11")->Arg(720);
+BENCHMARK_TEMPLATE(Kernel, pi::mcdr_12)->Name("mcdr_12")->Arg(360);
 
 }  // namespace
 

@@ -15,6 +15,8 @@ constexpr HT3_KERNEL_TABLE BuiltKernels() {
   t.kernel[HT3_edmono_2byte_1bit] = edmono_2byte_1bit;
   t.kernel[HT3_edmono_2byte_2x1] = edmono_2byte_2x1;
   t.kernel[HT3_edmono_2byte_4x1] = edmono_2byte_4x1;
+  t.kernel[HT3_mcdr_11] = mcdr_11;
+  t.kernel[HT3_mcdr_12] = mcdr_12;
   t.kernel[HT3_edcolor_2bit] = edcolor_2bit;
   t.kernel[HT3_edcolor_360] = edcolor_360;
   t.kernel[HT3_edcolor_360x720] = edcolor_360x720;

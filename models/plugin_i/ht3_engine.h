@@ -109,6 +109,11 @@ int edmono_2byte_2x1(void*, const unsigned char*, unsigned char*, unsigned long,
                      unsigned, int, const void*);
 int edmono_2byte_4x1(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned,
                      unsigned, int, const void*);
+// The colour kernels of bits-per-dot code 18 (black two one-bit dots per position).
+int mcdr_11(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned, unsigned,
+            int, const void*);
+int mcdr_12(void*, const unsigned char*, unsigned char*, unsigned long, int, unsigned, unsigned, unsigned, unsigned,
+            int, const void*);
 
 // The engine as the profile names it. Its create entry takes the framework's HT_INFO and sets the two
 // further words to 0.

@@ -127,6 +127,12 @@ TEST(Ht3Dispatch, ChecksBeforeTheKernelAndHandsTheCallOnUnchanged) {
 
     // The built-in set halftones the colour line.
     EXPECT_EQ(pi::Halftone(c.handle, c.src, c.dst, 16, 0, 8, 0, 1, 0, 0, nullptr), 0);
+    // A mono two-bit chain on a triple table reaches its kernel in the built-in set.
+    pi::HT_INFO3 mono2{};
+    mono2.base = TestInfo(0, 2, 720, 720, 64);
+    Chain m2(mono2);
+    ASSERT_EQ(m2.rc, 0);
+    EXPECT_EQ(pi::Halftone(m2.handle, m2.src, m2.dst, 99, 0, 8, 0, 1, 0, 0, nullptr), 0);
 
     // Code 18 on a mono chain, and a one-bit mono chain on a triple table: set-up passes, lines do not.
     pi::HT_INFO3 mono18{};
