@@ -322,7 +322,6 @@ TEST(GeneratedWeaveTables, PluginGMechanismSequenceTables) {
 TEST(GeneratedWeaveTables, PluginDPrintModesAndModeData) {
   EXPECT_EQ(plugin_d::colour_print_modes.count, 39);
   EXPECT_EQ(plugin_d::mono_print_modes.count, 27);
-  const ModelProfile& p = plugin_d::profile;
   auto modeWords = [](int id) {
     const RESOURCE_ENTRY* e = FindResource(plugin_d::profile.modeData, id);
     if (!e) return std::vector<int16_t>{};
