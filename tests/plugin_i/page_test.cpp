@@ -2,49 +2,24 @@
 // empty, on a stand-in weave engine; a failed engine open fails the page.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../command/test_support.h"
 #include "ht3_engine.h"
-#include "job_support.h"
-#include "plugin_a.h"
-#include "service.h"
+#include "page_support.h"
 #include "tarn.h"
 
 namespace {
 using cmdtest::Capture;
 using itest::Job;
+using itest::Page;
 using itest::Record;
+using itest::weave;
 using plugin_i::CTarn;
 
 tagOPTION Options(Capture* cap) { return tagOPTION{{0, 0, 0, 0}, Capture::Callback, cap}; }
-
-// ---- A weave engine that keeps its pages open and prints nothing; open fails when asked to.
-struct Weave {
-  int opens = 0, ends = 0, alive = 0;
-  bool refuse = false;
-};
-Weave weave;
-int Open(void** state, const WEAVE_OPEN_REC*, const ModelProfile*) {
-  if (weave.refuse) return *state = nullptr, 0;
-  ++weave.opens;
-  ++weave.alive;
-  *state = std::malloc(1);
-  return 1;
-}
-int Write(void*, tagInputRaster*, int, int, int) { return 1; }
-int End(void* state) {
-  ++weave.ends;
-  --weave.alive;
-  std::free(state);
-  return 1;
-}
-int32_t Clip(const void*) { return INT32_MAX; }
-int Value(void*, int, void*, int) { return 1; }
-const WEAVE_ENGINE_TABLE kWeave = {Open, Write, End, Clip, Value};
 
 // ---- Kernels behind plugin_i's dispatcher that keep what they are called with and print nothing.
 struct Line {
@@ -74,39 +49,14 @@ HT_ENGINE_TABLE WithKernels() {
 }
 const HT_ENGINE_TABLE kEngine = WithKernels();
 
-// plugin_i's resources, with plugin_a's index text and colour tables (and the dot-size tables they name
-// that plugin_i has not) standing in for its own colour data.
-std::vector<RESOURCE_ENTRY> StandInLuts() {
-  std::vector<RESOURCE_ENTRY> all;
-  const RESOURCE_DIR& own = plugin_i::profile.luts;
-  all.assign(own.entries, own.entries + own.count);
-  const RESOURCE_DIR& a = plugin_a::profile.luts;
-  for (int i = 0; i < a.count; ++i)
-    if (!FindResource(own, a.entries[i].id)) all.push_back(a.entries[i]);
-  return all;
-}
-
 // Handle pairs whose parameter blocks the profile's hook saw.
 int handlePairs = 0;
 
 ModelProfile StandIns() {
-  static const std::vector<RESOURCE_ENTRY> luts = StandInLuts();
-  ModelProfile p = plugin_i::profile;
+  ModelProfile p = itest::StandInProfile();
   p.traceHandles = [](const HT_INFO*, const CMM_INFO*) { ++handlePairs; };
-  p.luts = {luts.data(), static_cast<int>(luts.size())};
-  p.weaveEngine = &kWeave;
   p.halftoneEngine = &kEngine;
   return p;
-}
-
-tagHTSTRUCT3 Page(int colourMode, int orientation) {
-  tagHTSTRUCT3 page{};
-  page.version = 1;
-  page.colorMode = colourMode;
-  page.orientation = orientation;
-  page.halftone = 1;
-  page.gamma = 180;
-  return page;
 }
 
 // Jobs on rows the stand-in colour data serves, colour and mono, in every colour mode and orientation:

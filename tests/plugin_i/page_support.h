@@ -1,0 +1,68 @@
+// Stand-ins for plugin_i's page tests: a weave engine that prints nothing, plugin_a's colour data in
+// place of plugin_i's own, and the page record of a colour mode.
+#pragma once
+#include <cstdlib>
+#include <vector>
+
+#include "job_support.h"
+#include "plugin_a.h"
+#include "service.h"
+
+namespace itest {
+
+// ---- A weave engine that keeps its pages open and prints nothing; open fails when asked to.
+struct Weave {
+  int opens = 0, ends = 0, alive = 0;
+  bool refuse = false;
+};
+inline Weave weave;
+inline int Open(void** state, const WEAVE_OPEN_REC*, const ModelProfile*) {
+  if (weave.refuse) return *state = nullptr, 0;
+  ++weave.opens;
+  ++weave.alive;
+  *state = std::malloc(1);
+  return 1;
+}
+inline int Write(void*, tagInputRaster*, int, int, int) { return 1; }
+inline int End(void* state) {
+  ++weave.ends;
+  --weave.alive;
+  std::free(state);
+  return 1;
+}
+inline int32_t Clip(const void*) { return INT32_MAX; }
+inline int Value(void*, int, void*, int) { return 1; }
+inline constexpr WEAVE_ENGINE_TABLE kWeave = {Open, Write, End, Clip, Value};
+
+// plugin_i's resources, with plugin_a's index text and colour tables (and the dot-size tables they name
+// that plugin_i has not) standing in for its own colour data.
+inline std::vector<RESOURCE_ENTRY> StandInLuts() {
+  std::vector<RESOURCE_ENTRY> all;
+  const RESOURCE_DIR& own = plugin_i::profile.luts;
+  all.assign(own.entries, own.entries + own.count);
+  const RESOURCE_DIR& a = plugin_a::profile.luts;
+  for (int i = 0; i < a.count; ++i)
+    if (!FindResource(own, a.entries[i].id)) all.push_back(a.entries[i]);
+  return all;
+}
+
+// plugin_i's profile on the stand-in colour data and weave engine.
+inline ModelProfile StandInProfile() {
+  static const std::vector<RESOURCE_ENTRY> luts = StandInLuts();
+  ModelProfile p = plugin_i::profile;
+  p.luts = {luts.data(), static_cast<int>(luts.size())};
+  p.weaveEngine = &kWeave;
+  return p;
+}
+
+inline tagHTSTRUCT3 Page(int colourMode, int orientation) {
+  tagHTSTRUCT3 page{};
+  page.version = 1;
+  page.colorMode = colourMode;
+  page.orientation = orientation;
+  page.halftone = 1;
+  page.gamma = 180;
+  return page;
+}
+
+}  // namespace itest
