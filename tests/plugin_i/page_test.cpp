@@ -8,6 +8,8 @@
 
 #include "../command/test_support.h"
 #include "ht3_engine.h"
+#include "intent.h"
+#include "page_setup.h"
 #include "page_support.h"
 #include "tarn.h"
 
@@ -124,6 +126,29 @@ TEST(PluginIPage, BandsThroughTheDispatcher) {
     EXPECT_EQ(t.DestroyJob(), 0);
   }
   lines.clear();
+}
+
+// A page whose colour handle cannot be made (no index text) names its halftone set-up in the message.
+TEST(PluginIPage, FailedHandlesThrowHtException) {
+  ModelProfile p = itest::StandInProfile();
+  p.luts = {};
+  Capture cap;
+  const tagOPTION o = Options(&cap);
+  const plugin_i::tagPRTSTRUCT3 rec = Record({"360", "STD"});
+  CTarn t(&p);
+  ASSERT_EQ(t.InitJob(&rec, &o), 0);
+  tagHTSTRUCT3 page = Page(0, 0);
+  HT_PAGE_SETUP setup{};
+  plugin_i::tagHTINITSTRUCT init{};
+  init.buffer = t.Buffer();
+  init.output = t.Output();
+  init.page = &page;
+  init.prtFormat = 1;
+  init.halftoneParam[0] = 1;
+  const ::tagHTINITSTRUCT fw = plugin_i::HalftonePageInit(init, &setup);
+  EXPECT_EQ(itest::Thrown([&] { delete plugin_i::NewPageIntent(&fw, &p); }), "HT Exception");
+  EXPECT_EQ(t.InitPage(&page), -10);
+  EXPECT_EQ(t.DestroyJob(), -10);
 }
 
 TEST(PluginIPage, AFailedEngineOpenFailsThePage) {
