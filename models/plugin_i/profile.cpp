@@ -1,4 +1,5 @@
 #include "colour.h"
+#include "luts.h"
 #include "plugin_i.h"
 
 namespace plugin_i {
@@ -9,8 +10,8 @@ namespace {
 constexpr CM_VARIANT kColourVariant = {1, 1, 1, 1, 1};
 }  // namespace
 
-// Its print-mode tables have ten columns and are reached through its job entry; its colour tables,
-// halftone resources and weave tables are not part of it yet.
+// Its print-mode tables have ten columns and are reached through its job entry; its halftone resources
+// and weave tables are not part of it yet.
 constexpr ModelProfile profile = [] {
   ModelProfile p{};
   p.name = "plugin_i";
@@ -18,6 +19,7 @@ constexpr ModelProfile profile = [] {
   p.keepsHighResOnTractorBin = true;   // no rule lowers 1440 to 720
   p.jobEntry = &job_entry;
   p.colourVariant = &kColourVariant;
+  p.luts = {lut_entries, kLutEntryCount};
   return p;
 }();
 }  // namespace plugin_i
