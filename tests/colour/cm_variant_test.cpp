@@ -3,6 +3,8 @@
 // pass of its own with CcTableAdjust, and calibration sparing the last of many channels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "colour_internal.h"
@@ -327,6 +329,41 @@ TEST(ColourVariant, FourAxisBlackThroughInverseGain) {
   EXPECT_GT(first[4 + 3], 127);
   EXPECT_EQ(first[8 + 3], 255);
   EXPECT_EQ(first[12], 90);  // the fourth node is not touched
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourVariant, CalibrationSparesTheLastOfMoreThanSevenChannels) {
+  uint8_t curves[8][256];
+  for (auto& curve : curves)
+    for (int v = 0; v < 256; ++v) curve[v] = static_cast<uint8_t>(255 - v);
+  const struct {
+    int channels, spare;
+    bool lastCurved;
+  } cases[] = {{8, 1, false}, {8, 0, true}, {7, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, variant " << c.spare);
+    uint8_t table[8 * 8];
+    std::fill(std::begin(table), std::end(table), 10);
+    LUT_STRUCT lut{};
+    lut.channels = c.channels;
+    lut.grid[0] = lut.grid[1] = lut.grid[2] = 2;
+    lut.grid[3] = 1;
+    lut.table = table;
+    CM_STRUCT cm{};
+    cm.variant.calibration_spares_last_channel = c.spare;
+    IC_STRUCT ic{};
+    ic.curves = curves;
+    ic.colour_handle = &cm;
+    EXPECT_EQ(Ic2Lut(&ic, &lut), CM_OK);
+    for (int node = 0; node < 8; ++node)
+      for (int ch = 0; ch < c.channels; ++ch) {
+        const bool curved = ch < c.channels - 1 || c.lastCurved;
+        EXPECT_EQ(table[node * c.channels + ch], curved ? 245 : 10) << node << " " << ch;
+      }
+  }
 }
 
 }  // namespace
