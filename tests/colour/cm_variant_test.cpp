@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "alloc_probe.h"
 #include "colour_internal.h"
 #include "test_tables.h"
 
@@ -364,6 +365,41 @@ TEST(ColourVariant, CalibrationSparesTheLastOfMoreThanSevenChannels) {
         EXPECT_EQ(table[node * c.channels + ch], curved ? 245 : 10) << node << " " << ch;
       }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each allocation and lock of the variant's chain refused in turn (GRAPH page on a kind-3 table: the
+// grey-node buffer and the ink pass's table): the chain reports it and the handle leaves nothing held.
+TEST(ColourVariant, RefusedMemoryFailsCleanly) {
+  TestTable t;
+  t.kind = '3';
+  const std::vector<uint8_t> bytes = t.build();
+  const std::string index = text("300", row(10, "FINE") + row(40, "FINE", "BASE"));
+  CMM_INFO cmm = TestCmm();
+  cmm.media = 1;
+  cmm.doc_type = CM_DOC_GRAPH;
+  for (int lock = 0; lock < 2; ++lock) {
+    bool reached_end = false;
+    for (int n = 1; !reached_end && n < 50; ++n) {
+      SCOPED_TRACE(testing::Message() << (lock ? "lock " : "allocation ") << n);
+      allocprobe::Reset();
+      lock ? allocprobe::FailLock(n) : allocprobe::FailAlloc(n);
+      {
+        Chain chain;
+        RunChain(chain, cmm, TestHt(), bytes, index.c_str(), &kAll);
+        if (chain.rc == CM_OK)
+          reached_end = true;
+        else
+          EXPECT_TRUE(chain.rc == CM_ERR_LOCK || chain.rc == CM_ERR_ALLOC) << chain.rc;
+      }
+      EXPECT_EQ(allocprobe::Outstanding(), 0);
+    }
+    EXPECT_TRUE(reached_end);
+  }
+  allocprobe::Reset();
 }
 
 }  // namespace
