@@ -10,6 +10,7 @@ struct HT_KERNEL_TABLE;
 struct HT_INFO;
 struct CMM_INFO;
 struct LUT_STRUCT;
+struct CM_VARIANT;
 struct ModelProfile;
 struct tagInputRaster;
 struct tagUZBINITSTRUCT;
@@ -181,6 +182,8 @@ struct ModelProfile {
   // The start of document asks for duplex printing on option bit 12 alone; otherwise option bit 13
   // (set) withholds it.
   bool duplexWhateverOptionBit13;
+  // Where its colour matching departs from the framework's; null: nowhere.
+  const CM_VARIANT* colourVariant;
   // Gamma of every page's colour matching (percent); 0: none.
   int pageGamma;
   // The highest media type code the output module maps to a paper type of the weave engine; 0: 31.

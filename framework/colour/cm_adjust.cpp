@@ -1,6 +1,7 @@
 // User adjustments: the preview colour model (tone tables and saturation from the six host values),
 // the ink corrections of GRAPH pages, and the rebuild of the colour table through both.
 #include <cstring>
+#include <initializer_list>
 
 #include "colour_internal.h"
 #include "service.h"
@@ -309,6 +310,63 @@ void CcMatrix(int32_t* c, int32_t* m, int32_t* y, const int16_t a[3][3]) {
     *out[r] = clamp255i((a[r][0] * v[0] + a[r][1] * v[1] + a[r][2] * v[2] + 50) / 100);
 }
 
+void CcTableAdjust(int32_t* c, int32_t* m, int32_t* y, const uint8_t neutral[256]) {
+  int32_t mn = *c < *m ? *c : *m;
+  if (*y < mn) mn = *y;
+  for (int32_t* v : {c, m, y}) {
+    const int32_t x = *v;
+    // Values outside a byte have no neutral entry; the corrections only pass bytes here.
+    if (x <= 0 || x > 255) continue;
+    *v = ((x - mn) * x + mn * neutral[x] + x / 2) / x;
+  }
+}
+
+// The ink corrections of GRAPH pages as a pass of their own: every node's colour is corrected (its
+// neutral part re-mapped first when the table has a neutral table) and translated through the table
+// into a new one. A grey node the table keeps takes its stored composite grey back.
+int32_t cmModify3DLutCMY(CM_STRUCT* cm) {
+  LUT_STRUCT* lut = cm->lut;
+  const int nx = lut->grid[0], ny = lut->grid[1], nz = lut->grid[2];
+  const size_t channels = static_cast<size_t>(lut->channels);
+  void* new_handle = nullptr;
+  uint8_t* table = nullptr;
+  const int32_t alloc_rc = cmAllocLocked(cmTableBytes(lut), &new_handle, &table);
+  if (alloc_rc != CM_OK) return alloc_rc;
+  const bool correct = cm->cmm.doc_type == CM_DOC_GRAPH && cm->cmm.doc_override == 0;
+  const bool restore_grey = lut->keep_grey == 1 && cm->grey_nodes_kept == 1;
+  uint8_t row[CM_MAX_NODES * 4];
+  uint8_t* out = table;
+  for (int x = 0; x < nx; ++x) {
+    for (int y = 0; y < ny; ++y) {
+      for (int z = 0; z < nz; ++z) {
+        int32_t c = 255 - lut->nodes[0][x], m = 255 - lut->nodes[1][y], yy = 255 - lut->nodes[2][z];
+        if (correct) {
+          if (cm->has_neutral) CcTableAdjust(&c, &m, &yy, cm->neutral);
+          CcCMYReduce(&c, &m, &yy, cm->cmy_reduce[0], cm->cmy_reduce[1], cm->cmy_reduce[2]);
+          CcRGBReduce(&c, &m, &yy, cm->rgb_reduce[0], cm->rgb_reduce[1], cm->rgb_reduce[2]);
+          CcShift(&c, &m, &yy, cm->shift[0], cm->shift[1], cm->shift[2]);
+        }
+        row[4 * z] = 0;
+        row[4 * z + 1] = static_cast<uint8_t>(255 - c);
+        row[4 * z + 2] = static_cast<uint8_t>(255 - m);
+        row[4 * z + 3] = static_cast<uint8_t>(255 - yy);
+      }
+      if (CmTranslateColors(cm, nz, row, out, 0, nullptr) != CM_OK) {
+        freeModel(new_handle);
+        return CM_ERR_TRANSLATE;
+      }
+      if (restore_grey && x == y && x < nz)
+        std::memcpy(out + static_cast<size_t>(x) * channels, cm->grey_nodes + static_cast<size_t>(x) * channels,
+                    channels);
+      out += static_cast<size_t>(nz) * channels;
+    }
+  }
+  freeModel(lut->table_handle);
+  lut->table_handle = new_handle;
+  lut->table = table;
+  return CM_OK;
+}
+
 int32_t cmModify3DLutRGB(CM_STRUCT* cm) {
   LUT_STRUCT* lut = cm->lut;
   CMM_INFO cmm = cm->cmm;
@@ -319,14 +377,10 @@ int32_t cmModify3DLutRGB(CM_STRUCT* cm) {
   }
   const int nx = lut->grid[0], ny = lut->grid[1], nz = lut->grid[2];
   const size_t channels = static_cast<size_t>(lut->channels);
-  const size_t size = channels * static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz);
-  void* new_handle = MemAlloc(static_cast<unsigned long>(size), 0);
-  if (!new_handle) return CM_ERR_ALLOC;
-  auto* table = static_cast<uint8_t*>(MemLock(new_handle));
-  if (!table) {
-    MemFree(new_handle);
-    return CM_ERR_LOCK;
-  }
+  void* new_handle = nullptr;
+  uint8_t* table = nullptr;
+  const int32_t alloc_rc = cmAllocLocked(cmTableBytes(lut), &new_handle, &table);
+  if (alloc_rc != CM_OK) return alloc_rc;
   const int32_t level = 0;
   void* model = nullptr;
   int32_t rc = PreviewNew(&cmm, &level, 3, &model);
@@ -350,7 +404,7 @@ int32_t cmModify3DLutRGB(CM_STRUCT* cm) {
       if (x == 0 && y == 0) first = 1, --count;
       if (x == nx - 1 && y == ny - 1) --count;
       rc = PreviewTranslateColors(model, count, row + 4 * first, row + 4 * first, 0, nullptr);
-      if (rc == CM_OK && graph) {
+      if (rc == CM_OK && graph && !cm->variant.ink_pass_before_preview) {
         for (int z = 0; z < nz; ++z) {
           int32_t c = 255 - row[4 * z + 1], m = 255 - row[4 * z + 2], yy = 255 - row[4 * z + 3];
           CcCMYReduce(&c, &m, &yy, cm->cmy_reduce[0], cm->cmy_reduce[1], cm->cmy_reduce[2]);

@@ -193,9 +193,12 @@ int32_t Ic2Lut(void* handle, LUT_STRUCT* lut) {
   const size_t nodes = static_cast<size_t>(lut->grid[0]) * static_cast<size_t>(lut->grid[1]) *
                        static_cast<size_t>(lut->grid[2]) * static_cast<size_t>(lut->grid[3]);
   const int channels = lut->channels;
+  const bool spare_last =
+      channels > 7 && ic->colour_handle && ic->colour_handle->variant.calibration_spares_last_channel;
+  const int curved = spare_last ? channels - 1 : channels;
   uint8_t* v = lut->table;
-  for (size_t i = 0; i < nodes; ++i)
-    for (int j = 0; j < channels; ++j, ++v) *v = ic->curves[j][*v];
+  for (size_t i = 0; i < nodes; ++i, v += channels)
+    for (int j = 0; j < curved; ++j) v[j] = ic->curves[j][v[j]];
   return CM_OK;
 }
 

@@ -18,14 +18,20 @@ void settleDocType(CM_STRUCT* cm) {
     cm->ht.method = CM_HT_DB;
     cm->cmm.doc_type = CM_DOC_GRAPH;
   }
+  if (cm->variant.plain_paper_as_photo && cm->cmm.media == 0 && cm->ht.input_kind != 0 &&
+      (cm->cmm.doc_type == CM_DOC_PHOTO || cm->cmm.doc_type == CM_DOC_GRAPH)) {
+    cm->cmm.doc_type = CM_DOC_PHOTO;
+    // Lowered as far as the preview model's range allows, so that a valid host value stays valid.
+    if (cm->cmm.contrast > -50) cm->cmm.contrast = cm->cmm.contrast - 10 < -50 ? -50 : cm->cmm.contrast - 10;
+  }
   int32_t row = cm->cmm.doc_type == CM_DOC_GRAPH ? CM_DOC_BASE : cm->cmm.doc_type;
   if (cm->cmm.doc_override == 1) {
     row = CM_DOC_BASE;
   } else if (cm->cmm.doc_override == 4) {
     row = CM_DOC_PHOTO;
     cm->cmm.doc_type = CM_DOC_PHOTO;
-  } else if (cm->ht.input_kind == 0) {
-    row = CM_DOC_PHOTO;
+  } else if (cm->ht.input_kind == 0 && !cm->variant.wide_index_text) {
+    row = CM_DOC_PHOTO;  // the wide index text names the grey rows itself
   }
   cm->row_doc_type = static_cast<int16_t>(row);
 }
@@ -60,6 +66,10 @@ int32_t tableStep(CM_STRUCT* cm, const uint8_t* table, int32_t* next_id) {
   if (rc != CM_OK) return rc;
   setPixelLayout(cm, 4, 1, 2, 3);
   if (cm->table_kind != 128) {
+    if (cm->variant.ink_pass_before_preview && cm->cmm.doc_type == CM_DOC_GRAPH) {
+      rc = cmModify3DLutCMY(cm);
+      if (rc != CM_OK) return rc;
+    }
     rc = cmModify3DLutRGB(cm);
     if (rc != CM_OK) return rc;
   }
@@ -117,6 +127,11 @@ const void* cmGetTagPointer(int32_t tag, const CM_TAG_LIST* list) {
 }
 
 int32_t CmNew(const CMM_INFO* cmm, const HT_INFO* ht, int32_t, int32_t* next_id, void** handle) {
+  return CmNewVariant(cmm, ht, nullptr, next_id, handle);
+}
+
+int32_t CmNewVariant(const CMM_INFO* cmm, const HT_INFO* ht, const CM_VARIANT* variant, int32_t* next_id,
+                     void** handle) {
   if (next_id) *next_id = 0;
   if (!cmm || !ht || !next_id || !handle) return CM_ERR_PARAM;
   if (cmParamCheck() != CM_OK) return CM_ERR_PARAM;
@@ -143,6 +158,7 @@ int32_t CmNew(const CMM_INFO* cmm, const HT_INFO* ht, int32_t, int32_t* next_id,
   cm->lut = lut;
   cm->lut_handle = lut_handle;
   lut->self_handle = lut_handle;
+  if (variant) cm->variant = *variant;
   cm->cmm = *cmm;
   cm->ht = *ht;
   settleDocType(cm);
@@ -183,6 +199,7 @@ int32_t CmDelete(void* handle) {
     freeBlock(lut->table_handle);
     freeBlock(lut->trailer_handle);
   }
+  freeBlock(cm->grey_nodes_handle);
   freeBlock(lut_handle);
   freeBlock(cm->self_handle);
   return CM_OK;

@@ -12,27 +12,37 @@ constexpr char kEof = 0x1A;
 bool endsLine(char c) { return c == '\r' || c == '\n' || c == '\0' || c == kEof; }
 bool endsWord(char c) { return c == '\t' || c == ' ' || endsLine(c); }
 
-// One name list of the text (halftone methods, media, document types). A name longer than the row
-// fields hold keeps its position but matches no row.
-struct NameSlot {
-  char name[kIndexNameSize];
-  bool usable;
-};
-
-template <int N>
+// One name list of the text (halftone methods, media, document types). In the framework's text a name
+// longer than the row fields hold keeps its position but matches no row, and names past the list's room
+// are never matched; in the wide text either is an overflow, which refuses the whole text.
+template <int N, int Size>
 struct NameList {
-  NameSlot slot[N];
+  struct Slot {
+    char name[Size];
+    bool usable;
+  };
+  Slot slot[N];
   int count = 0;
+  int capacity = N;
+  size_t longest = Size - 1;  // characters a usable name may have
+  bool strict = false;
+  bool overflow = false;
+
+  NameList(int room, size_t longestName, bool strictRoom) : capacity(room), longest(longestName), strict(strictRoom) {}
 
   void add(const char* word) {
-    if (count >= N) return;  // positions beyond the list's room are never matched
-    NameSlot& s = slot[count++];
-    s.usable = std::strlen(word) < sizeof s.name;
+    if (count >= capacity) {
+      overflow = overflow || strict;
+      return;
+    }
+    Slot& s = slot[count++];
+    s.usable = std::strlen(word) <= longest;
+    if (!s.usable) overflow = overflow || strict;
     s.name[0] = '\0';
     if (s.usable) stringcpy(s.name, word);
   }
 
-  // Position of the name; the later of two equal names counts; 0 when absent.
+  // Position of the name; the later of two equal names counts; -1 when absent.
   int position(const char* name) const {
     int found = -1;
     for (int i = 0; i < count; ++i)
@@ -41,19 +51,28 @@ struct NameList {
   }
 };
 
-// Media lists hold up to 80 names in some models; method and document-type lists 12.
-using HalftoneNames = NameList<12>;
-using MediaNames = NameList<80>;
-using DocNames = NameList<12>;
+// Media lists hold up to 80 names of 11 characters in some models, 64 of 49 in the wide text; method and
+// document-type lists 12 of 11.
+constexpr int kMediaNames = 80;
+constexpr int kWideMediaNames = 64;
+constexpr int kShortNames = 12;
+using ShortNames = NameList<kShortNames, kIndexNameSize>;
+using MediaNames = NameList<kMediaNames, kIndexMediaNameSize>;
 
-void copyName(char (&dst)[kIndexNameSize], const char* word) {
+// Copies a row's name when it fits `longest` characters; otherwise leaves it empty (it matches nothing)
+// and reports the overflow to a strict reader.
+template <size_t N>
+bool copyName(char (&dst)[N], const char* word, size_t longest) {
+  static_assert(N > 0, "room for the terminator");
   dst[0] = '\0';
-  if (std::strlen(word) < sizeof dst) stringcpy(dst, word);
+  if (std::strlen(word) > longest || longest >= N) return false;
+  stringcpy(dst, word);
+  return true;
 }
 
 // Reads the words of one line into the list until a word is empty, then skips the rest of the line.
-template <int N>
-void readNames(const char** cursor, NameList<N>& list, char* word, char* line) {
+template <int N, int Size>
+void readNames(const char** cursor, NameList<N, Size>& list, char* word, char* line) {
   for (;;) {
     get1word(cursor, word, kIndexWordSize);
     if (word[0] == '\0') break;
@@ -112,14 +131,18 @@ void stringcpy(char* dst, const char* src) {
 int32_t stringcmp(const char* a, const char* b) { return std::strcmp(a, b) == 0 ? 0 : 1; }
 
 int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
+  const bool wide = cm->variant.wide_index_text != 0;
+  const size_t shortest = kIndexNameSize - 1;
+  const size_t media_longest = wide ? kIndexWideMediaName : shortest;
   char word[kIndexWordSize];
   char line[kIndexWordSize];
   const char* p = text;
+  bool overflow = false;
 
   while (*p && !(p[0] == '/' && p[1] == '/')) ++p;
   if (*p) p += 2;
   int32_t version = 200;
-  if (*p == '3') {
+  if (wide ? static_cast<unsigned char>(*p) > '2' : *p == '3') {
     get1word(&p, word, sizeof word);
     version = a2i(word);
   }
@@ -134,21 +157,24 @@ int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
     if (word[0] == '\0' && (*p == '\0' || *p == kEof)) break;  // a text without its list lines
     INDEX_STRUCT scratch;
     INDEX_STRUCT& row = count < kIndexMaxRows ? rows[count] : scratch;  // rows beyond the block are dropped
+    if (count >= kIndexMaxRows) overflow = overflow || wide;
     row = INDEX_STRUCT{};
     row.cmm_id = a2i(word);
     get1word(&p, word, sizeof word);
     row.ht_id = a2i(word);
     if (row.ht_id == 0) row.ht_id = -1;
+    bool fits = true;
     get1word(&p, word, sizeof word);
-    copyName(row.halftone_name, word);
+    fits = copyName(row.halftone_name, word, shortest) && fits;
     get1word(&p, word, sizeof word);
-    copyName(row.media_name, word);
+    fits = copyName(row.media_name, word, media_longest) && fits;
     get1word(&p, word, sizeof word);
     row.h_res = a2i(word);
     get1word(&p, word, sizeof word);
     row.v_res = a2i(word);
     get1word(&p, word, sizeof word);
-    copyName(row.doc_name, word);
+    fits = copyName(row.doc_name, word, shortest) && fits;
+    if (!fits) overflow = overflow || wide;
     get1word(&p, word, sizeof word);
     row.sub_type = a2i(word);
     get1word(&p, word, sizeof word);
@@ -158,10 +184,10 @@ int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
   }
   get1line(&p, line, sizeof line);  // rest of the column-number line
 
-  HalftoneNames halftones;
+  ShortNames halftones(kShortNames, shortest, wide);
   readNames(&p, halftones, word, line);
 
-  MediaNames media;
+  MediaNames media(wide ? kWideMediaNames : kMediaNames, media_longest, wide);
   int32_t media_base = 0;
   const char* media_line = p;
   get1word(&p, word, sizeof word);
@@ -171,12 +197,17 @@ int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
     p = media_line;
   readNames(&p, media, word, line);
 
-  DocNames docs;
+  ShortNames docs(kShortNames, shortest, wide);
   readNames(&p, docs, word, line);
 
   get1word(&p, word, sizeof word);
   cm->ca_flag = (word[0] == 'C' && word[1] == 'A') ? 1 : 0;
+  if (wide && !cm->ca_flag) {
+    const int d = docs.position(word);
+    cm->grey_doc_type = static_cast<int16_t>(d < 0 ? 0 : d);
+  }
   cm->index_version = static_cast<int16_t>(version);
+  if (overflow || halftones.overflow || media.overflow || docs.overflow) return -1;
 
   for (int32_t i = 0; i < count; ++i) {
     INDEX_STRUCT& row = rows[i];
@@ -199,6 +230,9 @@ int32_t cmGetLutID(CM_STRUCT* cm, const char* text) {
     return -1;
   }
   const int32_t count = cmSetIndex(rows, text, cm);
+  // The wide text says which rows grey input reads; up to version 300 the PHOTO rows.
+  if (cm->variant.wide_index_text && cm->ht.input_kind == 0)
+    cm->row_doc_type = cm->index_version <= 300 ? static_cast<int16_t>(CM_DOC_PHOTO) : cm->grey_doc_type;
   int32_t id = 0;
   for (int32_t i = 0; i < count; ++i) {
     const INDEX_STRUCT& row = rows[i];

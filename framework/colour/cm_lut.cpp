@@ -54,7 +54,93 @@ bool validTable(const uint8_t* res) {
   return true;
 }
 
-int32_t allocLocked(size_t size, void** handle, uint8_t** data) {
+
+// The inverse dot-gain curve of a four-axis table's black: inv[K] is the level whose gained value is K,
+// interpolated between the two levels around it. False when a gain or a step of the gained values is 0
+// (the curve would divide by it).
+bool inverseDotGainCurve(int32_t dbg0, int32_t dbg255, uint8_t inv[256]) {
+  double v[256];
+  v[0] = 0;
+  for (int n = 1; n < 256; ++n) {
+    const int64_t gain = cmDotGainDivisor(dbg0, dbg255, n);
+    if (gain <= 0) return false;
+    v[n] = n * 255.0 / static_cast<double>(gain);
+  }
+  inv[0] = 0;
+  int n = 0;
+  for (int k = 1; k < 256; ++k) {
+    while (n < 255 && v[n] < k) ++n;
+    if (n == 255) {
+      inv[k] = 255;
+      continue;
+    }
+    const double step = v[n] - v[n - 1];
+    if (step == 0) return false;
+    const double x = n - (v[n] - k) / step;
+    inv[k] = clampByte(static_cast<int64_t>(x));
+  }
+  return true;
+}
+
+// The variant's load of the grey axis: the black channel by ink set; black-only grey nodes in every table
+// of ink set 1, 3 or 4 (the black of ink sets 3 and 4 through the inverse dot gain in colour jobs; a
+// four-axis table's first nodes through its inverse dot-gain curve); a BASE table's grey nodes and
+// neutral table kept aside for the ink pass of GRAPH pages.
+int32_t keepGreyAside(CM_STRUCT* cm, const uint8_t* res, const uint8_t* grey_axis) {
+  LUT_STRUCT* lut = cm->lut;
+  const uint8_t kind = res[lutfmt::kKindAt];
+  const bool four_axis = kind == lutfmt::kKindFourAxis;
+  const int nx = lut->grid[0];
+  const int channels = lut->channels;
+  if (lut->ink_set == 4 && channels < 6) return CM_ERR_RESOURCE;  // black is channel 5
+  const int black = lut->ink_set == 4 ? 5 : channels - 1;
+  cm->black_channel = static_cast<int16_t>(black);
+
+  const size_t block = static_cast<size_t>(channels) * static_cast<size_t>(nx);
+  const int32_t rc = cmAllocLocked(block, &cm->grey_nodes_handle, &cm->grey_nodes);
+  if (rc != CM_OK) return rc;
+  std::memset(cm->grey_nodes, 0, block);
+
+  const bool inks = lut->ink_set == 1 || lut->ink_set == 3 || lut->ink_set == 4;
+  if (lut->keep_grey == 0 && inks && !four_axis) {
+    const size_t grey_step = static_cast<size_t>(channels) * static_cast<size_t>(nx * nx + nx + 1);
+    for (int i = 0; i < nx; ++i) {
+      uint8_t* node = lut->table + static_cast<size_t>(i) * grey_step;
+      for (int c = 0; c < channels; ++c) node[c] = c == black ? grey_axis[i] : 0;
+    }
+    if ((lut->ink_set == 3 || lut->ink_set == 4) && cm->ht.colour != 0)
+      for (int i = 0; i < nx; ++i) {
+        uint8_t& k = lut->table[static_cast<size_t>(i) * grey_step + static_cast<size_t>(black)];
+        k = dotGainInverse(lut->dot_gain[0], lut->dot_gain[1], k);
+      }
+  } else if (lut->keep_grey == 0 && inks) {
+    uint8_t inv[256];
+    if (!inverseDotGainCurve(lut->dot_gain[0], lut->dot_gain[1], inv)) return CM_ERR_RESOURCE;
+    const int last = channels - 1;
+    for (int w = 0; w < lut->grid[3]; ++w) {
+      uint8_t* node = lut->table + static_cast<size_t>(w) * static_cast<size_t>(channels);
+      for (int c = 0; c < last; ++c) node[c] = 0;
+      node[last] = inv[node[last]];
+    }
+  }
+
+  const bool base = kind == lutfmt::kKindBaseDiagonal || kind == lutfmt::kKindBaseNeutral;
+  if (cm->cmm.doc_type == CM_DOC_GRAPH && !four_axis) {
+    if (lut->keep_grey == 1 && base && cm->cmm.doc_override == 0) {
+      std::memcpy(cm->grey_nodes, grey_axis + nx, block);
+      cm->grey_nodes_kept = 1;
+    }
+    if (kind == lutfmt::kKindBaseNeutral) {
+      std::memcpy(cm->neutral, grey_axis + nx + block, sizeof cm->neutral);
+      cm->has_neutral = 1;
+    }
+  }
+  return CM_OK;
+}
+
+}  // namespace
+
+int32_t cmAllocLocked(size_t size, void** handle, uint8_t** data) {
   void* h = MemAlloc(static_cast<unsigned long>(size), 0);
   if (!h) return CM_ERR_ALLOC;
   auto* p = static_cast<uint8_t*>(MemLock(h));
@@ -67,12 +153,10 @@ int32_t allocLocked(size_t size, void** handle, uint8_t** data) {
   return CM_OK;
 }
 
-size_t tableBytes(const LUT_STRUCT* lut) {
+size_t cmTableBytes(const LUT_STRUCT* lut) {
   return static_cast<size_t>(lut->channels) * static_cast<size_t>(lut->grid[0]) *
          static_cast<size_t>(lut->grid[1]) * static_cast<size_t>(lut->grid[2]) * static_cast<size_t>(lut->grid[3]);
 }
-
-}  // namespace
 
 int64_t cmDotGainDivisor(int32_t dbg0, int32_t dbg255, int32_t level) {
   const int64_t d = 255 - level;
@@ -98,7 +182,7 @@ int32_t cmSetLut(CM_STRUCT* cm, const uint8_t* res) {
   if (trailer_len != 0) {
     void* h = nullptr;
     uint8_t* p = nullptr;
-    const int32_t rc = allocLocked(trailer_len, &h, &p);
+    const int32_t rc = cmAllocLocked(trailer_len, &h, &p);
     if (rc != CM_OK) return rc;
     std::memcpy(p, res + trailer_at, trailer_len);
     lut->trailer_handle = h;
@@ -131,11 +215,11 @@ int32_t cmSetLut(CM_STRUCT* cm, const uint8_t* res) {
   if (cm->cmm.doc_override == 1) lut->keep_grey = 1;
 
   const uint8_t* table = nodes + 3 * nx + (four_axis ? lut->grid[3] : 0);
-  const size_t size = tableBytes(lut);
+  const size_t size = cmTableBytes(lut);
   {
     void* h = nullptr;
     uint8_t* p = nullptr;
-    const int32_t rc = allocLocked(size, &h, &p);
+    const int32_t rc = cmAllocLocked(size, &h, &p);
     if (rc != CM_OK) return rc;
     std::memcpy(p, table, size);
     lut->table_handle = h;
@@ -145,6 +229,8 @@ int32_t cmSetLut(CM_STRUCT* cm, const uint8_t* res) {
   const int channels = lut->channels;
   const uint8_t* grey_axis = table + size;
   const size_t grey_step = static_cast<size_t>(channels) * static_cast<size_t>(nx * nx + nx + 1);
+  if (cm->variant.black_channel_by_ink_set) return keepGreyAside(cm, res, grey_axis);
+  cm->black_channel = static_cast<int16_t>(channels - 1);
   // The grey nodes of a four-axis table are not on this diagonal; such a table keeps its own.
   if (lut->keep_grey == 0 && (lut->ink_set == 1 || lut->ink_set == 3) && !four_axis) {
     for (int i = 0; i < nx; ++i) {
@@ -174,7 +260,7 @@ int32_t cmSetLut(CM_STRUCT* cm, const uint8_t* res) {
 int32_t cmSetMonoTable(CM_STRUCT* cm) {
   LUT_STRUCT* lut = cm->lut;
   uint8_t out[kCmMaxChannels];
-  const int last = lut->channels - 1;
+  const int last = cm->variant.black_channel_by_ink_set ? cm->black_channel : lut->channels - 1;
   for (int32_t i = 0; i < 256; ++i) {
     if (lut->grid[3] > 1)
       cmTranslateColor4D(lut, i, i, i, 0, out);
@@ -194,7 +280,7 @@ int32_t cmSetMonoTable(CM_STRUCT* cm) {
 
 int32_t cmDgcfuncInv(CM_STRUCT* cm) {
   LUT_STRUCT* lut = cm->lut;
-  const size_t size = tableBytes(lut);
+  const size_t size = cmTableBytes(lut);
   for (size_t i = 0; i < size; ++i) lut->table[i] = dotGainInverse(lut->dot_gain[0], lut->dot_gain[1], lut->table[i]);
   return CM_OK;
 }
@@ -211,7 +297,7 @@ int32_t CmResizeLut(LUT_STRUCT* lut, int32_t n, const int32_t* nodes) {
   if (four_axis) count *= static_cast<size_t>(n);
   void* handle = nullptr;
   uint8_t* table = nullptr;
-  const int32_t rc = allocLocked(count * channels, &handle, &table);
+  const int32_t rc = cmAllocLocked(count * channels, &handle, &table);
   if (rc != CM_OK) return rc;
 
   uint8_t* out = table;

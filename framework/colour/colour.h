@@ -117,7 +117,31 @@ typedef struct GRID_STRUCT {
   const uint8_t* source;
 } GRID_STRUCT;
 
+// Where a model's colour matching departs from the framework's; zero in every field is the framework's
+// behaviour. A handle keeps a copy.
+typedef struct CM_VARIANT {
+  // Colour input on plain paper (media 0) is matched as PHOTO with its contrast lowered by 10 (never
+  // below -50): GRAPH pages there get no ink corrections.
+  int32_t plain_paper_as_photo;
+  // The index text holds media names of up to 49 characters; its version is read after "//" whenever
+  // the next character is above '2'; the line after the document-type names may name the document type
+  // of grey input; a text past the parser's room is a bad resource, not a shortened one.
+  int32_t wide_index_text;
+  // The table's black channel is 5 for ink set 4 (six channels at least), else the last; the grey axis
+  // is black-only in every other channel, ink sets 3 and 4 and four-axis tables get their black through
+  // the inverse dot gain, and a BASE table's grey nodes and neutral table are kept aside for GRAPH pages.
+  int32_t black_channel_by_ink_set;
+  // GRAPH ink corrections run as a pass of their own before the preview pass, after re-mapping every
+  // node's neutral part through the table's neutral table; a kept grey node is restored after them.
+  int32_t ink_pass_before_preview;
+  // Calibration curves leave the last channel of a table of more than seven channels as it is.
+  int32_t calibration_spares_last_channel;
+} CM_VARIANT;
+
 // Colour handle life cycle and resource chain.
+// CmNew is CmNewVariant with the framework's behaviour (a null variant).
+int32_t CmNewVariant(const CMM_INFO* cmm, const HT_INFO* ht, const CM_VARIANT* variant, int32_t* next_id,
+                     void** handle);
 int32_t CmNew(const CMM_INFO* cmm, const HT_INFO* ht, int32_t reserved, int32_t* next_id, void** handle);
 int32_t CmSetResource(void* handle, const void* resource, int32_t* next_id);
 LUT_STRUCT* CmGetLut(void* handle);
@@ -155,6 +179,9 @@ void CcCMYReduce(int32_t* c, int32_t* m, int32_t* y, int32_t pc, int32_t pm, int
 void CcRGBReduce(int32_t* c, int32_t* m, int32_t* y, int32_t pc, int32_t pm, int32_t py);
 void CcShift(int32_t* c, int32_t* m, int32_t* y, int32_t sc, int32_t sm, int32_t sy);
 void CcMatrix(int32_t* c, int32_t* m, int32_t* y, const int16_t matrix[3][3]);
+// Moves the neutral part of C, M, Y through a neutral table: the common amount min(C, M, Y) of each
+// non-zero value is re-mapped as neutral[value]; a grey (g, g, g) becomes neutral[g] three times.
+void CcTableAdjust(int32_t* c, int32_t* m, int32_t* y, const uint8_t neutral[256]);
 
 // Calibration.
 int32_t IcNew(void* colour_handle, const CMM_INFO* cmm, const HT_INFO* ht, int32_t* next_id, void** ic);

@@ -13,14 +13,20 @@ struct IC_STRUCT;
 
 struct CM_STRUCT {
   void* self_handle;
+  CM_VARIANT variant;
   CMM_INFO cmm;
   HT_INFO ht;
   int32_t state;
   LUT_STRUCT* lut;
   void* lut_handle;
   IC_STRUCT* calib;
+  uint8_t* grey_nodes;  // channels x nodes: a BASE table's composite grey nodes, kept aside (variant)
+  void* grey_nodes_handle;
+  int16_t grey_nodes_kept;  // 1 when grey_nodes holds the table's block
   int16_t row_doc_type;
   int16_t table_kind;
+  int16_t grey_doc_type;    // document type of grey input named by the index text (variant)
+  int16_t black_channel;
   int16_t pixel_bytes;
   int16_t red_at;
   int16_t green_at;
@@ -31,6 +37,8 @@ struct CM_STRUCT {
   int16_t saturation_boost;
   int16_t ca_flag;
   int16_t index_version;
+  int16_t has_neutral;      // 1 when neutral holds a kind-3 table's neutral table (variant)
+  uint8_t neutral[256];
   int32_t resource_base;
   int32_t cmm_id;
   int32_t ht_id;
@@ -39,6 +47,8 @@ struct CM_STRUCT {
 // One parsed row of the LUT index text.
 constexpr int kIndexNameSize = 12;  // names of at most 11 characters
 constexpr int kIndexMaxRows = 200;
+constexpr int kIndexMediaNameSize = 52;  // room for the wide index text's names of up to 49 characters
+constexpr int kIndexWideMediaName = 49;
 struct INDEX_STRUCT {
   int32_t cmm_id;
   int32_t ht_id;
@@ -47,7 +57,7 @@ struct INDEX_STRUCT {
   int32_t doc_index;
   char doc_name[kIndexNameSize];
   int32_t media_index;
-  char media_name[kIndexNameSize];
+  char media_name[kIndexMediaNameSize];
   int32_t sub_type;
   int32_t h_res;
   int32_t v_res;
@@ -107,6 +117,7 @@ int32_t cmDgcfuncInv(CM_STRUCT* cm);
 
 // User adjustments and ink corrections rebuild the table.
 int32_t cmModify3DLutRGB(CM_STRUCT* cm);
+int32_t cmModify3DLutCMY(CM_STRUCT* cm);
 
 // Tone curves: derived and dropped again (the step has no lasting effect).
 void cmToneCurve(void* colour_handle);
@@ -118,6 +129,11 @@ void cmToneCurve_Base(TONE_CURVE_CMYK_TAG curves, const LUT_STRUCT* lut);
 // Dot-gain divisor G of a level under the percentages DbG0 and DbG255; the loader refuses tables
 // whose divisor is 0 at any level.
 int64_t cmDotGainDivisor(int32_t dbg0, int32_t dbg255, int32_t level);
+
+// A locked block of `size` bytes from the handle allocator: 257 or 258 when it cannot be had.
+int32_t cmAllocLocked(size_t size, void** handle, uint8_t** data);
+// Bytes of the table of a loaded colour-table record.
+size_t cmTableBytes(const LUT_STRUCT* lut);
 
 // Tone curve of the preview model from brightness and contrast, before offsets, gamma and smoothing.
 void cmToneTable(int32_t brightness, int32_t contrast, int64_t t[256]);

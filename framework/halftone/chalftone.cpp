@@ -196,7 +196,7 @@ int CHalftone::GetOLMHandle(void** htHandle, void** cmHandle, int mode) {
   cmmInfo.doc_type = GetDocType(mode);
   if (profile->traceHandles) profile->traceHandles(&htInfo, &cmmInfo);
   int32_t next = 0;
-  lastStatus = static_cast<int16_t>(CmNew(&cmmInfo, &htInfo, 0, &next, cmHandle));
+  lastStatus = static_cast<int16_t>(CmNewVariant(&cmmInfo, &htInfo, profile->colourVariant, &next, cmHandle));
   if (lastStatus != 0) return 0;
   while (next != -1) {
     const void* resource = GetOLMResource(next);

@@ -57,7 +57,7 @@ std::vector<uint8_t> TestTable::build() const {
     for (int i = 0; i < n; ++i)
       for (int c = 0; c < channels; ++c) out.push_back(diagonal ? diagonal(i, c) : 0);
   if (kind == '3')
-    for (int i = 0; i < 256; ++i) out.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 256; ++i) out.push_back(neutral ? neutral(i) : static_cast<uint8_t>(i));
   putLE32(out, lutfmt::kTrailerOffsetAt, static_cast<uint32_t>(out.size()));
   putLE32(out, lutfmt::kTrailerLengthAt, static_cast<uint32_t>(trailer.size()));
   out.insert(out.end(), trailer.begin(), trailer.end());
@@ -96,8 +96,8 @@ const char* TestIndexText() {
 }
 
 void RunChain(Chain& chain, const CMM_INFO& cmm, const HT_INFO& ht, const std::vector<uint8_t>& table,
-              const char* index) {
-  chain.rc = CmNew(&cmm, &ht, 0, &chain.next, &chain.handle);
+              const char* index, const CM_VARIANT* variant) {
+  chain.rc = CmNewVariant(&cmm, &ht, variant, &chain.next, &chain.handle);
   if (chain.rc != 0) return;
   chain.rc = CmSetResource(chain.handle, index, &chain.next);
   if (chain.rc != 0) return;

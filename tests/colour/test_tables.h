@@ -24,6 +24,7 @@ struct TestTable {
   std::function<uint8_t(int c, int r, int g, int b, int w)> value;
   std::function<uint8_t(int i)> grey;  // black-only grey axis
   std::function<uint8_t(int i, int c)> diagonal;
+  std::function<uint8_t(int v)> neutral;  // kind '3': the neutral table; the identity by default
 
   std::vector<uint8_t> build() const;
 };
@@ -44,4 +45,4 @@ HT_INFO TestHt(int colour = 1);
 const char* TestIndexText();
 // Runs CmNew, the index text and the given table through the chain.
 void RunChain(Chain& chain, const CMM_INFO& cmm, const HT_INFO& ht, const std::vector<uint8_t>& table,
-              const char* index = TestIndexText());
+              const char* index = TestIndexText(), const CM_VARIANT* variant = nullptr);
