@@ -1,12 +1,9 @@
-// Stand-ins for plugin_i's page tests: a weave engine that prints nothing, plugin_a's colour data in
-// place of plugin_i's own, and the page record of a colour mode.
+// Stand-ins for plugin_i's page tests: a weave engine that prints nothing in place of its own, which it
+// has not yet, and the page record of a colour mode.
 #pragma once
 #include <cstdlib>
-#include <vector>
 
 #include "job_support.h"
-#include "plugin_a.h"
-#include "service.h"
 
 namespace itest {
 
@@ -34,23 +31,9 @@ inline int32_t Clip(const void*) { return INT32_MAX; }
 inline int Value(void*, int, void*, int) { return 1; }
 inline constexpr WEAVE_ENGINE_TABLE kWeave = {Open, Write, End, Clip, Value};
 
-// plugin_i's resources, with plugin_a's index text and colour tables (and the dot-size tables they name
-// that plugin_i has not) standing in for its own colour data.
-inline std::vector<RESOURCE_ENTRY> StandInLuts() {
-  std::vector<RESOURCE_ENTRY> all;
-  const RESOURCE_DIR& own = plugin_i::profile.luts;
-  all.assign(own.entries, own.entries + own.count);
-  const RESOURCE_DIR& a = plugin_a::profile.luts;
-  for (int i = 0; i < a.count; ++i)
-    if (!FindResource(own, a.entries[i].id)) all.push_back(a.entries[i]);
-  return all;
-}
-
-// plugin_i's profile on the stand-in colour data and weave engine.
+// plugin_i's profile on the stand-in weave engine.
 inline ModelProfile StandInProfile() {
-  static const std::vector<RESOURCE_ENTRY> luts = StandInLuts();
   ModelProfile p = plugin_i::profile;
-  p.luts = {luts.data(), static_cast<int>(luts.size())};
   p.weaveEngine = &kWeave;
   return p;
 }

@@ -48,7 +48,7 @@ TEST(PluginIAllocationFailure, EveryAllocationOfAJob) {
   }
 }
 
-// One empty page on the stand-in colour data and weave engine; the status of the first call that failed.
+// One empty page on the stand-in weave engine; the status of the first call that failed.
 int EmptyPage(const ModelProfile& p, const plugin_i::tagPRTSTRUCT3& rec, const tagOPTION& o, int colourMode) {
   plugin_i::CTarn* job = nullptr;
   try {
@@ -75,9 +75,10 @@ TEST(PluginIAllocationFailure, EveryAllocationOfAPage) {
     int colourMode;
   } cases[] = {{itest::Record({"360", "STD"}), 0},
                {itest::Record({"720", "FINE", "SFINE"}), 10},
-               {itest::Record({"360", "STD", "PLAIN", "MONO"}), 0}};
+               {itest::Record({"360", "STD", "PLAIN", "MONO"}), 0},
+               {itest::Record({"720", "SFINE", "PSGLOS", "MONO"}), 0}};  // grey widened to colour
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.colourMode);
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases << " colour mode " << c.colourMode);
     cmdtest::Capture whole;
     tagOPTION o{{0, 0, 0, 0}, cmdtest::Capture::Callback, &whole};
     PrtFaultReset();
