@@ -40,6 +40,10 @@ int lookup_param(int list, const char* keyword);
 // on a row that can weave, and the row's speed gate open. Null when none.
 const PRINT_MODE_ROW_I* lookup_print_mode(const char* level, ::tagPRTSTRUCT3 settings);
 
+// What a matched row adds to the settings: printer resolution, bits per dot, its weave bits and, on a
+// colour-forcing row, the colour printer format with the ex-word bit.
+void apply_mode_row(const PRINT_MODE_ROW_I& row, ::tagPRTSTRUCT3* settings);
+
 // Resolves the host's job record into version-1 settings and the matched row; an export code.
 int resolve_job(const ModelProfile* profile, const LIBPRT_JOB_PARAM* job, ::tagPRTSTRUCT3* settings,
                 const PRINT_MODE_ROW** mode);
