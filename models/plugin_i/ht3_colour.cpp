@@ -2,7 +2,6 @@
 // smoothing, four matrix positions, output packing) over each member's ink decisions.
 #include "ht3_colour.h"
 
-#include <cstring>
 #include <type_traits>
 
 #include "ht_kernel_util.h"
@@ -36,15 +35,12 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
                  unsigned width, unsigned x0, unsigned y) {
   auto* s = static_cast<HT3_STRUCT*>(handle);
   const HT_INFO& info = s->ht_info.base;
-  const int32_t prevY = s->last_y;
-  const uint32_t prevEnd = static_cast<uint32_t>(s->last_x_end);
-  s->last_y = static_cast<int32_t>(y);
-  s->last_x_end = static_cast<int32_t>(x0 + width);
+  const htk::PrevCall prev = htk::recordCall(&s->last_y, &s->last_x_end, y, x0, width);
   const unsigned planeWidth = static_cast<unsigned>(info.plane_width);
   int32_t* line[4];
   for (int k = 0; k < 4; ++k) {
     line[k] = ErrLine(s, HT3_SLOT_ERR_FIRST + k);
-    clear_err_line(prevY, static_cast<int>(y), prevEnd, x0, planeWidth, line[k]);
+    clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, line[k]);
   }
 
   // The four planes' bytes in the four lanes of one word; a byte starts with its bits before the first dot.
@@ -67,7 +63,7 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
   int32_t* wideE = line[3] + x0;
   int32_t h = 0;
 
-  Sample prev = Sample::none();
+  Sample previous = Sample::none();
   int32_t repeat = 0;
 
   for (unsigned i = 0; i < width; ++i) {
@@ -96,8 +92,8 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
     }
 
     Sample a = grid.at(s0, s1, s2, t);
-    smooth(a, prev, b0);
-    prev = a;
+    smooth(a, previous, b0);
+    previous = a;
 
     const unsigned v0 = a.a.ink(0), v1 = a.a.ink(1), v2 = a.a.ink(2), v3 = a.a.ink(3);
     const bool odd = b0 != 0;
