@@ -297,7 +297,10 @@ class FourInks {
     // 2 a unit behind x for all three reach-4 and reach-10 forms
     const __m128i two = _mm_add_epi32(d2, _mm_add_epi32(f8x2, f16x2));
     auto add = [](__m128i* e, __m128i x) { _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), x)); };
-    for (int o = -10; o <= -6; ++o) add(E + o, eD);
+    // The outer taps carry only dots' error: a step in which no lane dots leaves them.
+    const bool dots = _mm_movemask_epi8(_mm_cmpeq_epi32(eD, _mm_setzero_si128())) != 0xFFFF;
+    if (dots)
+      for (int o = -10; o <= -6; ++o) add(E + o, eD);
     add(E - 5, d2);
     add(E - 4, two);
     add(E - 3, _mm_add_epi32(two, r4p));
@@ -313,7 +316,8 @@ class FourInks {
     add(E + 3, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 2)), _mm_add_epi32(f16x2, r4s)));
     add(E + 4, _mm_add_epi32(d2, f8x2));
     add(E + 5, d2);
-    for (int o = 6; o <= 10; ++o) add(E + o, eD);
+    if (dots)
+      for (int o = 6; o <= 10; ++o) add(E + o, eD);
   }
 
   // One dot of the four inks; the two-bit codes, plane p in byte p. The cascade of cascadeWith() with the
