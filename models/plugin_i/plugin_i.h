@@ -2,10 +2,15 @@
 // the family and the weave request), two print-mode tables of ten columns, and the look-up that turns the
 // host's job record into settings for its own job object.
 #pragma once
+#include "plugin_a_weave_masks.h"
+#include "plugin_i_mode_tables.h"
 #include "print_record.h"
 #include "profile.h"
 
 namespace plugin_i {
+// The family's weave dot-mask tables, named for its weave-table directory.
+using plugin_a::weave_mask_1bit;
+using plugin_a::weave_mask_2bit;
 
 // The weave request's list, after the family's twelve.
 inline constexpr int LIST_WEAVE = LIST_COUNT;

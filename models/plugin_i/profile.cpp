@@ -14,7 +14,7 @@ constexpr CM_VARIANT kColourVariant = {1, 1, 1, 1, 1};
 }  // namespace
 
 // Its print-mode tables have ten columns and are reached through its job entry; it halftones on its
-// third-generation engine and weaves on two parameter sets. Its weave tables are not generated yet.
+// third-generation engine and weaves on two parameter sets, on its generated weave tables.
 constexpr ModelProfile profile = [] {
   ModelProfile p{};
   p.name = "plugin_i";
@@ -25,6 +25,7 @@ constexpr ModelProfile profile = [] {
   p.traceHandles = TraceHandles;
   p.jobEntry = &job_entry;
   p.colourVariant = &kColourVariant;
+  p.weaveTables = {weave_table_entries, kWeaveTableCount};
   p.weaveOps = &kWeaveOps;
   p.closesEngineAfterFailedFlush = true;  // a failed flushing write fails the page, the engine closed
   return p;
