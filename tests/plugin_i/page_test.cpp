@@ -286,3 +286,43 @@ TEST(PluginIPage, AFailedEngineOpenFailsThePage) {
 }
 
 }  // namespace
+
+// Every row of both print-mode tables, chosen by its keywords with the weave keyword its weave column
+// asks for, prints a grey band through the whole pipeline on plugin_i's own weave tables: the page opens
+// its weave engine, the band halftones and weaves, and the page ends with the engine flushed.
+TEST(PluginIPage, EveryRowPrintsOnItsWeaveTables) {
+  const char* const media[][2] = {{"1", "PLAIN"},     {"260", "SFINE"},   {"2", "OHP"},
+                                  {"271", "RZMATT"},  {"272", "RZPHOTO"}, {"302", "BWIP"},
+                                  {"303", "DBSMATT"}, {"274", "ARCMATT"}, {"275", "PSGLOS"}};
+  const char* const levels[] = {"DRAFT", "STD", "FINE", "SFINE", "PHOTO", "SPHOTO"};
+  const char* const weaves[] = {"OFF", "ON", "SUPER"};
+  constexpr int kWidth = 64, kLines = 24;
+  std::vector<unsigned char> px(kWidth * 3 * kLines, 0x80);
+  for (const plugin_i::PRINT_MODE_TABLE_I* table : {&plugin_i::colour_print_modes, &plugin_i::mono_print_modes}) {
+    for (int r = 0; r < table->count; ++r) {
+      const PRINT_MODE_ROW& row = table->rows[r].base;
+      const std::string res = std::to_string(row.srcRes);
+      const char* mediaName = nullptr;
+      for (const auto& m : media)
+        if (std::to_string(row.mediaType) == m[0]) mediaName = m[1];
+      ASSERT_NE(mediaName, nullptr);
+      Job job{res.c_str(), levels[row.level], mediaName, table == &plugin_i::mono_print_modes ? "MONO" : "COLOR",
+              weaves[row.speedAdd], row.speedGate == 1 ? "ON" : "OFF"};
+      SCOPED_TRACE(testing::Message() << job.format << " row " << r);
+      Capture cap;
+      const tagOPTION o = Options(&cap);
+      const plugin_i::tagPRTSTRUCT3 rec = Record(job);
+      CTarn t(&plugin_i::profile);
+      ASSERT_EQ(t.InitJob(&rec, &o), 0);
+      tagHTSTRUCT3 page = Page(0, 0);
+      ASSERT_EQ(t.InitPage(&page), 0);
+      tagRECT rect{0, 0, kWidth, kLines};
+      tagBANDBMP bmp{kWidth * 3, px.data()};
+      EXPECT_EQ(t.BandOut(&rect, &bmp, nullptr, &rect, nullptr), 0);
+      const size_t before = cap.All().size();
+      EXPECT_EQ(t.TerminatePage(), 0);
+      EXPECT_GT(cap.All().size(), before);
+      EXPECT_EQ(t.DestroyJob(), 0);
+    }
+  }
+}
