@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and builds what printing needs, prints the built-in sample chart (or the images given) through
 # a plug-in to a printer stream file, and decodes that stream into a report and a preview of the sheet.
-# Usage: scripts/print-sample.sh [plugin_a|plugin_b|plugin_c|plugin_d|plugin_e|plugin_f|plugin_g|plugin_h]
+# Usage: scripts/print-sample.sh [plugin_a|plugin_b|plugin_c|plugin_d|plugin_e|plugin_f|plugin_g|plugin_h|plugin_i]
 #        [prt-host options] [IMAGE...]
 # Paths are taken from the directory it is run in. Without -o the stream goes to out/PLUGIN-sample.prn
 # in the repository; the preview is the stream's name with .png.
@@ -12,8 +12,12 @@ case "${1:-}" in
   plugin_*) plugin=$1; shift ;;
 esac
 # The plug-ins that print pages: each has the head geometry the decoder reads.
-if [ ! -f "$root/models/$plugin/$plugin.geom" ] || [[ ! "$plugin" =~ ^plugin_[a-h]$ ]]; then
-  echo "unknown plug-in: $plugin (plugin_a to plugin_h)" >&2
+# The head geometry the decoder reads: committed beside the model, or (plugin_i) written with its weave
+# tables at build time.
+geometry="$root/models/$plugin/$plugin.geom"
+[ "$plugin" = plugin_i ] && geometry="$root/build-release/models/plugin_i/plugin_i_head.geom"
+if [[ ! "$plugin" =~ ^plugin_[a-i]$ ]] || { [ "$plugin" != plugin_i ] && [ ! -f "$geometry" ]; }; then
+  echo "unknown plug-in: $plugin (plugin_a to plugin_i)" >&2
   exit 2
 fi
 
@@ -56,5 +60,5 @@ cmake --build "$root/build-release" -j "$(nproc)" --target prt-host prt-decode "
 "$root/build-release/bin/prt-host" --plugin "$root/build-release/plugins/$plugin.so" "${args[@]}"
 echo "printer stream: $stream"
 # Rebuild the printed sheet from the stream: a report and a preview a person can look at.
-"$root/build-release/tools/decode/prt-decode" -g "$root/models/$plugin/$plugin.geom" -m "$paper" -s 1/4 --preview "$preview" "$stream"
+"$root/build-release/tools/decode/prt-decode" -g "$geometry" -m "$paper" -s 1/4 --preview "$preview" "$stream"
 echo "preview: $preview"

@@ -28,7 +28,8 @@ struct NameList {
   bool strict = false;
   bool overflow = false;
 
-  NameList(int room, size_t longestName, bool strictRoom) : capacity(room), longest(longestName), strict(strictRoom) {}
+  NameList(int room, size_t longestName, bool strictRoom)
+      : capacity(room < N ? room : N), longest(longestName < Size ? longestName : Size - 1), strict(strictRoom) {}
 
   void add(const char* word) {
     if (count >= capacity) {
@@ -63,7 +64,6 @@ using MediaNames = NameList<kMediaNames, kIndexMediaNameSize>;
 // and reports the overflow to a strict reader.
 template <size_t N>
 bool copyName(char (&dst)[N], const char* word, size_t longest) {
-  static_assert(N > 0, "room for the terminator");
   dst[0] = '\0';
   if (std::strlen(word) > longest || longest >= N) return false;
   stringcpy(dst, word);
@@ -132,8 +132,8 @@ int32_t stringcmp(const char* a, const char* b) { return std::strcmp(a, b) == 0 
 
 int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
   const bool wide = cm->variant.wide_index_text != 0;
-  const size_t shortest = kIndexNameSize - 1;
-  const size_t media_longest = wide ? kIndexWideMediaName : shortest;
+  const size_t name_longest = kIndexNameSize - 1;
+  const size_t media_longest = wide ? kIndexWideMediaName : name_longest;
   char word[kIndexWordSize];
   char line[kIndexWordSize];
   const char* p = text;
@@ -165,7 +165,7 @@ int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
     if (row.ht_id == 0) row.ht_id = -1;
     bool fits = true;
     get1word(&p, word, sizeof word);
-    fits = copyName(row.halftone_name, word, shortest) && fits;
+    fits = copyName(row.halftone_name, word, name_longest) && fits;
     get1word(&p, word, sizeof word);
     fits = copyName(row.media_name, word, media_longest) && fits;
     get1word(&p, word, sizeof word);
@@ -173,7 +173,7 @@ int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
     get1word(&p, word, sizeof word);
     row.v_res = a2i(word);
     get1word(&p, word, sizeof word);
-    fits = copyName(row.doc_name, word, shortest) && fits;
+    fits = copyName(row.doc_name, word, name_longest) && fits;
     if (!fits) overflow = overflow || wide;
     get1word(&p, word, sizeof word);
     row.sub_type = a2i(word);
@@ -184,7 +184,7 @@ int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
   }
   get1line(&p, line, sizeof line);  // rest of the column-number line
 
-  ShortNames halftones(kShortNames, shortest, wide);
+  ShortNames halftones(kShortNames, name_longest, wide);
   readNames(&p, halftones, word, line);
 
   MediaNames media(wide ? kWideMediaNames : kMediaNames, media_longest, wide);
@@ -197,7 +197,7 @@ int32_t cmSetIndex(INDEX_STRUCT* rows, const char* text, CM_STRUCT* cm) {
     p = media_line;
   readNames(&p, media, word, line);
 
-  ShortNames docs(kShortNames, shortest, wide);
+  ShortNames docs(kShortNames, name_longest, wide);
   readNames(&p, docs, word, line);
 
   get1word(&p, word, sizeof word);

@@ -81,7 +81,14 @@ CHalftone::CHalftone(const tagHTINITSTRUCT* init, const ModelProfile* profile_) 
   cmmInfo.tag_list = GetCmiMisc(page.calibration, page.gamma, page.reserved2);
   if (page.reserved != 0) throw kIllegalParameterException;
   if (init->setup) SetUpFromJob(*init->setup);
-  converter = CreateCBMPFormat(init->srcFormat, input_kind, init->converterMode, init->setup ? init->setup->greyExpansion : 0);
+  try {
+    converter = CreateCBMPFormat(init->srcFormat, input_kind, init->converterMode,
+                                 init->setup ? init->setup->greyExpansion : 0);
+  } catch (...) {
+    // A constructor that throws runs no destructor: the expansion buffer goes here.
+    if (expansion) Mem_Free(expansion);
+    throw;
+  }
 }
 
 void CHalftone::SetUpFromJob(const HT_PAGE_SETUP& setup) {

@@ -38,6 +38,16 @@ int32_t weave_bits(int16_t capability) {
 }
 }  // namespace
 
+void apply_mode_row(const PRINT_MODE_ROW_I& row, ::tagPRTSTRUCT3* s) {
+  s->prtRes = {row.base.prtResX, row.base.prtResY};
+  s->bitsPerPixel = row.base.bitsPerPixel;
+  s->speedFlags |= weave_bits(row.base.speedAdd);
+  if (row.colourForce == 1) {
+    s->exFlags |= EX_COLOUR_FORCED;
+    s->prtFormat = lookup_param(LIST_PRT_FORMAT, "COLOR");
+  }
+}
+
 int resolve_job(const ModelProfile*, const LIBPRT_JOB_PARAM* p, ::tagPRTSTRUCT3* out, const PRINT_MODE_ROW** mode) {
   ::tagPRTSTRUCT3 s{};
   s.version = 1;
@@ -61,13 +71,7 @@ int resolve_job(const ModelProfile*, const LIBPRT_JOB_PARAM* p, ::tagPRTSTRUCT3*
   const PRINT_MODE_ROW_I* row = lookup_print_mode(p->level, s);
   if (!row) return LIBPRT_UNSUPPORTED;
 
-  s.prtRes = {row->base.prtResX, row->base.prtResY};
-  s.bitsPerPixel = row->base.bitsPerPixel;
-  s.speedFlags |= weave_bits(row->base.speedAdd);
-  if (row->colourForce == 1) {
-    s.exFlags |= EX_COLOUR_FORCED;
-    s.prtFormat = lookup_param(LIST_PRT_FORMAT, "COLOR");
-  }
+  apply_mode_row(*row, &s);
   s.paperWidth = p->paperWidth;
   s.paperLength = p->paperLength;
   s.printAreaWidth = p->printAreaWidth;

@@ -2,10 +2,15 @@
 // the family and the weave request), two print-mode tables of ten columns, and the look-up that turns the
 // host's job record into settings for its own job object.
 #pragma once
+#include "plugin_a_weave_masks.h"
+#include "plugin_i_mode_tables.h"
 #include "print_record.h"
 #include "profile.h"
 
 namespace plugin_i {
+// The family's weave dot-mask tables, named for its weave-table directory.
+using plugin_a::weave_mask_1bit;
+using plugin_a::weave_mask_2bit;
 
 // The weave request's list, after the family's twelve.
 inline constexpr int LIST_WEAVE = LIST_COUNT;
@@ -39,6 +44,10 @@ int lookup_param(int list, const char* keyword);
 // word of the high-speed and weave keywords): media, resolution and level equal, a weave request only
 // on a row that can weave, and the row's speed gate open. Null when none.
 const PRINT_MODE_ROW_I* lookup_print_mode(const char* level, ::tagPRTSTRUCT3 settings);
+
+// What a matched row adds to the settings: printer resolution, bits per dot, its weave bits and, on a
+// colour-forcing row, the colour printer format with the ex-word bit.
+void apply_mode_row(const PRINT_MODE_ROW_I& row, ::tagPRTSTRUCT3* settings);
 
 // Resolves the host's job record into version-1 settings and the matched row; an export code.
 int resolve_job(const ModelProfile* profile, const LIBPRT_JOB_PARAM* job, ::tagPRTSTRUCT3* settings,

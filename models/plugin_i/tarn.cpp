@@ -4,6 +4,7 @@
 
 #include "diagnostics.h"
 #include "intent.h"
+#include "messages.h"
 #include "output.h"
 #include "page_setup.h"
 #include "plugin_i.h"
@@ -29,6 +30,19 @@ int upgrade_print_record(const void* in, tagPRTSTRUCT3* out) {
     std::memcpy(&out->cut, bytes + offsetof(tagPRTSTRUCT3, cut), sizeof out->cut);
   }
   return 1;
+}
+
+namespace {
+constexpr char kHtException[] = "HT Exception";
+}  // namespace
+
+CIntentX* NewPageIntent(const ::tagHTINITSTRUCT* init, const ModelProfile* model) {
+  try {
+    return CreateIntent(init, model);
+  } catch (const char* message) {
+    if (message == kOlmException) throw kHtException;
+    throw;
+  }
 }
 
 int CTarn::InitJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
@@ -104,7 +118,7 @@ int CTarn::InitPage(tagHTSTRUCT3* page) {
   // The page before's intent object is offered the page; it declines, so every page builds its own.
   HT_PAGE_SETUP setup{};
   const ::tagHTINITSTRUCT init = HalftonePageInit(rec, &setup);
-  return OpenPage([&] { return CreateIntent(&init, model); },
+  return OpenPage([&] { return NewPageIntent(&init, model); },
                   [&](CIntentX* last) { return last->ReInit(&init) != 0; });
 }
 

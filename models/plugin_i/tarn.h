@@ -63,6 +63,10 @@ class CTarn : public ::CJobBase {
   const ModelProfile* model;
 };
 
+// The intent object of a page, as the framework builds it; a failed colour or halftone handle set-up
+// throws "HT Exception".
+CIntentX* NewPageIntent(const ::tagHTINITSTRUCT* init, const ModelProfile* model);
+
 // Flat wrappers. InitJob and ResetJob upgrade the record first (JOB_ERR_MODE for version 0 or no
 // record); the others refuse a null job with JOB_ERR_NOJOB. The plug-in exports them under these names
 // with C linkage and calls them only through this namespace.

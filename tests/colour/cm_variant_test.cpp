@@ -3,8 +3,11 @@
 // pass of its own with CcTableAdjust, and calibration sparing the last of many channels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
+#include "alloc_probe.h"
 #include "colour_internal.h"
 #include "test_tables.h"
 
@@ -327,6 +330,76 @@ TEST(ColourVariant, FourAxisBlackThroughInverseGain) {
   EXPECT_GT(first[4 + 3], 127);
   EXPECT_EQ(first[8 + 3], 255);
   EXPECT_EQ(first[12], 90);  // the fourth node is not touched
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourVariant, CalibrationSparesTheLastOfMoreThanSevenChannels) {
+  uint8_t curves[8][256];
+  for (auto& curve : curves)
+    for (int v = 0; v < 256; ++v) curve[v] = static_cast<uint8_t>(255 - v);
+  const struct {
+    int channels, spare;
+    bool lastCurved;
+  } cases[] = {{8, 1, false}, {8, 0, true}, {7, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, variant " << c.spare);
+    uint8_t table[8 * 8];
+    std::fill(std::begin(table), std::end(table), 10);
+    LUT_STRUCT lut{};
+    lut.channels = c.channels;
+    lut.grid[0] = lut.grid[1] = lut.grid[2] = 2;
+    lut.grid[3] = 1;
+    lut.table = table;
+    CM_STRUCT cm{};
+    cm.variant.calibration_spares_last_channel = c.spare;
+    IC_STRUCT ic{};
+    ic.curves = curves;
+    ic.colour_handle = &cm;
+    EXPECT_EQ(Ic2Lut(&ic, &lut), CM_OK);
+    for (int node = 0; node < 8; ++node)
+      for (int ch = 0; ch < c.channels; ++ch) {
+        const bool curved = ch < c.channels - 1 || c.lastCurved;
+        EXPECT_EQ(table[node * c.channels + ch], curved ? 245 : 10) << node << " " << ch;
+      }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Each allocation and lock of the variant's chain refused in turn (GRAPH page on a kind-3 table: the
+// grey-node buffer and the ink pass's table): the chain reports it and the handle leaves nothing held.
+TEST(ColourVariant, RefusedMemoryFailsCleanly) {
+  TestTable t;
+  t.kind = '3';
+  const std::vector<uint8_t> bytes = t.build();
+  const std::string index = text("300", row(10, "FINE") + row(40, "FINE", "BASE"));
+  CMM_INFO cmm = TestCmm();
+  cmm.media = 1;
+  cmm.doc_type = CM_DOC_GRAPH;
+  for (int lock = 0; lock < 2; ++lock) {
+    bool reached_end = false;
+    for (int n = 1; !reached_end && n < 50; ++n) {
+      SCOPED_TRACE(testing::Message() << (lock ? "lock " : "allocation ") << n);
+      allocprobe::Reset();
+      lock ? allocprobe::FailLock(n) : allocprobe::FailAlloc(n);
+      {
+        Chain chain;
+        RunChain(chain, cmm, TestHt(), bytes, index.c_str(), &kAll);
+        if (chain.rc == CM_OK)
+          reached_end = true;
+        else
+          EXPECT_TRUE(chain.rc == CM_ERR_LOCK || chain.rc == CM_ERR_ALLOC) << chain.rc;
+      }
+      EXPECT_EQ(allocprobe::Outstanding(), 0);
+    }
+    EXPECT_TRUE(reached_end);
+  }
+  allocprobe::Reset();
 }
 
 }  // namespace

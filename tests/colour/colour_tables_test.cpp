@@ -30,6 +30,8 @@
 #include "plugin_d_lut_index.h"
 #include "plugin_h.h"
 #include "plugin_h_lut_index.h"
+#include "plugin_i.h"
+#include "plugin_i_lut_index.h"
 #include "service.h"
 
 namespace {
@@ -164,6 +166,19 @@ const Model kModels[] = {
      250,
      {},
      '2'},
+    {&plugin_i::profile,
+     {10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 23, 24, 25, 27},
+     {40, 41, 42, 43, 44, 45, 46, 48, 49, 50, 51, 53, 54, 55, 57},
+     {10, 11, 12, 13, 40, 41, 42, 43},
+     {},
+     {210, 211, 212, 213, 225, 226, 230, 231, 232, 236},
+     plugin_i::lut_index_text,
+     48,
+     0,
+     0,
+     {},
+     0,
+     {}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }

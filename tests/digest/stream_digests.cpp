@@ -18,12 +18,17 @@
 #include "plugin_f.h"
 #include "plugin_g.h"
 #include "plugin_h.h"
+#include "plugin_i.h"
 
 namespace {
 
 struct Model {
   const char* plugin;
   const ModelProfile* profile;
+  // Print-mode tables of ten columns (plugin_i): their rows, and the weave keyword each row's weave
+  // column asks for; null: the profile's tables, printed with the default weave keyword.
+  const plugin_i::PRINT_MODE_TABLE_I* colourRows = nullptr;
+  const plugin_i::PRINT_MODE_TABLE_I* monoRows = nullptr;
 };
 // A row that fails prints FAILED with the failure.
 const Model kModels[] = {{"plugin_a", &plugin_a::profile},
@@ -33,7 +38,20 @@ const Model kModels[] = {{"plugin_a", &plugin_a::profile},
                          {"plugin_f", &plugin_f::profile},
                          {"plugin_g", &plugin_g::profile},
                          {"plugin_d", &plugin_d::profile},
-                         {"plugin_c", &plugin_c::profile}};
+                         {"plugin_c", &plugin_c::profile},
+                         {"plugin_i", &plugin_i::profile, &plugin_i::colour_print_modes, &plugin_i::mono_print_modes}};
+
+// The rows a model prints, in table order.
+std::vector<PRINT_MODE_ROW> RowsOf(const Model& model, bool colour) {
+  std::vector<PRINT_MODE_ROW> rows;
+  if (const plugin_i::PRINT_MODE_TABLE_I* ten = colour ? model.colourRows : model.monoRows) {
+    for (int r = 0; r < ten->count; ++r) rows.push_back(ten->rows[r].base);
+  } else {
+    const PRINT_MODE_TABLE& t = colour ? *model.profile->colourModes : *model.profile->monoModes;
+    rows.assign(t.rows, t.rows + t.count);
+  }
+  return rows;
+}
 
 const char* Keyword(const ModelProfile& p, int list, int value) {
   for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)
@@ -58,8 +76,9 @@ unsigned char Pixel(long x, long y, int channel, long w, long h) {
   }
 }
 
-std::string Print(Plugin& plugin, const ModelProfile& prof, bool colour, const PRINT_MODE_ROW& m,
+std::string Print(Plugin& plugin, const Model& model, bool colour, const PRINT_MODE_ROW& m,
                   const char* colourMode, std::vector<uint8_t>& bytes) {
+  const ModelProfile& prof = *model.profile;
   char* buffer = nullptr;
   size_t size = 0;
   FILE* stream = open_memstream(&buffer, &size);
@@ -70,6 +89,8 @@ std::string Print(Plugin& plugin, const ModelProfile& prof, bool colour, const P
   job.mediaType = Keyword(prof, LIST_MEDIA_TYPE, m.mediaType);
   job.level = Keyword(prof, LIST_LEVEL, m.level);
   job.highSpeed = m.speedGate == 1 ? "ON" : "OFF";
+  static const char* const kWeaves[] = {"OFF", "ON", "SUPER"};
+  if (model.colourRows && m.speedAdd >= 0 && m.speedAdd <= 2) job.weave = kWeaves[m.speedAdd];
   const long w = 800L * m.srcRes / m.prtResX, h = 500L * m.srcRes / m.prtResY;
   job.leftMargin = 50 * m.srcRes / 360;
   job.topMargin = 30 * m.srcRes / 360;
@@ -113,13 +134,13 @@ int main() {
     }
     const ModelProfile& prof = *model.profile;
     for (bool colour : {true, false}) {
-      const PRINT_MODE_TABLE& t = colour ? *prof.colourModes : *prof.monoModes;
-      for (int r = 0; r < t.count; ++r)
+      const std::vector<PRINT_MODE_ROW> rows = RowsOf(model, colour);
+      for (size_t r = 0; r < rows.size(); ++r)
         for (const char* cm : {"PHOTO", "GRAPH", "NONE"}) {
-          const PRINT_MODE_ROW& m = t.rows[r];
+          const PRINT_MODE_ROW& m = rows[r];
           std::vector<uint8_t> bytes;
-          const std::string failure = Print(plugin, prof, colour, m, cm, bytes);
-          std::printf("%s %s row%02d %s %d %s %dx%d %s %016llx %zu%s%s\n", model.plugin, colour ? "colour" : "mono", r,
+          const std::string failure = Print(plugin, model, colour, m, cm, bytes);
+          std::printf("%s %s row%02d %s %d %s %dx%d %s %016llx %zu%s%s\n", model.plugin, colour ? "colour" : "mono", static_cast<int>(r),
                       Keyword(prof, LIST_MEDIA_TYPE, m.mediaType), m.srcRes, Keyword(prof, LIST_LEVEL, m.level),
                       m.prtResX, m.prtResY, cm, static_cast<unsigned long long>(Fnv64(bytes)), bytes.size(),
                       failure.empty() ? "" : " FAILED ", failure.c_str());

@@ -8,4 +8,5 @@ struct EntryPoints {
   int (*out)(LIBPRT_HANDLE*, const LIBPRT_BAND*);
   int (*page_end)(LIBPRT_HANDLE*, int);
   int (*end)(LIBPRT_HANDLE*);
+  int (*out_at)(LIBPRT_HANDLE*, const LIBPRT_ATTR_BAND*) = nullptr;  // where the plug-in exports it
 };

@@ -143,6 +143,9 @@ void ExpectInitCodes(const Plugin& plugin, FILE* stream, const std::string& name
        0},
       {"greatest printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MAX; }, 0},
       {"negative printable length", [](LIBPRT_JOB_PARAM& p) { p.printAreaLength = INT_MIN; }, 0},
+      // Media types only an extended media list names.
+      {"extended media only", [](LIBPRT_JOB_PARAM& p) { p.mediaType = "BLFILM"; }, 2},
+      {"extended media only 2", [](LIBPRT_JOB_PARAM& p) { p.mediaType = "MBOARD"; }, 2},
   };
   const auto own = kInitCodesOf.find(name);
   for (const Case& c : cases) {
@@ -219,6 +222,68 @@ TEST(PlugincExports, JobCodesAndTheAttributeBand) {
   EXPECT_EQ(plugin.out_at(h, &band), 3);    // no page yet
   EXPECT_EQ(plugin.end(h), 3);               // the last status written stays
   std::fclose(stream);
+}
+
+// The plug-ins that take an attribute plane with a band (libprt_out_at).
+std::vector<const char*> AttributePlugins() { return {"plugin_c"}; }
+
+class AttributeBands : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plugin.ok()) << plugin.error();
+    ASSERT_NE(plugin.out_at, nullptr);
+    stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+  }
+  void TearDown() override {
+    if (stream) std::fclose(stream);
+  }
+  Plugin plugin{GetParam()};
+  FILE* stream = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Plugins, AttributeBands, testing::ValuesIn(AttributePlugins()),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// Attribute bands the host may get wrong, each in a job of its own: the band's code, then page end's and
+// end's. An AUTO page reads an attribute a pixel and must never read outside the plane's lines.
+TEST_P(AttributeBands, Codes) {
+  constexpr int kWidth = 96, kLines = 8;
+  struct Case {
+    const char* what;
+    const char* colourMode;
+    bool band, plane, attributePixels;
+    int attributeStride;
+    int code, after;  // the band's code, and page end's and end's
+  };
+  const Case cases[] = {
+      {"attribute a pixel", "AUTO", true, true, true, kWidth, 0, 0},
+      {"null band", "AUTO", false, true, true, kWidth, 4, 0},  // refused as the band export refuses it
+      {"null attribute record", "AUTO", true, false, true, kWidth, 4, 4},
+      {"null attribute record, the page takes none", "PHOTO", true, false, true, kWidth, 0, 0},
+      {"null attribute pixels", "AUTO", true, true, false, kWidth, 4, 4},
+      {"attribute stride 0: the first attribute for the band", "AUTO", true, true, true, 0, 0, 0},
+      {"attribute stride shorter than a line", "AUTO", true, true, true, kWidth - 1, 4, 4},
+      {"negative attribute stride shorter than a line", "AUTO", true, true, true, 1 - kWidth, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    p.level = "PHOTO";
+    p.printAreaWidth = kWidth;
+    p.printAreaLength = 200;
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(plugin.init(&h, &p), 0);
+    const LIBPRT_PAGE_PARAM page{c.colourMode, "ED", {0, 0, 0, 0, 0, 0}};
+    ASSERT_EQ(plugin.page_init(h, &page), 0);
+    std::vector<unsigned char> px(3 * kWidth * kLines, 90), at(kWidth * kLines);
+    for (size_t i = 0; i < at.size(); ++i) at[i] = i % 7 < 3 ? 3 : 1;
+    const LIBPRT_ATTR_BITMAP plane{c.attributeStride, c.attributePixels ? at.data() : nullptr};
+    const LIBPRT_ATTR_BAND band{kWidth, 3 * kWidth, kLines, px.data(), c.plane ? &plane : nullptr};
+    EXPECT_EQ(plugin.out_at(h, c.band ? &band : nullptr), c.code);
+    EXPECT_EQ(plugin.page_end(h, 0), c.after);
+    EXPECT_EQ(plugin.end(h), c.after);
+  }
 }
 
 TEST_P(PluginExports, WrongOrderAndStickyStatus) {
@@ -305,6 +370,9 @@ TEST_P(PluginExports, PageCodes) {
       {"adjustments above the range", "PHOTO", "ED", 51, 4},
       {"least adjustments", "PHOTO", "ED", INT_MIN, 4},
       {"greatest adjustments", "PHOTO", "ED", INT_MAX, 4},
+      // Halftones some models' lists hold without printing them.
+      {"halftone DB", "PHOTO", "DB", 0, 2},
+      {"halftone NONE", "PHOTO", "NONE", 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -451,10 +519,12 @@ TEST_P(PluginExports, NegativeStrideReadsLinesUpwards) {
 }
 
 // Lines past the printable length print nothing: a page given more bands than it holds, or a blank band
-// of all the lines left to number, sends what the page holds.
+// of all the lines left to number, sends what the page holds; a blank band past the last line the page
+// can number fails the page.
 TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
   constexpr int kWidth = 64, kLines = 16, kLength = 96;
-  auto print = [&](int bands, bool hugeBlank = false) {
+  enum Blank { None, ToTheLastLine, ThenInk };
+  auto print = [&](int bands, Blank hugeBlank = None) {
     FILE* out = std::tmpfile();
     LIBPRT_JOB_PARAM p = Job(out);
     p.printAreaWidth = kWidth;
@@ -469,20 +539,31 @@ TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
       const LIBPRT_BAND band{kWidth, 3 * kWidth, kLines, px.data()};
       EXPECT_EQ(plugin.out(h, &band), 0) << b;
     }
-    if (hugeBlank) {
+    if (hugeBlank == ToTheLastLine) {
       // As many lines as the page's rasters can be numbered by (one raster a line at 360 x 360).
       const LIBPRT_BAND blank{0, 0, INT_MAX - bands * kLines, nullptr};
       EXPECT_EQ(plugin.out(h, &blank), 0);
     }
-    EXPECT_EQ(plugin.page_end(h, 0), 0);
-    EXPECT_EQ(plugin.end(h), 0);
+    // A blank band whose lines run past the last raster a page can number (2^31 - 1) fails, and the
+    // inked line after it prints nothing.
+    const int failed = hugeBlank == ThenInk ? 4 : 0;
+    if (hugeBlank == ThenInk) {
+      const LIBPRT_BAND blank{0, 0, INT_MAX, nullptr};
+      EXPECT_EQ(plugin.out(h, &blank), failed);
+      const LIBPRT_BAND ink{kWidth, 3 * kWidth, 1, px.data()};
+      EXPECT_EQ(plugin.out(h, &ink), failed);
+    }
+    EXPECT_EQ(plugin.page_end(h, 0), failed);
+    EXPECT_EQ(plugin.end(h), failed);
     const std::string bytes = StreamBytes(out);
     std::fclose(out);
     return bytes;
   };
   const std::string page = print(kLength / kLines);
   EXPECT_EQ(print(3 * kLength / kLines), page);
-  EXPECT_EQ(print(kLength / kLines, true), page);
+  EXPECT_EQ(print(kLength / kLines, ToTheLastLine), page);
+  const std::string cut = print(kLength / kLines, ThenInk);
+  EXPECT_EQ(page.compare(0, cut.size(), cut), 0) << "the failed page sends only what the page holds";
 }
 
 // Every export called where it does not belong. A refusal is 3 and is sticky like any status; a handle
@@ -490,14 +571,42 @@ TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
 // frees the handle, so the second reads freed memory; telling a stale handle from a live one would need
 // a registry of live handles, which is mutable global state that a plug-in must not keep. That the
 // first libprt_end frees everything is what the leak checks of the sanitizer build show.
-TEST_P(PluginExports, CallsOutOfOrder) {
-  using C = Call;
-  struct Case {
-    const char* what;
-    bool jobFails;  // libprt_init hands out a handle without a job
-    std::vector<Call> calls;
-  };
-  const std::vector<Case> cases = {
+namespace {
+struct CallCase {
+  const char* what;
+  bool jobFails;  // libprt_init hands out a handle without a job
+  std::vector<Call> calls;
+};
+
+void ExpectCallCodes(const Plugin& plugin, FILE* stream, const char* bin, const std::vector<CallCase>& cases) {
+  unsigned char pixels[3 * 16] = {};
+  const LIBPRT_BAND band{16, 3 * 16, 1, pixels};
+  const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+  for (const CallCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    LIBPRT_JOB_PARAM p = DefaultJob(stream);
+    p.bin = bin;
+    if (c.jobFails) p.printAreaWidth = 0;
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(plugin.init(&h, &p), c.jobFails ? 4 : 0);
+    ASSERT_NE(h, nullptr);
+    for (size_t i = 0; i < c.calls.size(); ++i) {
+      const Call& call = c.calls[i];
+      int code = -1;
+      switch (call.kind) {
+        case Call::PageInit: code = plugin.page_init(h, &page); break;
+        case Call::Out: code = plugin.out(h, &band); break;
+        case Call::PageEnd: code = plugin.page_end(h, 0); break;
+        case Call::End: code = plugin.end(h); break;
+      }
+      EXPECT_EQ(code, call.code) << "call " << i << ": " << CallName(call.kind);
+    }
+  }
+}
+
+using C = Call;
+// The state table of a job on sheets.
+const std::vector<CallCase> kCallCases = {
       {"band before the page", false, {{C::Out, 3}, {C::PageInit, 3}, {C::End, 3}}},
       {"page end before the page", false, {{C::PageEnd, 3}, {C::End, 3}}},
       {"page opened twice", false, {{C::PageInit, 0}, {C::PageInit, 3}, {C::Out, 3}, {C::PageEnd, 3}, {C::End, 3}}},
@@ -507,27 +616,32 @@ TEST_P(PluginExports, CallsOutOfOrder) {
       {"end with no page", false, {{C::End, 0}}},
       {"two pages", false, {{C::PageInit, 0}, {C::PageEnd, 0}, {C::PageInit, 0}, {C::Out, 0}, {C::PageEnd, 0}, {C::End, 0}}},
       {"no job", true, {{C::PageInit, 4}, {C::Out, 4}, {C::PageEnd, 4}, {C::End, 4}}},
-  };
-  unsigned char pixels[3 * 16] = {};
-  const LIBPRT_BAND band{16, 3 * 16, 1, pixels};
-  const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    LIBPRT_JOB_PARAM p = Job(stream);
-    if (c.jobFails) p.printAreaWidth = 0;
-    LIBPRT_HANDLE* h = nullptr;
-    ASSERT_EQ(plugin.init(&h, &p), c.jobFails ? 4 : 0);
-    ASSERT_NE(h, nullptr);
-    for (size_t i = 0; i < c.calls.size(); ++i) {
-      const Call& call = c.calls[i];
-      int code = -1;
-      switch (call.kind) {
-        case C::PageInit: code = plugin.page_init(h, &page); break;
-        case C::Out: code = plugin.out(h, &band); break;
-        case C::PageEnd: code = plugin.page_end(h, 0); break;
-        case C::End: code = plugin.end(h); break;
-      }
-      EXPECT_EQ(code, call.code) << "call " << i << ": " << CallName(call.kind);
-    }
+};
+}  // namespace
+
+TEST_P(PluginExports, CallsOutOfOrder) { ExpectCallCodes(plugin, stream, "AUTO", kCallCases); }
+
+// On roll paper the pages of a job are one continuous page: once open, the page stays open until the
+// job ends, and opening or ending it again goes on with it.
+const std::vector<CallCase> kContinuousCallCases = {
+    {"band before the page", false, {{C::Out, 3}, {C::PageInit, 3}, {C::End, 3}}},
+    {"page end before the page", false, {{C::PageEnd, 3}, {C::End, 3}}},
+    {"page opened twice", false, {{C::PageInit, 0}, {C::PageInit, 0}, {C::Out, 0}, {C::PageEnd, 0}, {C::End, 0}}},
+    {"band after the page", false, {{C::PageInit, 0}, {C::PageEnd, 0}, {C::Out, 0}, {C::End, 0}}},
+    {"page ended twice", false, {{C::PageInit, 0}, {C::PageEnd, 0}, {C::PageEnd, 0}, {C::End, 0}}},
+    {"end with the page open", false, {{C::PageInit, 0}, {C::Out, 0}, {C::End, 0}}},
+    {"two pages", false, {{C::PageInit, 0}, {C::PageEnd, 0}, {C::PageInit, 0}, {C::Out, 0}, {C::PageEnd, 0}, {C::End, 0}}},
+    {"no job", true, {{C::PageInit, 4}, {C::Out, 4}, {C::PageEnd, 4}, {C::End, 4}}},
+};
+
+TEST(PlugindExports, CallsOutOfOrderOnRollPaper) {
+  Plugin plugin("plugin_d");
+  ASSERT_TRUE(plugin.ok()) << plugin.error();
+  FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  for (const char* bin : {"ROLL", "TROLL"}) {
+    SCOPED_TRACE(bin);
+    ExpectCallCodes(plugin, stream, bin, kContinuousCallCases);
   }
+  std::fclose(stream);
 }

@@ -4,8 +4,10 @@
 // name nothing it prints are refused.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -222,4 +224,60 @@ TEST(PluginDPaperSource, KeywordsItDoesNotPrint) {
     EXPECT_EQ(p.init(&h, &job), LIBPRT_UNSUPPORTED) << media;
     EXPECT_EQ(h, nullptr);
   }
+}
+
+// Runs `job` on both roll sources, each in a job of its own whose page `job` is handed open: a 200-line
+// printable length on a 400-line sheet.
+static void OnRollPaper(const std::function<void(const Plugin&, LIBPRT_HANDLE*, Memory&)>& job) {
+  Plugin p("plugin_d");
+  ASSERT_TRUE(p.ok()) << p.error();
+  const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+  for (const char* bin : {"ROLL", "TROLL"}) {
+    SCOPED_TRACE(bin);
+    Memory m;
+    const LIBPRT_JOB_PARAM j = Job(m.f, bin, 400, 200);
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(p.init(&h, &j), LIBPRT_OK);
+    ASSERT_EQ(p.page_init(h, &page), LIBPRT_OK);
+    job(p, h, m);
+  }
+}
+
+// Lines past the printable length on roll paper: the page grows with them, so inked bands past it print,
+// each line once.
+TEST(PluginDPaperSource, RollPaperPastThePrintableLength) {
+  OnRollPaper([](const Plugin& p, LIBPRT_HANDLE* h, Memory& m) {
+    ASSERT_TRUE(SendImage(p, h, {40, 300, 30}));
+    EXPECT_EQ(p.page_end(h, 0), LIBPRT_OK);
+    ASSERT_EQ(p.end(h), LIBPRT_OK);
+    const prtdecode::Result r = Decode(m.Bytes());
+    ASSERT_TRUE(r.ok()) << r.errors.front().message;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0].ink[prtdecode::kBlack].overprinted, 0u);
+    EXPECT_EQ(InkedRuns(r.pages[0]), (Runs{40, 300, 30}));
+  });
+}
+
+// A blank band of 2^31 - 1 lines on roll paper: the page grows raster by raster up to the longest page
+// the engine takes and numbers the rest, past the last raster a page can number, so the band fails; the
+// inked line after it prints once or not at all, and the job ends with a code. Not run by default: the
+// growth costs about a minute of CPU a job (`--gtest_also_run_disabled_tests` runs it).
+TEST(PluginDPaperSource, DISABLED_RollPaperHugeBlankBandThenInk) {
+  OnRollPaper([](const Plugin& p, LIBPRT_HANDLE* h, Memory& m) {
+    ASSERT_TRUE(SendImage(p, h, {40}));
+    const LIBPRT_BAND blank{0, 0, INT_MAX, nullptr};
+    EXPECT_EQ(p.out(h, &blank), 4);
+    std::vector<unsigned char> ink(kWidth, 0);
+    const LIBPRT_BAND line{kWidth, kWidth, 1, ink.data()};
+    EXPECT_EQ(p.out(h, &line), 4);
+    EXPECT_EQ(p.page_end(h, 0), LIBPRT_OK);  // on roll paper the page goes on, and the status with it
+    const int end = p.end(h);
+    EXPECT_TRUE(end == LIBPRT_OK || end == 4) << end;
+    const prtdecode::Result r = Decode(m.Bytes());
+    for (const prtdecode::Page& pg : r.pages) {
+      EXPECT_EQ(pg.ink[prtdecode::kBlack].overprinted, 0u);
+      const Runs runs = InkedRuns(pg);
+      EXPECT_TRUE(runs.empty() || runs == Runs{40}) << "the inked line printed";
+    }
+  });
 }

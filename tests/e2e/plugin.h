@@ -36,7 +36,7 @@ class Plugin {
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
-  EntryPoints entryPoints() const { return {init, page_init, out, page_end, end}; }
+  EntryPoints entryPoints() const { return {init, page_init, out, page_end, end, out_at}; }
 
   int (*init)(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*) = nullptr;
   int (*page_init)(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*) = nullptr;

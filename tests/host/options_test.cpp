@@ -43,7 +43,7 @@ TEST(HostOptions, EveryOptionInLongShortAndEqualsForms) {
   Options o;
   std::string error;
   ASSERT_TRUE(parse({"-p", "a.so", "-oout.bin", "--media-size=LT", "-f", "MONO", "-r", "720", "--high-speed",
-                     "ON", "--bin", "TRACTOR", "-t", "GPAPER", "-l", "PHOTO", "-c", "GRAPH", "--halftone", "ED",
+                     "ON", "--weave=SUPER", "--bin", "TRACTOR", "-t", "GPAPER", "-l", "PHOTO", "-c", "GRAPH", "--halftone", "ED",
                      "--brightness", "-50", "--contrast=50", "--saturation", "1", "--red", "-2", "--green", "3",
                      "--blue", "-4", "-b", "16", "--dpi", "300", "--scale", "nearest", "--fixed-time", "one.png",
                      "--", "-two.pnm"},
@@ -55,6 +55,7 @@ TEST(HostOptions, EveryOptionInLongShortAndEqualsForms) {
   EXPECT_EQ(o.colorFormat, "MONO");
   EXPECT_EQ(o.resolution, 720);
   EXPECT_EQ(o.highSpeed, "ON");
+  EXPECT_EQ(o.weave, "SUPER");
   EXPECT_EQ(o.bin, "TRACTOR");  // the plug-in judges the keyword, not the host
   EXPECT_EQ(o.mediaType, "GPAPER");
   EXPECT_EQ(o.level, "PHOTO");

@@ -134,6 +134,7 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
       {"K32Ht2x1c_VD2", K32Ht2x1c_VD2, 4, {14, 3, 0}, 0x60A154E6, 0x2F96D513},
       {"K32Ht2x1c_VD2, three inks", K32Ht2x1c_VD2, 2, {14, 3, 0}, 0xC9282981, 0x2F96D513},
       {"K32Ht4x1c_VD", K32Ht4x1c_VD, 4, {0, 0, 0}, 0x668A3401, 0xFCD2BEA2},
+      {"K32Ht4x1c_VD, three inks", K32Ht4x1c_VD, 2, {0, 0, 0}, 0xD1CAD249, 0xFCD2BEA2},
       {"K32Ht1x2c_VD", K32Ht1x2c_VD, 4, {111, 8, 2}, 0x17718A23, 0xE8AE070A},
       {"KHalftoneMono1x1_VD", KHalftoneMono1x1_VD, 0, {15, 3, 1}, 0xC9172343, 0x99A2CA6E},
       {"KHalftoneMono2x1_VD", KHalftoneMono2x1_VD, 0, {14, 3, 0}, 0x7927C583, 0x718E0E13},

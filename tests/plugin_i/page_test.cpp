@@ -2,49 +2,27 @@
 // empty, on a stand-in weave engine; a failed engine open fails the page.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../command/test_support.h"
 #include "ht3_engine.h"
-#include "job_support.h"
-#include "plugin_a.h"
-#include "service.h"
+#include "intent.h"
+#include "page_setup.h"
+#include "page_support.h"
 #include "tarn.h"
 
 namespace {
 using cmdtest::Capture;
 using itest::Job;
+using itest::Page;
 using itest::Record;
+using itest::weave;
 using plugin_i::CTarn;
 
 tagOPTION Options(Capture* cap) { return tagOPTION{{0, 0, 0, 0}, Capture::Callback, cap}; }
-
-// ---- A weave engine that keeps its pages open and prints nothing; open fails when asked to.
-struct Weave {
-  int opens = 0, ends = 0, alive = 0;
-  bool refuse = false;
-};
-Weave weave;
-int Open(void** state, const WEAVE_OPEN_REC*, const ModelProfile*) {
-  if (weave.refuse) return *state = nullptr, 0;
-  ++weave.opens;
-  ++weave.alive;
-  *state = std::malloc(1);
-  return 1;
-}
-int Write(void*, tagInputRaster*, int, int, int) { return 1; }
-int End(void* state) {
-  ++weave.ends;
-  --weave.alive;
-  std::free(state);
-  return 1;
-}
-int32_t Clip(const void*) { return INT32_MAX; }
-int Value(void*, int, void*, int) { return 1; }
-const WEAVE_ENGINE_TABLE kWeave = {Open, Write, End, Clip, Value};
 
 // ---- Kernels behind plugin_i's dispatcher that keep what they are called with and print nothing.
 struct Line {
@@ -74,52 +52,29 @@ HT_ENGINE_TABLE WithKernels() {
 }
 const HT_ENGINE_TABLE kEngine = WithKernels();
 
-// plugin_i's resources, with plugin_a's index text and colour tables (and the dot-size tables they name
-// that plugin_i has not) standing in for its own colour data.
-std::vector<RESOURCE_ENTRY> StandInLuts() {
-  std::vector<RESOURCE_ENTRY> all;
-  const RESOURCE_DIR& own = plugin_i::profile.luts;
-  all.assign(own.entries, own.entries + own.count);
-  const RESOURCE_DIR& a = plugin_a::profile.luts;
-  for (int i = 0; i < a.count; ++i)
-    if (!FindResource(own, a.entries[i].id)) all.push_back(a.entries[i]);
-  return all;
-}
-
 // Handle pairs whose parameter blocks the profile's hook saw.
 int handlePairs = 0;
 
 ModelProfile StandIns() {
-  static const std::vector<RESOURCE_ENTRY> luts = StandInLuts();
-  ModelProfile p = plugin_i::profile;
+  ModelProfile p = itest::StandInProfile();
   p.traceHandles = [](const HT_INFO*, const CMM_INFO*) { ++handlePairs; };
-  p.luts = {luts.data(), static_cast<int>(luts.size())};
-  p.weaveEngine = &kWeave;
   p.halftoneEngine = &kEngine;
   return p;
 }
 
-tagHTSTRUCT3 Page(int colourMode, int orientation) {
-  tagHTSTRUCT3 page{};
-  page.version = 1;
-  page.colorMode = colourMode;
-  page.orientation = orientation;
-  page.halftone = 1;
-  page.gamma = 180;
-  return page;
-}
-
-// Jobs on rows the stand-in colour data serves, colour and mono, in every colour mode and orientation:
-// two empty pages each, every page with an intent object of its own, leaving nothing held.
+// Colour, mono and colour-forced jobs in every colour mode and orientation: two empty pages each, every
+// page with an intent object of its own, leaving nothing held.
 TEST(PluginIPage, EmptyPagesInEveryColourMode) {
   const ModelProfile p = StandIns();
   Capture cap;
   const tagOPTION o = Options(&cap);
   const Job jobs[] = {{"360", "STD"},          {"360", "STD", "PLAIN", "MONO"}, {"720", "FINE", "SFINE"},
-                      {"720", "SFINE", "SFINE", "MONO"}, {"360", "SFINE", "SFINE"}};
+                      {"720", "SFINE", "SFINE", "MONO"}, {"720", "SFINE", "PSGLOS", "MONO"}};
   for (const Job& j : jobs) {
     const plugin_i::tagPRTSTRUCT3 rec = Record(j);
-    for (int mode : {0, 2, 4, 10})
+    const bool forced = (rec.common.exFlags & plugin_i::EX_COLOUR_FORCED) != 0;
+    for (int mode : {0, 2, 4, 10}) {
+      if (forced && mode == 10) continue;  // refused: EveryRowAndColourModeOnItsOwnData
       for (int orientation : {0, 1}) {
         SCOPED_TRACE(testing::Message() << j.resolution << " " << j.level << " " << j.media << " " << j.format
                                         << " mode " << mode << " orientation " << orientation);
@@ -137,6 +92,7 @@ TEST(PluginIPage, EmptyPagesInEveryColourMode) {
         EXPECT_EQ(handlePairs, mode == 10 ? 4 : 2);  // AUTO's two pairs on each page
         EXPECT_EQ(t.DestroyJob(), 0);
       }
+    }
   }
 }
 
@@ -148,7 +104,9 @@ TEST(PluginIPage, BandsThroughTheDispatcher) {
   const struct {
     Job job;
     int kernel;
-  } cases[] = {{{"360", "STD"}, plugin_i::HT3_edcolor_360}, {{"720", "FINE", "SFINE"}, plugin_i::HT3_edcolor_360x720}};
+  } cases[] = {{{"360", "STD"}, plugin_i::HT3_edcolor_360},
+               {{"720", "FINE", "SFINE"}, plugin_i::HT3_edcolor_360x720},
+               {{"720", "SFINE", "PSGLOS", "MONO"}, plugin_i::HT3_edcolor_2bit}};  // grey widened to colour
   constexpr int kWidth = 64, kLines = 10;
   std::vector<unsigned char> px(kWidth * 3 * kLines, 0x80);
   for (const auto& c : cases) {
@@ -176,6 +134,140 @@ TEST(PluginIPage, BandsThroughTheDispatcher) {
   lines.clear();
 }
 
+// ---- What each handle's set-up ended with: its parameters, level format and the dot-size table's form.
+struct HandleSetUp {
+  int colour, bits, h, v;
+  uint32_t levelFormat;
+  int dotVersion;  // -1 no header, 0 or 2
+  int kernel;      // the dispatcher's choice
+};
+std::vector<HandleSetUp> setups;
+int KeepSetUp(void* handle, const unsigned char* data, int* next) {
+  const int rc = plugin_i::HalftoneSetResource(handle, data, next);
+  if (rc == 0 && *next < 0) {
+    const auto* ht = static_cast<const plugin_i::HT3_STRUCT*>(handle);
+    const HT_INFO& i = ht->ht_info.base;
+    setups.push_back({i.colour, i.bits_per_dot, i.h_res, i.v_res, ht->level_format,
+                      plugin_i::parse_dot_table_header(data), plugin_i::ht3_select_kernel(*ht)});
+  }
+  return rc;
+}
+
+// The job of every row of both tables: the host's keywords of its media, resolution and level (high
+// speed on the rows that need it), with the row itself applied, so that rows an earlier row shadows
+// are set up too.
+struct RowJob {
+  plugin_i::tagPRTSTRUCT3 rec;
+  const plugin_i::PRINT_MODE_ROW_I* row;
+  const char* table;
+  int index;
+};
+const char* Keyword(int list, int value) {
+  for (const CONV_ENTRY* e = plugin_i::master_param_list[list]; e->name; ++e)
+    if (e->value == value) return e->name;
+  return nullptr;
+}
+std::vector<RowJob> EveryRow() {
+  std::vector<RowJob> out;
+  for (const auto* table : {&plugin_i::colour_print_modes, &plugin_i::mono_print_modes})
+    for (int i = 0; i < table->count; ++i) {
+      const plugin_i::PRINT_MODE_ROW_I& row = table->rows[i];
+      const PRINT_MODE_ROW& r = row.base;
+      char res[8];
+      std::snprintf(res, sizeof res, "%d", r.srcRes);
+      plugin_i::tagPRTSTRUCT3 rec = Record({res, Keyword(LIST_LEVEL, r.level), Keyword(LIST_MEDIA_TYPE, r.mediaType),
+                                            table == &plugin_i::colour_print_modes ? "COLOR" : "MONO", "OFF",
+                                            r.speedGate == 1 ? "ON" : "OFF"});
+      rec.common.speedFlags &= SPEED_HIGH;
+      rec.common.exFlags &= ~plugin_i::EX_COLOUR_FORCED;
+      rec.common.prtFormat = table == &plugin_i::colour_print_modes ? 1 : 0;
+      plugin_i::apply_mode_row(row, &rec.common);
+      rec.colourKey = rec.common.prtFormat;
+      out.push_back({rec, &row, table == &plugin_i::colour_print_modes ? "colour" : "mono", i});
+    }
+  return out;
+}
+
+// Which form of dot-size table a set-up must read: 2 the versioned one, 1 triples, 0 either.
+int WantedForm(const HandleSetUp& s) {
+  const bool r2880 = s.h == 2880 && s.v == 720, r1440 = s.h == 1440 && s.v == 720;
+  if (s.colour == 0) {
+    if (s.bits == 1 || r2880) return 2;
+    if ((s.h == 360 && (s.v == 360 || s.v == 720)) || (s.h == 720 && s.v == 720)) return 1;
+    return 0;
+  }
+  return r1440 || r2880 || s.bits == 18 ? 2 : 0;
+}
+
+// Every row of both tables in every colour mode sets up its page on plugin_i's own colour and halftone
+// data: each handle reads the dot-size table form its grid and depth need, and the dispatcher has a
+// kernel for it; an empty page ends with nothing held.
+TEST(PluginIPage, EveryRowAndColourModeOnItsOwnData) {
+  ModelProfile p = plugin_i::profile;
+  p.weaveEngine = &itest::kWeave;
+  HT_ENGINE_TABLE engine = kEngine;
+  engine.setResource = KeepSetUp;
+  p.halftoneEngine = &engine;
+  Capture cap;
+  const tagOPTION o = Options(&cap);
+  for (const RowJob& job : EveryRow()) {
+    const bool forced = job.row->colourForce == 1;
+    for (int mode : {0, 2, 4, 10}) {
+      SCOPED_TRACE(testing::Message() << job.table << " row " << job.index << " mode " << mode);
+      weave = {};
+      setups.clear();
+      CTarn t(&p);
+      ASSERT_EQ(t.InitJob(&job.rec, &o), 0);
+      tagHTSTRUCT3 page = Page(mode, 0);
+      const int want = forced && mode == 10 ? -1 : 0;
+      EXPECT_EQ(t.InitPage(&page), want);
+      if (want == 0) {
+        EXPECT_EQ(setups.size(), mode == 10 ? 2u : 1u);
+        for (const HandleSetUp& s : setups) {
+          const int form = WantedForm(s);
+          if (form == 2) {
+            EXPECT_EQ(s.dotVersion, 2) << s.h << "x" << s.v << " bits " << s.bits;
+          }
+          if (form == 1) {
+            EXPECT_NE(s.dotVersion, 2) << s.h << "x" << s.v << " bits " << s.bits;
+          }
+          if (s.colour == 0) {
+            EXPECT_EQ(s.levelFormat, s.dotVersion == 2 ? 2u : 1u);
+          }
+          // Every set-up has a kernel to run its lines.
+          EXPECT_TRUE(s.kernel >= 0 && s.kernel < plugin_i::HT3_KERNEL_COUNT) << s.kernel;
+        }
+        EXPECT_EQ(t.TerminatePage(), 0);
+      }
+      EXPECT_EQ(t.DestroyJob(), want);
+      EXPECT_EQ(weave.alive, 0);
+    }
+  }
+}
+
+// A page whose colour handle cannot be made (no index text) names its halftone set-up in the message.
+TEST(PluginIPage, FailedHandlesThrowHtException) {
+  ModelProfile p = itest::StandInProfile();
+  p.luts = {};
+  Capture cap;
+  const tagOPTION o = Options(&cap);
+  const plugin_i::tagPRTSTRUCT3 rec = Record({"360", "STD"});
+  CTarn t(&p);
+  ASSERT_EQ(t.InitJob(&rec, &o), 0);
+  tagHTSTRUCT3 page = Page(0, 0);
+  HT_PAGE_SETUP setup{};
+  plugin_i::tagHTINITSTRUCT init{};
+  init.buffer = t.Buffer();
+  init.output = t.Output();
+  init.page = &page;
+  init.prtFormat = 1;
+  init.halftoneParam[0] = 1;
+  const ::tagHTINITSTRUCT fw = plugin_i::HalftonePageInit(init, &setup);
+  EXPECT_EQ(itest::Thrown([&] { delete plugin_i::NewPageIntent(&fw, &p); }), "HT Exception");
+  EXPECT_EQ(t.InitPage(&page), -10);
+  EXPECT_EQ(t.DestroyJob(), -10);
+}
+
 TEST(PluginIPage, AFailedEngineOpenFailsThePage) {
   const ModelProfile p = StandIns();
   Capture cap;
@@ -194,3 +286,43 @@ TEST(PluginIPage, AFailedEngineOpenFailsThePage) {
 }
 
 }  // namespace
+
+// Every row of both print-mode tables, chosen by its keywords with the weave keyword its weave column
+// asks for, prints a grey band through the whole pipeline on plugin_i's own weave tables: the page opens
+// its weave engine, the band halftones and weaves, and the page ends with the engine flushed.
+TEST(PluginIPage, EveryRowPrintsOnItsWeaveTables) {
+  const char* const media[][2] = {{"1", "PLAIN"},     {"260", "SFINE"},   {"2", "OHP"},
+                                  {"271", "RZMATT"},  {"272", "RZPHOTO"}, {"302", "BWIP"},
+                                  {"303", "DBSMATT"}, {"274", "ARCMATT"}, {"275", "PSGLOS"}};
+  const char* const levels[] = {"DRAFT", "STD", "FINE", "SFINE", "PHOTO", "SPHOTO"};
+  const char* const weaves[] = {"OFF", "ON", "SUPER"};
+  constexpr int kWidth = 64, kLines = 24;
+  std::vector<unsigned char> px(kWidth * 3 * kLines, 0x80);
+  for (const plugin_i::PRINT_MODE_TABLE_I* table : {&plugin_i::colour_print_modes, &plugin_i::mono_print_modes}) {
+    for (int r = 0; r < table->count; ++r) {
+      const PRINT_MODE_ROW& row = table->rows[r].base;
+      const std::string res = std::to_string(row.srcRes);
+      const char* mediaName = nullptr;
+      for (const auto& m : media)
+        if (std::to_string(row.mediaType) == m[0]) mediaName = m[1];
+      ASSERT_NE(mediaName, nullptr);
+      Job job{res.c_str(), levels[row.level], mediaName, table == &plugin_i::mono_print_modes ? "MONO" : "COLOR",
+              weaves[row.speedAdd], row.speedGate == 1 ? "ON" : "OFF"};
+      SCOPED_TRACE(testing::Message() << job.format << " row " << r);
+      Capture cap;
+      const tagOPTION o = Options(&cap);
+      const plugin_i::tagPRTSTRUCT3 rec = Record(job);
+      CTarn t(&plugin_i::profile);
+      ASSERT_EQ(t.InitJob(&rec, &o), 0);
+      tagHTSTRUCT3 page = Page(0, 0);
+      ASSERT_EQ(t.InitPage(&page), 0);
+      tagRECT rect{0, 0, kWidth, kLines};
+      tagBANDBMP bmp{kWidth * 3, px.data()};
+      EXPECT_EQ(t.BandOut(&rect, &bmp, nullptr, &rect, nullptr), 0);
+      const size_t before = cap.All().size();
+      EXPECT_EQ(t.TerminatePage(), 0);
+      EXPECT_GT(cap.All().size(), before);
+      EXPECT_EQ(t.DestroyJob(), 0);
+    }
+  }
+}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "page_check.h"
+#include "plugin_i.h"
 #include "weave_sets.h"
 
 namespace {
@@ -40,7 +41,7 @@ PageSpec SpecOfRow(int id, const int16_t* x) {
   s.hRes = static_cast<uint16_t>(x[1]);
   s.vRes = static_cast<uint16_t>(x[2]);
   s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[3] == 1 ? uint32_t{ZB_OPT_WEAVE} : 0u) |
-             (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+             (x[3] == 2 ? uint32_t{ZB_OPT_WEAVE_SECOND} : 0u) | (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
   return s;
 }
 
@@ -355,3 +356,61 @@ TEST(PluginIWeave, SplitBandsNeedSetOneRowsInThrees) {
 }
 
 }  // namespace
+
+// plugin_i's own tables, with each raster-header form of command item 3: every print-index row, with
+// mode select 0 and 1, opens with the top offset its row gives (an inch on colour pages, 42/360 inch on
+// woven mono pages, none on unwoven mono pages) and a first head position the top offset reaches, a
+// second set on every woven colour row (whose rows a split band divides in three) and none elsewhere,
+// an interval of 1 to 8; and a page of random rasters reads back exactly. The one-head raster header
+// (item 3 = 0) gives the horizontal unit in 1/3600 inch, which no grid finer than 720 dpi across fits;
+// those grids are read with the two-head forms only.
+TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
+  for (int16_t header : {0, 1, 2}) {
+    TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
+    std::vector<int16_t> cmd = tables.Copy(kCmdTable);
+    ASSERT_GE(cmd[0], 4);
+    cmd[1 + 3] = header;
+    tables.Set(kCmdTable, cmd);
+    for (int id : {1101, 1102}) {
+      const std::vector<int16_t> rows = tables.Copy(id);
+      ASSERT_GT(rows[0], 0);
+      for (int r = 0; r < rows[0]; ++r) {
+        const int16_t* x = &rows[1 + 13 * r];
+        if (header == 0 && x[1] > 720) continue;
+        for (bool select : {false, true}) {
+          PageSpec s = SpecOfRow(id, x);
+          if (select) s.option |= ZB_OPT_MODE_SELECT;
+          const std::string name = std::to_string(id) + " row " + std::to_string(r) + " header " +
+                                   std::to_string(header) + (select ? " select 1" : " select 0");
+          TestHost th(&tables.profile);
+          std::vector<int32_t> tops;
+          g_tops = &tops;
+          UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+          ASSERT_NE(nullptr, g) << name;
+          const plugin_i::WeaveSets& w = *plugin_i::Sets(g);
+          const bool colour = id == 1102, woven = x[3] == 1;
+          EXPECT_EQ(colour && woven, plugin_i::HasSecondSet(w)) << name;
+          if (plugin_i::HasSecondSet(w)) {
+            const ZB_DATA_REC& d = w.set[1];
+            EXPECT_EQ(0, (d.nozzleBlock + d.overlapNozzles + d.followNozzles + d.extraNozzles) % 3) << name;
+          }
+          const int32_t top = colour ? s.vRes : woven ? 42 * s.vRes / 360 : 0;
+          EXPECT_EQ(top, g->init.topOffset) << name;
+          EXPECT_GE(g->init.interval, 1) << name;
+          EXPECT_LE(g->init.interval, 8) << name;
+          const Rasters rasters = RandomRasters(s, static_cast<uint32_t>(id + r));
+          const prtdecode::Geometry geo = GeometryOf(g);
+          ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+          g_tops = nullptr;
+          ASSERT_FALSE(tops.empty()) << name;
+          EXPECT_GE(*std::min_element(tops.begin(), tops.end()) + g->init.topOffset, 0) << name;
+          const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+          EXPECT_TRUE(failures.empty()) << name << ": " << failures.size() << " failures, first: "
+                                        << (failures.empty() ? std::string() : failures.front());
+          EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
+          ZbEnd(g);
+        }
+      }
+    }
+  }
+}

@@ -305,6 +305,8 @@ TEST(WeaveRelease, FirstPlanePastTheRunStartIsHeldBack) {
   EXPECT_EQ(0, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 2));  // empty plane
   b.w.active = 1;                                                       // set 1's run start: none
   EXPECT_EQ(1, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 0));
+  b.recs[2].raster = 120;  // past the printable length on a longer page: no run start holds it
+  EXPECT_EQ(1, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 0));
   b.nozzles[2].flags = ZB_NZ_IDLE;
   EXPECT_EQ(0, IsPlaneDataValid(&b.g, &b.nozzles[2], &b.recs[2], 1));
 }

@@ -4,11 +4,13 @@
 // it (1 or 4), never report success afterwards, free every block and still end the job.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "exports.h"
 #include "fault_hook.h"
 #include "job_driver.h"
+#include "job_params.h"
 #include "leak_check.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
@@ -33,6 +35,10 @@ int PageInit(LIBPRT_HANDLE* h, const LIBPRT_PAGE_PARAM* p) {
   return prt_page_init(profile, h, p);
 }
 int Out(LIBPRT_HANDLE* h, const LIBPRT_BAND* b) { return prt_out(h, b); }
+template <const ModelProfile* profile>
+int OutAt(LIBPRT_HANDLE* h, const LIBPRT_ATTR_BAND* b) {
+  return prt_out_at(profile, h, b);
+}
 int PageEnd(LIBPRT_HANDLE* h, int abort) { return prt_page_end(h, abort); }
 int End(LIBPRT_HANDLE* h) { return prt_end(h); }
 
@@ -45,8 +51,19 @@ const Exports kStatic[] = {
     {Init<&plugin_f::profile>, PageInit<&plugin_f::profile>, Out, PageEnd, End},
     {Init<&plugin_g::profile>, PageInit<&plugin_g::profile>, Out, PageEnd, End},
     {Init<&plugin_d::profile>, PageInit<&plugin_d::profile>, Out, PageEnd, End},
-    {Init<&plugin_c::profile>, PageInit<&plugin_c::profile>, Out, PageEnd, End},
+    {Init<&plugin_c::profile>, PageInit<&plugin_c::profile>, Out, PageEnd, End, OutAt<&plugin_c::profile>},
 };
+
+const ModelProfile* const kProfiles[] = {&plugin_a::profile, &plugin_h::profile, &plugin_b::profile,
+                                         &plugin_e::profile, &plugin_f::profile, &plugin_g::profile,
+                                         &plugin_d::profile, &plugin_c::profile};
+
+// The class of a print-mode row: what picks the code its job runs.
+std::string RowClass(bool colour, const PRINT_MODE_ROW& r) {
+  return std::string(colour ? "colour " : "mono ") + std::to_string(r.bitsPerPixel) + " bit " +
+         std::to_string(r.prtResX) + "x" + std::to_string(r.prtResY) + " from " + std::to_string(r.srcRes) +
+         ((r.speedAdd & SPEED_WEAVE) ? ", weave" : "");
+}
 
 struct Refusal {
   bool onward;  // every allocation from the refused one on fails too
@@ -106,6 +123,34 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
     }
   }
   EXPECT_FALSE(HeapHasLeaks());
+}
+
+// Every class of print-mode row of every model has a family whose job runs a row of it, or is one whose
+// code the families reach already; a class that a new model or new rows bring fails here until it is
+// measured. A class listed as reached elsewhere must still be a class of the model's rows.
+TEST(Families, EveryClassOfPrintModeRow) {
+  ASSERT_EQ(Models().size(), sizeof kProfiles / sizeof kProfiles[0]);
+  for (size_t m = 0; m < Models().size(); ++m) {
+    const Model& model = Models()[m];
+    const ModelProfile* profile = kProfiles[m];
+    SCOPED_TRACE(model.plugin);
+    std::set<std::string> run, classes;
+    for (const Family& f : model.families) {
+      const LIBPRT_JOB_PARAM job = JobOf(f, stdout);
+      tagPRTSTRUCT3 settings{};
+      const PRINT_MODE_ROW* row = nullptr;
+      ASSERT_EQ(make_job_settings(profile, &job, &settings, &row), 0) << f.name;
+      run.insert(RowClass(f.format[0] == 'C', *row));
+    }
+    for (const bool colour : {true, false}) {
+      const PRINT_MODE_TABLE* t = colour ? profile->colourModes : profile->monoModes;
+      for (int i = 0; t && i < t->count; ++i) classes.insert(RowClass(colour, t->rows[i]));
+    }
+    const std::set<std::string> elsewhere(model.reachedElsewhere.begin(), model.reachedElsewhere.end());
+    for (const std::string& c : classes)
+      EXPECT_TRUE(run.count(c) || elsewhere.count(c)) << "no family runs, and none is known to reach, " << c;
+    for (const std::string& c : elsewhere) EXPECT_TRUE(classes.count(c)) << "no row of the class " << c;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, AllocationFailure, testing::ValuesIn(AllFamilies()),

@@ -21,12 +21,18 @@ struct Family {
   const char* mediaType;
   const char* level;
   const char* highSpeed;
-  const char* bin = "AUTO";  // paper source
+  const char* bin = "AUTO";          // paper source
+  const char* colourMode = "PHOTO";  // AUTO: every band goes with an attribute plane, through libprt_out_at
+  int pages = 1;                     // a second page takes other paths on continuous paper
+  const char* weave = "OFF";         // the weave keyword, read by the models that offer the choice
 };
 // A plug-in and the print-mode families the harnesses run it in (job_driver.cpp says how they are chosen).
 struct Model {
   const char* plugin;  // the deliverable's name, as in "plugin_a.so"
   std::vector<Family> families;
+  // Classes of print-mode row (alloc_fault_test.cpp names them) that no family runs, because the code
+  // they run is reached by the families' loops already (measured as job_driver.cpp says).
+  std::vector<const char*> reachedElsewhere = {};
 };
 const std::vector<Model>& Models();
 
@@ -61,20 +67,26 @@ enum class OnFailure {
 
 struct JobResult {
   std::vector<int> codes;  // one per export called, in order
+  // Per code: a page start or end on continuous paper, which goes on with the one page and sets the job's
+  // status to success.
+  std::vector<bool> continuousPage;
   bool handed = false;     // libprt_init handed out a handle (so libprt_end was called)
   // The first non-zero code, or 0.
   int FirstFailure() const;
-  // A code of 0 after the first failure.
+  // A code of 0 after a failure that no page start or end on continuous paper has reset since.
   bool SuccessAfterFailure() const;
 };
 
-// One job: init, a page of `bands` bands of `bandLines` lines, page end, end.
+// One job: init; the family's pages, each of `bands` bands of `bandLines` lines and a page end; end.
 struct JobShape {
   int width = 72;       // printable width and band width, source pixels
   int length = 240;     // printable length, source lines
   int bands = 3;
   int bandLines = 8;
 };
+
+// The job record of a family's job.
+LIBPRT_JOB_PARAM JobOf(const Family& family, FILE* stream, const JobShape& shape = {});
 
 JobResult RunJob(const Exports& x, const Family& family, FILE* stream, OnFailure mode, const JobShape& shape = {});
 

@@ -25,7 +25,8 @@ target_include_directories(colour_table_model PUBLIC ${_datagen}/colour ${PROJEC
 target_link_libraries(colour_table_model PUBLIC halftone_table_model)
 
 add_library(mode_table_model STATIC ${_datagen}/modes/mode_model.cpp ${_datagen}/modes/model_modes.cpp
-            ${_datagen}/modes/seg_modes.cpp ${_datagen}/modes/shared_cmd_modes.cpp)
+            ${_datagen}/modes/seg_modes.cpp ${_datagen}/modes/shared_cmd_modes.cpp
+            ${_datagen}/modes/plugin_i_modes.cpp)
 target_include_directories(mode_table_model PUBLIC ${_datagen}/modes PRIVATE ${_datagen})
 
 # The programs that make data at build time: the generators, and the reference model's reader of its

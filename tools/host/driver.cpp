@@ -99,6 +99,7 @@ LIBPRT_JOB_PARAM jobRecord(const Options& o, const PageGeometry& g, const std::s
   job.bin = o.bin.c_str();
   job.mediaType = o.mediaType.c_str();
   job.level = o.level.c_str();
+  job.weave = o.weave.c_str();
   job.leftMargin = g.leftMargin;
   job.topMargin = g.topMargin;
   job.paperWidth = g.paperWidth;

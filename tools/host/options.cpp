@@ -27,7 +27,7 @@ bool parseInt(const std::string& text, long lo, long hi, int& out) {
 }
 
 enum class Opt {
-  Plugin, Output, MediaSize, Format, Resolution, HighSpeed, Bin, MediaType, Level, ColorMode,
+  Plugin, Output, MediaSize, Format, Resolution, HighSpeed, Weave, Bin, MediaType, Level, ColorMode,
   Halftone, Adjust0, Adjust1, Adjust2, Adjust3, Adjust4, Adjust5, BandHeight, Dpi, Scale,
   FixedTime, Help, Version, ListModes
 };
@@ -46,6 +46,7 @@ const OptSpec kOptions[] = {
     {"format", 'f', true, Opt::Format},
     {"resolution", 'r', true, Opt::Resolution},
     {"high-speed", 0, true, Opt::HighSpeed},
+    {"weave", 0, true, Opt::Weave},
     {"bin", 0, true, Opt::Bin},
     {"media-type", 't', true, Opt::MediaType},
     {"level", 'l', true, Opt::Level},
@@ -116,6 +117,7 @@ bool apply(const OptSpec& opt, const std::string& value, Options& o, std::string
       }
       break;
     case Opt::HighSpeed: o.highSpeed = value; break;
+    case Opt::Weave: o.weave = value; break;
     case Opt::Bin: o.bin = value; break;
     case Opt::MediaType: o.mediaType = value; break;
     case Opt::Level: o.level = value; break;
@@ -267,6 +269,8 @@ std::string usageText() {
       "                          -t GPAPER or GFILM, -l PHOTO) take -r 720: each pixel spans two columns\n"
       "                          of the 1440 grid; plugin_b's 2880 x 720 modes (-l SPHOTO) four.\n"
       "      --high-speed KW     " + joined(kHighSpeeds, " or ") + " (default OFF)\n"
+      "      --weave KW          OFF, ON or SUPER (default OFF): the weave request of plugin_i; the other\n"
+      "                          plug-ins take no such keyword and ignore it\n"
       "      --bin KW            paper source: " + joined(kBins) + " (default AUTO)\n"
       "  -t, --media-type KW     " + joined(kMediaTypes) + " (default PLAIN)\n"
       "  -l, --level KW          print level: " + joined(kLevels) + " (default STD)\n"

@@ -20,6 +20,7 @@ struct Options {
   std::string colorFormat = "COLOR";
   int resolution = 360;
   std::string highSpeed = "OFF";
+  std::string weave = "OFF";  // read by the plug-ins that offer the choice (plugin_i)
   std::string bin = "AUTO";
   std::string mediaType = "PLAIN";
   std::string level = "STD";

@@ -297,7 +297,10 @@ class FourInks {
     // 2 a unit behind x for all three reach-4 and reach-10 forms
     const __m128i two = _mm_add_epi32(d2, _mm_add_epi32(f8x2, f16x2));
     auto add = [](__m128i* e, __m128i x) { _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), x)); };
-    for (int o = -10; o <= -6; ++o) add(E + o, eD);
+    // The outer taps carry only dots' error: a step in which no lane dots leaves them.
+    const bool dots = _mm_movemask_epi8(_mm_cmpeq_epi32(eD, _mm_setzero_si128())) != 0xFFFF;
+    if (dots)
+      for (int o = -10; o <= -6; ++o) add(E + o, eD);
     add(E - 5, d2);
     add(E - 4, two);
     add(E - 3, _mm_add_epi32(two, r4p));
@@ -313,88 +316,14 @@ class FourInks {
     add(E + 3, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 2)), _mm_add_epi32(f16x2, r4s)));
     add(E + 4, _mm_add_epi32(d2, f8x2));
     add(E + 5, d2);
-    for (int o = 6; o <= 10; ++o) add(E + o, eD);
+    if (dots)
+      for (int o = 6; o <= 10; ++o) add(E + o, eD);
   }
 
-  // One dot of the four inks; the two-bit codes, plane p in byte p.
+  // One dot of the four inks; the two-bit codes, plane p in byte p. The cascade of cascadeWith() with the
+  // member's dot value.
   HTK_INLINE uint32_t step(Vectors& v, int j, const In& in) {
-    if constexpr (kAlt || kQuad) {
-      return stepMasked(v, j, in);
-    } else {
-      return stepPair(v, j, in);
-    }
-  }
-
-  // The alternate and 2880x720 members' dot: the cascade of cascadeWith() with the member's dot value,
-  // the switched filter's form by the matrix parity (plane 2 as it is, the others inverted).
-  HTK_INLINE uint32_t stepMasked(Vectors& v, int j, const In& in) {
     const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(Mem::kDotValue);
-    const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
-    const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
-    const __m128i sw = in.odd ? _mm_setr_epi32(0, 0, -1, 0) : _mm_setr_epi32(-1, -1, 0, -1);
-    __m128i a[4], t[4];
-    for (int p = 0; p < 4; ++p) {
-      a[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]]));
-      t[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]] + 4));
-    }
-    quadTranspose(a);
-    quadTranspose(t);
-    const __m128i K = _mm_setr_epi32(-in.modulation, in.modulation, in.modulation, in.modulation);
-    t[1] = _mm_add_epi32(t[1], K);
-    t[2] = _mm_add_epi32(t[2], K);
-    const __m128i bound = _mm_set1_epi32(t1Plus1_);
-    __m128i val[3], low[3];
-    for (int k = 0; k < 3; ++k) {
-      val[k] = _mm_add_epi32(a[k], _mm_srai_epi32(_mm_add_epi32(v.cur[k], _mm_set1_epi32(16)), 5));
-      low[k] = _mm_cmpgt_epi32(bound, a[k]);
-    }
-    auto test = [&](int k) { return _mm_and_si128(dif, _mm_cmpgt_epi32(val[k], t[k])); };
-    const __m128i mL = test(0);
-    const __m128i mM = _mm_andnot_si128(mL, test(1));
-    const __m128i split = _mm_or_si128(mL, mM);
-    const __m128i mS = _mm_andnot_si128(split, test(2));
-    const __m128i rare = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, low[0]), _mm_and_si128(mM, low[1])),
-                                      _mm_and_si128(mS, low[2]));
-    const int rareLanes = _mm_movemask_ps(_mm_castsi128_ps(rare));
-    Saved before;
-    if (rareLanes != 0) store(v, before);
-    const __m128i live = _mm_xor_si128(rare, ones);
-    auto masked = [&](__m128i m, __m128i x) { return _mm_and_si128(_mm_and_si128(m, live), x); };
-    // Large: a dot, or no dot, or (no amount) a drop.
-    const __m128i noL = _mm_andnot_si128(_mm_or_si128(mL, _mm_cmpeq_epi32(a[0], zero)), dif);
-    // Medium: split after a large dot; a dot, or no dot, or (no amount) a drop.
-    const __m128i noM = _mm_andnot_si128(_mm_or_si128(split, _mm_cmpeq_epi32(a[1], zero)), dif);
-    const __m128i hM = masked(mL, _mm_srai_epi32(v.cur[1], 1));
-    // Small: split after a large or medium dot; a dot, or no dot whatever the amount.
-    const __m128i noS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
-    const __m128i hS = masked(split, _mm_srai_epi32(v.cur[2], 1));
-    const __m128i dot[3] = {mL, mM, mS}, noDot[3] = {noL, noM, noS}, half[3] = {zero, hM, hS};
-    for (int k = 0; k < 3; ++k) {
-      const __m128i eD = masked(dot[k], _mm_sub_epi32(val[k], dotValue)), eR = masked(noDot[k], val[k]);
-      if constexpr (kQuad) {
-        reach10(v, k, j, eD, eR, a[k], sw, half[k]);
-      } else {
-        reach5(v, k, j, eD, eR, sw, half[k]);
-      }
-    }
-    __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, _mm_set1_epi32(3)), _mm_and_si128(mM, _mm_set1_epi32(2))),
-                                _mm_and_si128(mS, _mm_set1_epi32(1)));
-    code = _mm_packs_epi32(code, code);
-    uint32_t codes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
-    if (rareLanes != 0) {
-      alignas(16) int32_t tv[3][4];
-      for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(tv[k]), t[k]);
-      Saved after;
-      store(v, after);
-      codes = rareDot(j, in, tv, rareLanes, before, after, codes);
-      v = load(after);
-    }
-    return codes;
-  }
-
-  // The general pair's dot.
-  HTK_INLINE uint32_t stepPair(Vectors& v, int j, const In& in) {
-    const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(255);
     const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
     const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
     // Amounts and thresholds of the four planes; plane 0 subtracts the modulation, the others add it.
@@ -426,26 +355,38 @@ class FourInks {
     Saved before;
     if (rareLanes != 0) store(v, before);
     const __m128i live = _mm_xor_si128(rare, ones);
-    auto error = [&](__m128i dot, __m128i noDot, const __m128i& value) {
-      const __m128i e = _mm_or_si128(_mm_and_si128(dot, _mm_sub_epi32(value, dotValue)), _mm_and_si128(noDot, value));
-      return _mm_slli_epi32(_mm_and_si128(e, live), 2);
-    };
-    // Large: a dot or no dot spreads with reach 2 and carry 4; no amount and no dot drops.
-    const __m128i hasL = _mm_andnot_si128(_mm_cmpeq_epi32(a[0], zero), dif);
-    const __m128i yL = error(mL, _mm_andnot_si128(mL, hasL), val[0]);
-    // Medium: split after a large dot; else a dot, or no dot (leaning back at or below T1), or a drop.
-    const __m128i noDotM = _mm_andnot_si128(split, _mm_andnot_si128(_mm_cmpeq_epi32(a[1], zero), dif));
-    const __m128i yM = error(mM, noDotM, val[1]);
-    const __m128i hM = _mm_and_si128(_mm_and_si128(mL, live), _mm_srai_epi32(v.cur[1], 1));
-    const __m128i backM = _mm_and_si128(noDotM, low[1]);
-    // Small: split after a large or medium dot; else a dot, or no dot (leaning back at or below T1).
-    const __m128i noDotS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
-    const __m128i yS = error(mS, noDotS, val[2]);
-    const __m128i hS = _mm_and_si128(_mm_and_si128(split, live), _mm_srai_epi32(v.cur[2], 1));
-    const __m128i backS = _mm_and_si128(noDotS, low[2]);
-    reach2(v, 0, j, yL, zero, zero, yL);
-    reach2(v, 1, j, yM, hM, _mm_and_si128(backM, yM), _mm_andnot_si128(backM, yM));
-    reach2(v, 2, j, yS, hS, _mm_and_si128(backS, yS), _mm_andnot_si128(backS, yS));
+    auto masked = [&](__m128i m, __m128i x) { return _mm_and_si128(_mm_and_si128(m, live), x); };
+    // Split halves: medium after a large dot, small after a large or medium one.
+    const __m128i hM = masked(mL, _mm_srai_epi32(v.cur[1], 1));
+    const __m128i hS = masked(split, _mm_srai_epi32(v.cur[2], 1));
+    // Without a dot: no amount drops on the large and medium lines; the small line always spreads.
+    const __m128i noL = _mm_andnot_si128(_mm_or_si128(mL, _mm_cmpeq_epi32(a[0], zero)), dif);
+    const __m128i noM = _mm_andnot_si128(_mm_or_si128(split, _mm_cmpeq_epi32(a[1], zero)), dif);
+    const __m128i noS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
+    const __m128i dot[3] = {mL, mM, mS}, noDot[3] = {noL, noM, noS}, half[3] = {zero, hM, hS};
+    if constexpr (kAlt || kQuad) {
+      // The switched filter's form by the matrix parity: plane 2 as it is, the others inverted.
+      const __m128i sw = in.odd ? _mm_setr_epi32(0, 0, -1, 0) : _mm_setr_epi32(-1, -1, 0, -1);
+      for (int k = 0; k < 3; ++k) {
+        const __m128i eD = masked(dot[k], _mm_sub_epi32(val[k], dotValue)), eR = masked(noDot[k], val[k]);
+        if constexpr (kQuad) {
+          reach10(v, k, j, eD, eR, a[k], sw, half[k]);
+        } else {
+          reach5(v, k, j, eD, eR, sw, half[k]);
+        }
+      }
+    } else {
+      // Reach 2 with carry 4 after a dot or none; without a dot at or below T1 the medium and small lines
+      // lean back instead of carrying.
+      __m128i y[3];
+      for (int k = 0; k < 3; ++k)
+        y[k] = _mm_slli_epi32(_mm_or_si128(masked(dot[k], _mm_sub_epi32(val[k], dotValue)), masked(noDot[k], val[k])), 2);
+      reach2(v, 0, j, y[0], zero, zero, y[0]);
+      for (int k = 1; k < 3; ++k) {
+        const __m128i back = _mm_and_si128(noDot[k], low[k]);
+        reach2(v, k, j, y[k], half[k], _mm_and_si128(back, y[k]), _mm_andnot_si128(back, y[k]));
+      }
+    }
     // Codes 3, 2, 1 for large, medium, small, one byte a plane.
     __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, _mm_set1_epi32(3)), _mm_and_si128(mM, _mm_set1_epi32(2))),
                                 _mm_and_si128(mS, _mm_set1_epi32(1)));

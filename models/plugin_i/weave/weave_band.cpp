@@ -22,6 +22,8 @@ struct HeldBack {
 
 void HoldBack(UNI_ZB_GLOBAL* g, HEAD_REC* head, HeldBack* held) {
   held->count = 0;
+  const WeaveSets& w = *Sets(g);
+  if (w.runStart[w.active] >= g->init.printableLength) return;  // no run start stored: nothing to hold
   for (int32_t i = 0; i < head->count && held->count < ZB_MAX_ROWS; ++i) {
     NOZZLE_REC& nz = head->nozzles[i];
     RASTERIDX_REC* rec = IsNozzleUsable(&nz) ? GetBuffIndexPtr(g, &nz, 0) : nullptr;
@@ -82,7 +84,9 @@ int IsNozzleUsable(const NOZZLE_REC* nz) { return nz && !(nz->flags & ZB_NZ_IDLE
 int IsPlaneDataValid(UNI_ZB_GLOBAL* g, const NOZZLE_REC* nz, const RASTERIDX_REC* rec, int p) {
   if (!IsNozzleUsable(nz) || !rec || rec->empty[p]) return 0;
   const WeaveSets& w = *Sets(g);
-  return p != 0 || rec->raster <= w.runStart[w.active];
+  // A run start at the printable length is none: rasters past it on a longer page print as any other.
+  const int32_t runStart = w.runStart[w.active];
+  return p != 0 || runStart >= g->init.printableLength || rec->raster <= runStart;
 }
 
 int IsSkipSteady(const WeaveSets& w) {

@@ -153,8 +153,11 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* no
     for (int i = 0; i < kNodes; ++i)
       for (int c = 0; c < kChannels; ++c) out[at++] = out[table_at + i * grey_step + c];
   }
+  // Neutral table: level - bend x sin(pi level / 255). Its slope stays above 1 - pi bend / 255, so it rises
+  // for every bend below 81 and keeps 0 and 255 in place.
   if (table.kind == lutfmt::kKindBaseNeutral)
-    for (int i = 0; i < lutfmt::kNeutralTableSize; ++i) out[at++] = static_cast<uint8_t>(i);
+    for (int i = 0; i < lutfmt::kNeutralTableSize; ++i)
+      out[at++] = static_cast<uint8_t>(std::lround(i - table.neutral_bend * std::sin(std::acos(-1.0) * i / 255.0)));
   std::copy(trailer.begin(), trailer.end(), out.begin() + at);
   return out;
 }

@@ -13,7 +13,8 @@
 // - total ink C + M + Y + K of every node stays within the header's total-ink limit, which depends on
 //   the media and is lowest on plain paper;
 // - PHOTO tables bring black in gently (next to none in the light half of the grey axis); BASE tables put
-//   more black on every grey node than the PHOTO table of the same media and resolution.
+//   more black on every grey node than the PHOTO table of the same media and resolution;
+// - a kind-3 neutral table rises from 0 to 255: the identity, or a smooth bend below it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -44,6 +45,8 @@ struct TableSpec {
   MediaInk ink;
   int8_t shift[3];     // ink shift percentages applied to GRAPH pages (BASE tables)
   Trailer trailer;
+  // Kind '3': how far the neutral table bends below the identity at mid grey (levels); 0: the identity.
+  int neutral_bend = 0;
 };
 
 // One combination of the LUT index text: the PHOTO and BASE tables of a media at a printer resolution

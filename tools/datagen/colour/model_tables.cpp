@@ -322,6 +322,79 @@ constexpr IndexRow kPluginCIndex[] = {
     {31, 61, "FINE", 360, 720, 2},
 };
 
+// plugin_i: PHOTO tables 10-16, 18-21, 23-25, 27 and BASE tables (PHOTO id + 30) with a neutral table that
+// bends below the identity, so that GRAPH pages re-map their neutral part. A table serves every print
+// mode of its media class and dot grid; the PLAIN rows also BWIP's (both colour-module media 0). Each
+// names the dot-size table of its grid and depth: the headerless tables at 360 and 720 dpi two bits a
+// dot, the version-2 tables for code 18, one bit a dot, 1440 and 2880 dpi.
+constexpr int kBendI = 16;
+constexpr TableSpec kPluginI[] = {
+    {10, P, kPlain, {0, 0, 0}, dots(210)},         // PLAIN 360x180, 360x360
+    {11, P, kPlain, {0, 0, 0}, dots(212)},         // PLAIN 360x720, code 18
+    {12, P, kPlain, {0, 0, 0}, dots(213)},         // PLAIN 720x720, code 18 and one bit
+    {13, P, kPlain, {0, 0, 0}, dots(230)},         // PLAIN 1440x720
+    {14, P, kSuper, {0, 0, 0}, dots(211)},         // SFINE 360x720
+    {15, P, kSuper, {0, 0, 0}, dots(225)},         // SFINE 720x720
+    {16, P, kSuper, {0, 0, 0}, dots(231)},         // SFINE 1440x720
+    {18, P, kMatte, {0, 0, 0}, dots(211)},         // RZMATT, DBSMATT, ARCMATT 360x720
+    {19, P, kMatte, {0, 0, 0}, dots(225)},         // matte 720x720
+    {20, P, kMatte, {0, 0, 0}, dots(231)},         // matte 1440x720
+    {21, P, kMatte, {0, 0, 0}, dots(232)},         // RZMATT, DBSMATT 2880x720
+    {23, P, kGlossyPaper, {0, 0, 0}, dots(226)},   // PSGLOS, RZPHOTO 720x720
+    {24, P, kGlossyPaper, {0, 0, 0}, dots(231)},   // PSGLOS, RZPHOTO 1440x720
+    {25, P, kGlossyPaper, {0, 0, 0}, dots(236)},   // PSGLOS, RZPHOTO 2880x720
+    {27, P, kTransparency, {0, 0, 0}, dots(211)},  // OHP 360x720
+    {40, B, kPlain, {-5, -11, -2}, dots(210), kBendI},
+    {41, B, kPlain, {-5, -11, -2}, dots(212), kBendI},
+    {42, B, kPlain, {-6, -12, -2}, dots(213), kBendI},
+    {43, B, kPlain, {-6, -12, -2}, dots(230), kBendI},
+    {44, B, kSuper, {-10, -20, -4}, dots(211), kBendI},
+    {45, B, kSuper, {-10, -22, -4}, dots(225), kBendI},
+    {46, B, kSuper, {-10, -22, -4}, dots(231), kBendI},
+    {48, B, kMatte, {-12, -25, -5}, dots(211), kBendI},
+    {49, B, kMatte, {-12, -26, -5}, dots(225), kBendI},
+    {50, B, kMatte, {-12, -26, -5}, dots(231), kBendI},
+    {51, B, kMatte, {-12, -26, -5}, dots(232), kBendI},
+    {53, B, kGlossyPaper, {-20, -36, -4}, dots(226), kBendI},
+    {54, B, kGlossyPaper, {-20, -36, -4}, dots(231), kBendI},
+    {55, B, kGlossyPaper, {-20, -36, -4}, dots(236), kBendI},
+    {57, B, kTransparency, {0, -8, 4}, dots(211), kBendI},
+};
+
+// plugin_i's media line past the 24: its two matte and photo media of colour-module codes 25 and 27 go by
+// names longer than the framework's rows hold.
+const char* const kPluginIMedia = "MATTE_DOUBLE_SIDED\tMATTE_ARCHIVE_HEAVYWEIGHT\tPHOTO_LUSTRE_FINISH\tPHOTO_SEMIGLOSS_HEAVYWEIGHT";
+
+// Every combination its print modes reach: colour-module media (PLAIN 0, SUPER 2 for SFINE, TRANS 3 for OHP,
+// RC_PAPER 18 for RZPHOTO, MATTE_HW 23 for RZMATT and DBSMATT, 25 for ARCMATT, 27 for PSGLOS), printer
+// resolution and bits-per-dot code (18 on plain paper at 360x720 and 720x720 in colour, 1 in mono).
+constexpr IndexRow kPluginIIndex[] = {
+    {10, 40, "PLAIN", 360, 180, 2},
+    {10, 40, "PLAIN", 360, 360, 2},
+    {11, 41, "PLAIN", 360, 720, 18},
+    {12, 42, "PLAIN", 720, 720, 18},
+    {12, 42, "PLAIN", 720, 720, 1},
+    {13, 43, "PLAIN", 1440, 720, 2},
+    {13, 43, "PLAIN", 1440, 720, 1},
+    {14, 44, "SUPER", 360, 720, 2},
+    {15, 45, "SUPER", 720, 720, 2},
+    {16, 46, "SUPER", 1440, 720, 2},
+    {18, 48, "MATTE_HW", 360, 720, 2},
+    {19, 49, "MATTE_HW", 720, 720, 2},
+    {20, 50, "MATTE_HW", 1440, 720, 2},
+    {21, 51, "MATTE_HW", 2880, 720, 2},
+    {18, 48, "MATTE_ARCHIVE_HEAVYWEIGHT", 360, 720, 2},
+    {19, 49, "MATTE_ARCHIVE_HEAVYWEIGHT", 720, 720, 2},
+    {20, 50, "MATTE_ARCHIVE_HEAVYWEIGHT", 1440, 720, 2},
+    {23, 53, "PHOTO_SEMIGLOSS_HEAVYWEIGHT", 720, 720, 2},
+    {24, 54, "PHOTO_SEMIGLOSS_HEAVYWEIGHT", 1440, 720, 2},
+    {25, 55, "PHOTO_SEMIGLOSS_HEAVYWEIGHT", 2880, 720, 2},
+    {23, 53, "RC_PAPER", 720, 720, 2},
+    {24, 54, "RC_PAPER", 1440, 720, 2},
+    {25, 55, "RC_PAPER", 2880, 720, 2},
+    {27, 57, "TRANS", 360, 720, 2},
+};
+
 }  // namespace
 
 // The 23 media names past plugin_a's 24 in the texts of the models on plugin_c's command code.
@@ -343,6 +416,8 @@ const ModelTables* FindModel(const char* model) {
        static_cast<int>(sizeof kPluginDIndex / sizeof kPluginDIndex[0]), nullptr, false},
       {"plugin_c", "plugin_c", datagen::SpecList(kPluginC), "", kPluginCIndex,
        static_cast<int>(sizeof kPluginCIndex / sizeof kPluginCIndex[0]), kSharedCommandMedia, false},
+      {"plugin_i", "plugin_i", datagen::SpecList(kPluginI), "R31", kPluginIIndex,
+       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

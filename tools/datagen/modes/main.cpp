@@ -1,11 +1,15 @@
+// mode_table_gen plugin_i WEAVE_TABLES.cpp TABLES.h HEAD.geom: plugin_i's weave tables alone (its
+// printer-mode data are its command tables), their directory and the stream decoder's geometry of its head.
 // mode_table_gen MODEL MODE_DATA.cpp WEAVE_TABLES.cpp TABLES.h: writes the printer-mode data of MODEL
 // (MODEL::mode_data_resources, and its print-mode tables where the description gives them) and its weave tables (MODEL::weave_table_entries, with the dot-mask tables
 // weave_mask_1bit and weave_mask_2bit that the model's MODEL.h names), and into TABLES.h the declarations
 // of both directories and their counts, which MODEL.h includes.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "mode_model.h"
+#include "plugin_i_modes.h"
 #include "source_file.h"
 
 namespace {
@@ -118,26 +122,50 @@ bool WriteSource(const char* path, const modegen::ModelModes& m, const Directory
 }
 
 // The declarations of both directories and their counts, and of the print-mode tables when written.
-bool WriteHeader(const char* path, const modegen::ModelModes& m, const Directory (&dirs)[2], bool printModes) {
+bool WriteHeader(const char* path, const modegen::ModelModes& m, const Directory* dirs, int dirCount,
+                 bool printModes) {
   datagen::SourceFile out(path);
-  out.Begin(std::string("Printer-mode data and weave tables of ") + m.model, kTool, {"\"profile.h\""}, m.nameSpace,
-            true);
+  out.Begin(std::string(dirCount == 2 ? "Printer-mode data and weave tables of " : "Weave tables of ") + m.model,
+            kTool, {"\"profile.h\""}, m.nameSpace, true);
   if (printModes)
     out.Print("\n// Print-mode tables.\nextern const PRINT_MODE_TABLE colour_print_modes;\n"
               "extern const PRINT_MODE_TABLE mono_print_modes;\n");
-  for (const Directory& d : dirs) {
-    out.Print("\n// %s:", d.what);
-    for (const modegen::Table& t : *d.tables) out.Print(" %d%s", t.id, d.masks && t.id == 102 ? " 103 104" : "");
-    out.Print(".\ninline constexpr int %s = %d;\nextern const RESOURCE_ENTRY %s[%s];\n", d.count, d.size(), d.name,
-              d.count);
+  for (const Directory* d = dirs; d != dirs + dirCount; ++d) {
+    out.Print("\n// %s:", d->what);
+    for (const modegen::Table& t : *d->tables) out.Print(" %d%s", t.id, d->masks && t.id == 102 ? " 103 104" : "");
+    out.Print(".\ninline constexpr int %s = %d;\nextern const RESOURCE_ENTRY %s[%s];\n", d->count, d->size(), d->name,
+              d->count);
   }
   out.End(m.nameSpace);
   return out.Close();
 }
 
+// plugin_i: its weave tables, their directory and its head's geometry.
+int WritePluginI(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s plugin_i WEAVE_TABLES.cpp TABLES.h HEAD.geom\n", argv[0]);
+    return 2;
+  }
+  modegen::Output tables;
+  std::string error;
+  if (!modegen::BuildPluginI(tables.weave, error)) {
+    std::fprintf(stderr, "%s: plugin_i: %s\n", argv[0], error.c_str());
+    return 1;
+  }
+  modegen::ModelModes m{};
+  m.model = m.nameSpace = "plugin_i";
+  const Directory dir = {"Weave tables (ZB_GetResource)", "weave_table_entries", "kWeaveTableCount", &tables.weave,
+                         true};
+  datagen::SourceFile geom(argv[4]);
+  geom.Print("%s", modegen::PluginIGeometry().c_str());
+  const bool header = WriteHeader(argv[3], m, &dir, 1, false);
+  return header && WriteSource(argv[2], m, dir) && geom.Close() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "plugin_i") == 0) return WritePluginI(argc, argv);
   const modegen::ModelModes* model = datagen::DescriptionOf(
       argc, argv, 3, 0, "MODE_DATA.cpp WEAVE_TABLES.cpp TABLES.h", modegen::FindModel, "print modes");
   if (!model) return 2;
@@ -151,7 +179,7 @@ int main(int argc, char** argv) {
       {"Printer-mode data (Res_Get)", "mode_data_resources", "kModeDataResourceCount", &tables.modeData, false},
       {"Weave tables (ZB_GetResource)", "weave_table_entries", "kWeaveTableCount", &tables.weave, true},
   };
-  const bool header = WriteHeader(argv[4], *model, dirs, !tables.colourRows.empty());
+  const bool header = WriteHeader(argv[4], *model, dirs, 2, !tables.colourRows.empty());
   const bool modeData = WriteSource(argv[2], *model, dirs[0], &tables);
   return header && modeData && WriteSource(argv[3], *model, dirs[1]) ? 0 : 1;
 }

@@ -153,6 +153,11 @@ int SubPasses(bool revision, int passes, int vRes, int bits, int paperType);
 bool Build(const ModelModes& model, Output& out, std::string& error);
 
 const ModelModes* FindModel(const char* model);
+
+// The family's print-mode rows (resource 1, twelve words) and the move and mask patterns they name.
+const std::vector<Row>& FamilyModeRows();
+const std::vector<Row>& FamilyMovePatterns();
+const std::vector<Row>& FamilyMaskPatterns();
 // The models whose descriptions are made from another's (shared_cmd_modes.cpp); null for any other.
 const ModelModes* FindDerivedModel(const char* model);
 

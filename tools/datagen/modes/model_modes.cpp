@@ -285,6 +285,10 @@ const ModelModes* const kModels[] = {&kPluginH, &kPluginB, &kPluginG, &kPluginD}
 
 }  // namespace
 
+const std::vector<Row>& FamilyModeRows() { return kModeRows; }
+const std::vector<Row>& FamilyMovePatterns() { return kMovePatterns; }
+const std::vector<Row>& FamilyMaskPatterns() { return kMaskPatterns; }
+
 const ModelModes* FindModel(const char* model) {
   for (const ModelModes* m : kModels)
     if (std::strcmp(m->model, model) == 0) return m;
