@@ -62,7 +62,10 @@ constexpr unsigned kChunk = 256;
 //
 // The error lines of a chunk are copied into a buffer that holds, per position, the four inks' entries
 // side by side, and copied back after the chunk. The reach-2 step keeps the share for x + 2 in a register
-// (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry.
+// (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry. The reach-10 step's
+// outer taps, a dot's error at each of x - 10 .. x - 6 and x + 6 .. x + 10, are running sums over a ring of
+// the last dots' errors: an entry behind gets its five at once with the last of them, the entry read next
+// has its five added as it is read, and what is still held at the chunk's end goes into the buffer then.
 template <class Mem>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
