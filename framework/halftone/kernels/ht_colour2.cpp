@@ -62,7 +62,10 @@ constexpr unsigned kChunk = 256;
 //
 // The error lines of a chunk are copied into a buffer that holds, per position, the four inks' entries
 // side by side, and copied back after the chunk. The reach-2 step keeps the share for x + 2 in a register
-// (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry.
+// (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry. The reach-10 step's
+// outer taps, a dot's error at each of x - 10 .. x - 6 and x + 6 .. x + 10, are running sums over a ring of
+// the last dots' errors: an entry behind gets its five at once with the last of them, the entry read next
+// has its five added as it is read, and what is still held at the chunk's end goes into the buffer then.
 template <class Mem>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
@@ -163,7 +166,9 @@ class FourInks {
       transpose(from, buf_[k], positions);
     }
     Vectors v = load(st_);
+    if constexpr (kQuad) openOuterTaps(v);
     for (unsigned j = 0; j < n; ++j) codes[j] = step(v, static_cast<int>(j), ins_[j]);
+    if constexpr (kQuad) closeOuterTaps(v, static_cast<int>(n));
     // The share held for the entry after the chunk goes into the buffer before it is copied back.
     for (int k = 0; k < 3; ++k) {
       __m128i* e = at(k, static_cast<int>(n) + 1);
@@ -186,6 +191,9 @@ class FourInks {
   // The cascade state of the three lines, in lanes and in memory.
   struct Vectors {
     __m128i cur[3], carry[3], ahead[3];
+    // The reach-10 step's outer taps as running box sums over the ring of dots' errors: fwd the sum for
+    // the entry it reads next (errors of x - 9 .. x - 5), back the sum for x - 10 (x - 4 .. x).
+    __m128i fwd[3], back[3];
   };
   struct alignas(16) Saved {
     int32_t cur[3][4], carry[3][4], ahead[3][4];
@@ -203,6 +211,7 @@ class FourInks {
       v.cur[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.cur[k]));
       v.carry[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.carry[k]));
       v.ahead[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.ahead[k]));
+      v.fwd[k] = v.back[k] = _mm_setzero_si128();
     }
     return v;
   }
@@ -297,10 +306,7 @@ class FourInks {
     // 2 a unit behind x for all three reach-4 and reach-10 forms
     const __m128i two = _mm_add_epi32(d2, _mm_add_epi32(f8x2, f16x2));
     auto add = [](__m128i* e, __m128i x) { _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), x)); };
-    // The outer taps carry only dots' error: a step in which no lane dots leaves them.
-    const bool dots = _mm_movemask_epi8(_mm_cmpeq_epi32(eD, _mm_setzero_si128())) != 0xFFFF;
-    if (dots)
-      for (int o = -10; o <= -6; ++o) add(E + o, eD);
+    const __m128i box = outerTaps(v, k, j, eD);
     add(E - 5, d2);
     add(E - 4, two);
     add(E - 3, _mm_add_epi32(two, r4p));
@@ -311,13 +317,41 @@ class FourInks {
     v.carry[k] = _mm_setzero_si128();
     const __m128i next = _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 3)),
                                        _mm_add_epi32(_mm_slli_epi32(f16, 4), _mm_add_epi32(r4, r4p)));
-    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(next, h));
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(_mm_add_epi32(next, h), box));
     add(E + 2, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 3)), _mm_add_epi32(f16x2, r4)));
     add(E + 3, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 2)), _mm_add_epi32(f16x2, r4s)));
     add(E + 4, _mm_add_epi32(d2, f8x2));
     add(E + 5, d2);
-    if (dots)
-      for (int o = 6; o <= 10; ++o) add(E + o, eD);
+  }
+
+  // The reach-10 step's outer taps (weight 1 at x - 10 .. x - 6 and x + 6 .. x + 10) on line k at dot j
+  // with a dot's error eD: adds x - 10's whole share, whose last tap this is, and returns the share of
+  // x + 1, which the caller adds as it reads that entry. The entries between get theirs in later steps.
+  HTK_INLINE __m128i outerTaps(Vectors& v, int k, int j, __m128i eD) {
+    __m128i* ring = ring_[k];
+    const __m128i e5 = _mm_load_si128(ring + ((j - 5) & 15)), e10 = _mm_load_si128(ring + ((j - 10) & 15));
+    _mm_store_si128(ring + (j & 15), eD);
+    v.fwd[k] = _mm_add_epi32(v.fwd[k], _mm_sub_epi32(e5, e10));
+    v.back[k] = _mm_add_epi32(v.back[k], _mm_sub_epi32(eD, e5));
+    __m128i* E = at(k, j - 10);
+    _mm_store_si128(E, _mm_add_epi32(_mm_load_si128(E), v.back[k]));
+    return v.fwd[k];
+  }
+
+  // Before a chunk: no dot of it has spread its outer taps yet.
+  void openOuterTaps(Vectors& v) {
+    std::memset(ring_, 0, sizeof ring_);
+    for (int k = 0; k < 3; ++k) v.fwd[k] = v.back[k] = _mm_setzero_si128();
+  }
+  // After a chunk of n dots: the outer-tap shares still held go into the buffer, as ten steps without a
+  // dot would spread them.
+  void closeOuterTaps(Vectors& v, int n) {
+    for (int k = 0; k < 3; ++k)
+      for (int j = n; j < n + 10; ++j) {
+        const __m128i fwd = outerTaps(v, k, j, _mm_setzero_si128());
+        __m128i* E = at(k, j + 1);
+        _mm_store_si128(E, _mm_add_epi32(_mm_load_si128(E), fwd));
+      }
   }
 
   // One dot of the four inks; the two-bit codes, plane p in byte p. The cascade of cascadeWith() with the
@@ -398,7 +432,15 @@ class FourInks {
       Saved after;
       store(v, after);
       codes = rareDot(j, in, tv, rareLanes, before, after, codes);
-      v = load(after);
+      Vectors w = load(after);
+      if constexpr (kQuad)
+        for (int k = 0; k < 3; ++k) {
+          w.fwd[k] = v.fwd[k];
+          w.back[k] = v.back[k];
+          // The general cascade read x + 1 without the outer taps' share that the step adds on reading.
+          w.cur[k] = _mm_add_epi32(w.cur[k], _mm_and_si128(rare, v.fwd[k]));
+        }
+      v = w;
     }
     return codes;
   }
@@ -443,6 +485,7 @@ class FourInks {
   alignas(16) int32_t byAmount_[256][8];
   In ins_[kChunk];
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
+  __m128i ring_[3][16];  // the reach-10 step's dots' errors of the last 16 dots, by line, at j mod 16
 };
 #endif
 
