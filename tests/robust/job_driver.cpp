@@ -13,10 +13,11 @@ const Model kPluginC = {
         {"colour 120 to 360x120, one bit, weave off, AUTO page", "COLOR", "120", "PLAIN", "DRAFT", "ON", "AUTO", "AUTO"},
         // A branch of the two-bit colour kernel at 720x720, on the second weave.
         {"colour 720 to 720x720, second weave", "COLOR", "720", "PLAIN", "SFINE", "OFF"},
-        // The two-bit colour kernel's photo and graphics pairs at 720x720 and 2880x720, switched by the
-        // attribute plane within lines.
+        // The two-bit colour kernel's photo and graphics pairs at 720x720, switched by the attribute plane
+        // within lines.
         {"colour 720 to 720x720, second weave, AUTO page", "COLOR", "720", "PLAIN", "SFINE", "OFF", "AUTO", "AUTO"},
-        {"colour 720 to 2880x720, glossy paper, AUTO page", "COLOR", "720", "GPAPER", "SPHOTO", "OFF", "AUTO", "AUTO"},
+        // The two-bit colour kernel at 2880x720 (an AUTO page there reaches nothing more, at twice the cost).
+        {"colour 720 to 2880x720, glossy paper", "COLOR", "720", "GPAPER", "SPHOTO", "OFF"},
         // The paper-path value of superfine paper at 1440x720.
         {"colour 360 to 1440x720, superfine paper", "COLOR", "360", "SFINE", "PHOTO", "OFF"},
         // The mono row of two-byte page commands; the segment assignment and set-up of 360x360.
