@@ -18,14 +18,14 @@ namespace {
 struct Family {
   const char* model;
   const ModelProfile* profile;
-  int table;  // a PHOTO table of the family
+  int table;  // a table of the family
   int dotTable, matrix;
   unsigned hRes;
   bool altCurve;
 };
 
-// Glossy paper at 720 x 720, and at 1440 x 720 with the alternate dot curve.
-constexpr Family kFamilies[] = {{"plugin_a", &plugin_a::profile, 19, 232, 202, 720, false},
+// Glossy paper at 720 x 720 (BASE), and at 1440 x 720 with the alternate dot curve (PHOTO).
+constexpr Family kFamilies[] = {{"plugin_a", &plugin_a::profile, 49, 232, 202, 720, false},
                                 {"plugin_h", &plugin_h::profile, 26, 240, 204, 1440, true}};
 
 TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {

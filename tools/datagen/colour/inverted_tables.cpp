@@ -142,10 +142,8 @@ double BlackRule(double grey, bool base, bool uncoated) {
   return std::pow(t, power);
 }
 
-// How near (CIELAB distance) a solved node must print to its target to count as reached, and how often
-// the nodes that do not are relaxed toward their neighbours.
-constexpr double kReached = 1.0;
-constexpr int kRelaxPasses = 4;
+// How often the nodes are relaxed toward their neighbours.
+constexpr int kRelaxPasses = 24;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 
@@ -216,9 +214,11 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     return (i - 1 + (a > b ? (a - want) / (a - b) : 1)) / kSteps;
   };
   // The least black can rise steeply where more black leaves less room for the colour inks; black comes
-  // in along a ramp that meets that step, starting some 14 L* lighter.
+  // in along a ramp that meets that step, starting some L* lighter, so that the colour inks it displaces
+  // change gently from node to node: BASE tables from 40 L* lighter, PHOTO tables, whose light and middle
+  // tones print with colour inks alone, from 14.
   auto shadowBlack = [&](double l) {
-    constexpr double kRamp = 14;
+    const double kRamp = base ? 40 : 14;
     double most = 0;
     for (int i = 0; i <= 28; ++i) {
       const double up = kRamp * i / 28;
@@ -250,7 +250,6 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
   std::vector<Demand> solved(out.size());
-  std::vector<bool> beyond(out.size());
   std::vector<unsigned> fixedInks(out.size());
   const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
   auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
@@ -298,39 +297,8 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         const Lab target = map(lab[at]);
         const Demand d = fixed == 7 ? Demand{} : inverter.solve(target, start, fixed);
         solved[at] = d;
-        const Lab got = printed.lab(d);
-        const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
-        beyond[at] = dl * dl + da * da + db * db > kReached * kReached;
         fixedInks[at] = fixed;
       }
-
-  // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
-  // started, and neighbouring nodes can land far apart: those nodes are relaxed toward the mean of
-  // their neighbours, the reached ones holding them in place.
-  for (int pass = 0; pass < kRelaxPasses; ++pass)
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
-          if (!beyond[at]) continue;
-          Demand mean{};
-          int n = 0;
-          const int p[3] = {x, y, z};
-          for (int axis = 0; axis < 3; ++axis)
-            for (int dir : {-1, 1}) {
-              int q[3] = {p[0], p[1], p[2]};
-              q[axis] += dir;
-              if (q[axis] < 0 || q[axis] >= kNodes) continue;
-              const Demand& o = solved[(std::size_t(q[0]) * kNodes + std::size_t(q[1])) * kNodes + std::size_t(q[2])];
-              for (int i = 0; i < colourmodel::kInkCount; ++i) mean[std::size_t(i)] += o[std::size_t(i)];
-              ++n;
-            }
-          Demand& d = solved[at];
-          for (int i = 0; i < colourmodel::kInkCount; ++i)
-            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
-              d[std::size_t(i)] = (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2;
-          d = inverter.limit(d);
-        }
 
   // The grey nodes as they print: the interpolation between characterised nodes is off by an L* or two
   // and a few a* and b* in the shadows, where several inks overlap, so each grey node is printed and
@@ -363,6 +331,37 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     solved[at] = d;
     out[at] = best;
   }
+
+  // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
+  // started, and where black carries most of the shade many mixes print nearly alike: neighbouring
+  // nodes can land far apart. The colour inks of every node but the grey axis are relaxed toward the
+  // mean of their neighbours, the grey nodes, the cube's corners (the printer's own primaries and
+  // secondaries) and the clean faces holding them in place.
+  for (int pass = 0; pass < kRelaxPasses; ++pass)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
+          auto corner = [](int v) { return v == 0 || v == kNodes - 1; };
+          if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
+          Demand mean{};
+          int n = 0;
+          const int p[3] = {x, y, z};
+          for (int axis = 0; axis < 3; ++axis)
+            for (int dir : {-1, 1}) {
+              int q[3] = {p[0], p[1], p[2]};
+              q[axis] += dir;
+              if (q[axis] < 0 || q[axis] >= kNodes) continue;
+              const Demand& o = solved[(std::size_t(q[0]) * kNodes + std::size_t(q[1])) * kNodes + std::size_t(q[2])];
+              for (int i = 0; i < colourmodel::kInkCount; ++i) mean[std::size_t(i)] += o[std::size_t(i)];
+              ++n;
+            }
+          Demand& d = solved[at];
+          for (int i = 0; i < colourmodel::kInkCount; ++i)
+            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
+              d[std::size_t(i)] = (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2;
+          d = inverter.limit(d);
+        }
 
   for (std::size_t at = 0; at < out.size(); ++at) {
     const std::size_t x = at / (kNodes * kNodes), y = at / kNodes % kNodes, z = at % kNodes;
