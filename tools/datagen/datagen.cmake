@@ -32,9 +32,10 @@ target_include_directories(mode_table_model PUBLIC ${_datagen}/modes PRIVATE ${_
 # primaries (tools/colourmodel).
 set(LIBPRT_GENERATORS colour_table_gen halftone_table_gen mode_table_gen weave_masks_gen gamma_table_gen make_primaries)
 if(LIBPRT_HOST_GENERATORS)
-  # They only make data: a sanitizer build runs optimised, uninstrumented copies of them, built from the
-  # same sources in a tree of their own (generators/ in the build tree). The data is the same, made in a
-  # fraction of the time; the libraries above stay instrumented here for the tests that link them.
+  # They only make data: a sanitizer or 32-bit build runs optimised, uninstrumented, native copies of
+  # them, built from the same sources in a tree of their own (generators/ in the build tree). The data is
+  # the same, made in a fraction of the time; the libraries above stay as this build compiles them for
+  # the tests that link them.
   include(ExternalProject)
   set(_host ${CMAKE_BINARY_DIR}/generators)
   list(TRANSFORM LIBPRT_GENERATORS PREPEND ${_host}/ OUTPUT_VARIABLE _host_tools)
