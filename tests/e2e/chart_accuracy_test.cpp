@@ -143,12 +143,14 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
   o.colorMode = m.colorMode;
   const int r = m.resolution, patch = r / kPatchesPerInch;
   host::PageGeometry g;
-  g.paperWidth = 105000 * r / 25400;
-  g.paperLength = 148000 * r / 25400;
+  // The chart a quarter inch from the sheet's corner, on a sheet just large enough: the proof is of the
+  // whole sheet.
   g.leftMargin = r / 4;
   g.topMargin = r / 4;
   g.printAreaWidth = kColumns * patch;
   g.printAreaLength = kRows * patch;
+  g.paperWidth = g.printAreaWidth + r / 2;
+  g.paperLength = g.printAreaLength + r / 2;
   FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
   OnePage page(patch);
