@@ -4,7 +4,8 @@
 #   asan     AddressSanitizer+UBSan (LeakSanitizer included), built with clang so that the fuzz targets
 #            come from this tree too: every object carries libFuzzer's coverage hooks; the build-time
 #            data generators alone are built optimised and uninstrumented (LIBPRT_HOST_GENERATORS)
-#   m32      optimised, 32-bit x86; the data generators alone are built for the build machine
+#   m32      optimised, 32-bit x86; the data generators are native (LIBPRT_HOST_GENERATORS), so the data
+#            are the release build's bytes
 # Usage: scripts/configure.sh release|asan|m32 [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ case "$cfg" in
                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
                   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
                   -DLIBPRT_SANITIZE=ON -DLIBPRT_FUZZ=ON) ;;
-  m32)     flags=(-DCMAKE_BUILD_TYPE=Release -DLIBPRT_M32=ON)
+  m32)     flags=(-DCMAKE_BUILD_TYPE=Release -DLIBPRT_M32=ON -DLIBPRT_HOST_GENERATORS=ON)
            bash scripts/exec32.sh ;;
   *) echo "unknown configuration: $cfg" >&2; exit 2 ;;
 esac

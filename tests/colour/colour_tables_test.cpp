@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "colour_model.h"
+#include "colourmodel/model.h"
+#include "patch_printer.h"
 #include "lut_format.h"
 #include "plugin_a.h"
 #include "plugin_a_lut_index.h"
@@ -56,7 +59,15 @@ struct Model {
   std::set<int> twoBitGains;
   // Kind of the BASE tables: '3' with the neutral block, '2' with the diagonal block alone.
   uint8_t baseKind = '3';
+  // Colour tables made by inverting the reference printer model; the others keep the geometric
+  // separation.
+  std::set<int> invertedTables = {};
 };
+
+// The BASE tables of coated media at 720 x 720 (dot-size table 232), and plugin_h's glossy tables at
+// 1440 x 720 (240).
+const std::set<int> kInverted720 = {46, 49, 52, 54};
+const std::set<int> kInverted720And1440 = {46, 49, 52, 54, 26, 27, 56, 57};
 
 const Model kModels[] = {
     {&plugin_a::profile,
@@ -71,7 +82,9 @@ const Model kModels[] = {
      0,
      {10, 40},
      420,
-     {}},
+     {},
+     '3',
+     kInverted720},
     {&plugin_h::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57},
@@ -84,7 +97,9 @@ const Model kModels[] = {
      240,
      {10, 40},
      420,
-     {}},
+     {},
+     '3',
+     kInverted720And1440},
     {&plugin_b::profile,
      {10, 11, 12, 13, 14, 16, 18, 19, 21, 22, 25, 26, 28, 29, 30, 31},
      {50, 51, 52, 53, 54, 56, 58, 59, 61, 62, 65, 66, 68, 69, 70, 71},
@@ -110,7 +125,9 @@ const Model kModels[] = {
      240,
      {10, 40},
      420,
-     {}},
+     {},
+     '3',
+     kInverted720And1440},
     {&plugin_f::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59},
@@ -123,7 +140,9 @@ const Model kModels[] = {
      240,
      {10, 40},
      420,
-     {}},
+     {},
+     '3',
+     kInverted720And1440},
     {&plugin_g::profile,
      {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
      {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61},
@@ -192,6 +211,11 @@ struct Table {
   }
   const uint8_t* greyAxis() const { return at(0, 0, 0) + N * N * N * 4; }
   uint8_t kind() const { return bytes[lutfmt::kKindAt]; }
+  // The dot-size table the trailer names for colour jobs.
+  int dotTable() const {
+    const uint8_t* trailer = bytes + leU32(bytes + lutfmt::kTrailerOffsetAt);
+    return trailer[4] == 3 ? trailer[16] | trailer[17] << 8 : trailer[6] | trailer[7] << 8;
+  }
   int totalLimit() const { return beI16(bytes + lutfmt::kInkLimitAt + 2); }
 };
 
@@ -213,6 +237,35 @@ void forEachTable(F f) {
 }
 
 bool contains(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
+
+bool inverted(const Model& m, const Table& t) { return m.invertedTables.count(t.id) != 0; }
+
+// The printing of each coated dot-size table: its grid, dot curve and threshold matrix.
+struct CoatedPrinting {
+  int dotTable;
+  unsigned hRes, vRes;
+  bool altCurve;
+  int matrix;
+};
+constexpr CoatedPrinting kCoatedPrinting[] = {
+    {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204}};
+
+// The colour a node prints: a patch through the framework's colour kernels with the model's own
+// resources, painted by the reference printer model on coated paper.
+colourmodel::Lab printedLab(const colourmodel::Model& model, const ModelProfile& profile, int dotTable, const uint8_t* v) {
+  printsim::EngineSetup setup;
+  for (const CoatedPrinting& p : kCoatedPrinting)
+    if (p.dotTable == dotTable) {
+      setup.hRes = p.hRes, setup.vRes = p.vRes, setup.altCurve = p.altCurve;
+      const auto* d = static_cast<const uint8_t*>(GetLut(&profile, dotTable));
+      const auto* m = static_cast<const uint8_t*>(GetLut(&profile, p.matrix));
+      setup.dotTable.assign(d, d + 800);
+      setup.matrix.assign(m, m + 4 + 2 * (m[0] == 239 ? 512 : m[0] == 255 ? 256 : m[0]) * (m[1] == 255 ? 256 : m[1]));
+    }
+  setup.colour = true;
+  const printsim::PatchPrinter printer(setup);
+  return model.lab(model.patch(printer.print(v, 96, 64).page()));
+}
 
 // Calls f(x, y, z, step) for the N nodes of every grid line along each axis.
 template <typename F>
@@ -322,10 +375,24 @@ TEST(ColourTables, FullInputsGiveCleanColours) {
 
 TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
   const uint8_t plain_axis[N] = {255, 234, 200, 174, 156, 140, 125, 113, 99, 89, 79, 69, 58, 46, 33, 19, 0};
+  const colourmodel::Model coated(colourmodel::Media::Coated);
   forEachTable([&](const Model& m, const Table& t) {
+    const bool measured = inverted(m, t);
+    double lastL = -1;
     for (int i = 0; i < N; ++i) {
       const uint8_t* g = t.at(i, i, i);
-      EXPECT_TRUE(g[C] == g[M] && g[M] == g[Y]) << "grey node " << i;
+      if (!measured) {
+        EXPECT_TRUE(g[C] == g[M] && g[M] == g[Y]) << "grey node " << i;
+        continue;
+      }
+      // Neutral as printed (real inks need more cyan than magenta and yellow), lightness rising.
+      const colourmodel::Lab lab = printedLab(coated, *m.profile, t.dotTable(), g);
+      if (lab.l > 20) {
+        EXPECT_LE(std::fabs(lab.a), 1.5) << "grey node " << i;
+        EXPECT_LE(std::fabs(lab.b), 1.5) << "grey node " << i;
+      }
+      EXPECT_GT(lab.l, lastL) << "grey node " << i;
+      lastL = lab.l;
     }
     const uint8_t* axis = t.greyAxis();
     EXPECT_EQ(axis[0], 255);
@@ -335,7 +402,7 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
       const uint8_t* diagonal = axis + N;
       for (int i = 0; i < N; ++i) {
         const uint8_t* d = diagonal + 4 * i;
-        EXPECT_TRUE(d[C] == d[M] && d[M] == d[Y]);
+        EXPECT_EQ(std::memcmp(d, t.at(i, i, i), 4), 0) << "the diagonal repeats the grey nodes";
         if (i > 0) {
           EXPECT_LE(d[K], diagonal[4 * (i - 1) + K]);
         }
@@ -348,8 +415,41 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
   });
 }
 
+// The most a line's values rise from one node to any later one.
+int MostRise(const Table& t, int axis, int a, int b, int ink) {
+  int most = 0, least = 255;
+  for (int i = 0; i < N; ++i) {
+    const int v = lineNode(t, axis, a, b, i)[ink];
+    most = std::max(most, v - least);
+    least = std::min(least, v);
+  }
+  return most;
+}
+
 TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
-  forEachTable([](const Model&, const Table& t) {
+  forEachTable([](const Model& m, const Table& t) {
+    if (inverted(m, t)) {
+      // Tables made by inversion follow the colour the inks print, so an ink may turn where the hue does
+      // along another ink's axis; black and the input's own ink still fall as it lightens, within a
+      // little roughness where the solver clips colours the inks cannot print (kept rare and small).
+      int blackRise = 0, ownRough = 0, ownWorst = 0, steep = 0, lines = 0, steps = 0;
+      forEachLine([&](int axis, int a, int b) {
+        blackRise = std::max(blackRise, MostRise(t, axis, a, b, K));
+        const int own = MostRise(t, axis, a, b, axis);
+        ownRough += own > 16;
+        ownWorst = std::max(ownWorst, own);
+        ++lines;
+        for (int ink = 0; ink < 4; ++ink)
+          for (int i = 1; i < N; ++i, ++steps)
+            steep += std::abs(lineNode(t, axis, a, b, i)[ink] - lineNode(t, axis, a, b, i - 1)[ink]) >
+                     3 * (kNodes[i] - kNodes[i - 1]) + 24;
+      });
+      EXPECT_LE(blackRise, 12);
+      EXPECT_LE(ownWorst, 48);
+      EXPECT_LE(ownRough * 100, 3 * lines) << ownRough << " lines of " << lines;
+      EXPECT_LE(steep * 1000, steps) << steep << " steep steps of " << steps;
+      return;
+    }
     int faults = 0;
     forEachLine([&](int axis, int a, int b) {
       for (int ink = 0; ink < 4; ++ink) {

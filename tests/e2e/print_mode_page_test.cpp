@@ -97,13 +97,19 @@ struct Model {
   // ink is checked inside the border where error diffusion settles.
   std::vector<Resolution> settleInside = {};
   bool attributePlane = false;  // exports libprt_out_at: colour rows print AUTO pages through it
+  // Media some of whose colour tables are made by inverting the reference printer model (coated media's
+  // BASE tables at 720 x 720, glossy media at 1440 x 720): their greys are neutral as measured, so cyan,
+  // magenta and yellow differ (real inks need more cyan than the others).
+  std::vector<std::string> measuredGrey = {};
 };
 
+const std::vector<std::string> kCoatedMedia = {"SFINE", "RZMATT", "GPAPER", "GFILM"};
+
 const Model kModels[] = {
-    {"plugin_a", &plugin_a::profile, {}, {}},
-    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}},
-    {"plugin_e", &plugin_e::profile, {}, {}},
-    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}},
+    {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia},
+    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia},
+    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia},
+    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia},
     {"plugin_b",
      &plugin_b::profile,
      {{2880, 720}},
@@ -726,6 +732,10 @@ void CheckPage(const PlacedPage& placed, const RowCase& c, Findings& f) {
   // Grey ramp: black monotone; the ink of all planes rising at every step (short of full under the
   // alternate dot curve); colour inks alike.
   const long tolerance = Step(kGreyRamp, 0).Inner().Rows();
+  const std::vector<std::string>& measured = c.model->measuredGrey;
+  const bool measuredGrey = c.colour && std::find(measured.begin(), measured.end(),
+                                                  Keyword(*c.model->profile, LIST_MEDIA_TYPE, RowOf(c).mediaType)) !=
+                                            measured.end();
   std::vector<Count> grey[kInkCount];
   for (int ink = 0; ink <= lastInk; ++ink) grey[ink] = RampCounts(placed, ink, kGreyRamp);
   ExpectMonotone(grey[kBlack], tolerance, bits, halfCover, "grey ramp, K", f);
@@ -735,16 +745,24 @@ void CheckPage(const PlacedPage& placed, const RowCase& c, Findings& f) {
       before += grey[ink][s - 1].Ink();
       now += grey[ink][s].Ink();
     }
-    if (now <= before)
+    // Measured greys trade colour ink for less black, which lays fewer dots for the same shade.
+    if (now <= before && !measuredGrey)
       f.Add("grey ramp: no more ink at step " + std::to_string(s) + " (" + std::to_string(now) + ") than before (" +
             std::to_string(before) + ")");
   }
   if (!c.colour) return;
   for (int ink : {kMagenta, kYellow}) {
     bool neutral = true;
-    for (long s = 0; s < kSteps; ++s)
+    for (long s = 0; s < kSteps; ++s) {
+      if (measuredGrey) {
+        // Dots of each colour ink wherever there are cyan dots, within a factor of two of cyan's.
+        const long cyan = grey[kCyan][s].atLeast[1], other = grey[ink][s].atLeast[1];
+        neutral = neutral && other <= 2 * cyan + tolerance && 2 * other + tolerance >= cyan;
+        continue;
+      }
       for (int k = 1; k <= static_cast<int>(full); ++k)
         neutral = neutral && std::labs(grey[ink][s].atLeast[k] - grey[kCyan][s].atLeast[k]) <= tolerance;
+    }
     if (!neutral)
       f.Add("grey ramp not neutral: C" + Counts(grey[kCyan], bits) + ", " + name(ink) + Counts(grey[ink], bits));
   }

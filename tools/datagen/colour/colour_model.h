@@ -3,7 +3,8 @@
 //
 // What every table it writes must have (tests/colour checks each generated table):
 // - white prints no ink; black is a rich black: full black with some of each colour ink under it;
-// - the grey nodes (r = g = b) are neutral: equal cyan, magenta and yellow;
+// - the grey nodes (r = g = b) are neutral: equal cyan, magenta and yellow (in tables made by inversion,
+//   neutral as printed);
 // - the black-only grey axis falls from 255 at black to 0 at white; on plain paper it is the given axis;
 // - clean primaries and secondaries: wherever an input is 255 its complementary ink and black are 0,
 //   and the pure primaries print their ink in full;
@@ -72,9 +73,9 @@ struct ModelTables {
   // Resource 980 when it is not the three-, four- and six-channel maps: records of a key, a channel per
   // calibrated channel and 0xFE, then 0xFF.
   std::vector<uint8_t> channel_maps = {};
-  // Whether its tables are made by inverting the reference printer model as the framework's halftone
-  // engine prints them (inverted_tables.h); otherwise by the geometric separation below.
-  bool inverted = false;
+  // The tables made by inverting the reference printer model as the framework's halftone engine prints
+  // them (inverted_tables.h); the others by the geometric separation below.
+  std::vector<int> inverted = {};
 };
 
 constexpr int kNodes = 17;

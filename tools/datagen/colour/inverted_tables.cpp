@@ -142,12 +142,48 @@ double BlackRule(double grey, bool base, bool uncoated) {
   return std::pow(t, power);
 }
 
-// How near (CIELAB distance) a solved node must print to its target to count as reached, and how often
-// the nodes that do not are relaxed toward their neighbours.
-constexpr double kReached = 1.0;
-constexpr int kRelaxPasses = 4;
+// How often the nodes are relaxed toward their neighbours.
+constexpr int kRelaxPasses = 24;
+// Prints of a grey node to bring it onto the axis.
+constexpr int kGreyPasses = 10;
 
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+// The darkest neutral the colour inks print over the black of `start` under the limit, by bisection on
+// lightness: a neutral is reached when the solver lands within a tenth of an L* unit of it.
+Demand DarkestNeutral(const printsim::Inverter& inverter, const printsim::Characterisation& printed, Demand start) {
+  Demand best = inverter.solve({printed.lab(start).l, 0, 0}, start);
+  double lo = 0, hi = printed.lab(best).l;
+  for (int i = 0; i < 14; ++i) {
+    const double mid = (lo + hi) / 2;
+    const Demand d = inverter.solve({mid, 0, 0}, best);
+    const Lab got = printed.lab(d);
+    if (std::hypot(got.l - mid, std::hypot(got.a, got.b)) < 0.1) {
+      best = d, hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return best;
+}
+
+// A node's bytes. Rounding up must not take it past the limit: the largest colour ink gives way. No two
+// inks share a level between none and full: the kernels would lay them on the very same cells, a print
+// lighter and of another hue than the characterisation holds (one of them moves a level down).
+std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
+  std::array<uint8_t, kChannels> v;
+  for (int i = 0; i < kChannels; ++i) v[std::size_t(i)] = toByte(d[std::size_t(i)]);
+  while (v[0] + v[1] + v[2] + v[3] > limit) {
+    uint8_t* most = &*std::max_element(v.begin(), v.begin() + 3);
+    if (*most == 0) break;
+    --*most;
+  }
+  for (int i = 1; i < kChannels; ++i)
+    for (int again = 0; again < kChannels; ++again)
+      for (int j = 0; j < i; ++j)
+        if (v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255) --v[std::size_t(i)];
+  return v;
+}
 
 NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated) {
   const printsim::Inverter inverter(printed, totalInk);
@@ -155,19 +191,21 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   const Demand darkest = inverter.solve({0, 0, 0}, {0.4, 0.3, 0.3, 1});
   const Demand neutral = inverter.solve({printed.lab(darkest).l, 0, 0}, darkest);
   // Black carries the shade where the colour inks cannot under the limit (paper showing between dots
-  // lightens a tone more than any ink darkens it): the least black whose darkest mix with colour inks
-  // is a little darker than the node, from the darkest mixes at a ladder of black levels.
+  // lightens a tone more than any ink darkens it): the least black under which the colour inks still
+  // print a neutral a little darker than the node, from the darkest neutrals at a ladder of black levels.
+  // The darkest mix of colour inks is no measure: it is blue, and a neutral at that black lies lighter,
+  // so a grey given that black lands off the axis.
   const double darkestL = std::max(printed.lab(darkest).l, printed.lab(neutral).l) + 0.2;
   constexpr int kSteps = 32;
   std::array<double, kSteps + 1> darkestAt{};
   Demand mix = {0.8, 0.8, 0.8, 0};
   for (int i = 0; i <= kSteps; ++i) {
     mix[colourmodel::kBlack] = double(i) / kSteps;
-    mix = inverter.solve({0, 0, 0}, mix);
+    mix = DarkestNeutral(inverter, printed, mix);
     darkestAt[std::size_t(i)] = std::min(printed.lab(mix).l, i ? darkestAt[std::size_t(i - 1)] : 100.0);
   }
   auto leastBlack = [&](double l) {
-    constexpr double kRoom = 2.0;  // L* the colour inks keep in hand for hue and chroma
+    constexpr double kRoom = 2.0;  // L* the colour inks keep in hand
     const double want = std::max(l - kRoom, darkestAt[kSteps]);
     if (darkestAt[0] <= want) return 0.0;
     int i = 1;
@@ -176,9 +214,11 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     return (i - 1 + (a > b ? (a - want) / (a - b) : 1)) / kSteps;
   };
   // The least black can rise steeply where more black leaves less room for the colour inks; black comes
-  // in along a ramp that meets that step, starting some 14 L* lighter.
+  // in along a ramp that meets that step, starting some L* lighter, so that the colour inks it displaces
+  // change gently from node to node: BASE tables from 40 L* lighter, PHOTO tables, whose light and middle
+  // tones print with colour inks alone, from 14.
   auto shadowBlack = [&](double l) {
-    constexpr double kRamp = 14;
+    const double kRamp = base ? 40 : 14;
     double most = 0;
     for (int i = 0; i <= 28; ++i) {
       const double up = kRamp * i / 28;
@@ -210,47 +250,100 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
   std::vector<Demand> solved(out.size());
-  std::vector<bool> beyond(out.size());
   std::vector<unsigned> fixedInks(out.size());
   const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
+  auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
+  auto fixedOf = [](int x, int y, int z) {
+    return (x == kNodes - 1 ? 1u : 0u) | (y == kNodes - 1 ? 2u : 0u) | (z == kNodes - 1 ? 4u : 0u);
+  };
+
+  // Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
+  // needs. Strong colours reach deeper with colour inks alone (blue darker than any neutral they make),
+  // so the shadow's black gives way to them by how far the input is from grey; a grey input takes the
+  // whole of it, or its shade lies beyond the colour inks and the solver leaves the axis. Then black is
+  // made never to grow as the input lightens by raising each node to the most any lighter node asks.
+  std::vector<double> black(out.size());
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
-        const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
+        if (fixedOf(x, y, z)) continue;
+        const std::size_t at = index(x, y, z);
         const double c = 1 - kGridNodes[x] / 255.0, m = 1 - kGridNodes[y] / 255.0, ye = 1 - kGridNodes[z] / 255.0;
-        const unsigned fixed = (x == kNodes - 1 ? 1u : 0u) | (y == kNodes - 1 ? 2u : 0u) | (z == kNodes - 1 ? 4u : 0u);
+        const double most = std::max({c, m, ye});
+        const double u = std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0);
+        black[at] = std::max(BlackRule(std::min({c, m, ye}), base, uncoated), u * u * (3 - 2 * u) * shadowBlack(map(lab[at]).l));
+      }
+  for (int x = kNodes - 1; x >= 0; --x)
+    for (int y = kNodes - 1; y >= 0; --y)
+      for (int z = kNodes - 1; z >= 0; --z) {
+        if (fixedOf(x, y, z)) continue;
+        double& k = black[index(x, y, z)];
+        k = std::max({k, black[index(x + 1, y, z)], black[index(x, y + 1, z)], black[index(x, y, z + 1)]});
+      }
+
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const std::size_t at = index(x, y, z);
+        const double c = 1 - kGridNodes[x] / 255.0, m = 1 - kGridNodes[y] / 255.0, ye = 1 - kGridNodes[z] / 255.0;
+        const unsigned fixed = fixedOf(x, y, z);
         Demand start = z > 0 ? solved[at - 1]
                        : y > 0 ? solved[at - kNodes]
                        : x > 0 ? solved[at - std::size_t(kNodes) * kNodes]
                                : Demand{c, m, ye, 0};
-        start[colourmodel::kBlack] = fixed ? 0 : BlackRule(std::min({c, m, ye}), base, uncoated);
+        start[colourmodel::kBlack] = black[at];
         for (int i = 0; i < 3; ++i)
           if (fixed >> i & 1) start[std::size_t(i)] = 0;
         const Lab target = map(lab[at]);
-        // Strong colours reach deeper with colour inks alone (blue darker than any neutral they make): the
-        // shadow's black gives way to them, by the input's grey component, which falls along every axis
-        // as the input lightens, so black never grows with a lighter input.
-        const double grey = std::min({c, m, ye});
-        const double neutrality = grey * grey;
-        if (!fixed)
-          start[colourmodel::kBlack] = std::max(start[colourmodel::kBlack], neutrality * shadowBlack(target.l));
         const Demand d = fixed == 7 ? Demand{} : inverter.solve(target, start, fixed);
         solved[at] = d;
-        const Lab got = printed.lab(d);
-        const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
-        beyond[at] = dl * dl + da * da + db * db > kReached * kReached;
         fixedInks[at] = fixed;
       }
 
+  // The grey nodes as they print: the interpolation between characterised nodes is off by an L* or two
+  // and a few a* and b* in the shadows, where several inks overlap, so each grey node is printed and
+  // measured, and its aim moved by what it missed until it prints neutral at its lightness. Where the
+  // colour inks cannot reach the aim, black rises a step.
+  for (int i = 0; i + 1 < kNodes; ++i) {
+    const std::size_t at = index(i, i, i);
+    const Lab target = map(lab[at]);
+    Lab aim = target;
+    Demand d = solved[at];
+    std::array<uint8_t, kChannels> best = ToBytes(d, limit);
+    double bestErr = 1e9;
+    for (int pass = 0; pass < kGreyPasses; ++pass) {
+      const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
+      const Lab got = printed.printed(v.data());
+      const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
+      const double err = std::max({std::fabs(dl), std::fabs(da), std::fabs(db)});
+      if (err < bestErr) best = v, bestErr = err;
+      if (err < 0.25) break;
+      aim = {aim.l - dl, aim.a - da, aim.b - db};
+      const Demand next = inverter.solve(aim, d);
+      const Lab reached = printed.lab(next);
+      if (reached.l > aim.l + 0.5 && d[colourmodel::kBlack] < 1) {
+        d[colourmodel::kBlack] = std::min(1.0, d[colourmodel::kBlack] + 1.0 / 32);
+        d = inverter.solve(aim, d);
+      } else {
+        d = next;
+      }
+    }
+    solved[at] = d;
+    out[at] = best;
+  }
+
   // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
-  // started, and neighbouring nodes can land far apart: those nodes are relaxed toward the mean of
-  // their neighbours, the reached ones holding them in place.
+  // started, and where black carries most of the shade many mixes print nearly alike: neighbouring
+  // nodes can land far apart. The colour inks of every node but the grey axis are relaxed toward the
+  // mean of their neighbours, the grey nodes, the cube's corners (the printer's own primaries and
+  // secondaries) and the clean faces holding them in place.
   for (int pass = 0; pass < kRelaxPasses; ++pass)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
           const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
-          if (!beyond[at]) continue;
+          auto corner = [](int v) { return v == 0 || v == kNodes - 1; };
+          if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
           Demand mean{};
           int n = 0;
           const int p[3] = {x, y, z};
@@ -271,14 +364,9 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         }
 
   for (std::size_t at = 0; at < out.size(); ++at) {
-    std::array<uint8_t, kChannels>& v = out[at];
-    for (int i = 0; i < kChannels; ++i) v[std::size_t(i)] = toByte(solved[at][std::size_t(i)]);
-    // Rounding up must not take a node past the limit: the largest colour ink gives way.
-    while (v[0] + v[1] + v[2] + v[3] > limit) {
-      uint8_t* most = &*std::max_element(v.begin(), v.begin() + 3);
-      if (*most == 0) break;
-      --*most;
-    }
+    const std::size_t x = at / (kNodes * kNodes), y = at / kNodes % kNodes, z = at % kNodes;
+    if (x == y && y == z && x + 1 < kNodes) continue;
+    out[at] = ToBytes(solved[at], limit);
   }
   return out;
 }

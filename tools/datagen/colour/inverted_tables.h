@@ -10,7 +10,8 @@
 // corners taken to the family's solids), so that pure cyan prints full cyan; black by the table's rule
 // (PHOTO late, BASE earlier, plain paper earlier still, as its ink limit needs); then the colour inks by
 // inversion under the total-ink limit, each node started from its solved neighbour. Wherever an input is
-// 255 its complementary ink and black stay off, so the primaries and secondaries print clean.
+// 255 its complementary ink and black stay off, so the primaries and secondaries print clean. The grey
+// nodes are printed and measured, and their aim corrected until they print neutral at their lightness.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // (MODEL::colour_table_entries) into TABLES.h, and, when INDEX.h is given, the model's LUT index text as
 // MODEL::lut_index_text. A model that ships calibration resources gets them among its colour tables: the
 // second index text, the ink-curve sets, the channel maps and the reference values.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -57,9 +58,12 @@ int main(int argc, char** argv) {
   std::vector<datagen::ByteResource> tables;
   try {
     colourgen::InvertedTables inverted(model->model);
-    for (const colourgen::TableSpec& table : model->tables)
+    for (const colourgen::TableSpec& table : model->tables) {
+      const std::vector<int>& ids = model->inverted;
+      const bool invert = std::find(ids.begin(), ids.end(), table.id) != ids.end();
       tables.push_back({table.id, "colour_table_" + std::to_string(table.id),
-                        colourgen::BuildColourTable(table, model->inverted ? inverted.nodes(table) : nullptr)});
+                        colourgen::BuildColourTable(table, invert ? inverted.nodes(table) : nullptr)});
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

@@ -403,11 +403,17 @@ const char* const kSharedCommandMedia =
     "LT_CARD\tLT_BOARD\tRZ_SILK\tRZ_PEARL\tFX_FILM\tFX_CLEAR\tNV_PAPER\tNV_CARD\tBN_PLAIN\tBN_FINE\tCL_PHOTO\t"
     "CL_MATTE\tTX_CLOTH\tTX_IRON\tPD_LABEL";
 
+// Tables made by inversion: the BASE tables of coated media at 720 x 720, and plugin_h's glossy tables at
+// 1440 x 720. The PHOTO tables at 720 x 720 and the 360 x 720 families keep the geometric separation:
+// their black comes in too steeply for a smooth inversion yet.
+const std::vector<int> kInvertedPluginA = {46, 49, 52, 54};
+const std::vector<int> kInvertedPluginH = {46, 49, 52, 54, 26, 27, 56, 57};
+
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
-      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, nullptr, false},
+      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, nullptr, false, {}, kInvertedPluginA},
       {"plugin_h", "plugin_h", datagen::SpecList(kPluginA, kPluginHAdded), "M15", kPluginHIndex,
-       static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0]), nullptr, false},
+       static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0]), nullptr, false, {}, kInvertedPluginH},
       {"plugin_b", "plugin_b", datagen::SpecList(kPluginB), "M20", kPluginBIndex,
        static_cast<int>(sizeof kPluginBIndex / sizeof kPluginBIndex[0]), nullptr, true},
       {"plugin_g", "plugin_g", datagen::SpecList(kPluginG), "M18", kPluginGIndex,

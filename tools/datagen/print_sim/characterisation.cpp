@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace printsim {
@@ -13,21 +14,30 @@ constexpr long kCols = 96, kRows = 64;
 }  // namespace
 
 Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes)
-    : model_(media) {
+    : model_(media), printer_([&] {
+        setup.colour = true;
+        setup.keepEngine = true;  // black slowest: one engine handle a black level
+        return setup;
+      }()) {
   if (nodes.size() < 2 || nodes.front() != 0 || nodes.back() != 255 || !std::is_sorted(nodes.begin(), nodes.end()))
     throw std::invalid_argument("characterisation nodes must rise from 0 to 255");
-  setup.colour = true;
-  setup.keepEngine = true;  // black slowest: one engine handle a black level
-  const PatchPrinter printer(setup);
   const std::size_t n = nodes.size();
-  for (uint8_t v : nodes) nodes_.push_back(v / 255.0);
+  std::array<std::vector<uint8_t>, colourmodel::kInkCount> levels;
+  for (int i = 0; i < colourmodel::kInkCount; ++i) {
+    for (std::size_t j = 0; j < n; ++j)
+      levels[std::size_t(i)].push_back(j == 0 || j + 1 == n ? nodes[j] : uint8_t(std::min(254, nodes[j] + kStagger * i)));
+    if (std::adjacent_find(levels[std::size_t(i)].begin(), levels[std::size_t(i)].end(), std::greater_equal<uint8_t>()) !=
+        levels[std::size_t(i)].end())
+      throw std::invalid_argument("characterisation nodes too close to stagger");
+    for (uint8_t v : levels[std::size_t(i)]) nodes_[std::size_t(i)].push_back(v / 255.0);
+  }
   grid_.resize(n * n * n * n);
   for (std::size_t k = 0; k < n; ++k)
     for (std::size_t c = 0; c < n; ++c)
       for (std::size_t m = 0; m < n; ++m)
         for (std::size_t y = 0; y < n; ++y) {
-          const uint8_t levels[colourmodel::kInkCount] = {nodes[c], nodes[m], nodes[y], nodes[k]};
-          const PrintedPatch patch = printer.print(levels, kCols, kRows);
+          const uint8_t at[colourmodel::kInkCount] = {levels[0][c], levels[1][m], levels[2][y], levels[3][k]};
+          const PrintedPatch patch = printer_.print(at, kCols, kRows);
           // Kept in Yule-Nielsen space, where colour is close to linear in the covered area.
           const colourmodel::Xyz v = model_.patch(patch.page());
           const double r = 1 / model_.yuleNielsenN();
@@ -35,16 +45,21 @@ Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, 
         }
 }
 
+colourmodel::Lab Characterisation::printed(const uint8_t levels[colourmodel::kInkCount]) const {
+  return model_.lab(model_.patch(printer_.print(levels, kCols, kRows).page()));
+}
+
 colourmodel::Xyz Characterisation::xyz(const Demand& d) const {
-  const std::size_t n = nodes_.size();
+  const std::size_t n = nodes_[0].size();
   std::size_t at[4];
   double w[4];
   for (int i = 0; i < 4; ++i) {
     const double v = std::clamp(d[std::size_t(i)], 0.0, 1.0);
-    std::size_t j = std::size_t(std::upper_bound(nodes_.begin(), nodes_.end(), v) - nodes_.begin());
+    const std::vector<double>& nodes = nodes_[std::size_t(i)];
+    std::size_t j = std::size_t(std::upper_bound(nodes.begin(), nodes.end(), v) - nodes.begin());
     j = std::clamp<std::size_t>(j, 1, n - 1);
     at[i] = j - 1;
-    w[i] = (v - nodes_[j - 1]) / (nodes_[j] - nodes_[j - 1]);
+    w[i] = (v - nodes[j - 1]) / (nodes[j] - nodes[j - 1]);
   }
   colourmodel::Xyz out;  // in Yule-Nielsen space until the end
   for (int corner = 0; corner < 16; ++corner) {

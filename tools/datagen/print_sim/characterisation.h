@@ -17,18 +17,26 @@ using Demand = std::array<double, colourmodel::kInkCount>;  // cyan, magenta, ye
 class Characterisation {
  public:
   // Prints every combination of `nodes` (levels 0..255, rising, first 0 and last 255) for the four
-  // inks with the set-up's colour kernels (setup.colour is forced on). Throws std::runtime_error when
-  // the engine refuses the set-up.
+  // inks with the set-up's colour kernels (setup.colour is forced on). The inner nodes are staggered by
+  // ink (ink i at node + kStagger * i): the kernels lay two inks asked for the same level on the very
+  // same cells, a dot-on-dot print that is lighter and of another hue than the same inks a level apart,
+  // so nodes shared by several inks would characterise that coincidence instead of the printing between
+  // them. Throws std::runtime_error when the engine refuses the set-up.
   Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes);
 
   const colourmodel::Model& model() const { return model_; }
   // The colour of a demand, interpolated between the printed nodes (multilinear in Yule-Nielsen space).
   colourmodel::Xyz xyz(const Demand& d) const;
   colourmodel::Lab lab(const Demand& d) const { return model_.lab(xyz(d)); }
+  // The colour the levels print, measured on a patch printed now (the interpolation's check).
+  colourmodel::Lab printed(const uint8_t levels[colourmodel::kInkCount]) const;
+
+  static constexpr int kStagger = 3;
 
  private:
   colourmodel::Model model_;
-  std::vector<double> nodes_;          // 0..1
+  PatchPrinter printer_;
+  std::array<std::vector<double>, colourmodel::kInkCount> nodes_;  // each ink's, 0..1
   std::vector<colourmodel::Xyz> grid_; // X, Y, Z to the power 1/n; index ((c * n + m) * n + y) * n + k
 };
 

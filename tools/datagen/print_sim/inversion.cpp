@@ -30,7 +30,8 @@ Demand Inverter::solve(const colourmodel::Lab& target, const Demand& start, unsi
   double err = Distance2(at, target);
   double damping = 1e-3;
   constexpr double kStep = 1e-3;
-  for (int iteration = 0; iteration < 60 && err > 1e-6; ++iteration) {
+  // Nearer than a twentieth of a CIELAB unit is as near as a table's byte can print.
+  for (int iteration = 0; iteration < 60 && err > 2.5e-3; ++iteration) {
     // Jacobian of L*, a*, b* by the three colour inks, by one-sided differences into the range.
     double j[3][3];
     for (int i = 0; i < 3; ++i) {
@@ -57,7 +58,7 @@ Demand Inverter::solve(const colourmodel::Lab& target, const Demand& start, unsi
         for (int q = 0; q < 3; ++q) a[p][q] = a[q][p] = 0;
         a[p][p] = 1, g[p] = 0;
       }
-    bool improved = false;
+    bool improved = false, stalled = false;
     for (int tries = 0; tries < 8 && !improved; ++tries) {
       double m[3][3];
       for (int p = 0; p < 3; ++p)
@@ -86,6 +87,7 @@ Demand Inverter::solve(const colourmodel::Lab& target, const Demand& start, unsi
       const colourmodel::Lab p = printed_.lab(next);
       const double e = Distance2(p, target);
       if (e < err) {
+        stalled = err - e < 1e-4 * err;
         d = next, at = p, err = e;
         damping = std::max(1e-6, damping / 3);
         improved = true;
@@ -93,7 +95,7 @@ Demand Inverter::solve(const colourmodel::Lab& target, const Demand& start, unsi
         damping *= 10;
       }
     }
-    if (!improved) break;
+    if (!improved || stalled) break;
   }
   return d;
 }

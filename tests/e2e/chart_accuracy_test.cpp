@@ -1,0 +1,259 @@
+// Colour as it prints: the 24-patch colour checker and a 17-step grey wedge printed through the dlopen'd
+// plug-in, decoded, soft-proofed as the decoder previews it, and scored with CIEDE2000 against the
+// chart's own colours (sRGB, relative to the paper's white) in the modes whose colour tables are made
+// by inverting the reference printer model.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "local_time.h"
+#include "prtdecode/decode.h"
+#include "prtdecode/preview.h"
+
+namespace {
+
+// The colour checker's published sRGB values, in its order (six a row).
+constexpr std::uint8_t kChecker[24][3] = {
+    {115, 82, 68},  {194, 150, 130}, {98, 122, 157},  {87, 108, 67},   {133, 128, 177}, {103, 189, 170},
+    {214, 126, 44}, {80, 91, 166},   {193, 90, 99},   {94, 60, 108},   {157, 188, 64},  {224, 163, 46},
+    {56, 61, 150},  {70, 148, 73},   {175, 54, 60},   {231, 199, 31},  {187, 86, 149},  {8, 133, 161},
+    {243, 243, 242}, {200, 200, 200}, {160, 160, 160}, {122, 122, 121}, {85, 85, 85},   {52, 52, 52}};
+constexpr int kWedge = 17;  // greys 0, 16, ..., 240, 255
+constexpr int kColumns = kWedge, kRows = 5;
+constexpr int kPatchesPerInch = 18;  // a patch is 1/18 inch square
+
+int wedgeGrey(int i) { return std::min(255, 16 * i); }
+
+// The chart at the job's resolution: the checker in the first four rows, the wedge below, white after.
+class Chart : public host::LineSource {
+ public:
+  Chart(const host::PageFormat& f, int patch) : format_(f), patch_(patch) {}
+  void renderLine(int y, std::uint8_t* out) override {
+    std::memset(out, 255, std::size_t(format_.width) * 3);
+    const int row = y / patch_;
+    for (int x = 0; x < format_.width && x / patch_ < kColumns; ++x) {
+      const int col = x / patch_;
+      std::uint8_t* px = out + std::size_t(x) * 3;
+      if (row < 4 && col < 6) {
+        std::memcpy(px, kChecker[row * 6 + col], 3);
+      } else if (row == 4) {
+        std::memset(px, wedgeGrey(col), 3);
+      }
+    }
+  }
+
+ private:
+  host::PageFormat format_;
+  int patch_;
+};
+
+class OnePage : public host::PageProvider {
+ public:
+  explicit OnePage(int patch) : patch_(patch) {}
+  int pageCount() const override { return 1; }
+  std::unique_ptr<host::LineSource> openPage(int, const host::PageFormat& f, std::string&) override {
+    return std::unique_ptr<host::LineSource>(new Chart(f, patch_));
+  }
+
+ private:
+  int patch_;
+};
+
+std::string readText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// sRGB (0..1 a channel, encoded) to CIELAB D50 through LittleCMS.
+class ToLab {
+ public:
+  ToLab() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
+    xf_ = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+  }
+  ~ToLab() { cmsDeleteTransform(xf_); }
+  ToLab(const ToLab&) = delete;
+  ToLab& operator=(const ToLab&) = delete;
+  cmsCIELab operator()(const double rgb[3]) const {
+    cmsCIELab out;
+    cmsDoTransform(xf_, rgb, &out, 1);
+    return out;
+  }
+  cmsCIELab bytes(const std::uint8_t rgb[3]) const {
+    const double v[3] = {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0};
+    return (*this)(v);
+  }
+
+ private:
+  cmsHTRANSFORM xf_;
+};
+
+double linear(int v) {
+  const double c = v / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double encoded(double v) { return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
+
+struct Mode {
+  const char* name;
+  const char* plugin;
+  int resolution;
+  const char* mediaType;
+  const char* level;
+  const char* colorMode;
+  unsigned hRes;  // the dot grid across (down: 720)
+};
+
+// The chart printed in one mode, proofed, each patch's colour averaged over its middle (linear light).
+struct Printed {
+  cmsCIELab checker[24];
+  cmsCIELab wedge[kWedge];
+};
+
+// Preview pixels are 4/720 inch; a patch is 10 of them, of which the middle 6 x 6 are measured.
+constexpr int kShrink = 4;
+
+void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
+  host::useFixedLocalTime(true);
+  std::string error;
+  std::unique_ptr<host::Plugin> plugin =
+      host::Plugin::load(std::string(LIBPRT_PLUGIN_DIR) + "/" + m.plugin + ".so", error);
+  ASSERT_TRUE(plugin) << error;
+  host::Options o;
+  o.plugin = m.plugin;
+  o.mediaSize = "A6";
+  o.colorFormat = "COLOR";
+  o.resolution = m.resolution;
+  o.mediaType = m.mediaType;
+  o.level = m.level;
+  o.colorMode = m.colorMode;
+  const int r = m.resolution, patch = r / kPatchesPerInch;
+  host::PageGeometry g;
+  // The chart a quarter inch from the sheet's corner, on a sheet just large enough: the proof is of the
+  // whole sheet.
+  g.leftMargin = r / 4;
+  g.topMargin = r / 4;
+  g.printAreaWidth = kColumns * patch;
+  g.printAreaLength = kRows * patch;
+  g.paperWidth = g.printAreaWidth + r / 2;
+  g.paperLength = g.printAreaLength + r / 2;
+  FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  OnePage page(patch);
+  const host::JobResult job = host::runJob(plugin->api(), o, g, stream, page, nullptr);
+  ASSERT_TRUE(job.ok) << job.message;
+  std::vector<std::uint8_t> bytes;
+  std::rewind(stream);
+  for (int ch; (ch = std::fgetc(stream)) != EOF;) bytes.push_back(std::uint8_t(ch));
+  std::fclose(stream);
+
+  prtdecode::Geometry geometry;
+  ASSERT_TRUE(prtdecode::parseGeometry(
+      readText(std::string(MODELS_DIR) + "/" + m.plugin + "/" + m.plugin + ".geom"), geometry, error))
+      << error;
+  prtdecode::Options sheet;
+  sheet.onSheet = true;
+  const prtdecode::Result result = prtdecode::decode(bytes.data(), bytes.size(), geometry, sheet);
+  ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].message);
+  ASSERT_EQ(result.pages.size(), 1u);
+  const prtdecode::Page& p = result.pages[0];
+  ASSERT_EQ(p.hRes, m.hRes);
+  prtdecode::Image im;
+  bool proofed = false;
+  ASSERT_TRUE(prtdecode::renderPreview(p, prtdecode::PreviewScale{1, kShrink}, prtdecode::MediaClass::Coated, im,
+                                       error, std::size_t(1) << 27, &proofed))
+      << error;
+  ASSERT_TRUE(proofed);
+
+  // The chart's corner from the job's margins, in preview pixels (1/180 inch).
+  const double pixelsPerPatch = 720.0 / kShrink / kPatchesPerInch;
+  const double x0 = 720.0 / kShrink / 4, y0 = x0;
+  auto measure = [&](int col, int row) {
+    const long xs = long(std::lround(x0 + (col + 0.2) * pixelsPerPatch));
+    const long ys = long(std::lround(y0 + (row + 0.2) * pixelsPerPatch));
+    const long n = long(std::lround(0.6 * pixelsPerPatch));
+    double sum[3] = {0, 0, 0};
+    for (long y = ys; y < ys + n; ++y)
+      for (long x = xs; x < xs + n; ++x)
+        for (int ch = 0; ch < 3; ++ch) sum[ch] += linear(im.rgb[std::size_t(y * im.width + x) * 3 + std::size_t(ch)]);
+    double rgb[3];
+    for (int ch = 0; ch < 3; ++ch) rgb[ch] = encoded(sum[ch] / double(n * n));
+    return toLab(rgb);
+  };
+  for (int k = 0; k < 24; ++k) out.checker[k] = measure(k % 6, k / 6);
+  for (int k = 0; k < kWedge; ++k) out.wedge[k] = measure(k, 4);
+}
+
+struct Score {
+  double mean = 0, max = 0;
+};
+
+Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
+  Score s;
+  for (int i = 0; i < count; ++i) {
+    const double d = cmsCIE2000DeltaE(&got[i], &want[i], 1, 1, 1);
+    s.mean += d / count;
+    s.max = std::max(s.max, d);
+  }
+  return s;
+}
+
+// Modes printing with inverted tables on glossy paper: BASE tables (GRAPH) at 720 x 720, and the
+// glossy tables at 1440 x 720 with the alternate dot curve.
+const Mode kModes[] = {
+    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720},
+    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720},
+    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440},
+};
+
+TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
+  const ToLab toLab;
+  cmsCIELab checker[24], wedge[kWedge];
+  for (int k = 0; k < 24; ++k) checker[k] = toLab.bytes(kChecker[k]);
+  for (int k = 0; k < kWedge; ++k) {
+    const std::uint8_t v = std::uint8_t(wedgeGrey(k)), grey[3] = {v, v, v};
+    wedge[k] = toLab.bytes(grey);
+  }
+  for (const Mode& m : kModes) {
+    SCOPED_TRACE(m.name);
+    Printed p;
+    ASSERT_NO_FATAL_FAILURE(printChart(m, toLab, p));
+
+    // Against the chart's colours as sRGB defines them: the coated gamut is smaller than sRGB's, so the
+    // saturated and the darkest patches are mapped in (up to about 14 in the measured modes); the chart's
+    // six greys print close to their aim.
+    const Score all = score(p.checker, checker, 24), greys = score(p.checker + 18, checker + 18, 6);
+    EXPECT_LE(all.mean, 7.0);
+    EXPECT_LE(all.max, 17.0);
+    EXPECT_LE(greys.max, 3.5);
+
+    // The wedge: lightness strictly rising, neutral above the darkest steps, and on its aim above the
+    // lightness knee that takes sRGB black to the darkest neutral the inks print (steps 0-3).
+    for (int k = 1; k < kWedge; ++k) EXPECT_GT(p.wedge[k].L, p.wedge[k - 1].L) << "wedge step " << k;
+    for (int k = 0; k < kWedge; ++k)
+      if (p.wedge[k].L > 20) {
+        EXPECT_LE(std::fabs(p.wedge[k].a), 3.0) << "wedge step " << k;
+        EXPECT_LE(std::fabs(p.wedge[k].b), 3.0) << "wedge step " << k;
+      }
+    const Score light = score(p.wedge + 4, wedge + 4, kWedge - 4);
+    EXPECT_LE(light.mean, 1.5);
+    EXPECT_LE(light.max, 3.5);
+  }
+}
+
+}  // namespace
