@@ -183,7 +183,8 @@ TEST(PluginI, StartAndEndOfDocument) {
   }
 }
 
-TEST(PluginI, PagesNeedTheIntentObject) {
+// A blank page opens and ends; a mono job on glossy film prints as colour and takes no automatic mode.
+TEST(PluginI, BlankPageAndColourForcedMonoJob) {
   Plugin p("plugin_i");
   ASSERT_TRUE(p.ok()) << p.error();
   FILE* f = std::tmpfile();
@@ -192,10 +193,10 @@ TEST(PluginI, PagesNeedTheIntentObject) {
   LIBPRT_HANDLE* h = nullptr;
   ASSERT_EQ(p.init(&h, &job), LIBPRT_OK);
   LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
-  EXPECT_EQ(p.page_init(h, &page), LIBPRT_FAILED);
-  EXPECT_EQ(p.end(h), LIBPRT_FAILED);
+  EXPECT_EQ(p.page_init(h, &page), LIBPRT_OK);
+  EXPECT_EQ(p.page_end(h, 0), LIBPRT_OK);
+  EXPECT_EQ(p.end(h), LIBPRT_OK);
 
-  // A mono job on glossy film prints as colour and takes no automatic colour mode.
   job.colorFormat = "MONO";
   job.mediaType = "PSGLOS";
   job.resolution = "720";
