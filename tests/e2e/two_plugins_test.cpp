@@ -22,6 +22,11 @@
 #include "plugin_c.h"
 #include "time_stamps.h"
 
+namespace plugin_i {
+class CTarn;
+}
+struct tagOPTION;
+
 // The host's own functions named like plugin_i's C-level entry points, exported from the program and so
 // first in the global scope. Each call is counted: none may come from plugin_i.
 namespace {
@@ -256,7 +261,9 @@ TEST(SeveralPlugins, HostFunctionsNamedLikePluginIEntryPointsCaptureNothing) {
   // Two jobs open at once, their calls in turn.
   Job job(p, JobSpec{"plugin_i", "COLOR", "360", "PLAIN", "STD", 0});
   Job mono(p, JobSpec{"plugin_i", "MONO", "720", "PLAIN", "PHOTO", 0});
-  while (job.Step() | mono.Step()) {
+  for (bool busy = true; busy;) {
+    const bool first = job.Step(), second = mono.Step();
+    busy = first || second;
   }
   for (Job* j : {&job, &mono}) {
     EXPECT_EQ(j->Failure(), "");
@@ -265,16 +272,17 @@ TEST(SeveralPlugins, HostFunctionsNamedLikePluginIEntryPointsCaptureNothing) {
 
   void* so = dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(so, nullptr);
-  using InitJobFn = int (*)(void*, const void*, void*);
-  using DestroyJobFn = int (*)(void*);
+  // The entry points' own parameter types: a call through any other function type is undefined.
+  using InitJobFn = int (*)(plugin_i::CTarn**, const void*, tagOPTION*);
+  using DestroyJobFn = int (*)(plugin_i::CTarn*);
   auto initJob = reinterpret_cast<InitJobFn>(dlsym(so, "InitJob"));
   auto destroyJob = reinterpret_cast<DestroyJobFn>(dlsym(so, "DestroyJob"));
   ASSERT_TRUE(initJob && destroyJob);
   ASSERT_NE(reinterpret_cast<void*>(initJob), reinterpret_cast<void*>(&InitJob));
   unsigned char record[128] = {};  // version 0: refused
   alignas(8) unsigned char options[64] = {};
-  void* out = options;
-  EXPECT_EQ(initJob(&out, record, options), -1);
+  auto* out = reinterpret_cast<plugin_i::CTarn*>(options);
+  EXPECT_EQ(initJob(&out, record, reinterpret_cast<tagOPTION*>(options)), -1);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(destroyJob(nullptr), -5);
   dlclose(so);
