@@ -21,11 +21,11 @@ std::string Capture(const std::string& cmd) {
 
 const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_i", "plugin_e", "plugin_f", "plugin_g", "plugin_d", "plugin_c"};
 
-// What each plug-in exports: the entry points, plugin_c's band with an attribute plane, and plugin_i's
-// C-level job entry points beside them.
+// What each plug-in exports: the entry points, plugin_c's and plugin_i's band with an attribute plane,
+// and plugin_i's C-level job entry points beside them.
 std::set<std::string> Exports(const std::string& name) {
   std::set<std::string> names = {"libprt_init", "libprt_page_init", "libprt_out", "libprt_page_end", "libprt_end"};
-  if (name == "plugin_c") names.insert("libprt_out_at");
+  if (name == "plugin_c" || name == "plugin_i") names.insert("libprt_out_at");
   if (name == "plugin_i")
     names.insert({"InitJob", "InitPage", "BandOut", "TerminatePage", "TerminatePageEx", "DestroyJob", "ResetJob"});
   return names;

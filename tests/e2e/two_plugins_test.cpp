@@ -2,8 +2,10 @@
 // so printing through all of them, their jobs driven in turn call by call, gives the same bytes as
 // printing through each plug-in in a process that has loaded it alone (the printer's time stamp "TI"
 // masked: it reads the clock). They are loaded into the global scope, as some hosts load plug-ins, where
-// names one exported could bind another's calls.
+// names one exported could bind another's calls; and the host itself defines functions named like
+// plugin_i's C-level entry points, which must not capture plugin_i's own calls.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,11 +17,30 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <vector>
 
 #include "plugin.h"
 #include "plugin_c.h"
 #include "time_stamps.h"
+
+namespace plugin_i {
+class CTarn;
+}
+struct tagOPTION;
+
+// The host's own functions named like plugin_i's C-level entry points, exported from the program and so
+// first in the global scope. Each call is counted: none may come from plugin_i.
+namespace {
+int hostEntryCalls = 0;
+}
+extern "C" {
+int InitJob(void*, const void*, void*) { return ++hostEntryCalls, 99; }
+int ResetJob(void*, const void*, void*) { return ++hostEntryCalls, 99; }
+int InitPage(void*, void*) { return ++hostEntryCalls, 99; }
+int BandOut(void*, const void*, void*, void*, const void*, void*) { return ++hostEntryCalls, 99; }
+int TerminatePage(void*) { return ++hostEntryCalls, 99; }
+int TerminatePageEx(void*, const void*) { return ++hostEntryCalls, 99; }
+int DestroyJob(void*) { return ++hostEntryCalls, 99; }
+}
 
 namespace {
 
@@ -29,9 +50,11 @@ struct JobSpec {
   const char* resolution;
   const char* media;
   const char* level;
+  int pages = 2;  // plugin_i, whose pages do not print yet, opens and ends its job without one
 };
 
-const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f", "plugin_g", "plugin_d", "plugin_c"};
+const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f",
+                                "plugin_g", "plugin_d", "plugin_c", "plugin_i"};
 
 // The plug-ins in a mode they share, and each in modes of its own (fine paper at 360 x 720 exists in
 // plugin_h only, 1440 x 720 in plugin_h and plugin_f; fine paper prints at 360 x 360 in the others);
@@ -50,7 +73,8 @@ const JobSpec kAllJobs[] = {
     {"plugin_g", "MONO", "120", "PLAIN", "DRAFT"},    {"plugin_g", "COLOR", "360", "PLAIN", "FINE"},
     {"plugin_d", "COLOR", "720", "GPAPER", "PHOTO"},  {"plugin_d", "MONO", "720", "PLAIN", "SFINE"},
     {"plugin_c", "COLOR", "360", "PLAIN", "STD"},     {"plugin_c", "MONO", "720", "GPAPER", "SPHOTO"},
-    {"plugin_c", "COLOR", "720", "RZPHOTO", "SFINE"},
+    {"plugin_c", "COLOR", "720", "RZPHOTO", "SFINE"}, {"plugin_i", "COLOR", "360", "PLAIN", "STD", 0},
+    {"plugin_i", "MONO", "720", "PLAIN", "PHOTO", 0},
 };
 constexpr size_t kPluginCount = sizeof kPlugins / sizeof kPlugins[0];
 
@@ -72,7 +96,7 @@ size_t PluginIndex(const char* name) {
 }
 
 
-constexpr int kWidth = 240, kLength = 360, kBand = 24, kPages = 2;
+constexpr int kWidth = 240, kLength = 360, kBand = 24;
 
 // One job, driven one call at a time.
 class Job {
@@ -85,6 +109,7 @@ class Job {
 
   // The next call of the job; false once the job has ended. A call that fails is recorded.
   bool Step() {
+    if (ended_) return false;
     const int colour = spec_.format[0] == 'C';
     const int bytes = colour ? 3 : 1;
     if (step_ == 0) {
@@ -101,8 +126,9 @@ class Job {
     } else {
       const int perPage = kLength / kBand + 2;
       const int page = (step_ - 1) / perPage, at = (step_ - 1) % perPage;
-      if (page == kPages) {
+      if (page == spec_.pages) {
         Check("end", p_.end(h_));
+        ended_ = true;
         return false;
       }
       if (at == 0) {
@@ -141,6 +167,7 @@ class Job {
   Plugin& p_;
   JobSpec spec_;
   int step_ = 0;
+  bool ended_ = false;
   LIBPRT_HANDLE* h_ = nullptr;
   FILE* stream_ = nullptr;
   char* buffer_ = nullptr;
@@ -211,16 +238,55 @@ TEST(SeveralPlugins, PrintingThroughAllGivesTheBytesOfEachAlone) {
     const size_t which = PluginIndex(Jobs()[i].plugin);
     EXPECT_EQ(jobs[i]->Failure(), "");
     const std::string got = jobs[i]->Bytes();
-    EXPECT_GT(got.size(), 10000u);
+    EXPECT_GT(got.size(), Jobs()[i].pages ? 10000u : 0u);
     ASSERT_LT(next[which], expected[which].size());
     const std::string& alone = expected[which][next[which]++];
     EXPECT_EQ(got.size(), alone.size());
     EXPECT_TRUE(got == alone) << "the bytes differ from those of the plug-in alone";
   }
+  EXPECT_EQ(hostEntryCalls, 0) << "plugin_i called the host's functions of its entry points' names";
   // The same settings give streams of their own through plugin_a, plugin_h and plugin_e (plugin_f prints
   // this mode as plugin_e does).
   EXPECT_TRUE(jobs[0]->Bytes() != jobs[1]->Bytes());
   EXPECT_TRUE(jobs[1]->Bytes() != jobs[2]->Bytes());
+}
+
+// plugin_i's jobs, through libprt_* and through its C-level entry points, answer with its own code while
+// the host's functions of the same names come first in the global scope.
+TEST(SeveralPlugins, HostFunctionsNamedLikePluginIEntryPointsCaptureNothing) {
+  ASSERT_EQ(dlsym(RTLD_DEFAULT, "InitJob"), reinterpret_cast<void*>(&InitJob)) << "the host's name comes first";
+  Plugin p("plugin_i", RTLD_GLOBAL);
+  ASSERT_TRUE(p.ok()) << p.error();
+  hostEntryCalls = 0;
+  // Two jobs open at once, their calls in turn.
+  Job job(p, JobSpec{"plugin_i", "COLOR", "360", "PLAIN", "STD", 0});
+  Job mono(p, JobSpec{"plugin_i", "MONO", "720", "PLAIN", "PHOTO", 0});
+  for (bool busy = true; busy;) {
+    const bool first = job.Step(), second = mono.Step();
+    busy = first || second;
+  }
+  for (Job* j : {&job, &mono}) {
+    EXPECT_EQ(j->Failure(), "");
+    EXPECT_FALSE(j->Bytes().empty());
+  }
+
+  void* so = dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(so, nullptr);
+  // The entry points' own parameter types: a call through any other function type is undefined.
+  using InitJobFn = int (*)(plugin_i::CTarn**, const void*, tagOPTION*);
+  using DestroyJobFn = int (*)(plugin_i::CTarn*);
+  auto initJob = reinterpret_cast<InitJobFn>(dlsym(so, "InitJob"));
+  auto destroyJob = reinterpret_cast<DestroyJobFn>(dlsym(so, "DestroyJob"));
+  ASSERT_TRUE(initJob && destroyJob);
+  ASSERT_NE(reinterpret_cast<void*>(initJob), reinterpret_cast<void*>(&InitJob));
+  unsigned char record[128] = {};  // version 0: refused
+  alignas(8) unsigned char options[64] = {};
+  auto* out = reinterpret_cast<plugin_i::CTarn*>(options);
+  EXPECT_EQ(initJob(&out, record, reinterpret_cast<tagOPTION*>(options)), -1);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(destroyJob(nullptr), -5);
+  dlclose(so);
+  EXPECT_EQ(hostEntryCalls, 0);
 }
 
 }  // namespace
