@@ -130,14 +130,19 @@ int ZbRead(UNI_ZB_GLOBAL* g) {
   return ZBSetNextHead2(g);
 }
 
+int SendPageStartCommands(UNI_ZB_GLOBAL* g) {
+  const CMD_SETTING_REC& c = g->cmdSetting;
+  if (g->status.pageStarted) return 1;
+  if (c.sendPrintMode && !SendZBPrintModeCommand(g)) return 0;
+  if (c.sendDotControl && !SendDotControlCommand(g, 0)) return 0;
+  if (c.rasterCmdExt && !SendRaster2HeadCommand(g)) return 0;
+  g->status.pageStarted = 1;
+  return 1;
+}
+
 int SendGraphicCommands(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   const CMD_SETTING_REC& c = g->cmdSetting;
-  if (!g->status.pageStarted) {
-    if (c.sendPrintMode && !SendZBPrintModeCommand(g)) return 0;
-    if (c.sendDotControl && !SendDotControlCommand(g, 0)) return 0;
-    if (c.rasterCmdExt && !SendRaster2HeadCommand(g)) return 0;
-    g->status.pageStarted = 1;
-  }
+  if (!SendPageStartCommands(g)) return 0;
   if (!SendVPosCommand(g, head)) return 0;
   uint8_t v = 0;
   uint16_t R = 0;

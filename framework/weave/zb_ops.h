@@ -292,6 +292,8 @@ int32_t ZbPageClipLimit(const UNI_ZB_GLOBAL* g);
 int ZbFlash(UNI_ZB_GLOBAL* g, int wait);
 int ZbRead(UNI_ZB_GLOBAL* g);
 int SendGraphicCommands(UNI_ZB_GLOBAL* g, HEAD_REC* head);
+// The commands a page's first band goes out after (print mode, dot control, raster extension), once.
+int SendPageStartCommands(UNI_ZB_GLOBAL* g);
 uint32_t GetDataSize(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint32_t* pos, uint32_t* len);
 uint32_t GetCompSize(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint32_t len);
 void ZBCheckCompMode(UNI_ZB_GLOBAL* g, HEAD_REC* head, int plane, uint32_t* pos, uint32_t* len);

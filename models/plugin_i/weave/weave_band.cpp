@@ -136,13 +136,7 @@ void FreeIndexBelow(UNI_ZB_GLOBAL* g, int32_t raster) {
 
 int SendBand(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   const WeaveSets& w = *Sets(g);
-  const CMD_SETTING_REC& c = g->cmdSetting;
-  if (!g->status.pageStarted) {
-    if (c.sendPrintMode && !SendZBPrintModeCommand(g)) return 0;
-    if (c.sendDotControl && !SendDotControlCommand(g, 0)) return 0;
-    if (c.rasterCmdExt && !SendRaster2HeadCommand(g)) return 0;
-    g->status.pageStarted = 1;
-  }
+  if (!SendPageStartCommands(g)) return 0;
   if (!SendVPosCommand(g, head)) return 0;
   // Set 1's black head goes out in thirds where the printer takes split bands.
   const int split = w.rasterHeader == 2 && g->init.planes > 1 && w.active == 1 ? 3 : 1;
