@@ -32,12 +32,12 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
   const colourmodel::Model coated(colourmodel::Media::Coated);
   for (const Family& f : kFamilies) {
     const colourgen::ModelTables* tables = colourgen::FindModel(f.model);
-    const colourgen::TableSpec* spec = nullptr;
+    const colourgen::TableSpec* shipped = nullptr;
     for (const colourgen::TableSpec& t : tables->tables)
-      if (t.id == f.table) spec = &t;
-    ASSERT_NE(spec, nullptr);
+      if (t.id == f.table) shipped = &t;
+    ASSERT_NE(shipped, nullptr);
     colourgen::InvertedTables inverted(f.model);
-    const colourgen::NodeInks* nodes = inverted.nodes(*spec);
+    const colourgen::NodeInks* nodes = inverted.nodes(*shipped);
     ASSERT_NE(nodes, nullptr);
 
     printsim::EngineSetup setup;
