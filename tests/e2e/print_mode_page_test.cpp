@@ -74,6 +74,10 @@
 #include "prtdecode/decode.h"
 #include "service.h"
 
+namespace plugin_i {
+class CTarn;  // its job object, opaque to a host of its C-level entry points
+}
+
 namespace {
 
 using prtdecode::kBlack;
@@ -181,13 +185,16 @@ const Model kModels[] = {
      {"PLAIN", "BWIP"}},
 };
 
-// A row printed with a weave keyword, or (no keyword selecting it) through the C-level entry points.
+// A row printed with a weave keyword, or (no keyword selecting it) through the C-level entry points. A
+// row's first keyword prints every page of the test; the further ones print the first page alone, which
+// takes every check of a page at a fraction of the time.
 struct RowCase {
   const Model* model;
   bool colour;
   int row;
   const char* weave = "OFF";
   bool cLevel = false;
+  bool firstPageOnly = false;
 };
 
 const PRINT_MODE_TABLE& TableOf(const ModelProfile& p, bool colour) { return colour ? *p.colourModes : *p.monoModes; }
@@ -230,7 +237,6 @@ bool Listed(const std::vector<Resolution>& list, const RowCase& c) {
 bool HalfCover(const RowCase& c) { return Listed(c.model->halfCover, c); }
 bool SplitBlack(const RowCase& c) { return c.colour && Listed(c.model->splitBlack, c); }
 bool FullBlackBlank(const RowCase& c) { return c.colour && Listed(c.model->fullBlackBlank, c); }
-bool ColourForced(const RowCase& c);
 bool MediumShareLost(const RowCase& c) {
   return (c.colour || ColourForced(c)) && Listed(c.model->mediumShareLost, c);
 }
@@ -262,7 +268,7 @@ std::vector<RowCase> AllRows() {
         }
         const size_t before = out.size();
         for (const CONV_ENTRY* e = model.profile->keywordLists[plugin_i::LIST_WEAVE]; e->name; ++e) {
-          const RowCase c{&model, colour, r, e->name};
+          const RowCase c{&model, colour, r, e->name, false, out.size() > before};
           if (SelectedRow(c) == &RowOf(c)) out.push_back(c);
         }
         if (out.size() == before) out.push_back({&model, colour, r, "OFF", true});
@@ -606,8 +612,8 @@ JobFacts FactsOf(const RowCase& c) {
   return PluginIFacts(record);
 }
 
-// ---- How a host reaches the plug-in: the five calls of the exports (and libprt_out_at), or the model's
-// C-level job entry points behind the same five.
+// ---- How a host reaches the plug-in: the five calls of its exports, or the model's C-level job entry
+// points behind the same five.
 struct Calls {
   std::function<int(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*)> init;
   std::function<int(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*)> page_init;
@@ -619,12 +625,6 @@ struct Calls {
   Calls(const EntryPoints& e)  // NOLINT: every set of exports is a host's calls
       : init(e.init), page_init(e.page_init), out(e.out), page_end(e.page_end), end(e.end) {}
 };
-
-}  // namespace
-namespace plugin_i {
-class CTarn;
-}
-namespace {
 
 // plugin_i's C-level job entry points, called through their own types (a call through any other
 // function type is undefined), behind a host's five calls: the job opens with the settings record of
@@ -1012,13 +1012,14 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   const std::vector<std::string>& low = c.model->lowContrast;
   const bool lowContrast = c.colour && colourMode != "NONE" && std::find(low.begin(), low.end(), media) != low.end();
   const bool fullBlackBlank = FullBlackBlank(c);
-  // Steps the monotone checks pass over, by the model's known faults.
-  // Under lowered contrast a full primary falls among the top levels too.
+  // Steps the monotone checks pass over, by the model's known faults: of every ramp, and of the grey
+  // ramp alone. Under lowered contrast full ink falls among the top levels too.
   std::set<size_t> exempt;
   const bool mediumLost = MediumShareLost(c);
   if (mediumLost) exempt.insert({13, 14});
   if (mediumLost && lowContrast) exempt.insert(kSteps - 1);
-  if (fullBlackBlank) exempt.insert(kSteps - 1);
+  std::set<size_t> greyExempt = exempt;
+  if (fullBlackBlank) greyExempt.insert(kSteps - 1);
   const std::vector<std::string>& falls = c.model->darkEndFalls;
   const bool darkEndFalls =
       c.colour && colourMode == "NONE" && std::find(falls.begin(), falls.end(), media) != falls.end();
@@ -1067,12 +1068,12 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   std::vector<Count> grey[kInkCount];
   for (int ink = 0; ink <= lastInk; ++ink) grey[ink] = RampCounts(placed, ink, kGreyRamp);
   const int bitsK = BitsADot(placed, kBlack, bits);
-  ExpectMonotone(grey[kBlack], tolerance, bitsK, halfCover, "grey ramp, K", f, exempt);
+  ExpectMonotone(grey[kBlack], tolerance, bitsK, halfCover, "grey ramp, K", f, greyExempt);
   // Once black prints its largest dot at every position, a darker step can add no black, and the few
   // colour dots of a rich black may give way under the total-ink limit: the ink in all rises until then.
   const long blackFull = Step(kGreyRamp, 0).Inner().Dots() * DotsAPosition(placed, kBlack);
   for (size_t s = 1, last = 0; s < static_cast<size_t>(halfCover ? kSteps - 1 : kSteps); ++s) {
-    if (exempt.count(s) || (darkEndFalls && s > 10)) continue;
+    if (greyExempt.count(s) || (darkEndFalls && s > 10)) continue;
     long before = 0, now = 0;
     for (int ink = 0; ink <= lastInk; ++ink) {
       before += grey[ink][last].Ink();
@@ -1173,6 +1174,7 @@ bool SameDots(const PlacedPage& a, const PlacedPage& b, const Area& area) {
 
 // The pages a row prints: AUTO pages too where the model takes an attribute plane, before the last page.
 std::vector<PageRun> PagesOf(const RowCase& c) {
+  if (c.firstPageOnly) return {kPages.front()};
   std::vector<PageRun> pages = kPages;
   if (c.colour && c.model->attributePlane) pages.insert(pages.end() - 1, kAutoPages.begin(), kAutoPages.end());
   return pages;
