@@ -4,7 +4,9 @@
 # (scripts/configure.sh asan), which this builds first.
 #
 #   fuzz/run-decode.sh [SECONDS]        build and fuzz (default 60 seconds); exit status 0 = no finding
-#   fuzz/run-decode.sh --make-corpus    rebuild the seed corpus fuzz/corpus/decode from its generator
+#   fuzz/run-decode.sh --make-corpus    rebuild the seed corpus fuzz/corpus/decode from its generator, with
+#                                       a page from each plug-in of the optimised build (build-release,
+#                                       which this builds first; LIBPRT_PLUGIN_BUILD names another tree)
 #
 # Environment: FUZZ_BUILD_DIR, the sanitizer build tree (default build-asan in the source tree);
 # FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests).
@@ -18,10 +20,14 @@ out=$build/fuzz
 mkdir -p "$out"
 
 if [ "${1:-}" = "--make-corpus" ]; then
-  c++ -std=c++17 -O1 -Wall -Wextra -o "$out/make_decode_corpus" "$here/make_decode_corpus.cpp"
+  plugins=${LIBPRT_PLUGIN_BUILD:-$root/build-release}
+  bash "$root/scripts/configure.sh" release "$plugins"
+  cmake --build "$plugins" --target plugin_a plugin_b plugin_c plugin_d plugin_e plugin_f plugin_g plugin_h plugin_i \
+    -j "$(nproc)"
+  c++ -std=c++17 -O1 -Wall -Wextra -rdynamic -o "$out/make_decode_corpus" "$here/make_decode_corpus.cpp" -ldl
   rm -f "$here"/corpus/decode/*
   mkdir -p "$here/corpus/decode"
-  "$out/make_decode_corpus" "$here/corpus/decode"
+  "$out/make_decode_corpus" "$here/corpus/decode" "$plugins/plugins"
   ls -l "$here/corpus/decode"
   exit 0
 fi

@@ -172,6 +172,52 @@ TEST(Ht3Chain, ColourAndMonoAskForTheirResourcesAndFillTheirSlots) {
   EXPECT_EQ(allocprobe::Outstanding(), 0);
 }
 
+// Every block and lock of a set-up refused in turn, for colour and mono at each grid and both forms of
+// dot-size table: creation or the resource chain fails with a code, and once the handle is deleted no
+// block is left.
+TEST(Ht3Chain, EveryRefusedBlockOrLockFailsCleanly) {
+  struct Case {
+    int colour, bits, h, v, dotTable;
+  };
+  const Case cases[] = {{1, 2, 720, 720, 210}, {1, 2, 1440, 720, 212}, {0, 2, 1440, 720, 210}, {0, 1, 720, 720, 212}};
+  struct Refusal {
+    const char* call;
+    void (*refuse)(int);
+    int (*calls)();
+  };
+  const Refusal refusals[] = {{"MemAlloc", allocprobe::FailAlloc, allocprobe::Allocations},
+                              {"MemLock", allocprobe::FailLock, allocprobe::Locks},
+                              {"Mem_Alloc", allocprobe::FailMemAlloc, allocprobe::MemAllocations}};
+  for (const Case& c : cases) {
+    const pi::HT_INFO3 info = Info3(c.colour, c.bits, c.h, c.v);
+    for (const Refusal& r : refusals) {
+      int calls;
+      {
+        allocprobe::Scope probe;
+        Ht3 whole(info, c.dotTable);
+        ASSERT_EQ(whole.chain.rc, 0);
+        calls = r.calls();  // the set-up's, not the deletion's
+      }
+      if (r.refuse != allocprobe::FailMemAlloc) {
+        EXPECT_GT(calls, 0) << r.call;
+      }
+      for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(std::string(r.call) + " " + std::to_string(n) + " of " + std::to_string(calls) + ", colour " +
+                     std::to_string(c.colour) + " " + std::to_string(c.h) + "x" + std::to_string(c.v) + " table " +
+                     std::to_string(c.dotTable));
+        allocprobe::Scope probe;
+        r.refuse(n);
+        {
+          Ht3 e(info, c.dotTable);
+          EXPECT_TRUE(e.newRc != 0 || e.chain.rc != 0);
+        }
+        EXPECT_EQ(allocprobe::Outstanding(), 0);
+        EXPECT_EQ(allocprobe::OutstandingMem(), 0);
+      }
+    }
+  }
+}
+
 TEST(Ht3Chain, StepCodes) {
   allocprobe::Scope probe;
   {
