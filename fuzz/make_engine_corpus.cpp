@@ -1,9 +1,8 @@
-// Writes the seed corpora of the engine targets: for each weave engine (weave_fuzz.h gives the input)
-// rows of its tables on pages of several shapes, blank, on roll paper and on broken tables; for the
-// command-table interpreter (cmd_table_fuzz.cpp) every shipped table looked up each way, with the keys
-// of a few jobs, a refused allocation and broken tables.
-// usage: make_engine_corpus DIR   (writes DIR/weave_framework, DIR/weave_rev, DIR/weave_seg, DIR/weave_sets
-//                                  and DIR/cmd_table)
+// Writes the seed corpora of the engine targets: for the weave engines, which read one input format
+// (weave_fuzz.h), rows of their tables on pages of several shapes, blank, on roll paper and on broken
+// tables; for the command-table interpreter (cmd_table_fuzz.cpp) every shipped table looked up each way,
+// with the keys of a few jobs, a refused allocation and broken tables.
+// usage: make_engine_corpus DIR   (writes DIR/weave and DIR/cmd_table)
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -97,14 +96,10 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   bool ok = true;
-  for (const char* engine : {"weave_framework", "weave_rev", "weave_seg", "weave_sets"}) {
-    const std::string d = dir + "/" + engine;
-    mkdir(d.c_str(), 0777);
-    ok &= WeaveCorpus(d);
-  }
-  const std::string d = dir + "/cmd_table";
-  mkdir(d.c_str(), 0777);
-  ok &= CmdTableCorpus(d);
+  const std::string weave = dir + "/weave", cmd = dir + "/cmd_table";
+  mkdir(weave.c_str(), 0777);
+  mkdir(cmd.c_str(), 0777);
+  ok &= WeaveCorpus(weave) && CmdTableCorpus(cmd);
   if (!ok) {
     std::fprintf(stderr, "make_engine_corpus: cannot write into %s\n", dir.c_str());
     return 1;

@@ -6,8 +6,8 @@
 # first.
 #
 #   fuzz/run-engine.sh TARGET [SECONDS]  build and fuzz (default 60 seconds); exit status 0 = no finding
-#   fuzz/run-engine.sh --make-corpus     rebuild the five seed corpora fuzz/corpus/<target> from their
-#                                        generator
+#   fuzz/run-engine.sh --make-corpus     rebuild the seed corpora fuzz/corpus/weave (the four weave
+#                                        targets') and fuzz/corpus/cmd_table from their generator
 #
 # Environment: FUZZ_BUILD_DIR, the sanitizer build tree (default build-asan in the source tree);
 # FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests).
@@ -22,7 +22,7 @@ mkdir -p "$out"
 
 if [ "${1:-}" = "--make-corpus" ]; then
   c++ -std=c++17 -O1 -Wall -Wextra -o "$out/make_engine_corpus" "$here/make_engine_corpus.cpp"
-  for t in weave_framework weave_rev weave_seg weave_sets cmd_table; do rm -rf "$here/corpus/$t"; done
+  rm -rf "$here/corpus/weave" "$here/corpus/cmd_table"
   "$out/make_engine_corpus" "$here/corpus"
   exit 0
 fi
@@ -33,6 +33,8 @@ case "$target" in
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 seconds=${2:-60}
+seeds=$here/corpus/${target%%_*}
+[ "$target" = cmd_table ] && seeds=$here/corpus/cmd_table
 if [ "${FUZZ_PREBUILT:-}" != 1 ]; then
   bash "$root/scripts/configure.sh" asan "$build"
   cmake --build "$build" --target "${target}_fuzz" -j "$(nproc)"
@@ -41,4 +43,4 @@ fi
 mkdir -p "$out/corpus-$target"
 # A page of an engine takes milliseconds; two seconds per input or 2 GB is a finding.
 exec "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=256 -timeout=2 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$out/$target-" "$out/corpus-$target" "$here/corpus/$target"
+  -print_final_stats=1 -artifact_prefix="$out/$target-" "$out/corpus-$target" "$seeds"
