@@ -36,7 +36,7 @@ struct Shape {
 bool WeaveCorpus(const std::string& dir) {
   const Shape shapes[] = {
       {0, 300, 0, 0, 40, 0},       // a whole page
-      {1 | 2, 200, 420, 420, 24, 0},  // printable below the page, the host writing down to it
+      {1 | 2, 200, 120, 320, 24, 0},  // printable below the page, the host writing down to it
       {2 | 4, 260, 0, 90, 16, 37},  // the host stops early; a margin of odd dots
       {2 | 8, 150, 0, 240, 21, 5},  // lines past the page, mirrored
       {0, 1, 0, 0, 1, 0},          // the shortest page
@@ -52,7 +52,7 @@ bool WeaveCorpus(const std::string& dir) {
       const Shape& s = shapes[(row / 3 + k) % 5];
       Bytes b;
       b.u8(kind).u8(row).u8(s.flags).u16(s.length - 1);
-      if (s.flags & 1) b.u16(s.printable - 1);
+      if (s.flags & 1) b.u16(s.printable);  // rasters below the page
       if (s.flags & 2) b.u16(s.written);
       b.u8(s.rowBytes - 1);
       if (s.flags & 4) b.u16(s.left);

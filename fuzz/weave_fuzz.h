@@ -40,15 +40,20 @@ struct Reader {
 }
 
 // The page around a row, as the output module may give it:
-//   u8 flags: bit 0 a printable length, bit 1 a count of rasters the host writes (short of the page or
-//      past it), bit 2 a left margin, bit 3 mirrored (where `mirror` allows)
-//   u16 page length (1..600)   [u16 printable (1..800)]   [u16 rasters written (0..899)]
+//   u8 flags: bit 0 a printable length (at least the page's: the engine refuses a shorter one), bit 1 a
+//      count of rasters the host writes (short of the page or past it), bit 2 a left margin, bit 3
+//      mirrored (where `mirror` allows)
+//   u16 page length (1..600)   [u16 printable (page + 0..299)]   [u16 rasters written (0..899)]
 //   u8 row bytes (1..48)       [u16 left margin (0..1199)]
+// On roll paper (option bit set before) the printable length is the page's, which the engine takes as
+// the step its window grows by (a longer one is refused there), and the host writes no raster past it.
 inline void ShapePage(Reader& in, PageSpec& s, bool mirror) {
+  const bool roll = (s.option & ZB_OPT_CONTINUOUS) != 0;
   const uint8_t f = in.U8();
   s.pageLength = 1 + in.U16() % 600;
-  if (f & 1) s.printable = 1 + in.U16() % 800;
+  if (f & 1) s.printable = s.pageLength + (roll ? 0 : in.U16() % 300);
   if (f & 2) s.rastersWritten = in.U16() % 900;
+  if (roll && s.rastersWritten > s.pageLength) s.rastersWritten = s.pageLength;
   s.rowBytes = 1u + in.U8() % 48u;
   if (f & 4) s.leftOffset = in.U16() % 1200u;
   if (mirror && (f & 8)) s.option |= ZB_OPT_MIRROR;

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (x[11] == 1) s.option |= ZB_OPT_CONTINUOUS;
   ShapePage(in, s, true);
   // An extended weave prints its footer on the printable length below the page.
-  if (x[9] >= 0 && s.printable < s.pageLength) s.printable = s.pageLength + 200;
+  if (x[9] >= 0 && s.printable <= s.pageLength) s.printable = s.pageLength + 200;
   const Rasters r = ShapeBands(in, s, kind & kBlank);
 
   SegTables t = Tables(testSet);
