@@ -9,7 +9,9 @@
 #                                       which this builds first; LIBPRT_PLUGIN_BUILD names another tree)
 #
 # Environment: FUZZ_BUILD_DIR, the sanitizer build tree (default build-asan in the source tree);
-# FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests).
+# FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests);
+# FUZZ_TIMEOUT_SCALE multiplies the time an input may take (the timer counts wall time, so a run that
+# shares its cores with others allows more).
 # New inputs found while fuzzing go to $FUZZ_BUILD_DIR/fuzz/corpus-decode, crash inputs to
 # $FUZZ_BUILD_DIR/fuzz/decode-*.
 set -euo pipefail
@@ -39,5 +41,5 @@ if [ "${FUZZ_PREBUILT:-}" != 1 ]; then
 fi
 
 mkdir -p "$out/corpus-decode"
-exec "$out/decode_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+exec "$out/decode_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=$((10 * ${FUZZ_TIMEOUT_SCALE:-1})) -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$out/decode-" "$out/corpus-decode" "$here/corpus/decode"

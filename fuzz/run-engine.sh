@@ -10,7 +10,9 @@
 #                                        targets') and fuzz/corpus/cmd_table from their generator
 #
 # Environment: FUZZ_BUILD_DIR, the sanitizer build tree (default build-asan in the source tree);
-# FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests).
+# FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests);
+# FUZZ_TIMEOUT_SCALE multiplies the time an input may take (the timer counts wall time, so a run that
+# shares its cores with others allows more).
 # New inputs found while fuzzing go to $FUZZ_BUILD_DIR/fuzz/corpus-TARGET, crash inputs to
 # $FUZZ_BUILD_DIR/fuzz/TARGET-*.
 set -euo pipefail
@@ -42,5 +44,5 @@ fi
 
 mkdir -p "$out/corpus-$target"
 # A page of an engine takes milliseconds; two seconds per input or 2 GB is a finding.
-exec "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=256 -timeout=2 -rss_limit_mb=2048 \
+exec "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=256 -timeout=$((2 * ${FUZZ_TIMEOUT_SCALE:-1})) -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$out/$target-" "$out/corpus-$target" "$seeds"
