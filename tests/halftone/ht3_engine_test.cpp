@@ -188,15 +188,29 @@ TEST(Ht3Chain, EveryRefusedBlockOrLockFailsCleanly) {
   const Refusal refusals[] = {{"MemAlloc", allocprobe::FailAlloc, allocprobe::Allocations},
                               {"MemLock", allocprobe::FailLock, allocprobe::Locks},
                               {"Mem_Alloc", allocprobe::FailMemAlloc, allocprobe::MemAllocations}};
-  for (const Case& c : cases) {
+  // Creation and the whole chain on a table built beforehand, the n-th call from there refused (0: none);
+  // the code of the first failure and the calls made.
+  const auto setUp = [](const Case& c, const Refusal& r, int n, int* calls) {
+    TestLut lut;
+    lut.SetTrailer(Kind1Trailer(static_cast<uint16_t>(c.dotTable)));
+    const int before = r.calls();
+    r.refuse(n);
     const pi::HT_INFO3 info = Info3(c.colour, c.bits, c.h, c.v);
+    int id = 0;
+    void* h = nullptr;
+    int rc = pi::HalftoneNew(&info, &lut.lut, 0, &id, &h);
+    if (rc == 0) rc = RunChainOn(pi::HalftoneSetResource, h, id, Ht3Resources(), 8).rc;
+    *calls = r.calls() - before;
+    r.refuse(0);
+    pi::HalftoneDelete(h);
+    return rc;
+  };
+  for (const Case& c : cases) {
     for (const Refusal& r : refusals) {
-      int calls;
+      int calls = 0;
       {
         allocprobe::Scope probe;
-        Ht3 whole(info, c.dotTable);
-        ASSERT_EQ(whole.chain.rc, 0);
-        calls = r.calls();  // the set-up's, not the deletion's
+        ASSERT_EQ(setUp(c, r, 0, &calls), 0);
       }
       if (r.refuse != allocprobe::FailMemAlloc) {
         EXPECT_GT(calls, 0) << r.call;
@@ -206,11 +220,8 @@ TEST(Ht3Chain, EveryRefusedBlockOrLockFailsCleanly) {
                      std::to_string(c.colour) + " " + std::to_string(c.h) + "x" + std::to_string(c.v) + " table " +
                      std::to_string(c.dotTable));
         allocprobe::Scope probe;
-        r.refuse(n);
-        {
-          Ht3 e(info, c.dotTable);
-          EXPECT_TRUE(e.newRc != 0 || e.chain.rc != 0);
-        }
+        int made = 0;
+        EXPECT_NE(setUp(c, r, n, &made), 0);
         EXPECT_EQ(allocprobe::Outstanding(), 0);
         EXPECT_EQ(allocprobe::OutstandingMem(), 0);
       }
