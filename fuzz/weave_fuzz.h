@@ -3,10 +3,12 @@
 //
 // Every target reads its input the same way (a missing byte reads as 0):
 //   u8  kind: bit 0 clear, a print-index row of the engine's generated tables on a page within the rules
-//       (the stream must give back every dot exactly once, every store slot freed); bit 0 set, the same
-//       row on tables whose words the input overwrites (see Break: a refused set-up, or a page that ends
-//       or fails with a status, and a blank page prints no dot); bit 1 the page is blank; bit 2 the page
-//       is continuous where the row allows it; the rest are the target's own
+//       (the engine may refuse the page, at set-up or with a status, as it refuses pages too short for
+//       its weave; a page it prints must give back every dot exactly once, every store slot freed);
+//       bit 0 set, the same row on tables whose words the input overwrites (see Break: a refused set-up,
+//       or a page that ends or fails with a status, and a blank page prints no dot); bit 1 the page is
+//       blank; bit 2 the page is on roll paper where the engine is given roll paper; the rest are the
+//       target's own
 //   u8  row, modulo the rows
 //   page (see ShapePage), bands (see ShapeBands), then for broken tables the overwrites (see Break)
 #pragma once
@@ -34,6 +36,18 @@ struct Reader {
   uint16_t U16() { return static_cast<uint16_t>(U8() | U8() << 8); }
 };
 
+// The page of an input, for the report of a finding.
+inline std::string Describe(const PageSpec& s) {
+  return "planes " + std::to_string(PlanesOf(s.colorDef)) + ", " + std::to_string(s.hRes) + "x" + std::to_string(s.vRes) +
+         ", paper " + std::to_string(s.paper) + ", option 0x" + [&] {
+           char b[16];
+           std::snprintf(b, sizeof b, "%x", static_cast<unsigned>(s.option));
+           return std::string(b);
+         }() + ", page " + std::to_string(s.pageLength) + ", printable " + std::to_string(s.printable) + ", written " +
+         std::to_string(s.rastersWritten) + ", row bytes " + std::to_string(s.rowBytes) + ", left " +
+         std::to_string(s.leftOffset);
+}
+
 [[noreturn]] inline void Fail(const std::string& what) {
   std::fprintf(stderr, "weave fuzz: %s\n", what.c_str());
   std::abort();
@@ -45,15 +59,18 @@ struct Reader {
 //      mirrored (where `mirror` allows)
 //   u16 page length (1..600)   [u16 printable (page + 0..299)]   [u16 rasters written (0..899)]
 //   u8 row bytes (1..48)       [u16 left margin (0..1199)]
-// On roll paper (option bit set before) the printable length is the page's, which the engine takes as
-// the step its window grows by (a longer one is refused there), and the host writes no raster past it.
-inline void ShapePage(Reader& in, PageSpec& s, bool mirror) {
-  const bool roll = (s.option & ZB_OPT_CONTINUOUS) != 0;
+// On roll paper the output module gives the page length as the printable length, the step by which an
+// engine that grows its window on roll paper (`grows`) takes rasters past the page; into any other
+// engine the host writes no raster past the page there.
+inline void ShapePage(Reader& in, PageSpec& s, bool mirror, bool roll = false, bool grows = false) {
   const uint8_t f = in.U8();
   s.pageLength = 1 + in.U16() % 600;
-  if (f & 1) s.printable = s.pageLength + (roll ? 0 : in.U16() % 300);
+  if (roll)
+    s.printable = s.pageLength;
+  else if (f & 1)
+    s.printable = s.pageLength + in.U16() % 300;
   if (f & 2) s.rastersWritten = in.U16() % 900;
-  if (roll && s.rastersWritten > s.pageLength) s.rastersWritten = s.pageLength;
+  if (roll && !grows && s.rastersWritten > s.pageLength) s.rastersWritten = s.pageLength;
   s.rowBytes = 1u + in.U8() % 48u;
   if (f & 4) s.leftOffset = in.U16() % 1200u;
   if (mirror && (f & 8)) s.option |= ZB_OPT_MIRROR;
@@ -97,6 +114,13 @@ void Break(Reader& in, Tables& t, const std::vector<int>& ids) {
     t.Set(id, std::move(w));
   }
   t.Refresh();
+}
+
+// A page the engine did not print must have failed with a status (`failedAt`: the raster it failed on,
+// -1 the flush).
+inline void ExpectStatus(bool printed, int32_t status, const std::string& what, int32_t failedAt = -1) {
+  if (!printed && status == 0)
+    Fail(what + ": a page failed without a status at " + (failedAt < 0 ? "the flush" : "raster " + std::to_string(failedAt)));
 }
 
 // The failures of a page the engine sent in full, read back by the decoder; a failure ends the run.

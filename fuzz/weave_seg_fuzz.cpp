@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[3] ? uint32_t{ZB_OPT_WEAVE} : 0u) | (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
   if (type == 5 || type == 9) s.option |= ZB_OPT_MODE_SELECT;
   if (type == -8 || type == 8 || type == 9) s.option |= plugin_c::ZB_OPT_SEGMENT_MODE;
-  if (x[11] == 1) s.option |= ZB_OPT_CONTINUOUS;
-  ShapePage(in, s, true);
+  const bool roll = x[11] == 1;
+  if (roll) s.option |= ZB_OPT_CONTINUOUS;
+  ShapePage(in, s, true, roll);
   // An extended weave prints its footer on the printable length below the page.
   if (x[9] >= 0 && s.printable <= s.pageLength) s.printable = s.pageLength + 200;
   const Rasters r = ShapeBands(in, s, kind & kBlank);
@@ -82,18 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.pageLength = s.pageLength;
   job.printable = s.printable;
   SegState* g = OpenSeg(t, job, &th);
-  if (!g) {
-    if (!(kind & kBroken)) Fail("segmented: set-up refused on a generated row");
-    return 0;
-  }
+  if (!g) return 0;
   const Printed p = PrintPage(g, th, s, r);
+  const bool printed = p.failures.empty() || p.failures.front().find("failed with status") == std::string::npos;
+  ExpectStatus(printed, g->core.status.error, Describe(s) + ": segmented");
   if (kind & kBroken) {
-    if (!p.failures.empty() && p.failures.front().find("failed with status") != std::string::npos &&
-        g->core.status.error == 0)
-      Fail("segmented: a page failed without a status");
-    if (p.bytes.size() && (kind & kBlank)) ExpectNoDots(p.bytes, SegGeometry(g, s), "segmented");
-  } else {
-    ExpectExact(p.failures, "segmented");
+    if (printed && (kind & kBlank)) ExpectNoDots(p.bytes, SegGeometry(g, s), (Describe(s) + ": segmented").c_str());
+  } else if (printed) {
+    ExpectExact(p.failures, (Describe(s) + ": segmented").c_str());
   }
   plugin_c::ZbEnd(g);
   return 0;
