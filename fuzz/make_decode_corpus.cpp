@@ -1,9 +1,14 @@
 // Writes the seed corpus of the decoder's fuzz target: small streams built from the command tables,
-// sound ones covering every command family and a few malformed ones.
-// usage: make_decode_corpus DIR
+// sound ones covering every command family and a few malformed ones; and, given the directory of the
+// built plug-ins, a small page printed by each plug-in (the commands each one really sends).
+// usage: make_decode_corpus DIR [PLUGIN_DIR]
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "../include/libprt.h"
 
 #include "../tests/decode/stream_builder.h"
 
@@ -34,11 +39,57 @@ StreamBuilder& endOfJob(StreamBuilder& s) {
   return s;
 }
 
+// A small page of a woven colour ramp through a built plug-in, with the host's default keywords and
+// the weave asked for (the models without the choice ignore it): the job's commands, a few bands of
+// several passes and the page's end, within the decoder target's input limit.
+bool savePluginPage(const std::string& dir, const std::string& plugins, const char* name) {
+  void* so = dlopen((plugins + "/" + name + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!so) {
+    std::fprintf(stderr, "make_decode_corpus: %s\n", dlerror());
+    return false;
+  }
+  using Init = int (*)(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*);
+  using PageInit = int (*)(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*);
+  using Out = int (*)(LIBPRT_HANDLE*, const LIBPRT_BAND*);
+  using PageEnd = int (*)(LIBPRT_HANDLE*, int);
+  using End = int (*)(LIBPRT_HANDLE*);
+  const auto init = reinterpret_cast<Init>(dlsym(so, "libprt_init"));
+  const auto pageInit = reinterpret_cast<PageInit>(dlsym(so, "libprt_page_init"));
+  const auto out = reinterpret_cast<Out>(dlsym(so, "libprt_out"));
+  const auto pageEnd = reinterpret_cast<PageEnd>(dlsym(so, "libprt_page_end"));
+  const auto end = reinterpret_cast<End>(dlsym(so, "libprt_end"));
+  const std::string path = dir + "/" + name + ".stream";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && init && pageInit && out && pageEnd && end;
+  if (ok) {
+    constexpr int kWidth = 24, kLines = 6;
+    LIBPRT_JOB_PARAM job{f, "A4", "COLOR", "360", "OFF", "AUTO", "PLAIN", "STD", 0, 0, 2976, 4209, kWidth, 3 * kLines, "ON"};
+    LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+    LIBPRT_HANDLE* h = nullptr;
+    ok = init(&h, &job) == LIBPRT_OK && pageInit(h, &page) == LIBPRT_OK;
+    std::vector<unsigned char> pixels(3 * kWidth * kLines);
+    for (int band = 0; ok && band < 3; ++band) {
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>((i * 37 + band * 91) % 256);
+      LIBPRT_BAND b{kWidth, 3 * kWidth, kLines, pixels.data()};
+      ok = out(h, &b) == LIBPRT_OK;
+    }
+    ok = ok && pageEnd(h, 0) == LIBPRT_OK;
+    if (h) ok = end(h) == LIBPRT_OK && ok;
+  }
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "make_decode_corpus: %s did not print its page\n", name);
+  dlclose(so);
+  return ok;
+}
+
 }  // namespace
 
+// The plug-ins import the host's clock: a fixed time, so that the corpus is the same every time.
+extern "C" void GetLocalTime(LIBPRT_LOCALTIME* t) { *t = LIBPRT_LOCALTIME{2026, 12, 1, 14, 9, 30, 0, 0}; }
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_decode_corpus DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_decode_corpus DIR [PLUGIN_DIR]\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -97,6 +148,10 @@ int main(int argc, char** argv) {
     s.grid(720, 720).rasterUnit(14400, 20, 20).raster(0x07, 0, 1, 1, 1).raw({0x80}).cr().ff();
     ok &= save(dir, "bad_colour.stream", s);
   }
+  if (argc == 3)
+    for (const char* name : {"plugin_a", "plugin_b", "plugin_c", "plugin_d", "plugin_e", "plugin_f", "plugin_g", "plugin_h",
+                             "plugin_i"})
+      ok &= savePluginPage(dir, argv[2], name);
   if (!ok) {
     std::fprintf(stderr, "make_decode_corpus: cannot write into %s\n", dir.c_str());
     return 1;

@@ -8,7 +8,9 @@
 #   fuzz/run-plugin.sh --make-corpus    rebuild the seed corpus fuzz/corpus/plugin from its generator
 #
 # Environment: FUZZ_BUILD_DIR, the sanitizer build tree (default build-asan in the source tree);
-# FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests).
+# FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests);
+# FUZZ_TIMEOUT_SCALE multiplies the time an input may take (the timer counts wall time, so a run that
+# shares its cores with others allows more).
 # New inputs found while fuzzing go to $FUZZ_BUILD_DIR/fuzz/corpus-plugin, crash inputs to
 # $FUZZ_BUILD_DIR/fuzz/plugin-*.
 set -euo pipefail
@@ -36,5 +38,5 @@ fi
 mkdir -p "$out/corpus-plugin"
 # Bounds per input: the fuzzer's own caps on page and band sizes keep a job well under a second; a
 # second per input or 2 GB is a finding.
-exec "$out/plugin_fuzz" -max_total_time="$seconds" -max_len=512 -len_control=0 -timeout=1 -rss_limit_mb=2048 \
+exec "$out/plugin_fuzz" -max_total_time="$seconds" -max_len=512 -len_control=0 -timeout=$((1 * ${FUZZ_TIMEOUT_SCALE:-1})) -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$out/plugin-" "$out/corpus-plugin" "$here/corpus/plugin"

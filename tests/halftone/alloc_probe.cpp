@@ -7,7 +7,7 @@
 namespace {
 struct Probe {
   int failAlloc = 0, failLock = 0, failUnlock = 0, failFree = 0, failMemAlloc = 0;
-  int outstanding = 0, outstandingMem = 0, allocations = 0;
+  int outstanding = 0, outstandingMem = 0, allocations = 0, locks = 0, memAllocations = 0;
 };
 Probe& probe() {
   static Probe p;
@@ -33,6 +33,7 @@ void* __wrap_MemAlloc(unsigned long size, int flags) {
   return h;
 }
 void* __wrap_MemLock(void* handle) {
+  ++probe().locks;
   if (Refuse(probe().failLock)) return nullptr;
   return __real_MemLock(handle);
 }
@@ -48,6 +49,7 @@ int __wrap_MemFree(void* handle) {
 }
 void* __wrap_Mem_Alloc(int size) {
   Probe& p = probe();
+  ++p.memAllocations;
   if (Refuse(p.failMemAlloc)) return nullptr;
   void* b = __real_Mem_Alloc(size);
   if (b) ++p.outstandingMem;
@@ -68,5 +70,7 @@ void FailMemAlloc(int n) { probe().failMemAlloc = n; }
 int Outstanding() { return probe().outstanding; }
 int OutstandingMem() { return probe().outstandingMem; }
 int Allocations() { return probe().allocations; }
+int Locks() { return probe().locks; }
+int MemAllocations() { return probe().memAllocations; }
 void Reset() { probe() = Probe{}; }
 }  // namespace allocprobe

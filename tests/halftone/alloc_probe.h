@@ -14,8 +14,10 @@ void FailMemAlloc(int n);  // Mem_Alloc
 // Blocks of MemAlloc (and of Mem_Alloc) allocated and not yet freed since the last Reset.
 int Outstanding();
 int OutstandingMem();
-// MemAlloc calls since the last Reset.
+// MemAlloc, MemLock and Mem_Alloc calls since the last Reset.
 int Allocations();
+int Locks();
+int MemAllocations();
 void Reset();
 
 // Resets on construction and on destruction, so a failing test leaves no refusal behind.

@@ -172,6 +172,63 @@ TEST(Ht3Chain, ColourAndMonoAskForTheirResourcesAndFillTheirSlots) {
   EXPECT_EQ(allocprobe::Outstanding(), 0);
 }
 
+// Every block and lock of a set-up refused in turn, for colour and mono at each grid and both forms of
+// dot-size table: creation or the resource chain fails with a code, and once the handle is deleted no
+// block is left.
+TEST(Ht3Chain, EveryRefusedBlockOrLockFailsCleanly) {
+  struct Case {
+    int colour, bits, h, v, dotTable;
+  };
+  const Case cases[] = {{1, 2, 720, 720, 210}, {1, 2, 1440, 720, 212}, {0, 2, 1440, 720, 210}, {0, 1, 720, 720, 212}};
+  struct Refusal {
+    const char* call;
+    void (*refuse)(int);
+    int (*calls)();
+  };
+  const Refusal refusals[] = {{"MemAlloc", allocprobe::FailAlloc, allocprobe::Allocations},
+                              {"MemLock", allocprobe::FailLock, allocprobe::Locks},
+                              {"Mem_Alloc", allocprobe::FailMemAlloc, allocprobe::MemAllocations}};
+  // Creation and the whole chain on a table built beforehand, the n-th call from there refused (0: none);
+  // the code of the first failure and the calls made.
+  const auto setUp = [](const Case& c, const Refusal& r, int n, int* calls) {
+    TestLut lut;
+    lut.SetTrailer(Kind1Trailer(static_cast<uint16_t>(c.dotTable)));
+    const int before = r.calls();
+    r.refuse(n);
+    const pi::HT_INFO3 info = Info3(c.colour, c.bits, c.h, c.v);
+    int id = 0;
+    void* h = nullptr;
+    int rc = pi::HalftoneNew(&info, &lut.lut, 0, &id, &h);
+    if (rc == 0) rc = RunChainOn(pi::HalftoneSetResource, h, id, Ht3Resources(), 8).rc;
+    *calls = r.calls() - before;
+    r.refuse(0);
+    pi::HalftoneDelete(h);
+    return rc;
+  };
+  for (const Case& c : cases) {
+    for (const Refusal& r : refusals) {
+      int calls = 0;
+      {
+        allocprobe::Scope probe;
+        ASSERT_EQ(setUp(c, r, 0, &calls), 0);
+      }
+      if (r.refuse != allocprobe::FailMemAlloc) {
+        EXPECT_GT(calls, 0) << r.call;
+      }
+      for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(std::string(r.call) + " " + std::to_string(n) + " of " + std::to_string(calls) + ", colour " +
+                     std::to_string(c.colour) + " " + std::to_string(c.h) + "x" + std::to_string(c.v) + " table " +
+                     std::to_string(c.dotTable));
+        allocprobe::Scope probe;
+        int made = 0;
+        EXPECT_NE(setUp(c, r, n, &made), 0);
+        EXPECT_EQ(allocprobe::Outstanding(), 0);
+        EXPECT_EQ(allocprobe::OutstandingMem(), 0);
+      }
+    }
+  }
+}
+
 TEST(Ht3Chain, StepCodes) {
   allocprobe::Scope probe;
   {

@@ -175,7 +175,7 @@ UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops) {
   return g;
 }
 
-bool WritePage(UNI_ZB_GLOBAL* g, const PageSpec& s, const Rasters& rasters) {
+bool WritePage(UNI_ZB_GLOBAL* g, const PageSpec& s, const Rasters& rasters, int32_t* failedAt) {
   const int planes = PlanesOf(s.colorDef);
   for (size_t y = 0; y < rasters.size(); ++y) {
     tagInputRaster in{};
@@ -189,9 +189,14 @@ bool WritePage(UNI_ZB_GLOBAL* g, const PageSpec& s, const Rasters& rasters) {
     }
     if (blank)
       for (auto& p : in.plane) p = nullptr;
-    if (!ZbWrite(g, &in, 0, 1, blank ? 1 : 0)) return false;
+    if (!ZbWrite(g, &in, 0, 1, blank ? 1 : 0)) {
+      if (failedAt) *failedAt = static_cast<int32_t>(y);
+      return false;
+    }
   }
   tagInputRaster end{};
   end.raster = s.pageLength;
-  return ZbWrite(g, &end, 1, 1, 1) != 0;
+  if (ZbWrite(g, &end, 1, 1, 1)) return true;
+  if (failedAt) *failedAt = -1;
+  return false;
 }

@@ -89,5 +89,6 @@ void UseMemoryFile(ZB_OPS* ops);
 // Opens the engine for the page (null on a refused set-up).
 UNI_ZB_GLOBAL* Open(const PageSpec& s, ZB_HOST_REC* host, const ZB_OPS* ops = nullptr);
 
-// Writes the rasters one by one (blank ones as blank) and flushes; false on the first failure.
-bool WritePage(UNI_ZB_GLOBAL* g, const PageSpec& s, const Rasters& rasters);
+// Writes the rasters one by one (blank ones as blank) and flushes; false on the first failure, whose
+// raster goes to `failedAt` when given (-1: the flush).
+bool WritePage(UNI_ZB_GLOBAL* g, const PageSpec& s, const Rasters& rasters, int32_t* failedAt = nullptr);

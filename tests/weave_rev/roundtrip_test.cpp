@@ -11,6 +11,7 @@
 #include "page_check.h"
 #include "plugin_b.h"
 #include "rev_fixture.h"
+#include "rev_geometry.h"
 
 namespace {
 
@@ -68,20 +69,6 @@ std::string Name(const RowCase& c) {
   o << (c.colorDef == ZB_COLOR_MONO ? "mono" : c.colorDef == ZB_COLOR_CMY ? "cmy" : "cmyk") << "_row" << c.row << "_p"
     << c.r.paper << "_" << c.r.hRes << "x" << c.r.vRes << "_mode" << c.r.mode;
   return o.str();
-}
-
-// Where the decoder must put column 0 of the caller's rows: the revision sends positions from its
-// aligned margin and carries the margin's odd dots in the rows; a mirrored row is the stored row
-// reversed dot for dot, padding and carried dots included.
-prtdecode::Geometry RevGeometry(const UNI_ZB_GLOBAL* g, const PageSpec& s) {
-  prtdecode::Geometry geo = GeometryOf(g);
-  const long perByte = 8 / g->init.bitsPerDot;
-  const long carried = static_cast<long>(RemainderDots(g));
-  if (s.option & ZB_OPT_MIRROR)
-    geo.leftOffset += static_cast<long>(g->init.rasterBytes - s.rowBytes) * perByte - carried;
-  else
-    geo.leftOffset += carried;
-  return geo;
 }
 
 struct Printed {

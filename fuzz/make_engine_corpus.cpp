@@ -1,0 +1,108 @@
+// Writes the seed corpora of the engine targets: for the weave engines, which read one input format
+// (weave_fuzz.h), rows of their tables on pages of several shapes, blank, on roll paper and on broken
+// tables; for the command-table interpreter (cmd_table_fuzz.cpp) every shipped table looked up each way,
+// with the keys of a few jobs, a refused allocation and broken tables.
+// usage: make_engine_corpus DIR   (writes DIR/weave and DIR/cmd_table)
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Bytes {
+  std::vector<uint8_t> b;
+  Bytes& u8(int v) {
+    b.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  Bytes& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+};
+
+bool Save(const std::string& dir, const std::string& name, const Bytes& s) {
+  std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(s.b.data(), 1, s.b.size(), f) == s.b.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// One page shape of weave_fuzz.h's ShapePage and ShapeBands.
+struct Shape {
+  int flags, length, printable, written, rowBytes, left;
+};
+
+bool WeaveCorpus(const std::string& dir) {
+  const Shape shapes[] = {
+      {0, 300, 0, 0, 40, 0},       // a whole page
+      {1 | 2, 200, 120, 320, 24, 0},  // printable below the page, the host writing down to it
+      {2 | 4, 260, 0, 90, 16, 37},  // the host stops early; a margin of odd dots
+      {2 | 8, 150, 0, 240, 21, 5},  // lines past the page, mirrored
+      {0, 1, 0, 0, 1, 0},          // the shortest page
+  };
+  // Kinds: exact, blank, roll paper, broken, broken and blank; bit 3 (the engine's other table set)
+  // and bits 4-6 (plugin_i's header form and mode select) on some.
+  const int kinds[] = {0, 2, 4, 8, 8 | 4, 16, 32 | 64, 1, 1 | 2, 1 | 8};
+  bool ok = true;
+  int n = 0;
+  for (int row = 0; row < 24; row += 3)
+    for (int k = 0; k < 10; ++k) {
+      const int kind = kinds[(row + k) % 10];
+      const Shape& s = shapes[(row / 3 + k) % 5];
+      Bytes b;
+      b.u8(kind).u8(row).u8(s.flags).u16(s.length - 1);
+      if (s.flags & 1) b.u16(s.printable);  // rasters below the page
+      if (s.flags & 2) b.u16(s.written);
+      b.u8(s.rowBytes - 1);
+      if (s.flags & 4) b.u16(s.left);
+      b.u16(row * 97 + k).u16(k);
+      // Bands: drawn, blank, black alone, one plane alone.
+      b.u8(20).u8(0).u8(15).u8(1).u8(30).u8(2).u8(10).u8(3).u8(1).u8(25).u8(0);
+      if (kind & 1) b.u8(2).u8(k).u16(1 + row).u16(k % 2 ? -1 : 0).u8(k + 3).u16(7 + row).u16(32767);
+      ok &= Save(dir, "seed" + std::to_string(n++), b);
+    }
+  return ok;
+}
+
+bool CmdTableCorpus(const std::string& dir) {
+  bool ok = true;
+  int n = 0;
+  // The keys of a few jobs as key-value picks: small values (pick % 64 - 1) and resolutions (128..191).
+  const std::vector<std::vector<int>> jobs = {
+      {1, 1, 1, 131, 131, 1, 0, 0, 0, 2, 1, 1, 1, 1, 1, 1, 4, 1, 1},
+      {2, 4, 2, 132, 132, 1, 2, 0, 0, 3, 2, 3, 2, 1, 2, 2, 2, 2, 1},
+      {1, 47, 5, 133, 132, 2, 2, 1, 1, 3, 1, 2, 17, 1, 1, 1, 3, 1, 1},
+  };
+  for (int flags : {0, 1, 2})
+    for (size_t j = 0; j < jobs.size(); ++j)
+      for (int first = 0; first < 40; first += 8) {
+        Bytes b;
+        b.u8(flags).u8(static_cast<int>(j) * 3);
+        for (int v : jobs[j]) b.u8(v);
+        if (flags & 1) b.u8(3).u8(first).u16(2).u16(-2).u8(first + 1).u16(0).u16(9).u8(first + 2).u16(5).u16(20001);
+        for (int op = 0; op < 8; ++op) b.u8(op % 3).u8(first + op);
+        ok &= Save(dir, "seed" + std::to_string(n++), b);
+      }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_engine_corpus DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  bool ok = true;
+  const std::string weave = dir + "/weave", cmd = dir + "/cmd_table";
+  mkdir(weave.c_str(), 0777);
+  mkdir(cmd.c_str(), 0777);
+  ok &= WeaveCorpus(weave) && CmdTableCorpus(cmd);
+  if (!ok) {
+    std::fprintf(stderr, "make_engine_corpus: cannot write into %s\n", dir.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,95 @@
+// libFuzzer target over plugin_i's weave on two parameter sets, fed directly: a print-index row of its
+// generated weave tables, a page and bands shaped by the input (weave_fuzz.h), on the tables as
+// generated or with words overwritten. Kind bits 4-5 give the raster-header form (command item 3: 0, 1
+// or 2), bit 6 mode select.
+#include "plugin_i.h"
+#include "weave_fuzz.h"
+#include "weave_sets.h"
+
+namespace {
+
+using namespace weavefuzz;
+
+const TestTables& Tables() {
+  static const TestTables t(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
+  return t;
+}
+
+struct Row {
+  int table;
+  const int16_t* x;
+};
+
+const std::vector<Row>& Rows() {
+  static std::vector<std::vector<int16_t>> words;
+  static const std::vector<Row> rows = [] {
+    std::vector<Row> out;
+    for (int id : {1101, 1102}) {
+      words.push_back(Tables().Copy(id));
+      const std::vector<int16_t>& w = words.back();
+      for (int r = 0; r < w[0]; ++r) out.push_back({id, &w[static_cast<size_t>(1 + 13 * r)]});
+    }
+    return out;
+  }();
+  return rows;
+}
+
+int ReadWatched(UNI_ZB_GLOBAL* g) {
+  const int r = plugin_i::kWeaveOps.read(g);
+  WatchPageEnd(g, r);
+  return r;
+}
+
+const ZB_OPS& Watched() {
+  static const ZB_OPS ops = [] {
+    ZB_OPS o = plugin_i::kWeaveOps;
+    o.read = ReadWatched;
+    return o;
+  }();
+  return ops;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader in{data, size};
+  const uint8_t kind = in.U8();
+  const Row& row = Rows()[in.U8() % Rows().size()];
+  const int16_t* x = row.x;
+  PageSpec s;
+  s.colorDef = row.table == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK;
+  s.paper = x[0];
+  s.hRes = static_cast<uint16_t>(x[1]);
+  s.vRes = static_cast<uint16_t>(x[2]);
+  s.option = ZB_OPT_DEFAULT_THRESHOLD | (x[3] == 1 ? uint32_t{ZB_OPT_WEAVE} : 0u) |
+             (x[3] == 2 ? uint32_t{ZB_OPT_WEAVE_SECOND} : 0u) | (x[7] == 2 ? uint32_t{ZB_OPT_TWO_BITS} : 0u);
+  if (kind & 64) s.option |= ZB_OPT_MODE_SELECT;
+  ShapePage(in, s, false);
+  const Rasters r = ShapeBands(in, s, kind & kBlank);
+
+  TestTables t = Tables();
+  // The one-head raster header gives the horizontal unit in 1/3600 inch, which no grid finer than 720
+  // dpi across fits (the decoder refuses it): those grids take the two-head forms.
+  std::vector<int16_t> cmd = t.Copy(1014);
+  int16_t header = static_cast<int16_t>((kind >> 4) % 3);
+  if (header == 0 && s.hRes > 720) header = 1;
+  cmd[1 + 3] = header;
+  t.Set(1014, cmd);
+  if (kind & kBroken) Break(in, t, {1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102});
+  TestHost th(&t.profile);
+  UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+  if (!g) return 0;
+  prtdecode::Geometry geo = GeometryOf(g);
+  if (g->setting.trimLeft) geo.leftOffset = static_cast<long>(s.leftOffset);
+  int32_t failedAt = -1;
+  const bool printed = WritePage(g, s, r, &failedAt);
+  ExpectStatus(printed, g->status.error, Describe(s) + ": parameter sets", failedAt);
+  if (kind & kBroken) {
+    if (printed && (kind & kBlank)) ExpectNoDots(th.capture.bytes, geo, (Describe(s) + ": parameter sets").c_str());
+  } else if (printed) {
+    ExpectExact(CheckPage(th.capture.bytes, geo, s, r), (Describe(s) + ": parameter sets").c_str());
+    if (th.capture.heldAtPageEnd != 0) Fail(Describe(s) + ": parameter sets: store slots held at the page's end");
+  }
+  ZbEnd(g);
+  return 0;
+}
