@@ -291,6 +291,17 @@ TEST(KernelContract, ReplicationStopsAtTheEndOfItsBuffer) {
   const std::vector<uint8_t> src(16, 3);
   replicate_input_pixels(&st.ht()->ht_info, st.ht()->repl_factor, &st.ht()->work_slots[HT_SLOT_REPLICATION], src.data(), 30);  // more than the buffer's 8 pixels
   EXPECT_EQ(st.replication(), std::vector<uint8_t>(8, 3));
+  // RGB with the end inside a pixel's copies: 8 pixels hold the first two thrice and the third twice.
+  KernelState rgb(8, 4, 1);
+  rgb.s().ht_info.input_kind = 1;
+  rgb.setReplication(3, 3);
+  std::vector<uint8_t> px(90);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i + 1);
+  replicate_input_pixels(&rgb.ht()->ht_info, rgb.ht()->repl_factor, &rgb.ht()->work_slots[HT_SLOT_REPLICATION], px.data(), 30);
+  std::vector<uint8_t> want;
+  for (int p : {0, 0, 0, 1, 1, 1, 2, 2})
+    for (int c = 0; c < 3; ++c) want.push_back(static_cast<uint8_t>(3 * p + c + 1));
+  EXPECT_EQ(rgb.replication(), want);
 }
 
 TEST(KernelContract, ModulationTables) {

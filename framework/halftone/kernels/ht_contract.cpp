@@ -31,6 +31,19 @@ unsigned pixelBytes(int32_t kind) {
   }
 }
 
+// n pixels of B bytes out, each source pixel `factor` times (the last perhaps fewer). The pixel is read once
+// into a local: the stores may alias the source, so a copy per store would read it again each time.
+template <unsigned B>
+void replicate(const unsigned char* src, unsigned char* out, uint64_t n, unsigned factor) {
+  uint64_t j = 0;
+  for (; n - j >= factor; j += factor, src += B) {
+    unsigned char px[B];
+    std::memcpy(px, src, B);
+    for (unsigned k = 0; k < factor; ++k, out += B) std::memcpy(out, px, B);
+  }
+  for (; j < n; ++j, out += B) std::memcpy(out, src, B);
+}
+
 }  // namespace
 
 const std::array<int32_t, 256> ed_mod_tbl = modTable(2);
@@ -73,8 +86,13 @@ int replicate_input_pixels(const HT_INFO* info, int32_t replFactor, const WORK_S
   const unsigned factor = replFactor > 1 ? static_cast<unsigned>(replFactor) : 1u;
   uint64_t n = info->hconv == 1 ? (uint64_t{count} + 1) / 2 : count;
   if (n > buf.size / b) n = buf.size / b;
-  for (uint64_t j = 0; j < n; src += b) {
-    for (unsigned k = 0; k < factor && j < n; ++k, ++j, out += b) std::memcpy(out, src, b);
+  switch (b) {
+    case 3: replicate<3>(src, out, n, factor); break;
+    case 4: replicate<4>(src, out, n, factor); break;
+    default:
+      for (uint64_t j = 0; j < n; src += b) {
+        for (unsigned k = 0; k < factor && j < n; ++k, ++j, out += b) std::memcpy(out, src, b);
+      }
   }
   return 1;
 }

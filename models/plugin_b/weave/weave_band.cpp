@@ -72,12 +72,37 @@ int ZBBitMask(const unsigned char* src, unsigned char* dst, uint16_t mask, uint3
   return 1;
 }
 
+namespace {
+
+// The whole groups of a row through Ways tables. The tables and the packing are copied into locals first:
+// a byte stored to dst may alias anything, so the compiler would otherwise read them again for every byte.
+template <int Ways>
+void PackGroups(const unsigned char* src, unsigned char* dst, uint32_t whole, const unsigned char* const* T,
+                const RowPacking& k) {
+  const unsigned char* t[Ways];
+  for (int j = 0; j < Ways; ++j) t[j] = T[j];
+  const uint32_t group = k.group, stride = k.stride;
+  const unsigned char* b = src + k.first;
+  for (uint32_t i = 0; i < whole; ++i, b += group) {
+    unsigned v = 0;
+    for (int j = 0; j < Ways; ++j) v |= t[j][b[static_cast<uint32_t>(j) * stride]];
+    dst[i] = static_cast<unsigned char>(v);
+  }
+}
+
+}  // namespace
+
 void PackRow(const unsigned char* src, unsigned char* dst, uint32_t* len, const unsigned char* const* T,
              const RowPacking& k) {
   const uint32_t n = *len;
   const uint32_t whole = n / k.group;
   if (k.ways == 1) {
-    for (uint32_t i = 0; i < n; ++i) dst[i] = T[0][src[i]];
+    const unsigned char* const t = T[0];
+    for (uint32_t i = 0; i < n; ++i) dst[i] = t[src[i]];
+  } else if (k.ways == 2) {
+    PackGroups<2>(src, dst, whole, T, k);
+  } else if (k.ways == 4) {
+    PackGroups<4>(src, dst, whole, T, k);
   } else {
     for (uint32_t i = 0; i < whole; ++i) {
       const unsigned char* b = src + i * k.group + k.first;
