@@ -60,7 +60,7 @@ void AddHeads(Machine& m) {
   m.g.extension = &m.w;
   m.g.status.phase = ZB_PHASE_MIDDLE;
   m.g.status.middleEnd = m.g.status.footerEnd = 1000;
-  m.w.switching = 1;
+  m.w.switching = kSwitchJumps;
 }
 
 TEST(WeaveSwitch, NoSecondSetKeepsSetZero) {
@@ -201,7 +201,7 @@ TEST(WeaveSwitch, AdvanceSwitchesHeadsAndKeepsOneTop) {
   // With the switching off the advance is the framework's on set 0.
   Machine off("ccccc" + std::string(40, 'k'), 1);
   AddHeads(off);
-  off.w.switching = 0;
+  off.w.switching = kSwitchOff;
   for (int32_t top : {2, 4, 6, 8}) {
     ASSERT_EQ(1, NextHead(&off.g));
     EXPECT_EQ(0, off.w.active);
