@@ -1,0 +1,210 @@
+// plugin_i through dlopen on pages with black stretches several bands tall, ending inside one: every
+// woven colour mode prints them with no decoding error, no dot twice and none off the page, the same
+// dots as the page printed with the weave keyword OFF (on plain paper a raster a pass), and where a
+// stretch prints with black ink alone its stream holds split bands of the second parameter set. A
+// stream that refuses bytes while the page is flushed fails the page.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plugin.h"
+#include "prtdecode/decode.h"
+
+namespace {
+
+// The page in source lines: colour stretches a quarter inch tall, black-only stretches an inch and a
+// half, the page ending inside one.
+enum Stretch { kColour, kBlack };
+constexpr struct {
+  Stretch kind;
+  int quarters;  // height in quarter inches
+} kStretches[] = {{kColour, 1}, {kBlack, 6}, {kColour, 1}, {kBlack, 6}};
+constexpr int kWidth = 64;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<uint8_t> ReadStream(FILE* f) {
+  std::vector<uint8_t> bytes;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  return bytes;
+}
+
+// One RGB line of stretch `kind`: colours that reach every ink, or black.
+void FillLine(Stretch kind, int y, std::vector<uint8_t>& line) {
+  for (int x = 0; x < kWidth; ++x) {
+    uint8_t* p = &line[3 * static_cast<size_t>(x)];
+    if (kind == kBlack) {
+      p[0] = p[1] = p[2] = 0;
+    } else {
+      p[0] = static_cast<uint8_t>(x * 7 + y * 3);
+      p[1] = static_cast<uint8_t>(x * 3 + 128);
+      p[2] = static_cast<uint8_t>(y * 5 + x);
+    }
+  }
+}
+
+struct Printed {
+  int init = -1, page = -1;
+  std::vector<uint8_t> stream;
+};
+
+// A stream that takes bytes until it is told to refuse them.
+struct Refusing {
+  bool refuse = false;
+  size_t taken = 0;
+};
+ssize_t RefusingWrite(void* cookie, const char*, size_t n) {
+  Refusing* r = static_cast<Refusing*>(cookie);
+  if (r->refuse) return -1;
+  r->taken += n;
+  return static_cast<ssize_t>(n);
+}
+
+// Prints the page in bands of 32 lines with the job's keywords and weave keyword.
+Printed PrintPage(const Plugin& p, const char* media, const char* resolution, const char* level, const char* weave,
+                  Refusing* refusing = nullptr) {
+  Printed out;
+  FILE* f = refusing ? fopencookie(refusing, "w", cookie_io_functions_t{nullptr, RefusingWrite, nullptr, nullptr})
+                     : std::tmpfile();
+  if (!f) return out;
+  LIBPRT_JOB_PARAM job{f, "A4", "COLOR", resolution, "OFF", "AUTO", media, level, 42, 42, 2976, 4209, kWidth,
+                       4000, weave};
+  LIBPRT_HANDLE* h = nullptr;
+  out.init = p.init(&h, &job);
+  if (out.init == LIBPRT_OK) {
+    LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+    out.page = p.page_init(h, &page);
+    const int inch = std::atoi(resolution);
+    std::vector<uint8_t> band(3 * static_cast<size_t>(kWidth) * 32);
+    int y = 0, filled = 0;
+    for (const auto& s : kStretches) {
+      for (int k = 0; k < s.quarters * inch / 4; ++k, ++y) {
+        std::vector<uint8_t> line(3 * static_cast<size_t>(kWidth));
+        FillLine(s.kind, y, line);
+        std::copy(line.begin(), line.end(), band.begin() + static_cast<long>(line.size()) * filled);
+        if (++filled == 32) {
+          LIBPRT_BAND b{kWidth, 3 * kWidth, filled, band.data()};
+          if (out.page == LIBPRT_OK) out.page = p.out(h, &b);
+          filled = 0;
+        }
+      }
+    }
+    if (filled > 0 && out.page == LIBPRT_OK) {
+      LIBPRT_BAND b{kWidth, 3 * kWidth, filled, band.data()};
+      out.page = p.out(h, &b);
+    }
+    // Everything so far fits the store: the page's bands go out when it ends.
+    if (refusing) refusing->refuse = true;
+    const int end = p.page_end(h, 0);
+    if (out.page == LIBPRT_OK) out.page = end;
+  }
+  if (h) p.end(h);
+  if (!refusing) out.stream = ReadStream(f);
+  std::fclose(f);
+  return out;
+}
+
+// Whether the rows of the first black stretch (an eighth of an inch in from each end) print black and
+// no other ink.
+bool BlackAloneInStretch(const prtdecode::Page& page) {
+  long first = -1;
+  for (long y = 0; y < page.height && first < 0; ++y)
+    for (long x = 0; x < page.width && first < 0; ++x)
+      for (int i = 0; i < prtdecode::kInkCount; ++i)
+        if (page.planes[i].at(x, y)) first = y;
+  if (first < 0) return false;
+  const long top = first + page.vRes * 3 / 8, bottom = first + page.vRes * 13 / 8;
+  bool black = false;
+  for (long y = top; y < bottom; ++y)
+    for (long x = 0; x < page.width; ++x)
+      for (int i = 0; i < prtdecode::kInkCount; ++i)
+        if (page.planes[i].at(x, y)) {
+          if (i != prtdecode::kBlack) return false;
+          black = true;
+        }
+  return black;
+}
+
+// Two-head raster headers whose colour byte opens a split band of the black head.
+int SplitBands(const std::vector<uint8_t>& b) {
+  int n = 0;
+  for (size_t i = 0; i + 9 <= b.size(); ++i) n += b[i] == 0x1B && b[i + 1] == 'i' && b[i + 2] == 0x06;
+  return n;
+}
+
+TEST(PluginIBlackRuns, WovenColourModesPrintBlackStretchesWithTheSecondSet) {
+  Plugin p("plugin_i");
+  ASSERT_TRUE(p.ok()) << p.error();
+  prtdecode::Geometry geo;
+  std::string error;
+  ASSERT_TRUE(prtdecode::parseGeometry(ReadText(PLUGIN_I_GEOMETRY), geo, error)) << error;
+  const char* media[] = {"PLAIN", "BWIP", "SFINE", "RZMATT", "DBSMATT", "ARCMATT", "PSGLOS", "RZPHOTO", "OHP"};
+  const char* levels[] = {"STD", "FINE", "SFINE", "PHOTO", "SPHOTO"};
+  int printed = 0, blackAlone = 0;
+  for (const char* m : media) {
+    for (const char* res : {"360", "720"}) {
+      for (const char* level : levels) {
+        const std::string name = std::string(m) + " " + res + " " + level;
+        const Printed off = PrintPage(p, m, res, level, "OFF");
+        if (off.init != LIBPRT_OK) continue;  // no such mode
+        ASSERT_EQ(LIBPRT_OK, off.page) << name;
+        const prtdecode::Result ref = prtdecode::decode(off.stream.data(), off.stream.size(), geo);
+        ASSERT_TRUE(ref.ok()) << name << ": " << ref.errors.front().message;
+        ASSERT_EQ(1u, ref.pages.size()) << name;
+        for (const char* weave : {"ON", "SUPER"}) {
+          const Printed on = PrintPage(p, m, res, level, weave);
+          ASSERT_EQ(LIBPRT_OK, on.init) << name << " " << weave;
+          ASSERT_EQ(LIBPRT_OK, on.page) << name << " " << weave;
+          const prtdecode::Result got = prtdecode::decode(on.stream.data(), on.stream.size(), geo);
+          ASSERT_TRUE(got.ok()) << name << " " << weave << ": " << got.errors.front().message;
+          EXPECT_EQ(0u, got.report.overprinted) << name << " " << weave;
+          EXPECT_EQ(0u, got.report.outside) << name << " " << weave;
+          EXPECT_EQ(0u, got.report.reverseMoves) << name << " " << weave;
+          ASSERT_EQ(1u, got.pages.size()) << name << " " << weave;
+          // Every dot once, where the page without the weave puts it.
+          const prtdecode::Page& a = got.pages[0];
+          const prtdecode::Page& b = ref.pages[0];
+          for (int ink = 0; ink < prtdecode::kInkCount; ++ink) {
+            EXPECT_EQ(b.planes[ink].data, a.planes[ink].data) << name << " " << weave << " ink " << ink;
+            EXPECT_EQ(b.ink[ink].dots, a.ink[ink].dots) << name << " " << weave << " ink " << ink;
+          }
+          // Set 1 takes black-only stretches: a stretch that prints black alone goes out in split bands.
+          if (BlackAloneInStretch(a)) {
+            EXPECT_GT(SplitBands(on.stream), 0) << name << " " << weave;
+            ++blackAlone;
+          }
+          ++printed;
+        }
+      }
+    }
+  }
+  EXPECT_GT(printed, 0);
+  // The colour tables decide whether any stretch prints black alone; the count says how many did.
+  RecordProperty("blackAloneModes", blackAlone);
+}
+
+// The flush at the page's end writes the bands the store held; a stream refusing them fails the page
+// (the job object's -10), and the job still ends.
+TEST(PluginIBlackRuns, AStreamRefusingTheFlushFailsThePage) {
+  Plugin p("plugin_i");
+  ASSERT_TRUE(p.ok()) << p.error();
+  Refusing refusing;
+  const Printed refused = PrintPage(p, "SFINE", "720", "PHOTO", "ON", &refusing);
+  ASSERT_EQ(LIBPRT_OK, refused.init);
+  EXPECT_GT(refusing.taken, 0u);
+  EXPECT_EQ(LIBPRT_FAILED, refused.page);
+  EXPECT_EQ(LIBPRT_OK, PrintPage(p, "SFINE", "720", "PHOTO", "ON").page);
+}
+
+}  // namespace
