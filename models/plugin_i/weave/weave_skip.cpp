@@ -210,10 +210,13 @@ int SetOneTakesStretch(UNI_ZB_GLOBAL* g, WeaveSets* w) {
   if (end <= lo) return 1;
   // A raster not yet written may hold anything.
   if (!g->setting.endOfPage && end - 1 > s.lastRaster) return 0;
-  const int64_t C = end - lo;
-  if (lo > INT32_MAX || C > INT32_MAX) return 0;
-  const int32_t b = static_cast<int32_t>(lo);
-  return ScanBlank(g, 1, b, static_cast<int32_t>(C), 0) == static_cast<int64_t>(b) + C;
+  // One look at every stored record rather than a search per raster of the reach.
+  for (uint32_t i = 0; i < g->indexCount; ++i) {
+    const RASTERIDX_REC& r = g->indexRecs[i];
+    if (!(r.flags & ZB_REC_FREE) && r.raster >= lo && r.raster < end && IsPlaneDataFrom(1, g->init.planes, &r))
+      return 0;
+  }
+  return 1;
 }
 
 }  // namespace plugin_i
