@@ -437,7 +437,7 @@ TEST(PluginIWeave, GeneratedTablesSwitchOverBlackRuns) {
   const struct {
     const char* kinds;
     bool switches;
-  } pages[] = {{"ckckck", true}, {"kkkkkk", true}, {"cccccc", false}, {"cckkkk", true}};
+  } pages[] = {{"ckckck", true}, {"kkkkkk", true}, {"cccccc", false}, {"cckkkk", true}, {"kccccc", true}};
   int rowsTried = 0;
   for (int16_t header : {0, 1, 2}) {
     TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);

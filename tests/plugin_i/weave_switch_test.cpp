@@ -243,6 +243,23 @@ TEST(WeaveSwitch, SetOneTakesAStretchOnlyOverWrittenBlackOnlyRasters) {
   }
 }
 
+// The header and the footer are set 0's: whole-pass switching changes sets only between two middle
+// passes, however black the store ahead.
+TEST(WeaveSwitch, WholePassesSwitchOnlyWithinTheMiddlePhase) {
+  for (int32_t phase : {int32_t{ZB_PHASE_HEADER}, int32_t{ZB_PHASE_MIDDLE}}) {
+    Machine m(std::string(80, 'k'), 1);
+    AddHeads(m);
+    m.w.switching = kSwitchWholePasses;
+    m.g.status.phase = phase;
+    m.g.status.lastRaster = 79;
+    m.g.header.passCount = 20;
+    m.g.header.moveType = -4;
+    ASSERT_EQ(1, NextHead(&m.g)) << phase;
+    EXPECT_EQ(phase == ZB_PHASE_MIDDLE ? 1 : 0, m.w.active) << phase;
+    EXPECT_EQ(m.w.head[m.w.active], m.g.head) << phase;
+  }
+}
+
 // Set 1 stands in for set 0 only where both print one weave; its extra rows do not matter.
 TEST(WeaveSwitch, WholePassesNeedTheSameWeave) {
   struct Case {
