@@ -19,7 +19,8 @@ enum { kFooterModeShort = 91 };
 // back, which leaves rasters of an interleaved weave's other groups to no pass; whole-pass switching
 // keeps the weave's own head positions and lets set 1 take a stretch of passes only when no raster those
 // passes reach holds further-plane data, so every raster is printed by the passes it would be without
-// the switching.
+// the switching. The set-up chooses whole passes where the two sets print one weave, and no switching
+// otherwise; nothing chooses the jumping machine.
 enum { kSwitchOff = 0, kSwitchJumps = 1, kSwitchWholePasses = 2 };
 
 // The revision's own part of the engine state.
