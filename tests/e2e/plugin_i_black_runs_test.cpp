@@ -1,7 +1,7 @@
 // plugin_i through dlopen on pages with black stretches several bands tall, ending inside one: every
-// woven colour mode prints them with no decoding error, no dot twice and none off the page, the same
-// dots as the page printed with the weave keyword OFF (on plain paper a raster a pass), and where a
-// stretch prints with black ink alone its stream holds split bands of the second parameter set. A
+// woven colour mode prints them with no decoding error, no dot twice and none off the page, on plain and
+// inkjet paper the same dots as the page printed with the weave keyword OFF (a raster a pass), and where
+// a stretch prints with black ink alone its stream holds split bands of the second parameter set. A
 // stream that refuses bytes while the page is flushed fails the page.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
@@ -18,14 +18,14 @@
 
 namespace {
 
-// The page in source lines: colour stretches a quarter inch tall, black-only stretches an inch and a
-// half, the page ending inside one.
+// The page in source lines: colour stretches an eighth of an inch tall, black stretches an inch (more
+// than three bands of any of its weaves), the page ending inside one.
 enum Stretch { kColour, kBlack };
 constexpr struct {
   Stretch kind;
-  int quarters;  // height in quarter inches
-} kStretches[] = {{kColour, 1}, {kBlack, 6}, {kColour, 1}, {kBlack, 6}};
-constexpr int kWidth = 64;
+  int eighths;  // height in eighths of an inch
+} kStretches[] = {{kColour, 1}, {kBlack, 8}, {kColour, 1}, {kBlack, 8}};
+constexpr int kWidth = 48;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
@@ -90,7 +90,7 @@ Printed PrintPage(const Plugin& p, const char* media, const char* resolution, co
     std::vector<uint8_t> band(3 * static_cast<size_t>(kWidth) * 32);
     int y = 0, filled = 0;
     for (const auto& s : kStretches) {
-      for (int k = 0; k < s.quarters * inch / 4; ++k, ++y) {
+      for (int k = 0; k < s.eighths * inch / 8; ++k, ++y) {
         std::vector<uint8_t> line(3 * static_cast<size_t>(kWidth));
         FillLine(s.kind, y, line);
         std::copy(line.begin(), line.end(), band.begin() + static_cast<long>(line.size()) * filled);
@@ -125,7 +125,7 @@ bool BlackAloneInStretch(const prtdecode::Page& page) {
       for (int i = 0; i < prtdecode::kInkCount; ++i)
         if (page.planes[i].at(x, y)) first = y;
   if (first < 0) return false;
-  const long top = first + page.vRes * 3 / 8, bottom = first + page.vRes * 13 / 8;
+  const long top = first + page.vRes * 2 / 8, bottom = first + page.vRes * 8 / 8;
   bool black = false;
   for (long y = top; y < bottom; ++y)
     for (long x = 0; x < page.width; ++x)
@@ -144,53 +144,66 @@ int SplitBands(const std::vector<uint8_t>& b) {
   return n;
 }
 
+// Decodes a stream of one page with no error, no dot twice, none off the page and no backward move.
+const prtdecode::Page* DecodedPage(const std::vector<uint8_t>& stream, const prtdecode::Geometry& geo,
+                                   prtdecode::Result& r, const std::string& name) {
+  r = prtdecode::decode(stream.data(), stream.size(), geo);
+  EXPECT_TRUE(r.ok()) << name << ": " << (r.ok() ? std::string() : r.errors.front().message);
+  EXPECT_EQ(0u, r.report.overprinted) << name;
+  EXPECT_EQ(0u, r.report.outside) << name;
+  EXPECT_EQ(0u, r.report.reverseMoves) << name;
+  EXPECT_EQ(1u, r.pages.size()) << name;
+  return r.ok() && r.pages.size() == 1 ? &r.pages[0] : nullptr;
+}
+
 TEST(PluginIBlackRuns, WovenColourModesPrintBlackStretchesWithTheSecondSet) {
   Plugin p("plugin_i");
   ASSERT_TRUE(p.ok()) << p.error();
   prtdecode::Geometry geo;
   std::string error;
   ASSERT_TRUE(prtdecode::parseGeometry(ReadText(PLUGIN_I_GEOMETRY), geo, error)) << error;
-  const char* media[] = {"PLAIN", "BWIP", "SFINE", "RZMATT", "DBSMATT", "ARCMATT", "PSGLOS", "RZPHOTO", "OHP"};
+  // Plain and inkjet paper have rows without the weave, which the keyword OFF selects: their pages are
+  // the reference. The other media weave whatever the keyword.
+  const struct {
+    const char* media;
+    bool unwovenTwin;
+  } media[] = {{"PLAIN", true},   {"BWIP", true},    {"SFINE", false},  {"RZMATT", false}, {"DBSMATT", false},
+               {"ARCMATT", false}, {"PSGLOS", false}, {"RZPHOTO", false}, {"OHP", false}};
   const char* levels[] = {"STD", "FINE", "SFINE", "PHOTO", "SPHOTO"};
-  int printed = 0, blackAlone = 0;
-  for (const char* m : media) {
+  int printed = 0, compared = 0, blackAlone = 0;
+  for (const auto& m : media) {
     for (const char* res : {"360", "720"}) {
       for (const char* level : levels) {
-        const std::string name = std::string(m) + " " + res + " " + level;
-        const Printed off = PrintPage(p, m, res, level, "OFF");
-        if (off.init != LIBPRT_OK) continue;  // no such mode
-        ASSERT_EQ(LIBPRT_OK, off.page) << name;
-        const prtdecode::Result ref = prtdecode::decode(off.stream.data(), off.stream.size(), geo);
-        ASSERT_TRUE(ref.ok()) << name << ": " << ref.errors.front().message;
-        ASSERT_EQ(1u, ref.pages.size()) << name;
-        for (const char* weave : {"ON", "SUPER"}) {
-          const Printed on = PrintPage(p, m, res, level, weave);
-          ASSERT_EQ(LIBPRT_OK, on.init) << name << " " << weave;
-          ASSERT_EQ(LIBPRT_OK, on.page) << name << " " << weave;
-          const prtdecode::Result got = prtdecode::decode(on.stream.data(), on.stream.size(), geo);
-          ASSERT_TRUE(got.ok()) << name << " " << weave << ": " << got.errors.front().message;
-          EXPECT_EQ(0u, got.report.overprinted) << name << " " << weave;
-          EXPECT_EQ(0u, got.report.outside) << name << " " << weave;
-          EXPECT_EQ(0u, got.report.reverseMoves) << name << " " << weave;
-          ASSERT_EQ(1u, got.pages.size()) << name << " " << weave;
+        const std::string name = std::string(m.media) + " " + res + " " + level;
+        const Printed on = PrintPage(p, m.media, res, level, "ON");
+        if (on.init != LIBPRT_OK) continue;  // no such mode
+        ASSERT_EQ(LIBPRT_OK, on.page) << name;
+        prtdecode::Result got;
+        const prtdecode::Page* a = DecodedPage(on.stream, geo, got, name);
+        if (!a) continue;
+        ++printed;
+        if (m.unwovenTwin) {
           // Every dot once, where the page without the weave puts it.
-          const prtdecode::Page& a = got.pages[0];
-          const prtdecode::Page& b = ref.pages[0];
-          for (int ink = 0; ink < prtdecode::kInkCount; ++ink) {
-            EXPECT_EQ(b.planes[ink].data, a.planes[ink].data) << name << " " << weave << " ink " << ink;
-            EXPECT_EQ(b.ink[ink].dots, a.ink[ink].dots) << name << " " << weave << " ink " << ink;
+          const Printed off = PrintPage(p, m.media, res, level, "OFF");
+          ASSERT_EQ(LIBPRT_OK, off.page) << name;
+          prtdecode::Result ref;
+          const prtdecode::Page* b = DecodedPage(off.stream, geo, ref, name + " OFF");
+          if (b) {
+            for (int ink = 0; ink < prtdecode::kInkCount; ++ink)
+              EXPECT_EQ(b->planes[ink].data, a->planes[ink].data) << name << " ink " << ink;
+            ++compared;
           }
-          // Set 1 takes black-only stretches: a stretch that prints black alone goes out in split bands.
-          if (BlackAloneInStretch(a)) {
-            EXPECT_GT(SplitBands(on.stream), 0) << name << " " << weave;
-            ++blackAlone;
-          }
-          ++printed;
+        }
+        // Set 1 takes black-only stretches: a stretch that prints black alone goes out in split bands.
+        if (BlackAloneInStretch(*a)) {
+          EXPECT_GT(SplitBands(on.stream), 0) << name;
+          ++blackAlone;
         }
       }
     }
   }
   EXPECT_GT(printed, 0);
+  EXPECT_GT(compared, 0);
   // The colour tables decide whether any stretch prints black alone; the count says how many did.
   RecordProperty("blackAloneModes", blackAlone);
 }

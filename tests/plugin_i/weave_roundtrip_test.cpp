@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -428,7 +429,7 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
   }
 }
 
-// plugin_i's own tables, every woven colour row (each has a second set) with each raster-header form:
+// plugin_i's own tables, a woven colour row of every weave (each has a second set) with each raster-header form:
 // pages of runs of four set-0 band heights, black-only ('k') or colour ('c'), decode to exactly the
 // planes written with every record freed, in the smallest store the engine allows. Set 1 prints bands
 // on every page with a black-only run and none on the all-colour page, and with item 3 = 2 its bands go
@@ -445,9 +446,12 @@ TEST(PluginIWeave, GeneratedTablesSwitchOverBlackRuns) {
     cmd[1 + 3] = header;
     tables.Set(kCmdTable, cmd);
     const std::vector<int16_t> rows = tables.Copy(1102);
+    // Rows differing in paper alone print one weave: one row of each grid, depth and print mode.
+    std::set<std::vector<int16_t>> weaves;
     for (int r = 0; r < rows[0]; ++r) {
       const int16_t* x = &rows[1 + 13 * r];
       if (x[3] != 1 || (header == 0 && x[1] > 720)) continue;
+      if (!weaves.insert({x[1], x[2], x[5], x[7], x[8]}).second) continue;
       PageSpec s = SpecOfRow(1102, x);
       s.rowBytes = 8;
       int32_t run = 0;
