@@ -31,7 +31,7 @@ std::vector<std::vector<uint8_t>> PagePlanes(uint32_t rowBytes) {
 }
 
 // Writes the A4 page raster by raster through `write` and flushes; false on a failure. With `blackRuns`
-// every other run of 200 rasters has black only.
+// every other run of 400 rasters has black only (the caller's planes are C, M, Y, K).
 template <typename Write>
 bool WriteA4(const std::vector<std::vector<uint8_t>>& planes, uint32_t rowBytes, int rasters, Write write,
              bool blackRuns = false) {
@@ -42,8 +42,8 @@ bool WriteA4(const std::vector<std::vector<uint8_t>>& planes, uint32_t rowBytes,
   for (int y = 0; y < rasters; ++y) {
     for (int p = 0; p < 4; ++p)
       in.plane[p] = const_cast<uint8_t*>(planes[static_cast<size_t>(p)].data()) + static_cast<size_t>(y % 64) * rowBytes;
-    if (blackRuns && (y / 200) % 2 == 1)
-      for (int p = 1; p < 4; ++p) in.plane[p] = blank.data();
+    if (blackRuns && (y / 400) % 2 == 1)
+      for (int p = 0; p < 3; ++p) in.plane[p] = blank.data();
     in.raster = y;
     if (!write(&in, 0)) return false;
   }
@@ -171,6 +171,7 @@ void PrintA4Segmented(benchmark::State& state, uint16_t hRes, int32_t paper) {
 }
 
 void BM_A4_720x720(benchmark::State& state) { PrintA4(state, 720, Engine::kFramework); }
+void BM_A4_720x720_Runs(benchmark::State& state) { PrintA4(state, 720, Engine::kFramework, true); }
 // plugin_i's revision with a second parameter set, on the same page and on pages of alternating
 // black-only and colour runs.
 void BM_A4_720x720_PluginI(benchmark::State& state) { PrintA4(state, 720, Engine::kPluginI); }
@@ -184,6 +185,7 @@ void BM_A4_2880x720_Revision(benchmark::State& state) { PrintA4(state, 2880, Eng
 }  // namespace
 
 BENCHMARK(BM_A4_720x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_720x720_Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_720x720_PluginI)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_720x720_PluginI_Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_1440x720)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "plugin_i.h"
 #include "spooler.h"
 #include "tarn_buffer.h"
+#include "weave_sets.h"
 #include "weave_fixture.h"
 
 namespace {
@@ -36,6 +37,46 @@ TEST(PluginIWeaveOutput, AFailedFlushFailsThePageAndClosesTheEngine) {
   }
   EXPECT_FALSE(module.EndUZB());
   EXPECT_EQ(module.Adapter()->Engine(), nullptr);
+}
+
+// plugin_i's own profile and generated weave tables through the output module: a woven colour page whose
+// rasters turn black-only for several bands sends split bands of set 1's black head, and every record
+// the page stored is printed and freed by its end.
+TEST(PluginIWeaveOutput, BlackOnlyRastersGoOutInSplitBands) {
+  std::vector<uint8_t> stream;
+  CTarnSpooler spooler(
+      0,
+      [](void* context, char* data, unsigned length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        out->insert(out->end(), data, data + length);
+        return 1;
+      },
+      &stream);
+  CTarnBuffer buffer(4, 2, 21, 200, tagPOINT{720, 720}, tagPOINT{720, 720});
+  tagUZBINITSTRUCT rec{};
+  rec.weave = 1;
+  rec.printAreaLength = rec.printAreaLength2 = 1200;
+  rec.resetSelector = -1;
+  rec.spooler = &spooler;
+  rec.send = TNSpoolerSendData;
+  rec.buffer = &buffer;
+  CZBOutput module(&rec, &plugin_i::profile);
+  ASSERT_TRUE(module.InitUZB());
+  const auto* g = static_cast<const UNI_ZB_GLOBAL*>(module.Adapter()->Engine());
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(plugin_i::kSwitchWholePasses, plugin_i::Sets(g)->switching);
+  const unsigned bytes = buffer.GetBufPlaneWidthBytes();
+  for (int y = 0; y < 1000; ++y) {
+    // Planes C, M, Y, K: colour for the first 150 rasters, then black alone.
+    for (unsigned p = 0; p < 4; ++p)
+      for (unsigned x = 0; x < bytes; ++x) buffer.GetBuffer(p)[x] = y < 150 || p == 3 ? 0x5A : 0;
+    ASSERT_TRUE(module.RasterOut()) << y;
+  }
+  EXPECT_TRUE(module.EndUZB());
+  spooler.Flush();
+  int splits = 0;
+  for (size_t i = 0; i + 3 <= stream.size(); ++i) splits += stream[i] == 0x1B && stream[i + 1] == 'i' && stream[i + 2] == 0x06;
+  EXPECT_GT(splits, 0);
 }
 
 }  // namespace

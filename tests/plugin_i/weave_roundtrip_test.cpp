@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -57,8 +58,18 @@ HEAD_REC* CurrentHeadWatched(UNI_ZB_GLOBAL* g, HEAD_REC* head) {
   return h;
 }
 
+// Bands that set 1 printed, counted when a test gives the capture to watch.
+struct SetOneWatch {
+  const Capture* capture = nullptr;
+  int bands = 0;
+};
+SetOneWatch* g_setOne = nullptr;
+
 int ReadWatched(UNI_ZB_GLOBAL* g) {
+  const bool setOne = plugin_i::Sets(g)->active == 1;
+  const size_t sent = g_setOne ? g_setOne->capture->bytes.size() : 0;
   const int r = plugin_i::kWeaveOps.read(g);
+  if (g_setOne && setOne && g_setOne->capture->bytes.size() > sent) ++g_setOne->bands;
   WatchPageEnd(g, r);
   return r;
 }
@@ -205,12 +216,15 @@ TEST(PluginIWeave, LeftMarginsLandExactly) {
 
 // Random colour rasters with the further planes of some stretches cleared: `kinds` gives, run by run, 'k'
 // for black only or 'c' for colour, each run `run` rasters long.
+// The caller gives four-colour planes as C, M, Y, K and six-colour ones with K fourth too.
 Rasters RunPage(const PageSpec& s, const std::string& kinds, int run, uint32_t seed) {
+  const size_t black = s.colorDef == ZB_COLOR_CMYK || s.colorDef == ZB_COLOR_SIX ? 3 : 0;
   Rasters r = RandomRasters(s, seed);
   for (size_t i = 0; i < r.size(); ++i) {
     const size_t k = i / static_cast<size_t>(run);
     if (k >= kinds.size() || kinds[k] != 'k') continue;
-    for (size_t p = 1; p < r[i].size(); ++p) std::fill(r[i][p].begin(), r[i][p].end(), 0);
+    for (size_t p = 0; p < r[i].size(); ++p)
+      if (p != black) std::fill(r[i][p].begin(), r[i][p].end(), 0);
   }
   return r;
 }
@@ -413,4 +427,69 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
       }
     }
   }
+}
+
+// plugin_i's own tables, a woven colour row of every weave (each has a second set) with each raster-header form:
+// pages of runs of four set-0 band heights, black-only ('k') or colour ('c'), decode to exactly the
+// planes written with every record freed, in the smallest store the engine allows. Set 1 prints bands
+// on every page with a black-only run and none on the all-colour page, and with item 3 = 2 its bands go
+// out split (colour byte 06 first), so an engine that never switches fails as one that drops dots does.
+TEST(PluginIWeave, GeneratedTablesSwitchOverBlackRuns) {
+  const struct {
+    const char* kinds;
+    bool switches;
+  } pages[] = {{"ckckck", true}, {"kkkkkk", true}, {"cccccc", false}, {"cckkkk", true}, {"kccccc", true}};
+  int rowsTried = 0;
+  for (int16_t header : {0, 1, 2}) {
+    TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
+    std::vector<int16_t> cmd = tables.Copy(kCmdTable);
+    cmd[1 + 3] = header;
+    tables.Set(kCmdTable, cmd);
+    const std::vector<int16_t> rows = tables.Copy(1102);
+    // Rows differing in paper alone print one weave: one row of each grid, depth and print mode.
+    std::set<std::vector<int16_t>> weaves;
+    for (int r = 0; r < rows[0]; ++r) {
+      const int16_t* x = &rows[1 + 13 * r];
+      if (x[3] != 1 || (header == 0 && x[1] > 720)) continue;
+      if (!weaves.insert({x[1], x[2], x[5], x[7], x[8]}).second) continue;
+      PageSpec s = SpecOfRow(1102, x);
+      s.rowBytes = 8;
+      int32_t run = 0;
+      {
+        TestHost probe(&tables.profile);
+        UNI_ZB_GLOBAL* g = Open(s, &probe.host, &Watched());
+        ASSERT_NE(nullptr, g) << "row " << r;
+        ASSERT_EQ(plugin_i::kSwitchWholePasses, plugin_i::Sets(g)->switching) << "row " << r;
+        run = 4 * plugin_i::BandHeight(g, *plugin_i::Sets(g), 0);
+        ZbEnd(g);
+      }
+      s.pageLength = 6 * run;
+      ++rowsTried;
+      for (const auto& page : pages) {
+        const std::string name = "row " + std::to_string(r) + " header " + std::to_string(header) + " " + page.kinds;
+        TestHost th(&tables.profile);
+        SetOneWatch watch{&th.capture};
+        g_setOne = &watch;
+        UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+        ASSERT_NE(nullptr, g) << name;
+        const prtdecode::Geometry geo = GeometryOf(g);
+        const Rasters rasters = RunPage(s, page.kinds, run, static_cast<uint32_t>(r));
+        const bool written = WritePage(g, s, rasters);
+        g_setOne = nullptr;
+        ASSERT_TRUE(written) << name << ": status " << g->status.error;
+        const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
+        EXPECT_TRUE(failures.empty()) << name << ": " << failures.size() << " failures, first: "
+                                      << (failures.empty() ? std::string() : failures.front());
+        EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
+        EXPECT_EQ(page.switches, watch.bands > 0) << name << ": " << watch.bands << " set-1 bands";
+        if (header == 2) {
+          int splits = 0;
+          for (const auto& h : RasterHeaders(th.capture.bytes)) splits += h.first == 0x06;
+          EXPECT_GE(splits, watch.bands) << name;
+        }
+        ZbEnd(g);
+      }
+    }
+  }
+  EXPECT_GT(rowsTried, 0);
 }

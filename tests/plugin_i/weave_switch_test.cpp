@@ -60,7 +60,7 @@ void AddHeads(Machine& m) {
   m.g.extension = &m.w;
   m.g.status.phase = ZB_PHASE_MIDDLE;
   m.g.status.middleEnd = m.g.status.footerEnd = 1000;
-  m.w.switching = 1;
+  m.w.switching = kSwitchJumps;
 }
 
 TEST(WeaveSwitch, NoSecondSetKeepsSetZero) {
@@ -201,11 +201,90 @@ TEST(WeaveSwitch, AdvanceSwitchesHeadsAndKeepsOneTop) {
   // With the switching off the advance is the framework's on set 0.
   Machine off("ccccc" + std::string(40, 'k'), 1);
   AddHeads(off);
-  off.w.switching = 0;
+  off.w.switching = kSwitchOff;
   for (int32_t top : {2, 4, 6, 8}) {
     ASSERT_EQ(1, NextHead(&off.g));
     EXPECT_EQ(0, off.w.active);
     EXPECT_EQ(top, off.g.head->top);
+  }
+}
+
+// Whole-pass switching: set 1 (feed 6, six nozzles) takes the passes from a skip point to the next only
+// when every raster they reach is written and first-plane only, and none of them ends the middle phase.
+TEST(WeaveSwitch, SetOneTakesAStretchOnlyOverWrittenBlackOnlyRasters) {
+  const std::string k(60, 'k');
+  struct Case {
+    const char* name;
+    std::string kinds;
+    int32_t interval, prevTop, lastRaster, endOfPage, middleEnd, takes;
+  } cases[] = {
+      {"black-only reach 10..15", k, 1, 4, 59, 0, 1000, 1},
+      {"further planes on its last raster", std::string(15, 'k') + "c" + k, 1, 4, 59, 0, 1000, 0},
+      {"further planes just past it", std::string(16, 'k') + "c" + k, 1, 4, 59, 0, 1000, 1},
+      {"further planes below its first raster", "ccccccccc" + k, 1, 4, 59, 0, 1000, 1},
+      {"its last raster not written", k, 1, 4, 14, 0, 1000, 0},
+      {"all written once the page is flushed", k, 1, 4, 14, 1, 1000, 1},
+      {"its head within three rasters of the footer", k, 1, 4, 59, 0, 13, 0},
+      {"its head just clear of the footer", k, 1, 4, 59, 0, 14, 1},
+      // Interval 2: two passes to the next skip point, tops 10 and 16, bands of 12 rasters: 10..27.
+      {"interval 2, only the second pass reaches further planes", std::string(25, 'k') + "c" + k, 2, 4, 59, 0, 1000, 0},
+      {"interval 2, further planes just past the second pass", std::string(28, 'k') + "c" + k, 2, 4, 59, 0, 1000, 1},
+  };
+  for (const Case& c : cases) {
+    Machine m(c.kinds, c.interval);
+    AddHeads(m);
+    m.w.switching = kSwitchWholePasses;
+    m.w.prevTop = c.prevTop;
+    m.g.status.lastRaster = c.lastRaster;
+    m.g.setting.endOfPage = c.endOfPage;
+    m.g.status.middleEnd = c.middleEnd;
+    EXPECT_EQ(c.takes, SetOneTakesStretch(&m.g, &m.w)) << c.name;
+    EXPECT_EQ(0, m.w.active) << c.name;  // the look leaves set 0 active
+  }
+}
+
+// The header and the footer are set 0's: whole-pass switching changes sets only between two middle
+// passes, however black the store ahead.
+TEST(WeaveSwitch, WholePassesSwitchOnlyWithinTheMiddlePhase) {
+  for (int32_t phase : {int32_t{ZB_PHASE_HEADER}, int32_t{ZB_PHASE_MIDDLE}}) {
+    Machine m(std::string(80, 'k'), 1);
+    AddHeads(m);
+    m.w.switching = kSwitchWholePasses;
+    m.g.status.phase = phase;
+    m.g.status.lastRaster = 79;
+    m.g.header.passCount = 20;
+    m.g.header.moveType = -4;
+    ASSERT_EQ(1, NextHead(&m.g)) << phase;
+    EXPECT_EQ(phase == ZB_PHASE_MIDDLE ? 1 : 0, m.w.active) << phase;
+    EXPECT_EQ(m.w.head[m.w.active], m.g.head) << phase;
+  }
+}
+
+// Set 1 stands in for set 0 only where both print one weave; its extra rows do not matter.
+TEST(WeaveSwitch, WholePassesNeedTheSameWeave) {
+  struct Case {
+    const char* name;
+    void (*change)(WeaveSets&);
+    int same;
+  } cases[] = {
+      {"same rows", [](WeaveSets&) {}, 1},
+      {"extra rows", [](WeaveSets& w) { w.set[1].extraNozzles = 2; }, 1},
+      {"no second set", [](WeaveSets& w) { w.set[1].modeIndex = -1; }, 0},
+      {"nozzle block", [](WeaveSets& w) { w.set[1].nozzleBlock = 3; }, 0},
+      {"overlap", [](WeaveSets& w) { w.set[1].overlapNozzles = 1; }, 0},
+      {"passes per raster", [](WeaveSets& w) { w.set[1].olCount = 2; }, 0},
+      {"middle start", [](WeaveSets& w) { w.middle[1].startRaster = 1; }, 0},
+      {"move type", [](WeaveSets& w) { w.middle[1].moveType = -5; }, 0},
+      {"mask pattern", [](WeaveSets& w) { w.middle[1].maskPattern.values[1] = 0x3333; }, 0},
+  };
+  for (const Case& c : cases) {
+    uint16_t masks[2][2] = {{0xAAAA, 0x5555}, {0xAAAA, 0x5555}};
+    Machine m("kkkk", 1);
+    m.w.set[1] = m.w.set[0];
+    m.w.set[1].modeIndex = 1;
+    for (int s = 0; s < 2; ++s) m.w.middle[s].maskPattern = ZBTPATTERN_REC{102, 2, masks[s]};
+    c.change(m.w);
+    EXPECT_EQ(c.same, SameWeave(m.w)) << c.name;
   }
 }
 

@@ -61,10 +61,17 @@ int NextHead(UNI_ZB_GLOBAL* g) {
   s.passCounter += 1;
   s.phaseIndex += 1;
   w->prevTop = g->head->top;
-  if (w->switching) ActivateSet(g, w, SkipDecide(g, w, w->active));
+  const bool jumps = w->switching == kSwitchJumps;
+  if (jumps) ActivateSet(g, w, SkipDecide(g, w, w->active));
+  // Whole passes: the header and the footer are set 0's, so sets change only between two middle passes.
+  if (w->switching == kSwitchWholePasses && s.phase == ZB_PHASE_MIDDLE && IsSkipPoint(g, *w)) {
+    const int set = SetOneTakesStretch(g, w) ? 1 : 0;
+    ActivateSet(g, w, set);
+    w->skipState = set == 1 ? 2 : 0;
+  }
   int32_t top = 0;
   if (!g->ops->headPosition(g, &top)) return 0;
-  if (w->switching && IsSkipPoint(g, *w) && !SkipDrive(g, w, &top)) return 0;
+  if (jumps && IsSkipPoint(g, *w) && !SkipDrive(g, w, &top)) return 0;
   ZbTMovement(g, top);
   if (HasSecondSet(*w)) ZbTPlaceHead(w->head[1 - w->active], top, g->init.interval);
   return 1;

@@ -111,6 +111,8 @@ int SetInitAddOp(UNI_ZB_GLOBAL* g, int32_t interval) {
     }
     ActivateSet(g, w, 0);
     if (!ok) return 0;
+    // Set 1 stands in for set 0 over black-only stretches only where it prints set 0's weave.
+    w->switching = SameWeave(*w) ? kSwitchWholePasses : kSwitchOff;
   }
   return SetInitAdd(g, interval);
 }

@@ -15,13 +15,21 @@ enum { kModeRowSecondSet = 12 };
 // Footer-table mode of plugin_i's own footer reset.
 enum { kFooterModeShort = 91 };
 
+// How the head advance switches sets. The jumping machine moves the head to a run's first raster and
+// back, which leaves rasters of an interleaved weave's other groups to no pass; whole-pass switching
+// keeps the weave's own head positions and lets set 1 take a stretch of passes only when no raster those
+// passes reach holds further-plane data, so every raster is printed by the passes it would be without
+// the switching. The set-up chooses whole passes where the two sets print one weave, and no switching
+// otherwise; nothing chooses the jumping machine.
+enum { kSwitchOff = 0, kSwitchJumps = 1, kSwitchWholePasses = 2 };
+
 // The revision's own part of the engine state.
 struct WeaveSets {
   ZB_DATA_REC set[2];        // set 1's modeIndex is -1 when the row names no second set
   ZBTPROC_REC middle[2];     // the middle record of each set
   HEAD_REC* head[2];         // the head of each set (set 1's null without a second set)
   int32_t headPlanes[2];     // planes each head prints: set 0 every plane of the job, set 1 the first
-  int32_t switching;         // whether the head advance runs the blank-run switching
+  int32_t switching;         // kSwitchOff, kSwitchJumps or kSwitchWholePasses
   int32_t active;            // the set whose records are in zbData and middle
   int32_t skipState;         // 0..4, see SkipStateToSet
   int32_t runStart[2];       // stored run start of each set; the printable length when none
@@ -75,6 +83,14 @@ int GetMask(UNI_ZB_GLOBAL* g, NOZZLE_REC* nozzle, int32_t phase, int32_t a, uint
 int ResetFooter(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int32_t* top);
 
 // --- Blank-run switching
+
+// Whether the two sets print the same weave (nozzles, overlap, masks, middle moves and start), so that
+// set 1 can stand in for set 0 pass for pass.
+int SameWeave(const WeaveSets& w);
+// Whole-pass switching, at a skip point of the middle phase before the head is placed: whether set 1
+// may print the passes up to the next skip point. Every raster those passes reach must have been
+// written and hold no further-plane data, and none of them may end the middle phase.
+int SetOneTakesStretch(UNI_ZB_GLOBAL* g, WeaveSets* w);
 
 // The set a switching state prints with.
 int SkipStateToSet(int32_t state);

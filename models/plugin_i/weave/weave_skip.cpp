@@ -160,3 +160,63 @@ int SkipDrive(UNI_ZB_GLOBAL* g, WeaveSets* w, int32_t* head) {
 }
 
 }  // namespace plugin_i
+
+namespace plugin_i {
+
+namespace {
+
+bool SamePattern(const ZBTPATTERN_REC& a, const ZBTPATTERN_REC& b) {
+  if (a.count != b.count) return false;
+  for (int32_t i = 0; i < a.count; ++i)
+    if (!a.values || !b.values || a.values[i] != b.values[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+int SameWeave(const WeaveSets& w) {
+  if (!HasSecondSet(w)) return 0;
+  const ZB_DATA_REC& a = w.set[0];
+  const ZB_DATA_REC& b = w.set[1];
+  const ZBTPROC_REC& m = w.middle[0];
+  const ZBTPROC_REC& n = w.middle[1];
+  return a.nozzleBlock == b.nozzleBlock && a.overlapNozzles == b.overlapNozzles &&
+         a.followNozzles == b.followNozzles && a.maskCount == b.maskCount && a.olCount == b.olCount &&
+         a.olSetting == b.olSetting && m.moveType == n.moveType && m.startRaster == n.startRaster &&
+         SamePattern(m.movePattern, n.movePattern) && SamePattern(m.maskPattern, n.maskPattern);
+}
+
+int SetOneTakesStretch(UNI_ZB_GLOBAL* g, WeaveSets* w) {
+  const STATUS_REC& s = g->status;
+  const int32_t I = g->init.interval;
+  if (I < 1) return 0;
+  // The head tops of the stretch's passes, on set 1's moves from the previous top; none may reach the
+  // footer (the driver's bound is up to three rasters past the top).
+  int64_t top = w->prevTop;
+  int64_t lo = INT64_MAX;
+  int64_t hi = INT64_MIN;
+  for (int32_t j = 0; j < I; ++j) {
+    if (s.phaseIndex > INT32_MAX - j) return 0;
+    int32_t feed = 0;
+    if (!SetFeed(g, w, 1, s.phaseIndex + j, &feed)) return 0;
+    top += feed;
+    if (top + 3 >= s.middleEnd || top > s.footerEnd) return 0;
+    lo = top < lo ? top : lo;
+    hi = top > hi ? top : hi;
+  }
+  if (lo < 0) lo = 0;
+  int64_t end = hi + BandHeight(g, *w, 1);  // one past the last raster the stretch reaches
+  if (end > g->init.pageLength) end = g->init.pageLength;
+  if (end <= lo) return 1;
+  // A raster not yet written may hold anything.
+  if (!g->setting.endOfPage && end - 1 > s.lastRaster) return 0;
+  // One look at every stored record rather than a search per raster of the reach.
+  for (uint32_t i = 0; i < g->indexCount; ++i) {
+    const RASTERIDX_REC& r = g->indexRecs[i];
+    if (!(r.flags & ZB_REC_FREE) && r.raster >= lo && r.raster < end && IsPlaneDataFrom(1, g->init.planes, &r))
+      return 0;
+  }
+  return 1;
+}
+
+}  // namespace plugin_i
