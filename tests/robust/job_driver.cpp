@@ -35,6 +35,52 @@ const Model kPluginC = {
         "mono 2 bit 720x720 from 720, weave"
     }};
 
+// plugin_i on its third-generation halftone engine and its weave on two parameter sets, with the weave
+// keyword and its colour-forcing rows.
+const Model kPluginI = {
+    "plugin_i",
+    {
+        {"c0 colour 180 to 360x180 draft", "COLOR", "180", "PLAIN", "DRAFT", "ON"},
+        {"c1 colour 360 to 360x360 weave off", "COLOR", "360", "PLAIN", "STD", "OFF"},
+        {"c2 colour 360 to 360x360 weave on", "COLOR", "360", "PLAIN", "STD", "OFF", "AUTO", "PHOTO", 1, "ON"},
+        {"c3 colour 360 to 360x720 plain weave off", "COLOR", "360", "PLAIN", "FINE", "OFF"},
+        {"c4 colour 360 to 360x720 plain weave on", "COLOR", "360", "PLAIN", "FINE", "OFF", "AUTO", "PHOTO", 1, "ON"},
+        {"c5 colour 720 to 360x720 plain", "COLOR", "720", "PLAIN", "FINE", "OFF"},
+        {"c6 colour 720 to 360x720 bwip weave on", "COLOR", "720", "BWIP", "FINE", "OFF", "AUTO", "PHOTO", 1, "ON"},
+        {"c7 colour 720 to 720x720 plain", "COLOR", "720", "PLAIN", "SFINE", "OFF"},
+        {"c8 colour 720 to 1440x720 plain", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+        {"c9 colour 720 to 2880x720 rzmatt", "COLOR", "720", "RZMATT", "SPHOTO", "OFF"},
+        {"c10 colour 360 to 720x720 sfine", "COLOR", "360", "SFINE", "SFINE", "OFF"},
+        {"c11 colour 360 to 360x720 sfine", "COLOR", "360", "SFINE", "FINE", "OFF"},
+        {"c12 colour 360 to 360x360 AUTO", "COLOR", "360", "PLAIN", "STD", "OFF", "AUTO", "AUTO"},
+        {"c13 colour 720 to 720x720 sfine two pages", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO", "PHOTO", 2},
+        {"c14 colour 360 to 360x360 super", "COLOR", "360", "PLAIN", "STD", "OFF", "AUTO", "PHOTO", 1, "SUPER"},
+        {"c15 colour 360 to 360x720 ohp", "COLOR", "360", "OHP", "FINE", "OFF"},
+        {"c16 colour 720 to 720x720 sfine graph", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO", "GRAPH"},
+        {"c17 colour 720 to 720x720 sfine none", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO", "NONE"},
+        {"c18 colour 720 to 1440x720 psglos AUTO", "COLOR", "720", "PSGLOS", "PHOTO", "OFF", "AUTO", "AUTO"},
+        {"c19 colour 720 to 2880x720 psglos", "COLOR", "720", "PSGLOS", "SPHOTO", "OFF"},
+        {"m0 mono 180 to 360x180 draft", "MONO", "180", "PLAIN", "DRAFT", "ON"},
+        {"m1 mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
+        {"m2 mono 360 to 720x720 one bit", "MONO", "360", "PLAIN", "FINE", "OFF"},
+        {"m3 mono 720 to 720x720 one bit", "MONO", "720", "PLAIN", "FINE", "OFF"},
+        {"m4 mono 720 to 1440x720 one bit", "MONO", "720", "PLAIN", "SFINE", "OFF"},
+        {"m5 mono 720 to 1440x720 super weave", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
+        {"m6 mono 360 to 360x720 sfine", "MONO", "360", "SFINE", "FINE", "OFF"},
+        {"m7 mono 720 to 720x720 sfine", "MONO", "720", "SFINE", "SFINE", "OFF"},
+        {"m8 mono 720 to 2880x720 rzmatt", "MONO", "720", "RZMATT", "SPHOTO", "OFF"},
+        {"m9 mono 720 to 720x720 psglos forced", "MONO", "720", "PSGLOS", "SFINE", "OFF"},
+        {"m10 mono 720 to 2880x720 rzphoto forced", "MONO", "720", "RZPHOTO", "SPHOTO", "OFF"},
+        {"m11 mono 360 to 360x720 ohp forced", "MONO", "360", "OHP", "FINE", "OFF"},
+        {"m12 mono 720 to 720x720 one bit weave on", "MONO", "720", "BWIP", "FINE", "OFF", "AUTO", "PHOTO", 1, "ON"},
+        {"m13 mono 720 to 1440x720 super keyword", "MONO", "720", "PLAIN", "PHOTO", "OFF", "AUTO", "PHOTO", 1, "SUPER"},
+        {"m14 mono 360 to 720x720 sfine two pages", "MONO", "360", "SFINE", "SFINE", "OFF", "AUTO", "PHOTO", 2},
+        {"m15 mono 720 to 1440x720 rzmatt", "MONO", "720", "RZMATT", "PHOTO", "OFF"},
+        {"m16 mono 720 to 1440x720 psglos forced", "MONO", "720", "PSGLOS", "PHOTO", "OFF"},
+        {"m17 mono 720 to 360x720 sfine", "MONO", "720", "SFINE", "FINE", "OFF"},
+        {"m18 mono 360 to 720x720 psglos forced", "MONO", "360", "PSGLOS", "SFINE", "OFF"},
+    }};
+
 // Each harness refuses every allocation, or every write, of every family's job in turn, so a family costs
 // as many jobs as its job allocates or writes. The families are chosen so that, together, their loops
 // reach every line and branch of the framework and the models that the loops over a family of every class
@@ -208,6 +254,7 @@ const std::vector<Model>& Models() {
            "mono 2 bit 720x360 from 360, weave", "mono 2 bit 720x720 from 360, weave"
        }},
       kPluginC,
+      kPluginI,
   };
   return models;
 }
