@@ -49,7 +49,7 @@
 #include "plugin_g.h"
 #include "plugin_h.h"
 #include "plugin_i.h"
-#include "tarn.h"
+#include "../models/plugin_i/tarn.h"
 #include "../tests/e2e/time_stamps.h"
 
 // The host's clock, which the plug-ins import.

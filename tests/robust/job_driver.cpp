@@ -35,50 +35,53 @@ const Model kPluginC = {
         "mono 2 bit 720x720 from 720, weave"
     }};
 
-// plugin_i on its third-generation halftone engine and its weave on two parameter sets, with the weave
-// keyword and its colour-forcing rows.
+// plugin_i on its own job object, third-generation halftone engine and weave on two parameter sets, with
+// its weave keyword and its colour-forcing rows. Its kernels and their selection are left out of the
+// measure: they neither allocate nor write, and their own tests check them dot for dot.
 const Model kPluginI = {
     "plugin_i",
     {
-        {"c0 colour 180 to 360x180 draft", "COLOR", "180", "PLAIN", "DRAFT", "ON"},
-        {"c1 colour 360 to 360x360 weave off", "COLOR", "360", "PLAIN", "STD", "OFF"},
-        {"c2 colour 360 to 360x360 weave on", "COLOR", "360", "PLAIN", "STD", "OFF", "AUTO", "PHOTO", 1, "ON"},
-        {"c3 colour 360 to 360x720 plain weave off", "COLOR", "360", "PLAIN", "FINE", "OFF"},
-        {"c4 colour 360 to 360x720 plain weave on", "COLOR", "360", "PLAIN", "FINE", "OFF", "AUTO", "PHOTO", 1, "ON"},
-        {"c5 colour 720 to 360x720 plain", "COLOR", "720", "PLAIN", "FINE", "OFF"},
-        {"c6 colour 720 to 360x720 bwip weave on", "COLOR", "720", "BWIP", "FINE", "OFF", "AUTO", "PHOTO", 1, "ON"},
-        {"c7 colour 720 to 720x720 plain", "COLOR", "720", "PLAIN", "SFINE", "OFF"},
-        {"c8 colour 720 to 1440x720 plain", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
-        {"c9 colour 720 to 2880x720 rzmatt", "COLOR", "720", "RZMATT", "SPHOTO", "OFF"},
-        {"c10 colour 360 to 720x720 sfine", "COLOR", "360", "SFINE", "SFINE", "OFF"},
-        {"c11 colour 360 to 360x720 sfine", "COLOR", "360", "SFINE", "FINE", "OFF"},
-        {"c12 colour 360 to 360x360 AUTO", "COLOR", "360", "PLAIN", "STD", "OFF", "AUTO", "AUTO"},
-        {"c13 colour 720 to 720x720 sfine two pages", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO", "PHOTO", 2},
-        {"c14 colour 360 to 360x360 super", "COLOR", "360", "PLAIN", "STD", "OFF", "AUTO", "PHOTO", 1, "SUPER"},
-        {"c15 colour 360 to 360x720 ohp", "COLOR", "360", "OHP", "FINE", "OFF"},
-        {"c16 colour 720 to 720x720 sfine graph", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO", "GRAPH"},
-        {"c17 colour 720 to 720x720 sfine none", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO", "NONE"},
-        {"c18 colour 720 to 1440x720 psglos AUTO", "COLOR", "720", "PSGLOS", "PHOTO", "OFF", "AUTO", "AUTO"},
-        {"c19 colour 720 to 2880x720 psglos", "COLOR", "720", "PSGLOS", "SPHOTO", "OFF"},
-        {"m0 mono 180 to 360x180 draft", "MONO", "180", "PLAIN", "DRAFT", "ON"},
-        {"m1 mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
-        {"m2 mono 360 to 720x720 one bit", "MONO", "360", "PLAIN", "FINE", "OFF"},
-        {"m3 mono 720 to 720x720 one bit", "MONO", "720", "PLAIN", "FINE", "OFF"},
-        {"m4 mono 720 to 1440x720 one bit", "MONO", "720", "PLAIN", "SFINE", "OFF"},
-        {"m5 mono 720 to 1440x720 super weave", "MONO", "720", "PLAIN", "PHOTO", "OFF"},
-        {"m6 mono 360 to 360x720 sfine", "MONO", "360", "SFINE", "FINE", "OFF"},
-        {"m7 mono 720 to 720x720 sfine", "MONO", "720", "SFINE", "SFINE", "OFF"},
-        {"m8 mono 720 to 2880x720 rzmatt", "MONO", "720", "RZMATT", "SPHOTO", "OFF"},
-        {"m9 mono 720 to 720x720 psglos forced", "MONO", "720", "PSGLOS", "SFINE", "OFF"},
-        {"m10 mono 720 to 2880x720 rzphoto forced", "MONO", "720", "RZPHOTO", "SPHOTO", "OFF"},
-        {"m11 mono 360 to 360x720 ohp forced", "MONO", "360", "OHP", "FINE", "OFF"},
-        {"m12 mono 720 to 720x720 one bit weave on", "MONO", "720", "BWIP", "FINE", "OFF", "AUTO", "PHOTO", 1, "ON"},
-        {"m13 mono 720 to 1440x720 super keyword", "MONO", "720", "PLAIN", "PHOTO", "OFF", "AUTO", "PHOTO", 1, "SUPER"},
-        {"m14 mono 360 to 720x720 sfine two pages", "MONO", "360", "SFINE", "SFINE", "OFF", "AUTO", "PHOTO", 2},
-        {"m15 mono 720 to 1440x720 rzmatt", "MONO", "720", "RZMATT", "PHOTO", "OFF"},
-        {"m16 mono 720 to 1440x720 psglos forced", "MONO", "720", "PSGLOS", "PHOTO", "OFF"},
-        {"m17 mono 720 to 360x720 sfine", "MONO", "720", "SFINE", "FINE", "OFF"},
-        {"m18 mono 360 to 720x720 psglos forced", "MONO", "360", "PSGLOS", "SFINE", "OFF"},
+        // A woven row asked for by the weave keyword "ON"; the row look-up's weave test.
+        {"colour 360 to 360x720, plain paper, weave on", "COLOR", "360", "PLAIN", "FINE", "OFF", "AUTO", "PHOTO", 1,
+         "ON"},
+        // Source pixels in pairs: the line buffer's horizontal conversion and the intent object's items.
+        {"colour 720 to 360x720, plain paper", "COLOR", "720", "PLAIN", "FINE", "OFF"},
+        // A weave operation of the 1440 grid.
+        {"colour 720 to 1440x720, plain paper", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+        // An AUTO page: attribute planes through libprt_out_at, both kinds of raster.
+        {"colour 360 to 360x360, AUTO page", "COLOR", "360", "PLAIN", "STD", "OFF", "AUTO", "AUTO"},
+        // A GRAPH page: the colour revision's ink pass and adjustments before the preview pass.
+        {"colour 720 to 720x720, superfine paper, GRAPH page", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO",
+         "GRAPH"},
+        // A NONE page: its document type.
+        {"colour 720 to 720x720, superfine paper, NONE page", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO", "NONE"},
+        // The weave's block mode (weave off, one plane) at 360x180; the copy-count command.
+        {"mono 180 to 360x180, draft", "MONO", "180", "PLAIN", "DRAFT", "ON"},
+        // The mask count of the woven mono 360x360 row.
+        {"mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
+        // One bit a dot: the mask tables, packing and set-up of the one-bit rows.
+        {"mono 720 to 720x720, one bit", "MONO", "720", "PLAIN", "FINE", "OFF"},
+        // The 2880 grid: its threshold table and unit command.
+        {"mono 720 to 2880x720, matte paper", "MONO", "720", "RZMATT", "SPHOTO", "OFF"},
+        // A colour-forcing row: the mono job printed as colour, grey widened to colour inks.
+        {"mono 360 to 360x720, transparency, printed as colour", "MONO", "360", "OHP", "FINE", "OFF"},
+        // Super weave asked for by the keyword "SUPER": the output module's option bits.
+        {"mono 720 to 1440x720, super weave", "MONO", "720", "PLAIN", "PHOTO", "OFF", "AUTO", "PHOTO", 1, "SUPER"},
+        // Two pages: the second page offered the first one's intent object.
+        {"mono 360 to 720x720, superfine paper, two pages", "MONO", "360", "SFINE", "SFINE", "OFF", "AUTO", "PHOTO", 2},
+    },
+    // Reached by the families already (the three mono classes without weave are rows that follow their
+    // woven twins, which no keyword reaches: they print only through the C-level entry points).
+    {
+        "colour 2 bit 2880x720 from 720, weave", "colour 2 bit 360x180 from 180",
+        "colour 2 bit 360x360 from 360, weave", "colour 2 bit 360x720 from 360",
+        "colour 2 bit 360x720 from 720, weave", "colour 2 bit 720x720 from 360, weave",
+        "mono 1 bit 1440x720 from 720, weave", "mono 1 bit 720x720 from 360, weave",
+        "mono 2 bit 1440x720 from 720, weave", "mono 2 bit 1440x720 from 720, weave, printed as colour",
+        "mono 2 bit 2880x720 from 720, weave, printed as colour", "mono 2 bit 360x720 from 360, weave",
+        "mono 2 bit 360x720 from 720, weave", "mono 2 bit 720x720 from 360, weave, printed as colour",
+        "mono 2 bit 720x720 from 720, weave", "mono 2 bit 720x720 from 720, weave, printed as colour",
+        "mono 1 bit 720x720 from 360", "mono 1 bit 720x720 from 720", "mono 2 bit 360x360 from 360"
     }};
 
 // Each harness refuses every allocation, or every write, of every family's job in turn, so a family costs
