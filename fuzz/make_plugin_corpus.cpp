@@ -299,7 +299,8 @@ int main(int argc, char** argv) {
     in.U8(0);
     in.U8(0);
     in.U8(7);        // the end
-    seeds.emplace_back("i_entry_points_version" + std::to_string(version), in);
+    const int versions[] = {0, 1, 2, 3, 7};
+    seeds.emplace_back("i_entry_points_version" + std::to_string(versions[version]), in);
   }
   for (const auto& [name, in] : seeds) {
     const std::string path = std::string(argv[1]) + "/" + name + ".job";
