@@ -266,17 +266,16 @@ std::string TimeStampOf(const std::string& bytes) {
   if (at != std::string::npos && at + 14 <= bytes.size()) return "ESC" + bytes.substr(at + 8, 6);
   return "";
 }
-// The stamp of `t` in both forms.
-std::vector<std::string> TimeStampsOf(const std::tm& t) {
-  const int year = t.tm_year + 1900;
-  const std::string time{static_cast<char>(t.tm_mon + 1), static_cast<char>(t.tm_mday), static_cast<char>(t.tm_hour),
-                         static_cast<char>(t.tm_min), static_cast<char>(t.tm_sec)};
-  return {"TI" + std::string{static_cast<char>(year >> 8), static_cast<char>(year & 0xFF)} + time,
-          "ESC" + std::string(1, static_cast<char>(year - 1900)) + time};
-}
-bool Stamped(const std::string& stamp, const std::tm& t) {
-  const std::vector<std::string> forms = TimeStampsOf(t);
-  return std::find(forms.begin(), forms.end(), stamp) != forms.end();
+// A date and time as a stamp of either form.
+struct When {
+  int year, month, day, hour, minute, second;
+};
+When WhenOf(const std::tm& t) { return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec}; }
+bool Stamped(const std::string& stamp, const When& w) {
+  const std::string time{static_cast<char>(w.month), static_cast<char>(w.day), static_cast<char>(w.hour),
+                         static_cast<char>(w.minute), static_cast<char>(w.second)};
+  return stamp == "TI" + std::string{static_cast<char>(w.year >> 8), static_cast<char>(w.year & 0xFF)} + time ||
+         stamp == "ESC" + std::string(1, static_cast<char>(w.year - 1900)) + time;
 }
 
 // The printer's time stamp, with all nine loaded into the global scope: plugin_a and plugin_h import the
@@ -294,13 +293,7 @@ const std::set<std::string> kUnstamped = {"plugin_a", "plugin_h", "plugin_b", "p
 std::vector<Stamp> StampsInOrder(const std::vector<std::string>& order) {
   LIBPRT_LOCALTIME host{};
   GetLocalTime(&host);
-  std::tm fixed{};
-  fixed.tm_year = host.year - 1900;
-  fixed.tm_mon = host.month - 1;
-  fixed.tm_mday = host.day;
-  fixed.tm_hour = host.hour;
-  fixed.tm_min = host.minute;
-  fixed.tm_sec = host.second;
+  const When fixed{host.year, host.month, host.day, host.hour, host.minute, host.second};
   std::vector<std::unique_ptr<Plugin>> loaded;
   for (const std::string& name : order) {
     if (dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/" + name + ".so").c_str(), RTLD_NOW | RTLD_NOLOAD)) return {};
@@ -321,7 +314,7 @@ std::vector<Stamp> StampsInOrder(const std::vector<std::string>& order) {
     stamps.push_back(!job.Failure().empty()         ? Stamp::Other
                      : stamp.empty()                ? Stamp::None
                      : Stamped(stamp, fixed)        ? Stamp::HostDate
-                     : Stamped(stamp, b) || Stamped(stamp, a) ? Stamp::Clock
+                     : Stamped(stamp, WhenOf(b)) || Stamped(stamp, WhenOf(a)) ? Stamp::Clock
                                                     : Stamp::Other);
   }
   return stamps;
