@@ -281,8 +281,9 @@ bool Stamped(const std::string& stamp, const When& w) {
 // The printer's time stamp, with all nine loaded into the global scope: plugin_a and plugin_h import the
 // host's clock (GetLocalTime, this program's fixed date) and their printer-mode data send no stamp, nor do
 // plugin_b's and plugin_g's; every other plug-in stamps from the process's clock, so none shows the host's
-// date, whichever plug-in came first. The first plug-in loaded into a process stays first, so each order runs in a fresh copy of
-// this program, which names the order (and a file for its answers) in its environment.
+// date, whichever plug-in came first. The first plug-in loaded into a process stays first, so each order
+// runs in a fresh copy of this program, which names the order (and a file for its answers) in its
+// environment.
 constexpr char kOrderVariable[] = "LIBPRT_TEST_LOAD_ORDER";
 
 enum class Stamp { None, HostDate, Clock, Other };
