@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -679,23 +680,25 @@ namespace {
 
 struct JobEntryPoints {
   using Job = plugin_i::CTarn;
-  explicit JobEntryPoints(void* so)
-      : initJob(reinterpret_cast<decltype(initJob)>(dlsym(so, "InitJob"))),
-        resetJob(reinterpret_cast<decltype(resetJob)>(dlsym(so, "ResetJob"))),
-        initPage(reinterpret_cast<decltype(initPage)>(dlsym(so, "InitPage"))),
-        bandOut(reinterpret_cast<decltype(bandOut)>(dlsym(so, "BandOut"))),
-        terminatePage(reinterpret_cast<decltype(terminatePage)>(dlsym(so, "TerminatePage"))),
-        terminatePageEx(reinterpret_cast<decltype(terminatePageEx)>(dlsym(so, "TerminatePageEx"))),
-        destroyJob(reinterpret_cast<decltype(destroyJob)>(dlsym(so, "DestroyJob"))) {}
-  bool ok() const { return initJob && resetJob && initPage && bandOut && terminatePage && terminatePageEx && destroyJob; }
   // The entry points' own parameter types: a call through any other function type is undefined.
-  int (*initJob)(Job**, const void*, tagOPTION*);
-  int (*resetJob)(Job**, const void*, tagOPTION*);
-  int (*initPage)(Job*, tagHTSTRUCT3*);
-  int (*bandOut)(Job*, const tagRECT*, tagBANDBMP*, tagBANDBMP*, const tagRECT*, void*);
-  int (*terminatePage)(Job*);
-  int (*terminatePageEx)(Job*, const tagTPINFOSTRUCT*);
-  int (*destroyJob)(Job*);
+  int (*initJob)(Job**, const void*, tagOPTION*) = nullptr;
+  int (*resetJob)(Job**, const void*, tagOPTION*) = nullptr;
+  int (*initPage)(Job*, tagHTSTRUCT3*) = nullptr;
+  int (*bandOut)(Job*, const tagRECT*, tagBANDBMP*, tagBANDBMP*, const tagRECT*, void*) = nullptr;
+  int (*terminatePage)(Job*) = nullptr;
+  int (*terminatePageEx)(Job*, const tagTPINFOSTRUCT*) = nullptr;
+  int (*destroyJob)(Job*) = nullptr;
+
+  // Looks each up in the loaded library `so`; false when one is missing.
+  bool Load(void* so) {
+    auto find = [so](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(so, name));
+      return fn != nullptr;
+    };
+    return find(initJob, "InitJob") && find(resetJob, "ResetJob") && find(initPage, "InitPage") &&
+           find(bandOut, "BandOut") && find(terminatePage, "TerminatePage") &&
+           find(terminatePageEx, "TerminatePageEx") && find(destroyJob, "DestroyJob");
+  }
 };
 
 // The record's tail after its 96 common bytes, at the host's alignment: the raw block (version 2),
@@ -767,8 +770,7 @@ class PluginiEntryPoints : public testing::Test {
     ASSERT_TRUE(plugin.ok()) << plugin.error();
     so = dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(so, nullptr);
-    x = JobEntryPoints(so);
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.Load(so));
   }
   void TearDown() override {
     if (so) dlclose(so);
@@ -790,7 +792,7 @@ class PluginiEntryPoints : public testing::Test {
   }
   Plugin plugin{"plugin_i"};
   void* so = nullptr;
-  JobEntryPoints x{nullptr};
+  JobEntryPoints x;
 };
 
 const uint8_t kRawBytes[] = {'X', 'R', 7, 0, 0, 'r', 'a', 'w', '!'};
