@@ -1,7 +1,8 @@
 // Writes the seed corpus of the plug-in fuzz target: whole jobs in the input format that plugin_fuzz.cpp
 // describes, one per file: every resolution family of plugin_a printing a page, rows of each later
 // plug-in, two pages with an abort, calls out of order, odd bands, and jobs whose allocation or stream
-// write is refused.
+// write is refused; bands with attribute planes; plugin_i's jobs with each weave keyword and through
+// its C-level entry points.
 //   make_plugin_corpus DIR
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@ namespace {
 
 struct Input {
   std::vector<uint8_t> b;
+  Input() = default;
   void U8(int v) { b.push_back(static_cast<uint8_t>(v)); }
   void U16(int v) {
     U8(v & 0xFF);
@@ -21,14 +23,17 @@ struct Input {
     U16(static_cast<uint16_t>(v & 0xFFFF));
     U16(static_cast<uint16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF));
   }
-  // Header and a job from a print-mode row: mono or colour table, row, media size A4 (index 2).
-  Input(int flags, int refuseAlloc, int refuseWrite, bool mono, int row, int width, int length) {
+  // Header and a job from a print-mode row: mono or colour table, row, media size A4 (index 2), and for
+  // the models that read a weave keyword its pick (below 0x80 from the row, bit 0 asking "ON").
+  Input(int flags, int refuseAlloc, int refuseWrite, bool mono, int row, int width, int length,
+        std::vector<uint8_t> weave = {}) {
     U8(flags);
     U16(refuseAlloc);
     U16(refuseWrite);
     U8(mono ? 1 : 0);
     U8(row);
     U8(2);
+    for (uint8_t w : weave) U8(w);
     I32(42);  // left margin
     I32(42);  // top margin
     I32(width + 40);
@@ -50,6 +55,17 @@ struct Input {
     U8(shape);
     U8(kind);
     U8(seed);
+  }
+  // A band with an attribute plane (call 7 of a model that takes them): plane shape 0 one attribute a
+  // pixel, 1 one for the band, 2 a stride too short, 6 no plane record.
+  void OutAt(int width, int lines, int plane, int kind = 3, int seed = 20) {
+    U8(7);
+    U16(width + 2);
+    U8(lines + 2);
+    U8(0);
+    U8(kind);
+    U8(seed);
+    U8(plane);
   }
   void PageEnd(bool abort = false) {
     U8(5);
@@ -198,6 +214,93 @@ int main(int argc, char** argv) {
     Page(in, 96, 1, 16);
     in.End();
     seeds.emplace_back("refused_write", in);
+  }
+  // Bands with attribute planes on AUTO pages (colour mode pick 2) of plugin_c (flags 14) and plugin_i.
+  for (const auto& [flags, name] : {std::pair<int, const char*>{14, "c"}, {16, "i"}}) {
+    Input in(flags, 0, 0, false, 1, 96, 200, flags == 16 ? std::vector<uint8_t>{0} : std::vector<uint8_t>{});
+    in.PageInit(2);
+    in.OutAt(96, 16, 0);
+    in.OutAt(96, 8, 1);
+    in.OutAt(96, 8, 2);
+    in.OutAt(96, 8, 6);
+    in.PageEnd();
+    in.End();
+    seeds.emplace_back(std::string(name) + "_attribute_bands", in);
+  }
+  // plugin_i (flags 16): colour and mono rows spread over its tables, weave asked of the rows that may
+  // weave; a weave keyword of the list (pick 0x80 + index: OFF, ON, SUPER) on the default row.
+  for (int row : {0, 2, 3, 7, 8, 27, 47}) {
+    Input in(16, 0, 0, false, row, 96, 200, {1});
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("i_colour_row" + std::to_string(row), in);
+  }
+  for (int row : {0, 3, 7, 8, 39, 47}) {
+    Input in(16, 0, 0, true, row, 96, 200, {1});
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("i_mono_row" + std::to_string(row), in);
+  }
+  for (int weave : {0, 1, 2}) {
+    Input in(16, 0, 0, false, 1, 96, 200, {0x80, static_cast<uint8_t>(weave)});
+    Page(in, 96, 2, 16);
+    in.End();
+    seeds.emplace_back("i_weave_keyword" + std::to_string(weave), in);
+  }
+  {
+    Input in(16, 200, 0, false, 7, 96, 200, {0});
+    Page(in, 96, 3, 16);
+    in.End();
+    seeds.emplace_back("i_refused_allocation", in);
+  }
+  {
+    Input in(16, 0, 5, true, 3, 96, 200, {1});
+    Page(in, 96, 3, 16);
+    Page(in, 96, 1, 16);
+    in.End();
+    seeds.emplace_back("i_refused_write", in);
+  }
+  // plugin_i through its C-level entry points (flags 48): record versions 0, 1, 2, 3 and 7 (picks 0-4),
+  // a raw block of four bytes, a cut record on continuous paper, a page, a reset and the end.
+  for (int version = 0; version < 5; ++version) {
+    Input in;
+    in.U8(48);
+    in.U16(0);
+    in.U16(0);
+    in.U8(0);        // colour table
+    in.U8(1);        // 360 x 360
+    in.U8(0);        // weave column as the row has it
+    in.U8(version);  // record version pick
+    in.U8(version == 4 ? 0x80 | 5 : 0);  // version 7: the ex word's automatic cut turned on
+    in.I32(0);       // source resolution as resolved
+    in.U8(7);        // raw block of four bytes
+    for (int i = 0; i < 4; ++i) in.U8('r' + i);
+    in.U8(1);        // a cut record
+    in.U16(1);
+    in.U16(version + 1);
+    in.I32(300);
+    in.I32(-5);
+    in.U8(0);        // page
+    in.U8(0);
+    in.U8(0);
+    for (int band = 0; band < 2; ++band) {
+      in.U8(1);
+      in.U16(96 + 2);
+      in.U8(16 + 2);
+      in.U8(4 * band);
+      in.U8(90);
+    }
+    in.U8(5);        // page end with its record
+    in.U8(0);
+    in.U8(0);
+    in.U8(6);        // reset with a version-3 record
+    in.U8(3);
+    in.U8(0);        // page, left open
+    in.U8(0);
+    in.U8(0);
+    in.U8(7);        // the end
+    const int versions[] = {0, 1, 2, 3, 7};
+    seeds.emplace_back("i_entry_points_version" + std::to_string(versions[version]), in);
   }
   for (const auto& [name, in] : seeds) {
     const std::string path = std::string(argv[1]) + "/" + name + ".job";

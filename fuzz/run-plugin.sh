@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the libFuzzer target over the plug-ins' exports (plugin_a, plugin_h, plugin_b, plugin_e, plugin_f and plugin_c, picked by the input;
-# address and undefined-behaviour sanitizers, the fault-injection service layer) for a bounded time over
-# the committed seed corpus. The target comes from the sanitizer configuration's tree
+# Runs the libFuzzer target over the plug-ins' exports (all nine, picked by the input, or the one that
+# LIBPRT_FUZZ_MODEL names; plugin_i also through its C-level entry points; address and undefined-behaviour
+# sanitizers, the fault-injection service layer) for a bounded time over the committed seed corpus. The target comes from the sanitizer configuration's tree
 # (scripts/configure.sh asan), which this builds first.
 #
 #   fuzz/run-plugin.sh [SECONDS]        build and fuzz (default 60 seconds); exit status 0 = no finding

@@ -124,7 +124,16 @@ int CTarn::InitPage(tagHTSTRUCT3* page) {
 
 int CTarn::ResetJob(const tagPRTSTRUCT3* s, const tagOPTION* options) {
   const int r = DestroyJob();
-  if (r != JOB_OK) return r;
+  if (r != JOB_OK) {
+    // Ending a failed job's open page stops the end of the job before it closes; a failed reset leaves
+    // the job closed all the same, sending nothing more of it.
+    if (jobOpen) {
+      FreeInstance();
+      jobOpen = 0;
+      pageOpen = 0;
+    }
+    return r;
+  }
   return InitJob(s, options);
 }
 

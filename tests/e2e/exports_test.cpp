@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin.h"
 #include "plugin_c.h"
+#include "records.h"
 #include "time_stamps.h"
 
 namespace {
@@ -47,6 +53,15 @@ const std::map<std::string, std::map<std::string, int>> kInitCodesOf = {
       {"240 mono", 2},
       {"unknown bin", 0}}},
     {"plugin_c", {{"level without rows", 0}, {"240 mono", 2}}},
+    {"plugin_i",
+     {{"draft with high speed", 2},
+      {"transparency without high speed", 2},
+      {"fine paper", 2},
+      {"240 mono", 2},
+      {"null weave", 2},
+      {"empty weave", 2},
+      {"unknown weave", 2},
+      {"weave in lower case", 2}}},
 };
 
 void ExpectInitCodes(const Plugin& plugin, FILE* stream, const std::string& name) {
@@ -146,6 +161,12 @@ void ExpectInitCodes(const Plugin& plugin, FILE* stream, const std::string& name
       // Media types only an extended media list names.
       {"extended media only", [](LIBPRT_JOB_PARAM& p) { p.mediaType = "BLFILM"; }, 2},
       {"extended media only 2", [](LIBPRT_JOB_PARAM& p) { p.mediaType = "MBOARD"; }, 2},
+      // The weave request, which only the models that offer the choice read.
+      {"null weave", [](LIBPRT_JOB_PARAM& p) { p.weave = nullptr; }, 0},
+      {"empty weave", [](LIBPRT_JOB_PARAM& p) { p.weave = ""; }, 0},
+      {"unknown weave", [](LIBPRT_JOB_PARAM& p) { p.weave = "DOUBLE"; }, 0},
+      {"weave in lower case", [](LIBPRT_JOB_PARAM& p) { p.weave = "on"; }, 0},
+      {"super weave", [](LIBPRT_JOB_PARAM& p) { p.weave = "SUPER"; }, 0},
   };
   const auto own = kInitCodesOf.find(name);
   for (const Case& c : cases) {
@@ -188,7 +209,8 @@ void ExpectNullArgumentsRefused(const Plugin& plugin, FILE* stream) {
 
 // Every plug-in whose pages print.
 std::vector<const char*> PrintingPlugins() {
-  std::vector<const char*> names = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f", "plugin_g", "plugin_d", "plugin_c"};
+  std::vector<const char*> names = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f",
+                                    "plugin_g", "plugin_d", "plugin_c", "plugin_i"};
   return names;
 }
 
@@ -225,7 +247,7 @@ TEST(PlugincExports, JobCodesAndTheAttributeBand) {
 }
 
 // The plug-ins that take an attribute plane with a band (libprt_out_at).
-std::vector<const char*> AttributePlugins() { return {"plugin_c"}; }
+std::vector<const char*> AttributePlugins() { return {"plugin_c", "plugin_i"}; }
 
 class AttributeBands : public testing::TestWithParam<const char*> {
  protected:
@@ -269,7 +291,7 @@ TEST_P(AttributeBands, Codes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LIBPRT_JOB_PARAM p = DefaultJob(stream);
-    p.level = "PHOTO";
+    p.level = std::string(GetParam()) == "plugin_i" ? "STD" : "PHOTO";  // a 360 dpi colour row of each
     p.printAreaWidth = kWidth;
     p.printAreaLength = 200;
     LIBPRT_HANDLE* h = nullptr;
@@ -644,4 +666,307 @@ TEST(PlugindExports, CallsOutOfOrderOnRollPaper) {
     ExpectCallCodes(plugin, stream, bin, kContinuousCallCases);
   }
   std::fclose(stream);
+}
+
+// plugin_i's C-level job entry points, called through the built plug-in as a host linked against them
+// calls them: settings records laid out byte by byte, each exactly as long as its version, so that the
+// sanitizer build sees any read past a record; raw and cut records; calls out of order. Every call
+// answers a status and leaves nothing allocated (the leak checks of the sanitizer build).
+namespace plugin_i {
+class CTarn;
+}
+
+namespace {
+
+struct JobEntryPoints {
+  using Job = plugin_i::CTarn;
+  // The entry points' own parameter types: a call through any other function type is undefined.
+  int (*initJob)(Job**, const void*, tagOPTION*) = nullptr;
+  int (*resetJob)(Job**, const void*, tagOPTION*) = nullptr;
+  int (*initPage)(Job*, tagHTSTRUCT3*) = nullptr;
+  int (*bandOut)(Job*, const tagRECT*, tagBANDBMP*, tagBANDBMP*, const tagRECT*, void*) = nullptr;
+  int (*terminatePage)(Job*) = nullptr;
+  int (*terminatePageEx)(Job*, const tagTPINFOSTRUCT*) = nullptr;
+  int (*destroyJob)(Job*) = nullptr;
+
+  // Looks each up in the loaded library `so`; false when one is missing.
+  bool Load(void* so) {
+    auto find = [so](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(so, name));
+      return fn != nullptr;
+    };
+    return find(initJob, "InitJob") && find(resetJob, "ResetJob") && find(initPage, "InitPage") &&
+           find(bandOut, "BandOut") && find(terminatePage, "TerminatePage") &&
+           find(terminatePageEx, "TerminatePageEx") && find(destroyJob, "DestroyJob");
+  }
+};
+
+// The record's tail after its 96 common bytes, at the host's alignment: the raw block (version 2),
+// then the colour key and the cut record (version 3).
+struct RecordTail {
+  unsigned char common[96];
+  const void* raw;
+  int32_t colourKey;
+  const void* cut;
+};
+struct RawBlock {
+  const uint8_t* data;
+  uint32_t length;
+};
+struct CutRecord {
+  int16_t kind;
+  uint16_t mode;
+  int32_t firstLength;
+  int32_t secondLength;
+};
+
+// A colour job at 360 dpi on plain paper, weave off, as the host's record gives it.
+struct Settings {
+  uint16_t version = 3;
+  int32_t srcResY = 360;
+  int32_t prtResY = 360;
+  int32_t exWord = INT_MIN;  // bit 31: the ex-bin "AUTO"
+  const RawBlock* raw = nullptr;
+  const CutRecord* cut = nullptr;
+};
+
+void Put32(std::vector<unsigned char>& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, sizeof v); }
+
+// The record, exactly as long as its version: version 0 is its version field alone.
+std::vector<unsigned char> RecordBytes(const Settings& s) {
+  const size_t length = s.version == 0   ? 2
+                        : s.version == 1 ? 96
+                        : s.version == 2 ? offsetof(RecordTail, colourKey)
+                                         : sizeof(RecordTail);
+  std::vector<unsigned char> b(sizeof(RecordTail));
+  std::memcpy(&b[0], &s.version, sizeof s.version);
+  const int32_t fields[][2] = {{4, 1},     {8, 1},       {12, 360},  {16, s.srcResY}, {20, 360},      {24, s.prtResY},
+                               {28, 400},  {32, 600},    {36, 200},  {40, 96},        {44, 200},      {48, 96},
+                               {52, 42},   {56, 42},     {60, 1},    {64, 2},         {68, 0},        {72, 0},
+                               {76, s.exWord}, {80, 0}, {84, 7},  {88, 9}};
+  for (const auto& f : fields) Put32(b, static_cast<size_t>(f[0]), f[1]);
+  const int16_t selector = -1;
+  std::memcpy(&b[92], &selector, sizeof selector);
+  std::memcpy(&b[offsetof(RecordTail, raw)], &s.raw, sizeof s.raw);
+  const int32_t colourKey = 1;
+  std::memcpy(&b[offsetof(RecordTail, colourKey)], &colourKey, sizeof colourKey);
+  std::memcpy(&b[offsetof(RecordTail, cut)], &s.cut, sizeof s.cut);
+  b.resize(length);
+  b.shrink_to_fit();
+  return b;
+}
+
+struct Capture {
+  std::string bytes;
+  static int Write(void* context, char* data, unsigned length) {
+    static_cast<Capture*>(context)->bytes.append(data, length);
+    return 1;
+  }
+};
+
+class PluginiEntryPoints : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plugin.ok()) << plugin.error();
+    so = dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(so, nullptr);
+    ASSERT_TRUE(x.Load(so));
+  }
+  void TearDown() override {
+    if (so) dlclose(so);
+  }
+  // InitJob on `s`'s record; a job that opens is destroyed at once. The status, and what was sent.
+  std::pair<int, std::string> Open(const Settings& s) {
+    Capture sent;
+    tagOPTION o{{0, 0, 0, 0}, Capture::Write, &sent};
+    const std::vector<unsigned char> record = RecordBytes(s);
+    plugin_i::CTarn* job = reinterpret_cast<plugin_i::CTarn*>(&o);  // must be replaced
+    const int r = x.initJob(&job, record.data(), &o);
+    if (r == 0) {
+      EXPECT_NE(job, nullptr);
+      EXPECT_EQ(x.destroyJob(job), 0);
+    } else {
+      EXPECT_EQ(job, nullptr);
+    }
+    return {r, sent.bytes};
+  }
+  Plugin plugin{"plugin_i"};
+  void* so = nullptr;
+  JobEntryPoints x;
+};
+
+const uint8_t kRawBytes[] = {'X', 'R', 7, 0, 0, 'r', 'a', 'w', '!'};
+const RawBlock kRaw{kRawBytes, sizeof kRawBytes};
+
+}  // namespace
+
+TEST_F(PluginiEntryPoints, RecordVersionsAndRawBlocks) {
+  const RawBlock nullData{nullptr, 5}, empty{kRawBytes, 0};
+  const CutRecord badCut{1, 1, -1, -1};  // refused wherever it is read
+  struct Case {
+    const char* what;
+    uint16_t version;
+    const RawBlock* raw;
+    const CutRecord* cut;
+    int status;
+    bool rawSent;
+  };
+  const Case cases[] = {
+      {"version 0", 0, &kRaw, nullptr, -1, false},
+      {"version 1: no raw block, nothing read past 96 bytes", 1, &kRaw, &badCut, 0, false},
+      {"version 2: the raw block, no cut record", 2, &kRaw, &badCut, 0, true},
+      {"version 3", 3, &kRaw, nullptr, 0, true},
+      {"version 7 reads as 3", 7, &kRaw, nullptr, 0, true},
+      {"version 7 reads the cut record", 7, &kRaw, &badCut, -10, false},
+      {"null raw block", 3, nullptr, nullptr, 0, false},
+      {"raw block with null data", 3, &nullData, nullptr, 0, false},
+      {"raw block of no bytes", 3, &empty, nullptr, 0, false},
+  };
+  const std::string raw(reinterpret_cast<const char*>(kRawBytes), sizeof kRawBytes);
+  std::string v3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s;
+    s.version = c.version;
+    s.raw = c.raw;
+    s.cut = c.cut;
+    s.exWord = INT_MIN | 1 | 1 << 5;  // continuous paper, cut automatically: the cut record is read
+    const auto [status, sent] = Open(s);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(sent.find(raw) != std::string::npos, c.rawSent);
+    if (status != 0) {
+      EXPECT_TRUE(sent.empty()) << "refused before any byte";
+    }
+    if (c.version == 3 && c.raw == &kRaw) v3 = sent;
+    if (c.version == 7 && status == 0) {
+      EXPECT_EQ(MaskTimeStamps(sent), MaskTimeStamps(v3));
+    }
+  }
+}
+
+TEST_F(PluginiEntryPoints, CutRecords) {
+  struct Case {
+    const char* what;
+    CutRecord cut;
+    int32_t srcResY, prtResY;
+    int status;
+    bool cutSent;
+  };
+  const Case cases[] = {
+      {"kind 1, mode 1", {1, 1, 300, 200}, 360, 360, 0, true},
+      {"kind 0 is not acted on", {0, 1, 300, 200}, 360, 360, 0, false},
+      {"kind 2", {2, 1, -1, -1}, 360, 360, 0, false},
+      {"negative kind", {-1, 1, -1, -1}, 360, 360, 0, false},
+      {"mode 0", {1, 0, -1, -1}, 360, 360, 0, false},
+      {"mode 4", {1, 4, -1, -1}, 360, 360, 0, false},
+      {"greatest mode", {1, 0xFFFF, -1, -1}, 360, 360, 0, false},
+      {"negative first length", {1, 2, -1, 200}, 360, 360, -10, false},
+      {"least second length", {1, 3, 200, INT_MIN}, 360, 360, -10, false},
+      {"greatest lengths, the command's greatest value", {1, 3, INT_MAX, INT_MAX}, 360, 720, 0, true},
+      {"a length past what the command carries", {1, 1, INT_MAX, 0}, 180, 720, -10, false},
+      {"a printer resolution with no cut unit", {1, 1, -1, -1}, 360, 180, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s;
+    s.exWord = INT_MIN | 1 | 1 << 5;
+    s.cut = &c.cut;
+    s.srcResY = c.srcResY;
+    s.prtResY = c.prtResY;
+    const auto [status, sent] = Open(s);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(sent.find(std::string("CO", 2)) != std::string::npos, c.cutSent);
+  }
+  // Without the ex word's automatic cut the record is never acted on, nor without bit 31 a job opened.
+  Settings s;
+  const CutRecord bad{1, 1, -1, -1};
+  s.cut = &bad;
+  EXPECT_EQ(Open(s).first, 0);
+  s.exWord = 1 | 1 << 5;
+  EXPECT_EQ(Open(s).first, -10);
+  s.exWord = 0;
+  EXPECT_EQ(Open(s).first, -10);
+}
+
+TEST_F(PluginiEntryPoints, NullArgumentsAndCallsOutOfOrder) {
+  Capture sent;
+  tagOPTION o{{0, 0, 0, 0}, Capture::Write, &sent};
+  const std::vector<unsigned char> record = RecordBytes(Settings{});
+  EXPECT_EQ(x.initJob(nullptr, record.data(), &o), -5);
+  plugin_i::CTarn* job = reinterpret_cast<plugin_i::CTarn*>(&o);
+  EXPECT_EQ(x.initJob(&job, nullptr, &o), -1);
+  EXPECT_EQ(job, nullptr);
+  EXPECT_EQ(x.initJob(&job, record.data(), nullptr), -10);
+  EXPECT_EQ(job, nullptr);
+  EXPECT_EQ(x.resetJob(nullptr, record.data(), &o), -5);
+  EXPECT_EQ(x.resetJob(&job, record.data(), &o), -5);
+  EXPECT_EQ(x.initPage(nullptr, nullptr), -5);
+  EXPECT_EQ(x.bandOut(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -5);
+  EXPECT_EQ(x.terminatePage(nullptr), -5);
+  EXPECT_EQ(x.terminatePageEx(nullptr, nullptr), -5);
+  EXPECT_EQ(x.destroyJob(nullptr), -5);
+  EXPECT_TRUE(sent.bytes.empty());
+
+  constexpr int kWidth = 64, kLines = 8;
+  std::vector<unsigned char> px(3 * kWidth * kLines, 120);
+  const tagRECT rect{0, 0, kWidth, kLines};
+  tagBANDBMP bmp{3 * kWidth, px.data()};
+  tagHTSTRUCT3 page{};
+  page.version = 1;
+  page.halftone = 1;
+  const tagTPINFOSTRUCT info{1, 0};
+  using Job = plugin_i::CTarn;
+  enum Kind { Page, NullPage, Band, NullBand, NullPixels, PageEnd, PageEndEx, NullInfo, Reset, VersionZeroReset };
+  auto call = [&](Job*& j, Kind k) {
+    switch (k) {
+      case Page: return x.initPage(j, &page);
+      case NullPage: return x.initPage(j, nullptr);
+      case Band: return x.bandOut(j, &rect, &bmp, nullptr, &rect, nullptr);
+      case NullBand: return x.bandOut(j, nullptr, &bmp, nullptr, &rect, nullptr);
+      case NullPixels: return x.bandOut(j, &rect, nullptr, nullptr, &rect, nullptr);
+      case PageEnd: return x.terminatePage(j);
+      case PageEndEx: return x.terminatePageEx(j, &info);
+      case NullInfo: return x.terminatePageEx(j, nullptr);
+      case Reset: return x.resetJob(&j, record.data(), &o);
+      case VersionZeroReset: {
+        const uint16_t zero = 0;
+        return x.resetJob(&j, &zero, &o);
+      }
+    }
+    return 99;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Kind, int>> calls;
+    int destroy;  // DestroyJob's status
+  };
+  const Case cases[] = {
+      {"a page", {{Page, 0}, {Band, 0}, {PageEndEx, 0}}, 0},
+      {"two pages, the second ended without a record", {{Page, 0}, {PageEnd, 0}, {Page, 0}, {Band, 0}, {NullInfo, 0}}, 0},
+      {"band before the page", {{Band, -2}, {Page, -2}}, -2},
+      {"page end before the page", {{PageEnd, -2}}, -2},
+      {"page opened twice", {{Page, 0}, {Page, -2}, {Band, -2}}, -2},
+      {"band after the page", {{Page, 0}, {PageEnd, 0}, {Band, -2}}, -2},
+      {"page ended twice", {{Page, 0}, {PageEnd, 0}, {PageEndEx, -2}}, -2},
+      {"destroyed with the page open", {{Page, 0}, {Band, 0}}, 0},
+      {"null page record", {{NullPage, -10}, {Page, -10}}, -10},
+      {"null band rectangle", {{Page, 0}, {NullBand, -10}, {PageEnd, -10}}, -10},
+      {"null pixels", {{Page, 0}, {NullPixels, -10}}, -10},
+      {"reset with the page open", {{Page, 0}, {Band, 0}, {Reset, 0}, {Page, 0}, {PageEnd, 0}}, 0},
+      {"reset a failed job: it stays closed", {{Page, 0}, {PageEnd, 0}, {NullPage, -10}, {Reset, -10}, {Reset, -2}, {Page, -2}}, -2},
+      // Ending the open page of a failed job fails the reset before the old job has ended.
+      {"reset a failed job with its page open: it stays closed",
+       {{Page, 0}, {NullBand, -10}, {Reset, -10}, {Page, -2}, {Band, -2}, {Reset, -2}}, -2},
+      {"reset with a version-0 record leaves the job as it was", {{VersionZeroReset, -1}, {Page, 0}, {PageEnd, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sent.bytes.clear();
+    Job* j = nullptr;
+    ASSERT_EQ(x.initJob(&j, record.data(), &o), 0);
+    for (size_t i = 0; i < c.calls.size(); ++i) EXPECT_EQ(call(j, c.calls[i].first), c.calls[i].second) << "call " << i;
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(x.destroyJob(j), c.destroy);
+    EXPECT_FALSE(sent.bytes.empty());
+  }
 }

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,7 @@ struct JobSpec {
   const char* resolution;
   const char* media;
   const char* level;
-  int pages = 2;  // plugin_i, whose pages do not print yet, opens and ends its job without one
+  int pages = 2;
 };
 
 const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", "plugin_f",
@@ -60,7 +62,8 @@ const char* const kPlugins[] = {"plugin_a", "plugin_h", "plugin_b", "plugin_e", 
 // plugin_h only, 1440 x 720 in plugin_h and plugin_f; fine paper prints at 360 x 360 in the others);
 // plugin_b in mono and colour modes of its own engines; plugin_g, which shares plugin_b's weave revision,
 // beside it in colour and in its 120 x 120 mono mode; plugin_d on the same revision behind its own
-// printer-command object; plugin_c on its segmented weave engine.
+// printer-command object; plugin_c on its segmented weave engine; plugin_i on its own engines, in colour
+// and in its mono mode of super weave.
 const JobSpec kAllJobs[] = {
     {"plugin_a", "COLOR", "360", "PLAIN", "STD"},    {"plugin_h", "COLOR", "360", "PLAIN", "STD"},
     {"plugin_e", "COLOR", "360", "PLAIN", "STD"},    {"plugin_f", "COLOR", "360", "PLAIN", "STD"},
@@ -73,8 +76,8 @@ const JobSpec kAllJobs[] = {
     {"plugin_g", "MONO", "120", "PLAIN", "DRAFT"},    {"plugin_g", "COLOR", "360", "PLAIN", "FINE"},
     {"plugin_d", "COLOR", "720", "GPAPER", "PHOTO"},  {"plugin_d", "MONO", "720", "PLAIN", "SFINE"},
     {"plugin_c", "COLOR", "360", "PLAIN", "STD"},     {"plugin_c", "MONO", "720", "GPAPER", "SPHOTO"},
-    {"plugin_c", "COLOR", "720", "RZPHOTO", "SFINE"}, {"plugin_i", "COLOR", "360", "PLAIN", "STD", 0},
-    {"plugin_i", "MONO", "720", "PLAIN", "PHOTO", 0},
+    {"plugin_c", "COLOR", "720", "RZPHOTO", "SFINE"}, {"plugin_i", "COLOR", "360", "PLAIN", "STD"},
+    {"plugin_i", "MONO", "720", "PLAIN", "PHOTO"},
 };
 constexpr size_t kPluginCount = sizeof kPlugins / sizeof kPlugins[0];
 
@@ -153,9 +156,10 @@ class Job {
     return true;
   }
 
-  std::string Bytes() {
+  std::string Bytes() { return MaskTimeStamps(Unmasked()); }
+  std::string Unmasked() {
     if (stream_) std::fflush(stream_);
-    return MaskTimeStamps(std::string(buffer_ ? buffer_ : "", size_));
+    return std::string(buffer_ ? buffer_ : "", size_);
   }
   const std::string& Failure() const { return failure_; }
 
@@ -238,7 +242,7 @@ TEST(SeveralPlugins, PrintingThroughAllGivesTheBytesOfEachAlone) {
     const size_t which = PluginIndex(Jobs()[i].plugin);
     EXPECT_EQ(jobs[i]->Failure(), "");
     const std::string got = jobs[i]->Bytes();
-    EXPECT_GT(got.size(), Jobs()[i].pages ? 10000u : 0u);
+    EXPECT_GT(got.size(), 10000u);
     ASSERT_LT(next[which], expected[which].size());
     const std::string& alone = expected[which][next[which]++];
     EXPECT_EQ(got.size(), alone.size());
@@ -251,6 +255,126 @@ TEST(SeveralPlugins, PrintingThroughAllGivesTheBytesOfEachAlone) {
   EXPECT_TRUE(jobs[1]->Bytes() != jobs[2]->Bytes());
 }
 
+// A stream's time stamp: the date and time of its first remote "TI" (the year in two bytes, high
+// first) or else of its first escape-form stamp (the year less 1900), each with its command's name so
+// that the two forms never compare equal; empty when it sends neither.
+std::string TimeStampOf(const std::string& bytes) {
+  const std::string remote("TI\x08\x00\x00", 5), escape("\x1B|\x00\x09\x00\x80\x2A\x2C", 8);
+  size_t at = bytes.find(remote);
+  if (at != std::string::npos && at + 12 <= bytes.size()) return "TI" + bytes.substr(at + 5, 7);
+  at = bytes.find(escape);
+  if (at != std::string::npos && at + 14 <= bytes.size()) return "ESC" + bytes.substr(at + 8, 6);
+  return "";
+}
+// A date and time as a stamp of either form.
+struct When {
+  int year, month, day, hour, minute, second;
+};
+When WhenOf(const std::tm& t) { return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec}; }
+bool Stamped(const std::string& stamp, const When& w) {
+  const std::string time{static_cast<char>(w.month), static_cast<char>(w.day), static_cast<char>(w.hour),
+                         static_cast<char>(w.minute), static_cast<char>(w.second)};
+  return stamp == "TI" + std::string{static_cast<char>(w.year >> 8), static_cast<char>(w.year & 0xFF)} + time ||
+         stamp == "ESC" + std::string(1, static_cast<char>(w.year - 1900)) + time;
+}
+
+// The printer's time stamp, with all nine loaded into the global scope: plugin_a and plugin_h import the
+// host's clock (GetLocalTime, this program's fixed date) and their printer-mode data send no stamp, nor do
+// plugin_b's and plugin_g's; every other plug-in stamps from the process's clock, so none shows the host's
+// date, whichever plug-in came first. The first plug-in loaded into a process stays first, so each order
+// runs in a fresh copy of this program, which names the order (and a file for its answers) in its
+// environment.
+constexpr char kOrderVariable[] = "LIBPRT_TEST_LOAD_ORDER";
+
+enum class Stamp { None, HostDate, Clock, Other };
+// The plug-ins whose printer-mode data send no time stamp: plugin_a and plugin_h, and plugin_b and plugin_g.
+const std::set<std::string> kUnstamped = {"plugin_a", "plugin_h", "plugin_b", "plugin_g"};
+
+// Each plug-in of `order`, loaded in that order, stamps a page-less job: what its stamp showed.
+std::vector<Stamp> StampsInOrder(const std::vector<std::string>& order) {
+  LIBPRT_LOCALTIME host{};
+  GetLocalTime(&host);
+  const When fixed{host.year, host.month, host.day, host.hour, host.minute, host.second};
+  std::vector<std::unique_ptr<Plugin>> loaded;
+  for (const std::string& name : order) {
+    if (dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/" + name + ".so").c_str(), RTLD_NOW | RTLD_NOLOAD)) return {};
+    loaded.push_back(std::make_unique<Plugin>(name, RTLD_GLOBAL));
+    if (!loaded.back()->ok()) return {};
+  }
+  std::vector<Stamp> stamps;
+  for (size_t i = 0; i < order.size(); ++i) {
+    Job job(*loaded[i], JobSpec{order[i].c_str(), "COLOR", "360", "PLAIN", "STD", 0});
+    const std::time_t before = std::time(nullptr);
+    while (job.Step()) {
+    }
+    const std::time_t after = std::time(nullptr);
+    const std::string stamp = TimeStampOf(job.Unmasked());
+    std::tm b{}, a{};
+    localtime_r(&before, &b);
+    localtime_r(&after, &a);
+    stamps.push_back(!job.Failure().empty()         ? Stamp::Other
+                     : stamp.empty()                ? Stamp::None
+                     : Stamped(stamp, fixed)        ? Stamp::HostDate
+                     : Stamped(stamp, WhenOf(b)) || Stamped(stamp, WhenOf(a)) ? Stamp::Clock
+                                                    : Stamp::Other);
+  }
+  return stamps;
+}
+
+TEST(SeveralPlugins, TimeStampsKeepTheirSourceWhicheverPluginCameFirst) {
+  if (const char* named = std::getenv(kOrderVariable)) {
+    // "name,name,...;answer file"
+    std::string rest = named;
+    const size_t semicolon = rest.find(';');
+    const std::string answers = rest.substr(semicolon + 1);
+    rest = rest.substr(0, semicolon);
+    std::vector<std::string> order;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      order.push_back(rest.substr(0, comma));
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    }
+    std::string out;
+    for (Stamp s : StampsInOrder(order)) out.push_back(static_cast<char>('0' + static_cast<int>(s)));
+    FILE* f = std::fopen(answers.c_str(), "w");
+    const bool written = f && std::fputs(out.c_str(), f) >= 0 && std::fclose(f) == 0;
+    std::fflush(nullptr);
+    _exit(written ? 0 : 1);
+  }
+  std::vector<std::string> forward(std::begin(kPlugins), std::end(kPlugins));
+  std::vector<std::string> backward(forward.rbegin(), forward.rend());
+  for (const std::vector<std::string>& order : {forward, backward}) {
+    std::string names;
+    for (const std::string& n : order) names += (names.empty() ? "" : ",") + n;
+    SCOPED_TRACE(names);
+    char answers[] = "/tmp/libprt_stamps_XXXXXX";
+    const int fd = mkstemp(answers);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv(kOrderVariable, (names + ";" + answers).c_str(), 1);
+      execl("/proc/self/exe", "two_plugins", "--gtest_filter=SeveralPlugins.TimeStampsKeepTheirSourceWhicheverPluginCameFirst",
+            static_cast<char*>(nullptr));
+      _exit(65);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    char got[16] = {};
+    FILE* f = std::fopen(answers, "r");
+    const size_t n = f ? std::fread(got, 1, sizeof got - 1, f) : 0;
+    if (f) std::fclose(f);
+    std::remove(answers);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the program could not run the order";
+    ASSERT_EQ(n, order.size()) << "a plug-in was loaded before its turn, or did not load";
+    for (size_t i = 0; i < order.size(); ++i) {
+      const bool none = kUnstamped.count(order[i]) != 0;
+      EXPECT_EQ(got[i] - '0', static_cast<int>(none ? Stamp::None : Stamp::Clock)) << order[i];
+    }
+  }
+}
+
 // plugin_i's jobs, through libprt_* and through its C-level entry points, answer with its own code while
 // the host's functions of the same names come first in the global scope.
 TEST(SeveralPlugins, HostFunctionsNamedLikePluginIEntryPointsCaptureNothing) {
@@ -259,8 +383,8 @@ TEST(SeveralPlugins, HostFunctionsNamedLikePluginIEntryPointsCaptureNothing) {
   ASSERT_TRUE(p.ok()) << p.error();
   hostEntryCalls = 0;
   // Two jobs open at once, their calls in turn.
-  Job job(p, JobSpec{"plugin_i", "COLOR", "360", "PLAIN", "STD", 0});
-  Job mono(p, JobSpec{"plugin_i", "MONO", "720", "PLAIN", "PHOTO", 0});
+  Job job(p, JobSpec{"plugin_i", "COLOR", "360", "PLAIN", "STD"});
+  Job mono(p, JobSpec{"plugin_i", "MONO", "720", "PLAIN", "PHOTO"});
   for (bool busy = true; busy;) {
     const bool first = job.Step(), second = mono.Step();
     busy = first || second;

@@ -20,6 +20,7 @@
 #include "plugin_f.h"
 #include "plugin_g.h"
 #include "plugin_h.h"
+#include "plugin_i.h"
 
 using namespace robust;
 
@@ -34,35 +35,81 @@ template <const ModelProfile* profile>
 int PageInit(LIBPRT_HANDLE* h, const LIBPRT_PAGE_PARAM* p) {
   return prt_page_init(profile, h, p);
 }
-int Out(LIBPRT_HANDLE* h, const LIBPRT_BAND* b) { return prt_out(h, b); }
+template <const ModelProfile* profile>
+int Out(LIBPRT_HANDLE* h, const LIBPRT_BAND* b) {
+  return prt_out(profile, h, b);
+}
 template <const ModelProfile* profile>
 int OutAt(LIBPRT_HANDLE* h, const LIBPRT_ATTR_BAND* b) {
   return prt_out_at(profile, h, b);
 }
-int PageEnd(LIBPRT_HANDLE* h, int abort) { return prt_page_end(h, abort); }
-int End(LIBPRT_HANDLE* h) { return prt_end(h); }
+template <const ModelProfile* profile>
+int PageEnd(LIBPRT_HANDLE* h, int abort) {
+  return prt_page_end(profile, h, abort);
+}
+template <const ModelProfile* profile>
+int End(LIBPRT_HANDLE* h) {
+  return prt_end(profile, h);
+}
+// A model's exports, as its deliverable defines them.
+template <const ModelProfile* profile>
+constexpr Exports Bound() {
+  return {Init<profile>, PageInit<profile>, Out<profile>, PageEnd<profile>, End<profile>};
+}
+template <const ModelProfile* profile>
+constexpr Exports BoundWithAttributes() {
+  return {Init<profile>, PageInit<profile>, Out<profile>, PageEnd<profile>, End<profile>, OutAt<profile>};
+}
 
-// In the order of Models(), which holds plugin_c's families once its pages print.
+// In the order of Models().
 const Exports kStatic[] = {
-    {Init<&plugin_a::profile>, PageInit<&plugin_a::profile>, Out, PageEnd, End},
-    {Init<&plugin_h::profile>, PageInit<&plugin_h::profile>, Out, PageEnd, End},
-    {Init<&plugin_b::profile>, PageInit<&plugin_b::profile>, Out, PageEnd, End},
-    {Init<&plugin_e::profile>, PageInit<&plugin_e::profile>, Out, PageEnd, End},
-    {Init<&plugin_f::profile>, PageInit<&plugin_f::profile>, Out, PageEnd, End},
-    {Init<&plugin_g::profile>, PageInit<&plugin_g::profile>, Out, PageEnd, End},
-    {Init<&plugin_d::profile>, PageInit<&plugin_d::profile>, Out, PageEnd, End},
-    {Init<&plugin_c::profile>, PageInit<&plugin_c::profile>, Out, PageEnd, End, OutAt<&plugin_c::profile>},
+    Bound<&plugin_a::profile>(), Bound<&plugin_h::profile>(), Bound<&plugin_b::profile>(),
+    Bound<&plugin_e::profile>(), Bound<&plugin_f::profile>(), Bound<&plugin_g::profile>(),
+    Bound<&plugin_d::profile>(), BoundWithAttributes<&plugin_c::profile>(), BoundWithAttributes<&plugin_i::profile>(),
 };
 
 const ModelProfile* const kProfiles[] = {&plugin_a::profile, &plugin_h::profile, &plugin_b::profile,
                                          &plugin_e::profile, &plugin_f::profile, &plugin_g::profile,
-                                         &plugin_d::profile, &plugin_c::profile};
+                                         &plugin_d::profile, &plugin_c::profile, &plugin_i::profile};
 
 // The class of a print-mode row: what picks the code its job runs.
 std::string RowClass(bool colour, const PRINT_MODE_ROW& r) {
   return std::string(colour ? "colour " : "mono ") + std::to_string(r.bitsPerPixel) + " bit " +
          std::to_string(r.prtResX) + "x" + std::to_string(r.prtResY) + " from " + std::to_string(r.srcRes) +
          ((r.speedAdd & SPEED_WEAVE) ? ", weave" : "");
+}
+std::string TenColumnRowClass(bool colour, const plugin_i::PRINT_MODE_ROW_I& r) {
+  return RowClass(colour, r.base) + (r.base.speedAdd == 2 ? ", super weave" : "") +
+         (r.colourForce ? ", printed as colour" : "");
+}
+// The class of the row a family's job runs.
+std::string FamilyRowClass(const ModelProfile* profile, const Family& f) {
+  const LIBPRT_JOB_PARAM job = JobOf(f, stdout);
+  tagPRTSTRUCT3 settings{};
+  const PRINT_MODE_ROW* row = nullptr;
+  const int code = profile->jobEntry ? profile->jobEntry->resolve(profile, &job, &settings, &row)
+                                     : make_job_settings(profile, &job, &settings, &row);
+  if (code != 0 || !row) return "";
+  const bool colour = f.format[0] == 'C';
+  if (profile != &plugin_i::profile) return RowClass(colour, *row);
+  // The row is the first nine columns of a ten-column row.
+  return TenColumnRowClass(colour, *reinterpret_cast<const plugin_i::PRINT_MODE_ROW_I*>(row));
+}
+
+// The classes of a model's print-mode rows. Rows of ten columns (plugin_i) add two: a weave column of 2
+// (super weave) and the colour-forcing flag, whose mono jobs print as colour.
+std::set<std::string> RowClasses(const ModelProfile* profile) {
+  std::set<std::string> classes;
+  for (const bool colour : {true, false}) {
+    const PRINT_MODE_TABLE* t = colour ? profile->colourModes : profile->monoModes;
+    for (int i = 0; t && i < t->count; ++i) classes.insert(RowClass(colour, t->rows[i]));
+  }
+  if (profile == &plugin_i::profile)
+    for (const bool colour : {true, false}) {
+      const plugin_i::PRINT_MODE_TABLE_I& t = colour ? plugin_i::colour_print_modes : plugin_i::mono_print_modes;
+      for (int i = 0; i < t.count; ++i) classes.insert(TenColumnRowClass(colour, t.rows[i]));
+    }
+  return classes;
 }
 
 struct Refusal {
@@ -134,22 +181,29 @@ TEST(Families, EveryClassOfPrintModeRow) {
     const Model& model = Models()[m];
     const ModelProfile* profile = kProfiles[m];
     SCOPED_TRACE(model.plugin);
-    std::set<std::string> run, classes;
+    std::set<std::string> run, weaves;
+    bool autoPage = false;
     for (const Family& f : model.families) {
-      const LIBPRT_JOB_PARAM job = JobOf(f, stdout);
-      tagPRTSTRUCT3 settings{};
-      const PRINT_MODE_ROW* row = nullptr;
-      ASSERT_EQ(make_job_settings(profile, &job, &settings, &row), 0) << f.name;
-      run.insert(RowClass(f.format[0] == 'C', *row));
+      const std::string c = FamilyRowClass(profile, f);
+      ASSERT_FALSE(c.empty()) << "no row for " << f.name;
+      run.insert(c);
+      weaves.insert(f.weave);
+      autoPage = autoPage || std::string(f.colourMode) == "AUTO";
     }
-    for (const bool colour : {true, false}) {
-      const PRINT_MODE_TABLE* t = colour ? profile->colourModes : profile->monoModes;
-      for (int i = 0; t && i < t->count; ++i) classes.insert(RowClass(colour, t->rows[i]));
-    }
+    const std::set<std::string> classes = RowClasses(profile);
     const std::set<std::string> elsewhere(model.reachedElsewhere.begin(), model.reachedElsewhere.end());
     for (const std::string& c : classes)
       EXPECT_TRUE(run.count(c) || elsewhere.count(c)) << "no family runs, and none is known to reach, " << c;
     for (const std::string& c : elsewhere) EXPECT_TRUE(classes.count(c)) << "no row of the class " << c;
+    // Each weave keyword a model reads picks rows its own way; a model with attribute bands has an AUTO page.
+    if (profile == &plugin_i::profile) {
+      for (const CONV_ENTRY* e = profile->keywordLists[plugin_i::LIST_WEAVE]; e->name; ++e) {
+        EXPECT_TRUE(weaves.count(e->name)) << "no family asks for the weave " << e->name;
+      }
+    }
+    if (kStatic[m].out_at) {
+      EXPECT_TRUE(autoPage) << "no AUTO page";
+    }
   }
 }
 

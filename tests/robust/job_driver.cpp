@@ -35,6 +35,55 @@ const Model kPluginC = {
         "mono 2 bit 720x720 from 720, weave"
     }};
 
+// plugin_i on its own job object, third-generation halftone engine and weave on two parameter sets, with
+// its weave keyword and its colour-forcing rows. Its kernels and their selection are left out of the
+// measure: they neither allocate nor write, and their own tests check them dot for dot.
+const Model kPluginI = {
+    "plugin_i",
+    {
+        // A woven row asked for by the weave keyword "ON"; the row look-up's weave test.
+        {"colour 360 to 360x720, plain paper, weave on", "COLOR", "360", "PLAIN", "FINE", "OFF", "AUTO", "PHOTO", 1,
+         "ON"},
+        // Source pixels in pairs: the line buffer's horizontal conversion and the intent object's items.
+        {"colour 720 to 360x720, plain paper", "COLOR", "720", "PLAIN", "FINE", "OFF"},
+        // A weave operation of the 1440 grid.
+        {"colour 720 to 1440x720, plain paper", "COLOR", "720", "PLAIN", "PHOTO", "OFF"},
+        // An AUTO page: attribute planes through libprt_out_at, both kinds of raster.
+        {"colour 360 to 360x360, AUTO page", "COLOR", "360", "PLAIN", "STD", "OFF", "AUTO", "AUTO"},
+        // A GRAPH page: the colour revision's ink pass and adjustments before the preview pass.
+        {"colour 720 to 720x720, superfine paper, GRAPH page", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO",
+         "GRAPH"},
+        // A NONE page: its document type.
+        {"colour 720 to 720x720, superfine paper, NONE page", "COLOR", "720", "SFINE", "SFINE", "OFF", "AUTO", "NONE"},
+        // The weave's block mode (weave off, one plane) at 360x180; the copy-count command.
+        {"mono 180 to 360x180, draft", "MONO", "180", "PLAIN", "DRAFT", "ON"},
+        // The mask count of the woven mono 360x360 row.
+        {"mono 360 to 360x360", "MONO", "360", "PLAIN", "STD", "OFF"},
+        // One bit a dot: the mask tables, packing and set-up of the one-bit rows.
+        {"mono 720 to 720x720, one bit", "MONO", "720", "PLAIN", "FINE", "OFF"},
+        // The 2880 grid: its threshold table and unit command.
+        {"mono 720 to 2880x720, matte paper", "MONO", "720", "RZMATT", "SPHOTO", "OFF"},
+        // A colour-forcing row: the mono job printed as colour, grey widened to colour inks.
+        {"mono 360 to 360x720, transparency, printed as colour", "MONO", "360", "OHP", "FINE", "OFF"},
+        // Super weave asked for by the keyword "SUPER": the output module's option bits.
+        {"mono 720 to 1440x720, super weave", "MONO", "720", "PLAIN", "PHOTO", "OFF", "AUTO", "PHOTO", 1, "SUPER"},
+        // Two pages: the second page offered the first one's intent object.
+        {"mono 360 to 720x720, superfine paper, two pages", "MONO", "360", "SFINE", "SFINE", "OFF", "AUTO", "PHOTO", 2},
+    },
+    // Reached by the families already (the three mono classes without weave are rows that follow their
+    // woven twins, which no keyword reaches: they print only through the C-level entry points).
+    {
+        "colour 2 bit 2880x720 from 720, weave", "colour 2 bit 360x180 from 180",
+        "colour 2 bit 360x360 from 360, weave", "colour 2 bit 360x720 from 360",
+        "colour 2 bit 360x720 from 720, weave", "colour 2 bit 720x720 from 360, weave",
+        "mono 1 bit 1440x720 from 720, weave", "mono 1 bit 720x720 from 360, weave",
+        "mono 2 bit 1440x720 from 720, weave", "mono 2 bit 1440x720 from 720, weave, printed as colour",
+        "mono 2 bit 2880x720 from 720, weave, printed as colour", "mono 2 bit 360x720 from 360, weave",
+        "mono 2 bit 360x720 from 720, weave", "mono 2 bit 720x720 from 360, weave, printed as colour",
+        "mono 2 bit 720x720 from 720, weave", "mono 2 bit 720x720 from 720, weave, printed as colour",
+        "mono 1 bit 720x720 from 360", "mono 1 bit 720x720 from 720", "mono 2 bit 360x360 from 360"
+    }};
+
 // Each harness refuses every allocation, or every write, of every family's job in turn, so a family costs
 // as many jobs as its job allocates or writes. The families are chosen so that, together, their loops
 // reach every line and branch of the framework and the models that the loops over a family of every class
@@ -208,6 +257,7 @@ const std::vector<Model>& Models() {
            "mono 2 bit 720x360 from 360, weave", "mono 2 bit 720x720 from 360, weave"
        }},
       kPluginC,
+      kPluginI,
   };
   return models;
 }
