@@ -212,9 +212,10 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
   return s;
 }
 
-// Modes printing with inverted tables on glossy paper: BASE tables (GRAPH) at 720 x 720, and the
-// glossy tables at 1440 x 720 with the alternate dot curve.
+// Modes printing with inverted tables on glossy paper: PHOTO (the default colour mode) and BASE tables
+// (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve.
 const Mode kModes[] = {
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440},
@@ -253,6 +254,11 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     const Score light = score(p.wedge + 4, wedge + 4, kWedge - 4);
     EXPECT_LE(light.mean, 1.5);
     EXPECT_LE(light.max, 3.5);
+    double cast = 0;
+    for (int k = 0; k < kWedge; ++k)
+      if (p.wedge[k].L > 20) cast = std::max({cast, std::fabs(p.wedge[k].a), std::fabs(p.wedge[k].b)});
+    std::printf("%s: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f, cast %.2f\n", m.name,
+                all.mean, all.max, greys.max, light.mean, light.max, cast);
   }
 }
 

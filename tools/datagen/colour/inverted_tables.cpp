@@ -213,12 +213,14 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     const double a = darkestAt[std::size_t(i - 1)], b = darkestAt[std::size_t(i)];
     return (i - 1 + (a > b ? (a - want) / (a - b) : 1)) / kSteps;
   };
-  // The least black can rise steeply where more black leaves less room for the colour inks; black comes
-  // in along a ramp that meets that step, starting some L* lighter, so that the colour inks it displaces
-  // change gently from node to node: BASE tables from 40 L* lighter, PHOTO tables, whose light and middle
-  // tones print with colour inks alone, from 14.
+  // The least black can rise steeply where more black leaves less room for the colour inks (on coated
+  // media at 720 x 720 it climbs from nothing to about 0.8 within 3 L* just below the darkest neutral of
+  // the colour inks alone); black comes in along a ramp that meets that step, starting some L* lighter, so
+  // that the colour inks it displaces change gently from node to node: BASE tables from 40 L* lighter,
+  // PHOTO tables, whose light tones print with colour inks alone, from 28. A shorter PHOTO ramp leaves
+  // black to climb a third of its range between two neighbouring grey nodes.
   auto shadowBlack = [&](double l) {
-    const double kRamp = base ? 40 : 14;
+    const double kRamp = base ? 40 : 28;
     double most = 0;
     for (int i = 0; i <= 28; ++i) {
       const double up = kRamp * i / 28;
