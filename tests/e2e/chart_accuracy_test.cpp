@@ -236,11 +236,11 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     ASSERT_NO_FATAL_FAILURE(printChart(m, toLab, p));
 
     // Against the chart's colours as sRGB defines them: the coated gamut is smaller than sRGB's, so the
-    // saturated and the darkest patches are mapped in (up to about 14 in the measured modes); the chart's
+    // saturated and the darkest patches are mapped in (up to about 13 in the measured modes); the chart's
     // six greys print close to their aim.
     const Score all = score(p.checker, checker, 24), greys = score(p.checker + 18, checker + 18, 6);
-    EXPECT_LE(all.mean, 7.0);
-    EXPECT_LE(all.max, 17.0);
+    EXPECT_LE(all.mean, 6.0);
+    EXPECT_LE(all.max, 14.0);
     EXPECT_LE(greys.max, 3.5);
 
     // The wedge: lightness strictly rising, neutral above the darkest steps, and on its aim above the
@@ -248,8 +248,8 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     for (int k = 1; k < kWedge; ++k) EXPECT_GT(p.wedge[k].L, p.wedge[k - 1].L) << "wedge step " << k;
     for (int k = 0; k < kWedge; ++k)
       if (p.wedge[k].L > 20) {
-        EXPECT_LE(std::fabs(p.wedge[k].a), 3.0) << "wedge step " << k;
-        EXPECT_LE(std::fabs(p.wedge[k].b), 3.0) << "wedge step " << k;
+        EXPECT_LE(std::fabs(p.wedge[k].a), 1.5) << "wedge step " << k;
+        EXPECT_LE(std::fabs(p.wedge[k].b), 1.5) << "wedge step " << k;
       }
     const Score light = score(p.wedge + 4, wedge + 4, kWedge - 4);
     EXPECT_LE(light.mean, 1.5);
