@@ -64,10 +64,10 @@ struct Model {
   std::set<int> invertedTables = {};
 };
 
-// The BASE tables of coated media at 720 x 720 (dot-size table 232), and plugin_h's glossy tables at
-// 1440 x 720 (240).
-const std::set<int> kInverted720 = {46, 49, 52, 54};
-const std::set<int> kInverted720And1440 = {46, 49, 52, 54, 26, 27, 56, 57};
+// The PHOTO and BASE tables of coated media at 720 x 720 (dot-size table 232), and plugin_h's glossy
+// tables at 1440 x 720 (240).
+const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54};
+const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57};
 
 const Model kModels[] = {
     {&plugin_a::profile,
@@ -499,14 +499,26 @@ TEST(ColourTables, PhotoBlackIsGentleAndBaseUsesMore) {
       const int photo = m.photo[i];
       const Table p = table(m, photo), b = table(m, m.base[i]);
       SCOPED_TRACE(testing::Message() << m.profile->name << " " << photo);
+      // An inverted pair shares the black its shadows need (the colour inks alone print no neutral darker
+      // than about L* 34 under the limit), so PHOTO black comes in later there rather than staying out of
+      // the mid-tones: none in the light tones (L* above 70), less than BASE over the grey axis as a whole
+      // (the lower a medium's ink limit, the earlier both need it). Each grey node's black may have been
+      // raised by a step of 8 where the printed node missed its aim.
+      const bool measured = inverted(m, p);
+      int less = 0;
       for (int n = 0; n < N; ++n) {
         const int kp = p.at(n, n, n)[K], kb = b.at(n, n, n)[K];
-        EXPECT_GE(kb, kp) << "grey node " << n;
-        if (kNodes[n] >= 127) {
+        EXPECT_GE(kb + (measured ? 8 : 0), kp) << "grey node " << n;
+        less += kb - kp;
+        if (kNodes[n] >= (measured ? 180 : 127)) {
           EXPECT_LE(kp, 8) << "grey node " << n;
         }
       }
-      EXPECT_GE(b.at(9, 9, 9)[K] - p.at(9, 9, 9)[K], 32) << "mid grey";
+      if (measured) {
+        EXPECT_GE(less, 96);
+      } else {
+        EXPECT_GE(b.at(9, 9, 9)[K] - p.at(9, 9, 9)[K], 32) << "mid grey";
+      }
     }
   }
 }

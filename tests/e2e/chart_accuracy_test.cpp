@@ -116,6 +116,7 @@ struct Mode {
   const char* level;
   const char* colorMode;
   unsigned hRes;  // the dot grid across (down: 720)
+  double checkerMax;  // the worst patch of the checker, dE00
 };
 
 // The chart printed in one mode, proofed, each patch's colour averaged over its middle (linear light).
@@ -212,13 +213,16 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
   return s;
 }
 
-// Modes printing with inverted tables on glossy paper: BASE tables (GRAPH) at 720 x 720, and the
-// glossy tables at 1440 x 720 with the alternate dot curve.
+// Modes printing with inverted tables on glossy paper: PHOTO (the default colour mode) and BASE tables
+// (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve; and PHOTO on
+// super fine paper, whose lower ink limit brings black in earliest.
 const Mode kModes[] = {
-    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720},
-    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720},
-    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
+    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 14.0},
+    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 14.0},
+    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 14.0},
 };
 
 TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
@@ -235,11 +239,11 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     ASSERT_NO_FATAL_FAILURE(printChart(m, toLab, p));
 
     // Against the chart's colours as sRGB defines them: the coated gamut is smaller than sRGB's, so the
-    // saturated and the darkest patches are mapped in (up to about 14 in the measured modes); the chart's
-    // six greys print close to their aim.
+    // saturated and the darkest patches are mapped in (up to about 13 in the measured glossy modes, 16 on
+    // super fine paper); the chart's six greys print close to their aim.
     const Score all = score(p.checker, checker, 24), greys = score(p.checker + 18, checker + 18, 6);
-    EXPECT_LE(all.mean, 7.0);
-    EXPECT_LE(all.max, 17.0);
+    EXPECT_LE(all.mean, 6.0);
+    EXPECT_LE(all.max, m.checkerMax);
     EXPECT_LE(greys.max, 3.5);
 
     // The wedge: lightness strictly rising, neutral above the darkest steps, and on its aim above the
@@ -247,12 +251,17 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     for (int k = 1; k < kWedge; ++k) EXPECT_GT(p.wedge[k].L, p.wedge[k - 1].L) << "wedge step " << k;
     for (int k = 0; k < kWedge; ++k)
       if (p.wedge[k].L > 20) {
-        EXPECT_LE(std::fabs(p.wedge[k].a), 3.0) << "wedge step " << k;
-        EXPECT_LE(std::fabs(p.wedge[k].b), 3.0) << "wedge step " << k;
+        EXPECT_LE(std::fabs(p.wedge[k].a), 1.5) << "wedge step " << k;
+        EXPECT_LE(std::fabs(p.wedge[k].b), 1.5) << "wedge step " << k;
       }
     const Score light = score(p.wedge + 4, wedge + 4, kWedge - 4);
     EXPECT_LE(light.mean, 1.5);
     EXPECT_LE(light.max, 3.5);
+    double cast = 0;
+    for (int k = 0; k < kWedge; ++k)
+      if (p.wedge[k].L > 20) cast = std::max({cast, std::fabs(p.wedge[k].a), std::fabs(p.wedge[k].b)});
+    std::printf("%s: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f, cast %.2f\n", m.name,
+                all.mean, all.max, greys.max, light.mean, light.max, cast);
   }
 }
 

@@ -142,6 +142,9 @@ double BlackRule(double grey, bool base, bool uncoated) {
   return std::pow(t, power);
 }
 
+// Target chroma up to which a node takes the whole of the shadow's black, and from which it takes none.
+constexpr double kGreyChroma = 16, kColourfulChroma = 48;
+
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
 // Prints of a grey node to bring it onto the axis.
@@ -213,12 +216,14 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     const double a = darkestAt[std::size_t(i - 1)], b = darkestAt[std::size_t(i)];
     return (i - 1 + (a > b ? (a - want) / (a - b) : 1)) / kSteps;
   };
-  // The least black can rise steeply where more black leaves less room for the colour inks; black comes
-  // in along a ramp that meets that step, starting some L* lighter, so that the colour inks it displaces
-  // change gently from node to node: BASE tables from 40 L* lighter, PHOTO tables, whose light and middle
-  // tones print with colour inks alone, from 14.
+  // The least black can rise steeply where more black leaves less room for the colour inks (on coated
+  // media at 720 x 720 it climbs from nothing to about 0.8 within 3 L* just below the darkest neutral of
+  // the colour inks alone); black comes in along a ramp that meets that step, starting some L* lighter, so
+  // that the colour inks it displaces change gently from node to node: BASE tables from 40 L* lighter,
+  // PHOTO tables, whose light tones print with colour inks alone, from 28. A shorter PHOTO ramp leaves
+  // black to climb a third of its range between two neighbouring grey nodes.
   auto shadowBlack = [&](double l) {
-    const double kRamp = base ? 40 : 14;
+    const double kRamp = base ? 40 : 28;
     double most = 0;
     for (int i = 0; i <= 28; ++i) {
       const double up = kRamp * i / 28;
@@ -259,9 +264,11 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
 
   // Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
   // needs. Strong colours reach deeper with colour inks alone (blue darker than any neutral they make),
-  // so the shadow's black gives way to them by how far the input is from grey; a grey input takes the
-  // whole of it, or its shade lies beyond the colour inks and the solver leaves the axis. Then black is
-  // made never to grow as the input lightens by raising each node to the most any lighter node asks.
+  // so the shadow's black gives way to them by how far the input is from grey and by the chroma of its
+  // target (a dark purple or brown is near grey by its inputs' ratios, yet black at a neutral's share
+  // would print it nearly grey); a grey input takes the whole of it, or its shade lies beyond the colour
+  // inks and the solver leaves the axis. Then black is made never to grow as the input lightens by
+  // raising each node to the most any lighter node asks.
   std::vector<double> black(out.size());
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -270,8 +277,10 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         const std::size_t at = index(x, y, z);
         const double c = 1 - kGridNodes[x] / 255.0, m = 1 - kGridNodes[y] / 255.0, ye = 1 - kGridNodes[z] / 255.0;
         const double most = std::max({c, m, ye});
-        const double u = std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0);
-        black[at] = std::max(BlackRule(std::min({c, m, ye}), base, uncoated), u * u * (3 - 2 * u) * shadowBlack(map(lab[at]).l));
+        const Lab aim = map(lab[at]);
+        const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
+                                  std::clamp((kColourfulChroma - std::hypot(aim.a, aim.b)) / (kColourfulChroma - kGreyChroma), 0.0, 1.0));
+        black[at] = std::max(BlackRule(std::min({c, m, ye}), base, uncoated), u * u * (3 - 2 * u) * shadowBlack(aim.l));
       }
   for (int x = kNodes - 1; x >= 0; --x)
     for (int y = kNodes - 1; y >= 0; --y)

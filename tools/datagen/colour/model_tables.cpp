@@ -403,11 +403,11 @@ const char* const kSharedCommandMedia =
     "LT_CARD\tLT_BOARD\tRZ_SILK\tRZ_PEARL\tFX_FILM\tFX_CLEAR\tNV_PAPER\tNV_CARD\tBN_PLAIN\tBN_FINE\tCL_PHOTO\t"
     "CL_MATTE\tTX_CLOTH\tTX_IRON\tPD_LABEL";
 
-// Tables made by inversion: the BASE tables of coated media at 720 x 720, and plugin_h's glossy tables at
-// 1440 x 720. The PHOTO tables at 720 x 720 and the 360 x 720 families keep the geometric separation:
-// their black comes in too steeply for a smooth inversion yet.
-const std::vector<int> kInvertedPluginA = {46, 49, 52, 54};
-const std::vector<int> kInvertedPluginH = {46, 49, 52, 54, 26, 27, 56, 57};
+// Tables made by inversion: the PHOTO and BASE tables of coated media at 720 x 720, and plugin_h's glossy
+// tables at 1440 x 720. The 360 x 720 families keep the geometric separation: the solver does not yet
+// hold their dark grey nodes on the axis.
+const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54};
+const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57};
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
