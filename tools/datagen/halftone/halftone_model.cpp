@@ -203,7 +203,8 @@ Shares ShapeAt(const DotTableSpec& s, double q, int largeTop = 255) {
   // Large: starts flat and rises to its top share at the end (every dot, unless the kernels' rule
   // prints more ink with some medium dots among them).
   const double tl = Clamp01((q - s.largeStart) / (1 - s.largeStart));
-  int large = Share(tl * tl * largeTop / 255);
+  int large = Share((s.twoSizes ? tl : tl * tl) * largeTop / 255);
+  if (s.twoSizes) ml = large;
   if (ml > any) ml = any;
   if (large > ml) large = ml;
   return {any, ml, large};

@@ -63,6 +63,11 @@ struct DotTableSpec {
   double largeStart;   // large dots begin to replace medium ones; all dots are large at the end
   DotFit fit = {};
   bool amounts = false;  // the versioned form with amount pairs
+  // For kernels that print no medium dots: small and large dots only, the large share rising evenly from
+  // largeStart (early enough that the ink grows at every level) to every dot at the end; the medium
+  // handovers are not used. Such a kernel drops a medium share wherever the small share is 0, so a table
+  // with one would print less ink just below full than lower levels.
+  bool twoSizes = false;
 };
 
 constexpr int kDotTableSize = 768 + 32;

@@ -145,10 +145,11 @@ constexpr MatrixSpec kPluginIMatrices[] = {
 
 // plugin_i's dot-size tables: triples alone for the two-bit grids up to 720 x 720, the versioned form
 // with amount pairs where its kernels read them (one bit a dot, plain paper at 360 x 720 and 720 x 720,
-// 1440 x 720 and 2880 x 720).
+// 1440 x 720 and 2880 x 720). Its colour kernels at 360 x 360 and 360 x 720 (210, 211) print small and
+// large dots only.
 //                                   any full  medium from  medium full  large from
 constexpr DotTableSpec kPluginIDotTables[] = {
-    {210, 0.50, 0.22, 0.80, 0.46},  {211, 0.54, 0.25, 0.84, 0.50},
+    {210, 0.50, 0.22, 0.80, 0.24, {}, false, true},  {211, 0.54, 0.25, 0.84, 0.27, {}, false, true},
     {212, 0.56, 0.26, 0.86, 0.52, {}, true}, {213, 0.62, 0.32, 0.88, 0.58, {}, true},
     {225, 0.58, 0.28, 0.86, 0.54},  {226, 0.64, 0.34, 0.90, 0.60},
     {230, 0.66, 0.38, 0.90, 0.62, {}, true}, {231, 0.70, 0.42, 0.92, 0.66, {}, true},
