@@ -162,9 +162,11 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
   std::fclose(stream);
 
   prtdecode::Geometry geometry;
-  ASSERT_TRUE(prtdecode::parseGeometry(
-      readText(std::string(MODELS_DIR) + "/" + m.plugin + "/" + m.plugin + ".geom"), geometry, error))
-      << error;
+  // plugin_i's head geometry is written with its weave tables at build time; the others' are committed.
+  const std::string geometryPath = std::strcmp(m.plugin, "plugin_i") == 0
+                                       ? std::string(PLUGIN_I_GEOMETRY)
+                                       : std::string(MODELS_DIR) + "/" + m.plugin + "/" + m.plugin + ".geom";
+  ASSERT_TRUE(prtdecode::parseGeometry(readText(geometryPath), geometry, error)) << error;
   prtdecode::Options sheet;
   sheet.onSheet = true;
   const prtdecode::Result result = prtdecode::decode(bytes.data(), bytes.size(), geometry, sheet);
@@ -213,12 +215,14 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 }
 
 // Modes printing with inverted tables on glossy paper: BASE tables (GRAPH) at 720 x 720, and the
-// glossy tables at 1440 x 720 with the alternate dot curve.
+// glossy tables at 1440 x 720 with the alternate dot curve; plugin_i's glossy BASE table at 720 x 720,
+// made for its own engine.
 const Mode kModes[] = {
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440},
     {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440},
+    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720},
 };
 
 TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {

@@ -16,7 +16,8 @@ target_link_libraries(datagen_print_sim PUBLIC prt_halftone prt_colourmodel)
 add_library(halftone_table_model STATIC ${_datagen}/halftone/halftone_model.cpp ${_datagen}/halftone/model_tables.cpp
                                         ${_datagen}/halftone/shared_cmd_tables.cpp)
 target_include_directories(halftone_table_model PUBLIC ${_datagen}/halftone PRIVATE ${_datagen})
-target_link_libraries(halftone_table_model PUBLIC datagen_print_sim)
+# plugin_i's tables are fitted to its own engine.
+target_link_libraries(halftone_table_model PUBLIC datagen_print_sim plugin_i_halftone)
 
 add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp
                                       ${_datagen}/colour/shared_cmd_tables.cpp ${_datagen}/colour/inverted_tables.cpp)

@@ -27,6 +27,8 @@
 
 #include "colourmodel/model.h"
 
+struct HT_ENGINE_TABLE;
+
 namespace htgen {
 
 // Ranks 0 .. w x h - 1 of a blue-noise matrix, row by row.
@@ -52,6 +54,7 @@ struct DotFit {
   colourmodel::Media media = colourmodel::Media::Coated;
   bool altCurve = false;
   int matrixId = 0;  // the model's threshold matrix for the grid
+  const HT_ENGINE_TABLE* engine = nullptr;  // the model's own halftone engine (null: the framework's)
 };
 
 // Where the three cumulative dot shares change, as fractions of the way from no dot to one large dot.

@@ -7,6 +7,8 @@
 
 #include "colourmodel/model.h"
 
+struct HT_ENGINE_TABLE;
+
 namespace printsim {
 
 // One print set-up of the halftone engine: dot grid, kernels (mono or colour) and the resources a
@@ -18,6 +20,9 @@ struct EngineSetup {
   int dotGain0 = 100, dotGain255 = 100;  // the colour table header's DbG0 and DbG255
   std::vector<uint8_t> matrix;            // threshold-matrix resource
   std::vector<uint8_t> dotTable;          // dot-size resource
+  // The halftone engine that prints: the framework's when null, else a model's own (its set-up chain asks
+  // for the same resources).
+  const HT_ENGINE_TABLE* engine = nullptr;
   // Print patches of one black level through one engine handle, its error-diffusion state running on
   // from patch to patch (the settling rows absorb it), instead of a fresh handle a patch: much faster
   // where many patches are printed, and the same for the same sequence of patches.
