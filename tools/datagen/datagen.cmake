@@ -6,7 +6,8 @@ set(_datagen ${CMAKE_CURRENT_LIST_DIR})
 add_library(datagen_output STATIC ${_datagen}/source_file.cpp)
 target_include_directories(datagen_output PUBLIC ${_datagen})
 
-# Patches printed through the framework's halftone engine and measured by the reference printer model.
+# Patches printed through the framework's halftone engine (or a model's own) and measured by the reference
+# printer model.
 add_library(datagen_print_sim STATIC ${_datagen}/print_sim/patch_printer.cpp ${_datagen}/print_sim/characterisation.cpp
                                      ${_datagen}/print_sim/inversion.cpp)
 target_include_directories(datagen_print_sim PUBLIC ${_datagen}/print_sim)

@@ -15,12 +15,12 @@
 //   more ink at every step whatever the ink volumes of the three dot sizes, and no level asks for more
 //   than full coverage;
 // - a table fitted to the printer model (its description names a dot grid and media) makes level / 255
-//   the paper area its dots cover, as printed through the framework's own kernels (a flat patch per
-//   trial, its dots painted as discs by the reference printer model), for the kernels' rule of the
-//   table's dot curve (the alternate curve counts a dot 510, so it fires half as many): coverage rises
-//   with the level until the paper is covered, and where it is covered before level 255 (a medium fill
-//   already covers it on some grids: the model has no ink thickness) the ink goes on rising to one
-//   large dot, the coverage staying full.
+//   the paper area its dots cover, as printed through the framework's own kernels or the engine the fit
+//   names (a flat patch per trial, its dots painted as discs by the reference printer model), for the
+//   kernels' rule of the table's dot curve (the alternate curve counts a dot 510, so it fires half as
+//   many): coverage rises with the level until the paper is covered, and where it is covered before
+//   level 255 (a medium fill already covers it on some grids: the model has no ink thickness) the ink
+//   goes on rising to one large dot, the coverage staying full.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,6 @@
-// Patches printed at build time through the framework's own halftone engine and kernels, and measured
-// by the reference printer model: what the generators of dot-size and colour tables invert.
+// Patches printed at build time through the framework's own halftone engine and kernels (or a model's own
+// engine), and measured by the reference printer model: what the generators of dot-size and colour tables
+// invert.
 #pragma once
 #include <cstdint>
 #include <memory>
