@@ -33,6 +33,7 @@
 #include "plugin_d_lut_index.h"
 #include "plugin_h.h"
 #include "plugin_h_lut_index.h"
+#include "ht3_engine.h"
 #include "plugin_i.h"
 #include "plugin_i_lut_index.h"
 #include "service.h"
@@ -197,7 +198,9 @@ const Model kModels[] = {
      0,
      {},
      0,
-     {}},
+     {},
+     '3',
+     {53}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -246,17 +249,21 @@ struct CoatedPrinting {
   unsigned hRes, vRes;
   bool altCurve;
   int matrix;
+  // The model whose own engine prints it (null: the framework's engine, any model).
+  const ModelProfile* model = nullptr;
+  const HT_ENGINE_TABLE* engine = nullptr;
 };
-constexpr CoatedPrinting kCoatedPrinting[] = {
+const CoatedPrinting kCoatedPrinting[] = {
+    {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204}};
 
-// The colour a node prints: a patch through the framework's colour kernels with the model's own
-// resources, painted by the reference printer model on coated paper.
+// The colour a node prints: a patch through the framework's colour kernels (or the model's own engine)
+// with the model's own resources, painted by the reference printer model on coated paper.
 colourmodel::Lab printedLab(const colourmodel::Model& model, const ModelProfile& profile, int dotTable, const uint8_t* v) {
   printsim::EngineSetup setup;
   for (const CoatedPrinting& p : kCoatedPrinting)
-    if (p.dotTable == dotTable) {
-      setup.hRes = p.hRes, setup.vRes = p.vRes, setup.altCurve = p.altCurve;
+    if (p.dotTable == dotTable && (!p.model || p.model == &profile) && setup.dotTable.empty()) {
+      setup.hRes = p.hRes, setup.vRes = p.vRes, setup.altCurve = p.altCurve, setup.engine = p.engine;
       const auto* d = static_cast<const uint8_t*>(GetLut(&profile, dotTable));
       const auto* m = static_cast<const uint8_t*>(GetLut(&profile, p.matrix));
       setup.dotTable.assign(d, d + 800);

@@ -117,6 +117,7 @@ struct Mode {
   const char* colorMode;
   unsigned hRes;  // the dot grid across (down: 720)
   double checkerMax;  // the worst patch of the checker, dE00
+  double checkerMean = 6.0;
 };
 
 // The chart printed in one mode, proofed, each patch's colour averaged over its middle (linear light).
@@ -163,9 +164,11 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
   std::fclose(stream);
 
   prtdecode::Geometry geometry;
-  ASSERT_TRUE(prtdecode::parseGeometry(
-      readText(std::string(MODELS_DIR) + "/" + m.plugin + "/" + m.plugin + ".geom"), geometry, error))
-      << error;
+  // plugin_i's head geometry is written with its weave tables at build time; the others' are committed.
+  const std::string geometryPath = std::strcmp(m.plugin, "plugin_i") == 0
+                                       ? std::string(PLUGIN_I_GEOMETRY)
+                                       : std::string(MODELS_DIR) + "/" + m.plugin + "/" + m.plugin + ".geom";
+  ASSERT_TRUE(prtdecode::parseGeometry(readText(geometryPath), geometry, error)) << error;
   prtdecode::Options sheet;
   sheet.onSheet = true;
   const prtdecode::Result result = prtdecode::decode(bytes.data(), bytes.size(), geometry, sheet);
@@ -214,8 +217,9 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 }
 
 // Modes printing with inverted tables on glossy paper: PHOTO (the default colour mode) and BASE tables
-// (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve; and PHOTO on
-// super fine paper, whose lower ink limit brings black in earliest.
+// (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve; PHOTO on
+// super fine paper, whose lower ink limit brings black in earliest; plugin_i's glossy BASE table at
+// 720 x 720, made for its own engine.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
@@ -223,6 +227,8 @@ const Mode kModes[] = {
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 14.0},
     {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 14.0},
+    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 16.0, 6.5},
+};
 };
 
 TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
@@ -242,7 +248,7 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     // saturated and the darkest patches are mapped in (up to about 13 in the measured glossy modes, 16 on
     // super fine paper); the chart's six greys print close to their aim.
     const Score all = score(p.checker, checker, 24), greys = score(p.checker + 18, checker + 18, 6);
-    EXPECT_LE(all.mean, 6.0);
+    EXPECT_LE(all.mean, m.checkerMean);
     EXPECT_LE(all.max, m.checkerMax);
     EXPECT_LE(greys.max, 3.5);
 

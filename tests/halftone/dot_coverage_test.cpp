@@ -1,14 +1,16 @@
-// The dot-size tables plugin_a's, plugin_h's and plugin_c's colour tables name, printed as they ship: flat patches
-// through the framework's kernels, their dots painted by the reference printer model, on the grid and
+// The dot-size tables plugin_a's, plugin_h's, plugin_c's and plugin_i's colour tables name, printed as they ship:
+// flat patches through the framework's kernels (plugin_i's through its own engine), their dots painted by the reference printer model, on the grid and
 // media each is made for (the first its colour tables name it for).
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "ht3_engine.h"
 #include "patch_printer.h"
 #include "plugin_a.h"
 #include "plugin_c.h"
 #include "plugin_h.h"
+#include "plugin_i.h"
 #include "service.h"
 
 namespace {
@@ -22,6 +24,7 @@ struct Case {
   unsigned hRes, vRes;
   Media media;
   bool altCurve;
+  const HT_ENGINE_TABLE* engine = nullptr;  // null: the framework's
 };
 
 const Case kCases[] = {
@@ -34,6 +37,8 @@ const Case kCases[] = {
     {"h_232_coated_720", &plugin_h::profile, 232, 202, 720, 720, Media::Coated, false},
     {"h_240_coated_1440_alt", &plugin_h::profile, 240, 204, 1440, 720, Media::Coated, true},
     {"c_240_coated_1440_alt", &plugin_c::profile, 240, 204, 1440, 720, Media::Coated, true},
+    {"i_225_coated_720", &plugin_i::profile, 225, 202, 720, 720, Media::Coated, false, &plugin_i::halftone_engine},
+    {"i_226_coated_720", &plugin_i::profile, 226, 202, 720, 720, Media::Coated, false, &plugin_i::halftone_engine},
 };
 
 class DotCoverage : public testing::TestWithParam<Case> {};
@@ -49,6 +54,7 @@ TEST_P(DotCoverage, LevelIsTheCoveredAreaAndInkRisesToTheTop) {
   setup.hRes = c.hRes;
   setup.vRes = c.vRes;
   setup.altCurve = c.altCurve;
+  setup.engine = c.engine;
   setup.dotTable = Bytes(c.profile, c.dotTable, 800);
   const auto* m = static_cast<const uint8_t*>(GetLut(c.profile, c.matrix));
   ASSERT_NE(m, nullptr);

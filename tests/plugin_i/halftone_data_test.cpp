@@ -3,6 +3,7 @@
 // every threshold table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -126,6 +127,101 @@ TEST(PluginIHalftoneData, DotSizeTablesInTheirTwoForms) {
         EXPECT_EQ(next, -1);
       }
     }
+  }
+}
+
+// A flat patch printed through plugin_i's own engine and kernels on its shipped resources: every pixel
+// looks up the same four ink amounts (a colour table whose every node holds them), so each plane shows
+// what one amount of the dot-size table prints under its kernel's rule.
+struct FlatPatch {
+  double ink[4] = {};  // mean dot value a cell (0..3) of cyan, magenta, yellow and black
+};
+
+FlatPatch PrintFlat(int dotTable, int hRes, int vRes, uint8_t amount) {
+  constexpr unsigned kCols = 256, kRows = 96, kSettle = 16;
+  LUT_STRUCT lut{};
+  lut.ink_set = 1;
+  lut.channels = 4;
+  lut.dot_gain[0] = lut.dot_gain[1] = 100;
+  for (int a = 0; a < 3; ++a) {
+    lut.grid[a] = 2;
+    lut.nodes[a][0] = 0;
+    lut.nodes[a][1] = 255;
+  }
+  lut.grid[3] = 1;
+  for (int i = 0; i < 256; ++i) lut.mono[i] = static_cast<uint8_t>(255 - i);
+  std::vector<uint8_t> table(8 * 4, amount);
+  lut.table = table.data();
+  lut.table_handle = table.data();  // the engine only asks that the table came with a handle
+  std::vector<uint8_t> trailer = {4, 0, 0, 0, 1, 0, static_cast<uint8_t>(dotTable & 0xFF),
+                                  static_cast<uint8_t>(dotTable >> 8)};
+  lut.trailer = trailer.data();
+  lut.ht_id = 200;
+  plugin_i::HT_INFO3 info{};
+  info.base.method = 1;
+  info.base.input_kind = 1;
+  info.base.colour = 1;
+  info.base.h_res = hRes;
+  info.base.v_res = vRes;
+  info.base.bits_per_dot = 2;
+  info.base.plane_width = kCols;
+  void* handle = nullptr;
+  int id = 0;
+  FlatPatch out;
+  int rc = plugin_i::HalftoneNew(&info, &lut, 0, &id, &handle);
+  while (rc == 0 && id >= 0) {
+    const Res r = Find(id);
+    if (!r.data) {
+      ADD_FAILURE() << "no resource " << id;
+      rc = -1;
+      break;
+    }
+    rc = plugin_i::HalftoneSetResource(handle, r.data, &id);
+  }
+  if (rc == 0) rc = plugin_i::HalftoneLock(handle);
+  EXPECT_EQ(rc, 0) << dotTable;
+  if (rc == 0) {
+    const std::vector<uint8_t> src(3 * kCols, 128);
+    const unsigned long bytes = kCols / 4;
+    std::vector<uint8_t> line(4 * bytes);
+    long sum[4] = {};
+    for (unsigned y = 0; y < kSettle + kRows && rc == 0; ++y) {
+      std::fill(line.begin(), line.end(), 0);
+      rc = plugin_i::Halftone(handle, src.data(), line.data(), bytes, 0, kCols, 0, 1, y, 0, nullptr);
+      EXPECT_EQ(rc, 0) << "line " << y;
+      if (y < kSettle) continue;
+      for (int k = 0; k < 4; ++k)
+        for (unsigned long b = 0; b < bytes; ++b) {
+          const unsigned v = line[k * bytes + b];
+          sum[k] += (v >> 6) + (v >> 4 & 3) + (v >> 2 & 3) + (v & 3);
+        }
+    }
+    for (int k = 0; k < 4; ++k) out.ink[k] = double(sum[k]) / (kCols * kRows);
+  }
+  plugin_i::HalftoneDelete(handle);
+  return out;
+}
+
+// Every two-bit colour grid prints each of its dot-size tables with ink that rises with the amount, up
+// to the most at full: no amount just below full lays less ink (a lighter patch) than lower amounts, as
+// a table whose medium share a kernel without medium dots drops would.
+TEST(PluginIHalftoneData, ColourInkRisesWithTheAmountUpToFull) {
+  const struct {
+    int dotTable, hRes, vRes;
+  } cases[] = {{210, 360, 360}, {211, 360, 720}, {225, 720, 720}, {226, 720, 720},
+               {230, 1440, 720}, {231, 1440, 720}, {232, 2880, 720}, {236, 2880, 720}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "table " << c.dotTable << " at " << c.hRes << "x" << c.vRes);
+    double most[4] = {};
+    for (int level = 4; level < 256; level += level < 160 ? 12 : 2) {
+      const FlatPatch p = PrintFlat(c.dotTable, c.hRes, c.vRes, static_cast<uint8_t>(level));
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_GE(p.ink[k], most[k] - 0.02) << "ink " << k << " amount " << level;
+        most[k] = std::max(most[k], p.ink[k]);
+      }
+    }
+    const FlatPatch full = PrintFlat(c.dotTable, c.hRes, c.vRes, 255);
+    for (int k = 0; k < 4; ++k) EXPECT_GE(full.ink[k], most[k] - 0.02) << "ink " << k << " at full";
   }
 }
 

@@ -6,7 +6,8 @@ set(_datagen ${CMAKE_CURRENT_LIST_DIR})
 add_library(datagen_output STATIC ${_datagen}/source_file.cpp)
 target_include_directories(datagen_output PUBLIC ${_datagen})
 
-# Patches printed through the framework's halftone engine and measured by the reference printer model.
+# Patches printed through the framework's halftone engine (or a model's own) and measured by the reference
+# printer model.
 add_library(datagen_print_sim STATIC ${_datagen}/print_sim/patch_printer.cpp ${_datagen}/print_sim/characterisation.cpp
                                      ${_datagen}/print_sim/inversion.cpp)
 target_include_directories(datagen_print_sim PUBLIC ${_datagen}/print_sim)
@@ -16,7 +17,8 @@ target_link_libraries(datagen_print_sim PUBLIC prt_halftone prt_colourmodel)
 add_library(halftone_table_model STATIC ${_datagen}/halftone/halftone_model.cpp ${_datagen}/halftone/model_tables.cpp
                                         ${_datagen}/halftone/shared_cmd_tables.cpp)
 target_include_directories(halftone_table_model PUBLIC ${_datagen}/halftone PRIVATE ${_datagen})
-target_link_libraries(halftone_table_model PUBLIC datagen_print_sim)
+# plugin_i's tables are fitted to its own engine.
+target_link_libraries(halftone_table_model PUBLIC datagen_print_sim plugin_i_halftone)
 
 add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp
                                       ${_datagen}/colour/shared_cmd_tables.cpp ${_datagen}/colour/inverted_tables.cpp)

@@ -408,6 +408,7 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   setup.vRes = dots->fit.vRes;
   setup.colour = true;
   setup.altCurve = altCurve;
+  setup.engine = dots->fit.engine;
   std::vector<uint8_t>& built = matrices_[matrix->id];
   if (built.empty()) built = htgen::BuildMatrix(*matrix);
   setup.matrix = built;

@@ -408,6 +408,10 @@ const char* const kSharedCommandMedia =
 // hold their dark grey nodes on the axis.
 const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57};
+// plugin_i: the glossy BASE table at 720 x 720. Its super fine and matte BASE tables keep the geometric
+// separation: inverted for its engine, their darkest grey node drops nearly all colour ink between
+// neighbours that carry much of it (a rise of 49-51 along the input's own axis).
+const std::vector<int> kInvertedPluginI = {53};
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
@@ -423,7 +427,7 @@ const ModelTables* FindModel(const char* model) {
       {"plugin_c", "plugin_c", datagen::SpecList(kPluginC), "", kPluginCIndex,
        static_cast<int>(sizeof kPluginCIndex / sizeof kPluginCIndex[0]), kSharedCommandMedia, false},
       {"plugin_i", "plugin_i", datagen::SpecList(kPluginI), "R31", kPluginIIndex,
-       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false},
+       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false, {}, kInvertedPluginI},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;

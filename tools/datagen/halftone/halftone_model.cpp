@@ -203,7 +203,8 @@ Shares ShapeAt(const DotTableSpec& s, double q, int largeTop = 255) {
   // Large: starts flat and rises to its top share at the end (every dot, unless the kernels' rule
   // prints more ink with some medium dots among them).
   const double tl = Clamp01((q - s.largeStart) / (1 - s.largeStart));
-  int large = Share(tl * tl * largeTop / 255);
+  int large = Share((s.twoSizes ? tl : tl * tl) * largeTop / 255);
+  if (s.twoSizes) ml = large;
   if (ml > any) ml = any;
   if (large > ml) large = ml;
   return {any, ml, large};
@@ -249,9 +250,12 @@ Fitting Fit(const DotTableSpec& s, const std::vector<uint8_t>* matrix) {
     setup.vRes = s.fit.vRes;
     setup.altCurve = s.fit.altCurve;
     setup.matrix = *matrix;
+    setup.engine = s.fit.engine;
     auto print = [&](const Shares& sh, int level) {
       setup.dotTable.assign(kDotTableSize, 0);
-      for (int l = 0; l < 256; ++l) PutShares(setup.dotTable, l, sh);
+      // Level 0 stays without dots for a model's own engine, which reads a table whose first triple is
+      // not zero as one with a header.
+      for (int l = setup.engine ? 1 : 0; l < 256; ++l) PutShares(setup.dotTable, l, sh);
       const printsim::PatchPrinter printer(setup);
       uint8_t levels[colourmodel::kInkCount] = {};
       levels[colourmodel::kBlack] = static_cast<uint8_t>(std::max(1, level));

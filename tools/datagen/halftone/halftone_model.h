@@ -15,17 +15,19 @@
 //   more ink at every step whatever the ink volumes of the three dot sizes, and no level asks for more
 //   than full coverage;
 // - a table fitted to the printer model (its description names a dot grid and media) makes level / 255
-//   the paper area its dots cover, as printed through the framework's own kernels (a flat patch per
-//   trial, its dots painted as discs by the reference printer model), for the kernels' rule of the
-//   table's dot curve (the alternate curve counts a dot 510, so it fires half as many): coverage rises
-//   with the level until the paper is covered, and where it is covered before level 255 (a medium fill
-//   already covers it on some grids: the model has no ink thickness) the ink goes on rising to one
-//   large dot, the coverage staying full.
+//   the paper area its dots cover, as printed through the framework's own kernels or the engine the fit
+//   names (a flat patch per trial, its dots painted as discs by the reference printer model), for the
+//   kernels' rule of the table's dot curve (the alternate curve counts a dot 510, so it fires half as
+//   many): coverage rises with the level until the paper is covered, and where it is covered before
+//   level 255 (a medium fill already covers it on some grids: the model has no ink thickness) the ink
+//   goes on rising to one large dot, the coverage staying full.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "colourmodel/model.h"
+
+struct HT_ENGINE_TABLE;
 
 namespace htgen {
 
@@ -52,6 +54,7 @@ struct DotFit {
   colourmodel::Media media = colourmodel::Media::Coated;
   bool altCurve = false;
   int matrixId = 0;  // the model's threshold matrix for the grid
+  const HT_ENGINE_TABLE* engine = nullptr;  // the model's own halftone engine (null: the framework's)
 };
 
 // Where the three cumulative dot shares change, as fractions of the way from no dot to one large dot.
@@ -63,6 +66,11 @@ struct DotTableSpec {
   double largeStart;   // large dots begin to replace medium ones; all dots are large at the end
   DotFit fit = {};
   bool amounts = false;  // the versioned form with amount pairs
+  // For kernels that print no medium dots: small and large dots only, the large share rising evenly from
+  // largeStart (early enough that the ink grows at every level) to every dot at the end; the medium
+  // handovers are not used. Such a kernel drops a medium share wherever the small share is 0, so a table
+  // with one would print less ink just below full than lower levels.
+  bool twoSizes = false;
 };
 
 constexpr int kDotTableSize = 768 + 32;

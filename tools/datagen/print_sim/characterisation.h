@@ -1,7 +1,7 @@
 // What a printing family (dot grid, kernels, dot-size table, matrix, media) lays for any demand of
-// cyan, magenta, yellow and black: a grid of patches printed at build time through the framework's colour
-// kernels and soft-proofed by the reference printer model, interpolated between its nodes. The colour
-// tables are made by inverting it.
+// cyan, magenta, yellow and black: a grid of patches printed at build time through the set-up's colour
+// kernels (the framework's, or a model's own engine) and soft-proofed by the reference printer model,
+// interpolated between its nodes. The colour tables are made by inverting it.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include "colour.h"
 #include "halftone.h"
+#include "profile.h"
 #include "service.h"
 
 namespace printsim {
@@ -32,7 +33,7 @@ constexpr int kListId = 200, kGridId = 201, kDotTableId = 240;
 constexpr int kNone = 254;
 
 struct PatchPrinter::Engine {
-  Engine(const EngineSetup& s, uint8_t black) {
+  Engine(const EngineSetup& s, uint8_t black) : api(s.engine ? *s.engine : ht_framework_engine) {
     static const uint8_t kAxis[3] = {0, kNone, 255};
     lut.ink_set = 1;
     lut.channels = 4;
@@ -88,27 +89,32 @@ struct PatchPrinter::Engine {
     info.bits_per_dot = 2;
     info.plane_width = kMaxWidth;
     int id = 0;
-    int rc = HalftoneNew(&info, &lut, 0, &id, &handle);
+    int rc = api.create(&info, &lut, 0, &id, &handle);
     while (rc == 0 && id >= 0) {
       const auto it = rsc.find(id);
-      if (it == rsc.end()) throw std::runtime_error("halftone engine asked for resource " + std::to_string(id));
-      rc = HalftoneSetResource(handle, it->second.data(), &id);
+      if (it == rsc.end()) {
+        api.destroy(handle);
+        MemFree(lut.table_handle);
+        throw std::runtime_error("halftone engine asked for resource " + std::to_string(id));
+      }
+      rc = api.setResource(handle, it->second.data(), &id);
     }
-    if (rc == 0) rc = HalftoneLock(handle);
+    if (rc == 0) rc = api.lock(handle);
     if (rc != 0) {
-      if (handle) HalftoneDelete(handle);
+      if (handle) api.destroy(handle);
       MemFree(lut.table_handle);
       throw std::runtime_error("halftone engine refused the set-up: " + std::to_string(rc));
     }
   }
   ~Engine() {
-    HalftoneDelete(handle);
+    api.destroy(handle);
     MemFree(lut.table_handle);
   }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   static constexpr long kMaxWidth = 4096;
+  const HT_ENGINE_TABLE& api;
   LUT_STRUCT lut{};
   std::vector<uint8_t> trailer;
   void* handle = nullptr;
@@ -151,8 +157,8 @@ PrintedPatch PatchPrinter::print(const uint8_t levels[colourmodel::kInkCount], l
   std::vector<uint8_t> line(std::size_t(bytes * planes));
   for (long y = 0; y < settle + rows; ++y) {
     std::fill(line.begin(), line.end(), 0);
-    const int rc = Halftone(engine.handle, src.data(), line.data(), static_cast<unsigned long>(bytes), 0,
-                            unsigned(cols), 0, 1, unsigned(y), 0, nullptr);
+    const int rc = engine.api.halftone(engine.handle, src.data(), line.data(), static_cast<unsigned long>(bytes), 0,
+                                       unsigned(cols), 0, 1, unsigned(y), 0, nullptr);
     if (rc != 0) throw std::runtime_error("halftone engine failed a line: " + std::to_string(rc));
     if (y < settle) continue;
     for (int p = 0; p < planes; ++p) {

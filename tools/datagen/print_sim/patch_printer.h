@@ -1,11 +1,14 @@
-// Patches printed at build time through the framework's own halftone engine and kernels, and measured
-// by the reference printer model: what the generators of dot-size and colour tables invert.
+// Patches printed at build time through the framework's own halftone engine and kernels (or a model's own
+// engine), and measured by the reference printer model: what the generators of dot-size and colour tables
+// invert.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "colourmodel/model.h"
+
+struct HT_ENGINE_TABLE;
 
 namespace printsim {
 
@@ -18,6 +21,9 @@ struct EngineSetup {
   int dotGain0 = 100, dotGain255 = 100;  // the colour table header's DbG0 and DbG255
   std::vector<uint8_t> matrix;            // threshold-matrix resource
   std::vector<uint8_t> dotTable;          // dot-size resource
+  // The halftone engine that prints: the framework's when null, else a model's own (its set-up chain asks
+  // for the same resources).
+  const HT_ENGINE_TABLE* engine = nullptr;
   // Print patches of one black level through one engine handle, its error-diffusion state running on
   // from patch to patch (the settling rows absorb it), instead of a fresh handle a patch: much faster
   // where many patches are printed, and the same for the same sequence of patches.
