@@ -229,7 +229,6 @@ const Mode kModes[] = {
     {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 16.0, 6.5},
 };
-};
 
 TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
   const ToLab toLab;
