@@ -1296,14 +1296,24 @@ TEST(Placement, FindsAPageThatLandsOneRasterHigh) {
   }
 }
 
+namespace {
+class PastThePage : public testing::TestWithParam<const Model*> {};
+
+std::vector<const Model*> AllModels() {
+  std::vector<const Model*> out;
+  for (const Model& m : kModels) out.push_back(&m);
+  return out;
+}
+}  // namespace
+
 // On a cut sheet, lines the host sends past the page change nothing: white and then black lines after
 // each page leave the stream as the page alone writes it. The first printing row (with its first weave
-// keyword) of each printer resolution of each model, colour and mono.
-TEST(PastThePage, LinesAfterTheEndOfACutSheetLeaveItsBytes) {
-  std::set<std::tuple<const Model*, bool, int, int>> done;
+// keyword) of each printer resolution of the model, colour and mono.
+TEST_P(PastThePage, LinesAfterTheEndOfACutSheetLeaveItsBytes) {
+  std::set<std::tuple<bool, int, int>> done;
   for (const RowCase& c : AllRows()) {
     const PRINT_MODE_ROW& m = RowOf(c);
-    if (Pending(c) || !done.insert({c.model, c.colour, m.prtResX, m.prtResY}).second) continue;
+    if (c.model != GetParam() || Pending(c) || !done.insert({c.colour, m.prtResX, m.prtResY}).second) continue;
     SCOPED_TRACE(Name(c));
     Plugin plugin(c.model->plugin);
     ASSERT_TRUE(plugin.ok()) << plugin.error();
@@ -1319,6 +1329,9 @@ TEST(PastThePage, LinesAfterTheEndOfACutSheetLeaveItsBytes) {
                                          << more.size() << " with the lines past the page";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, PastThePage, testing::ValuesIn(AllModels()),
+                         [](const testing::TestParamInfo<const Model*>& i) { return std::string(i.param->plugin); });
 
 // plugin_i's rows that no weave keyword selects, which print through its C-level entry points, are
 // exactly the six mono rows without the weave that follow their woven twin: PLAIN and inkjet paper at
