@@ -893,6 +893,7 @@ PlacedPage CheckPlacement(const prtdecode::Page& page, const ReadBack& r, Findin
 // sizes.
 struct Count {
   long atLeast[4] = {};
+  long left = 0, right = 0;  // a split black plane's one-bit dots, by the half of the position they print in
   long Ink() const { return atLeast[1] + atLeast[2] + atLeast[3]; }
 };
 
@@ -916,7 +917,9 @@ Count CountDots(const PlacedPage& page, int ink, const Area& a) {
   }
   if (Split(page, ink)) {
     // One-bit dots: one in each of the values 1 (right) and 2 (left), two in 3.
-    c.atLeast[1] = bySize[1] + bySize[2] + 2 * bySize[3];
+    c.left = bySize[2] + bySize[3];
+    c.right = bySize[1] + bySize[3];
+    c.atLeast[1] = c.left + c.right;
     return c;
   }
   for (int s = 3; s >= 1; --s) c.atLeast[s] = bySize[s] + (s < 3 ? c.atLeast[s + 1] : 0);
@@ -1069,6 +1072,16 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   for (int ink = 0; ink <= lastInk; ++ink) grey[ink] = RampCounts(placed, ink, kGreyRamp);
   const int bitsK = BitsADot(placed, kBlack, bits);
   ExpectMonotone(grey[kBlack], tolerance, bitsK, halfCover, "grey ramp, K", f, greyExempt);
+  // A split black plane prints both halves of its positions: where a step prints black, each half holds
+  // a tenth of its dots at least (a sample lost, or both written to one half, leaves one empty). The
+  // first sample takes the carried error first, so light steps lean to the left, up to about four to one.
+  if (placed.splitBlack)
+    for (long s = 0; s < kSteps; ++s) {
+      const Count& n = grey[kBlack][s];
+      if (n.left + n.right > 2 * tolerance && 10 * std::min(n.left, n.right) < n.left + n.right)
+        f.Add("grey ramp, K, step " + std::to_string(s) + ": " + std::to_string(n.left) + " left and " +
+              std::to_string(n.right) + " right one-bit dots");
+    }
   // Once black prints its largest dot at every position, a darker step can add no black, and the few
   // colour dots of a rich black may give way under the total-ink limit: the ink in all rises until then.
   const long blackFull = Step(kGreyRamp, 0).Inner().Dots() * DotsAPosition(placed, kBlack);
@@ -1296,14 +1309,24 @@ TEST(Placement, FindsAPageThatLandsOneRasterHigh) {
   }
 }
 
+namespace {
+class PastThePage : public testing::TestWithParam<const Model*> {};
+
+std::vector<const Model*> AllModels() {
+  std::vector<const Model*> out;
+  for (const Model& m : kModels) out.push_back(&m);
+  return out;
+}
+}  // namespace
+
 // On a cut sheet, lines the host sends past the page change nothing: white and then black lines after
 // each page leave the stream as the page alone writes it. The first printing row (with its first weave
-// keyword) of each printer resolution of each model, colour and mono.
-TEST(PastThePage, LinesAfterTheEndOfACutSheetLeaveItsBytes) {
-  std::set<std::tuple<const Model*, bool, int, int>> done;
+// keyword) of each printer resolution of the model, colour and mono.
+TEST_P(PastThePage, LinesAfterTheEndOfACutSheetLeaveItsBytes) {
+  std::set<std::tuple<bool, int, int>> done;
   for (const RowCase& c : AllRows()) {
     const PRINT_MODE_ROW& m = RowOf(c);
-    if (Pending(c) || !done.insert({c.model, c.colour, m.prtResX, m.prtResY}).second) continue;
+    if (c.model != GetParam() || Pending(c) || !done.insert({c.colour, m.prtResX, m.prtResY}).second) continue;
     SCOPED_TRACE(Name(c));
     Plugin plugin(c.model->plugin);
     ASSERT_TRUE(plugin.ok()) << plugin.error();
@@ -1319,6 +1342,9 @@ TEST(PastThePage, LinesAfterTheEndOfACutSheetLeaveItsBytes) {
                                          << more.size() << " with the lines past the page";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, PastThePage, testing::ValuesIn(AllModels()),
+                         [](const testing::TestParamInfo<const Model*>& i) { return std::string(i.param->plugin); });
 
 // plugin_i's rows that no weave keyword selects, which print through its C-level entry points, are
 // exactly the six mono rows without the weave that follow their woven twin: PLAIN and inkjet paper at
