@@ -316,8 +316,8 @@ int KeepHandle(void* handle, const unsigned char* src, unsigned char* dst, unsig
 
 // Every row of both tables on a real page in PHOTO, GRAPH, NONE and AUTO: the page builds each colour and
 // halftone handle from plugin_i's own resources (both pairs on AUTO pages), each handle ends its set-up
-// with the level format and kernel the row's entry above names, and a band of grey (AUTO: photo on the
-// left half, graphics on the right) halftones through every handle into the printer stream.
+// with the level format and kernel the row's entry above names, and a band of grey ramps (AUTO: photo on
+// the left half, graphics on the right) halftones through every handle into the printer stream.
 TEST(PluginIPage, EveryRowsHandlesOnARealPageAsTabled) {
   ModelProfile p = plugin_i::profile;
   HT_ENGINE_TABLE engine = plugin_i::halftone_engine;
