@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Prints an A4 page (5953 x 8419 pixels at 720 dpi) through plugin_a at 720x720 with two-bit dots (and
-# through plugin_b, plugin_c and plugin_i at 720x720, 1440x720 and 2880x720, plugin_i's 720x720 also on plain
-# paper, and plugin_c's on colour mode AUTO), in
-# colour and in grey, and dithers the same page in grey with netpbm's Floyd-Steinberg (`pamditherbw -fs`,
-# one bit a dot), on this machine in one run; prints the times and the ratios against the targets
-# (colour page <= 1.0 x, mono page <= 0.3 x the reference).
+# through plugin_b, plugin_c and plugin_i at 720x720, 1440x720 and 2880x720, plugin_i's 720x720 also on
+# plain paper, and plugin_c's on colour mode AUTO), in colour and in grey, and dithers the same page in grey
+# with netpbm's Floyd-Steinberg (`pamditherbw -fs`, one bit a dot), on this machine in one run; prints the
+# times and the ratios against the targets (colour page <= 1.0 x, mono page <= 0.3 x the reference).
 # Times are CPU seconds (user + system), the least of several runs: both programs run on one thread, and
 # CPU time holds steadier than wall time on a shared machine.
-# Usage: bench/compare-pamditherbw.sh [BUILD_DIR] [RUNS]   (default: build-bench, 3 runs)
+# Usage: bench/compare-pamditherbw.sh [BUILD_DIR] [RUNS] [FILTER]   (default: build-bench, 3 runs, every page;
+# FILTER, a benchmark filter, picks pages: plugin_a's are always printed, the others' rows show when run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 runs=${2:-3}
+filter=${3:-.}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLIBPRT_BENCH=ON >/dev/null
 cmake --build "$build" -j 3 --target page_bench make_page >/dev/null
@@ -22,7 +23,8 @@ trap 'rm -rf "$work"' EXIT
 pamditherbw_reference "$build" "$runs" "$work"
 
 # The plug-in: the least CPU time over the repetitions, from the benchmark's "_min" rows (milliseconds).
-"$build/bench/page/page_bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+"$build/bench/page/page_bench" --benchmark_filter="^A4_720x720_2bit/|$filter" \
+  --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
   --benchmark_format=csv >"$work/page.csv" 2>/dev/null
 cpu() { awk -F, -v n="\"$1_min\"" '$1 == n { print $4 / 1000 }' "$work/page.csv"; }
 colour=$(cpu A4_720x720_2bit/colour)
