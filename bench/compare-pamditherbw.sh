@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Prints an A4 page (5953 x 8419 pixels at 720 dpi) through plugin_a at 720x720 with two-bit dots (and
-# through plugin_b and plugin_c at 720x720, 1440x720 and 2880x720, and plugin_c's on colour mode AUTO), in
-# colour and in grey, and dithers the same page in grey with netpbm's Floyd-Steinberg (`pamditherbw -fs`,
-# one bit a dot), on this machine in one run; prints the times and the ratios against the targets
-# (colour page <= 1.0 x, mono page <= 0.3 x the reference).
+# through plugin_b, plugin_c and plugin_i at 720x720, 1440x720 and 2880x720, plugin_i's 720x720 also on
+# plain paper, and plugin_c's on colour mode AUTO), in colour and in grey, and dithers the same page in grey
+# with netpbm's Floyd-Steinberg (`pamditherbw -fs`, one bit a dot), on this machine in one run; prints the
+# times and the ratios against the targets (colour page <= 1.0 x, mono page <= 0.3 x the reference).
 # Times are CPU seconds (user + system), the least of several runs: both programs run on one thread, and
 # CPU time holds steadier than wall time on a shared machine.
-# Usage: bench/compare-pamditherbw.sh [BUILD_DIR] [RUNS]   (default: build-bench, 3 runs)
+# Usage: bench/compare-pamditherbw.sh [BUILD_DIR] [RUNS] [FILTER]   (default: build-bench, 3 runs, every page;
+# FILTER, a benchmark filter, picks pages: plugin_a's are always printed, the others' rows show when run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 runs=${2:-3}
+filter=${3:-.}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLIBPRT_BENCH=ON >/dev/null
-cmake --build "$build" -j 4 --target page_bench make_page >/dev/null
+cmake --build "$build" -j 3 --target page_bench make_page >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +23,8 @@ trap 'rm -rf "$work"' EXIT
 pamditherbw_reference "$build" "$runs" "$work"
 
 # The plug-in: the least CPU time over the repetitions, from the benchmark's "_min" rows (milliseconds).
-"$build/bench/page/page_bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+"$build/bench/page/page_bench" --benchmark_filter="^A4_720x720_2bit/|$filter" \
+  --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
   --benchmark_format=csv >"$work/page.csv" 2>/dev/null
 cpu() { awk -F, -v n="\"$1_min\"" '$1 == n { print $4 / 1000 }' "$work/page.csv"; }
 colour=$(cpu A4_720x720_2bit/colour)
@@ -50,6 +53,21 @@ for plugin in plugin_b plugin_c; do
                n, k, g, t, t / r, lim, t / r <= lim ? "met" : "not met", t / p
       }'
     done
+  done
+done
+
+# plugin_i's pages against plugin_a's of the same ink set, in the same run: 720x720 on a coated medium and
+# (colour only) on plain paper, 1440x720 and 2880x720.
+for grid in 720x720_2bit:1.3 720x720_plain:1.3 1440x720_2bit:2.6 2880x720_2bit:6; do
+  for ink in colour mono; do
+    t=$(cpu "plugin_i/A4_${grid%%:*}/$ink")
+    [ -n "$t" ] || continue
+    ref=$colour
+    [ "$ink" = mono ] && ref=$mono
+    awk -v t="$t" -v r="$ref" -v p="$best" -v g="${grid%%:*}" -v k="$ink" -v lim="${grid##*:}" 'BEGIN {
+      printf "plugin_i %-6s A4 %-14s %7.3f s   %.3f x plugin_a (target <= %s)  %s   %.3f x pamditherbw\n",
+             k, g, t, t / r, lim, t / r <= lim ? "met" : "not met", t / p
+    }'
   done
 done
 

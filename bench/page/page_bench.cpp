@@ -4,7 +4,8 @@
 // through plugin_b and plugin_c at 720x720, 1440x720 and 2880x720, and in colour through plugin_g (the
 // framework's 1440x720 and 2880x720 kernels) at 1440x720 and 2880x720, so that their times compare in one
 // run; plugin_c's 720x720 page also on colour mode AUTO, its bands through libprt_out_at with an attribute
-// plane (each line photo on its left half, graphics on its right). A plug-in whose pages do not open yet
+// plane (each line photo on its left half, graphics on its right); plugin_i (third-generation kernels) at
+// 720x720 on a coated medium and on plain paper, 1440x720 and 2880x720. A plug-in whose pages do not open yet
 // reports the page as failed. The printer stream
 // goes to a stream that only counts its bytes. Refilling a band (the plug-in rewrites it in place) is not
 // timed.
@@ -87,6 +88,7 @@ struct Mode {
   const char* media;
   const char* level;
   bool autoColour = false;  // colour mode AUTO, bands with an attribute plane
+  const char* weave = "OFF";
 };
 
 constexpr uint8_t kPhotoAttribute = 3, kGraphicsAttribute = 1;
@@ -107,7 +109,7 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
     return;
   }
   LIBPRT_JOB_PARAM job{stream, "A4", colour ? "COLOR" : "MONO", "720", "OFF", "AUTO", mode.media, mode.level,
-                       0, 0, page_image::kWidth, page_image::kHeight, page_image::kWidth, page_image::kHeight, "OFF"};
+                       0, 0, page_image::kWidth, page_image::kHeight, page_image::kWidth, page_image::kHeight, mode.weave};
   const LIBPRT_PAGE_PARAM pageParam{mode.autoColour ? "AUTO" : "PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
   if (mode.autoColour && !api.outAt) {
     state.SkipWithError("no libprt_out_at");
@@ -158,12 +160,13 @@ void printPage(benchmark::State& state, const Api& api, const std::vector<unsign
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Api a, b, g, c;
+  Api a, b, g, c, i;
   std::string error;
   if (!loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_a.so", a, error) ||
       !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_b.so", b, error) ||
       !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_g.so", g, error) ||
-      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_c.so", c, error)) {
+      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_c.so", c, error) ||
+      !loadPlugin(std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so", i, error)) {
     std::fprintf(stderr, "page_bench: %s\n", error.c_str());
     return 1;
   }
@@ -186,6 +189,12 @@ int main(int argc, char** argv) {
       {"plugin_c/A4_720x720_2bit_auto", &c, {"PLAIN", "PHOTO", true}, false},  // AUTO is a colour mode
       {"plugin_c/A4_1440x720_2bit", &c, {"GPAPER", "PHOTO"}},
       {"plugin_c/A4_2880x720_2bit", &c, {"GPAPER", "SPHOTO"}},
+      // plugin_i's woven rows: a coated medium at 720x720, plain paper at 720x720 (black as two one-bit
+      // dots a position: colour only), 1440x720 and 2880x720.
+      {"plugin_i/A4_720x720_2bit", &i, {"SFINE", "SFINE", false, "ON"}},
+      {"plugin_i/A4_720x720_plain", &i, {"PLAIN", "SFINE", false, "ON"}, false},
+      {"plugin_i/A4_1440x720_2bit", &i, {"SFINE", "PHOTO", false, "ON"}},
+      {"plugin_i/A4_2880x720_2bit", &i, {"RZMATT", "SPHOTO", false, "ON"}},
   };
   for (const Case& k : cases)
     for (bool colour : {true, false})

@@ -18,11 +18,6 @@ struct Black {
   static constexpr int32_t kUnit = Unit;
 };
 
-// Lane k of the word into plane k.
-void Store(unsigned char* out, unsigned long planeStride, uint32_t acc) {
-  for (int k = 0; k < 4; ++k) out[k * planeStride] = static_cast<unsigned char>(acc >> (8 * k));
-}
-
 template <class T>
 T* SlotOf(HT3_STRUCT* s, int n) {
   return static_cast<T*>(s->work_slots[n].ptr);
@@ -43,12 +38,7 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
     clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, line[k]);
   }
 
-  // The four planes' bytes in the four lanes of one word; a byte starts with its bits before the first dot.
-  unsigned shift = 6 - 2 * (static_cast<unsigned>(firstDot) & 3u);
-  uint32_t acc = 0;
-  if (shift != 6)
-    for (int k = 0; k < 4; ++k) acc |= (dst[k * planeStride] & ~(0xFFu >> (6 - shift)) & 0xFFu) << (8 * k);
-  unsigned char* out = dst;
+  PlanePacker out(dst, planeStride, firstDot);
 
   const NodeLookup grid(*s);
 
@@ -133,17 +123,9 @@ int ColourKernel(void* handle, const unsigned char* src, unsigned char* dst, uns
       ++wideE;
     }
 
-    acc |= (code0 | code1 << 8 | code2 << 16 | code3 << 24) << shift;
-    if (shift == 0) {
-      Store(out, planeStride, acc);
-      ++out;
-      acc = 0;
-      shift = 6;
-    } else {
-      shift -= 2;
-    }
+    out.put(code0 | code1 << 8 | code2 << 16 | code3 << 24);
   }
-  if (shift != 6) Store(out, planeStride, acc);
+  out.finish();
   E0.flush();
   E1.flush();
   if constexpr (!Ink2Matrix) E2.flush();

@@ -113,6 +113,43 @@ class NodeLookup {
   uint8_t weight_[256];
 };
 
+// The four planes' two-bit codes of successive dots, packed in the four lanes of one word and stored a
+// byte a plane every fourth dot. A byte begins with the bits before the call's first dot; bits after the
+// last dot are 0.
+class PlanePacker {
+ public:
+  PlanePacker(unsigned char* dst, unsigned long planeStride, int firstDot)
+      : out_(dst), stride_(planeStride), shift_(6 - 2 * (static_cast<unsigned>(firstDot) & 3u)) {
+    if (shift_ != 6)
+      for (int k = 0; k < 4; ++k) acc_ |= (dst[k * stride_] & ~(0xFFu >> (6 - shift_)) & 0xFFu) << (8 * k);
+  }
+  // Codes of planes 0..3 in bytes 0..3 of `codes`; moves on to the next dot.
+  HTK_INLINE void put(uint32_t codes) {
+    acc_ |= codes << shift_;
+    if (shift_ == 0) {
+      store();
+      ++out_;
+      acc_ = 0;
+      shift_ = 6;
+    } else {
+      shift_ -= 2;
+    }
+  }
+  // Stores a partial last byte (and the first byte of a call of width 0 that starts inside it).
+  void finish() {
+    if (shift_ != 6) store();
+  }
+
+ private:
+  HTK_INLINE void store() {
+    for (int k = 0; k < 4; ++k) out_[k * stride_] = static_cast<unsigned char>(acc_ >> (8 * k));
+  }
+  unsigned char* out_;
+  unsigned long stride_;
+  unsigned shift_;
+  uint32_t acc_ = 0;
+};
+
 // The error at x is left for the next line and the carry waits for the next written entry.
 HTK_INLINE void pass(htk::ErrCursor& E) {
   E.E[0] = E.cur;

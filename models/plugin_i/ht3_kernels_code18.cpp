@@ -40,24 +40,19 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
                  unsigned width, unsigned x0, unsigned y) {
   auto* s = static_cast<HT3_STRUCT*>(handle);
   const HT_INFO& info = s->ht_info.base;
-  const int32_t prevY = s->last_y;
-  const uint32_t prevEnd = static_cast<uint32_t>(s->last_x_end);
-  s->last_y = static_cast<int32_t>(y);
-  s->last_x_end = static_cast<int32_t>(x0 + width);
+  const htk::PrevCall prev = htk::recordCall(&s->last_y, &s->last_x_end, y, x0, width);
   const unsigned planeWidth = static_cast<unsigned>(info.plane_width);
   auto errLine = [s](int slot) { return static_cast<int32_t*>(s->work_slots[slot].ptr) + HT3_ERROR_MARGIN; };
   int32_t* colourLine[3];
   for (int c = 0; c < 3; ++c) {
     colourLine[c] = errLine(HT3_SLOT_ERR_FIRST + c);
-    clear_err_line(prevY, static_cast<int>(y), prevEnd, x0, planeWidth, colourLine[c]);
+    clear_err_line(prev.y, static_cast<int>(y), prev.end, x0, planeWidth, colourLine[c]);
   }
   // Two entries per position; the line runs on into the memory of the fifth line.
   int32_t* blackLine = errLine(HT3_SLOT_ERR_FIRST + 3);
-  clear_err_line(prevY, static_cast<int>(y), prevEnd * 2u, x0 * 2u, planeWidth * 2u, blackLine);
+  clear_err_line(prev.y, static_cast<int>(y), prev.end * 2u, x0 * 2u, planeWidth * 2u, blackLine);
 
-  htk::Packer<2> out[4] = {htk::Packer<2>(dst, firstDot), htk::Packer<2>(dst + planeStride, firstDot),
-                           htk::Packer<2>(dst + 2 * planeStride, firstDot),
-                           htk::Packer<2>(dst + 3 * planeStride, firstDot)};
+  ht3c::PlanePacker out(dst, planeStride, firstDot);
 
   const ht3c::NodeLookup nodes(*s);
   const uint32_t colMask = static_cast<uint32_t>(s->mat_w) - 1u;
@@ -71,7 +66,7 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
   int32_t* eK = blackLine + 2 * x0;
   int32_t h = 0;
   unsigned hist0 = 0, hist1 = 0, hist2 = 0;  // five dots, newest in bit 0
-  Sample prev = Sample::none();  // the first sample of a call is never smoothed
+  Sample previous = Sample::none();  // the first sample of a call is never smoothed
   int32_t repeat = 0;
 
   for (unsigned i = 0; i < width; ++i) {
@@ -82,11 +77,11 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
     const int32_t mod = ed_mod_tbl[d];
 
     Sample v1 = nodes.at(src[0], src[1], src[2], d);
-    ht3c::smooth(v1, prev, j & 1u);
+    ht3c::smooth(v1, previous, j & 1u);
     if (scale == -1) src += 3;
     Sample v2 = nodes.at(src[0], src[1], src[2], d);
     ht3c::smooth(v2, v1, j & 1u);
-    prev = v2;
+    previous = v2;
     if (++repeat > scale) {
       repeat = 0;
       src += 3;
@@ -121,13 +116,9 @@ int Code18Kernel(void* handle, const unsigned char* src, unsigned char* dst, uns
     const unsigned k2 = blackSample<Black>(s->v2_ed_rec, eK + 1, h, v2.a.ink(3), mod * 256);
     eK += 2;
 
-    out[0].put(code0 * 0x55u);
-    out[1].put(code1 * 0x55u);
-    out[2].put(code2 * 0x55u);
-    out[3].put(((k1 << 1) | k2) * 0x55u);
-    for (auto& o : out) o.next();
+    out.put(code0 | code1 << 8 | code2 << 16 | ((k1 << 1) | k2) << 24);
   }
-  for (auto& o : out) o.finish();
+  out.finish();
   E0.flush();
   E1.flush();
   E2.flush();

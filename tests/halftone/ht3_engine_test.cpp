@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -354,6 +355,15 @@ TEST(Ht3Tables, ThresholdsAtEveryTellingLevel) {
   pi::select_ed_thresh_tbl(a, 360, 0);
   pi::select_ed_thresh_tbl(b, 720, 0);
   for (int i = 40; i < 256; ++i) EXPECT_EQ(a[i], b[i]) << i;
+  for (const Case& c : cases) {
+    int16_t t[256];
+    pi::select_ed_thresh_tbl(t, c.h, c.alt);
+    // Smoothly: from level 16 on, past the steep first levels, the rise over four levels changes by at
+    // most 4 from one window to the next, where straight spans between the telling entries turn at a
+    // corner (6 at 1440 dpi with the flag, level 16).
+    for (int i = 16; i + 4 < 255; ++i)
+      EXPECT_LE(std::abs((t[i + 4] - t[i]) - (t[i] - t[i - 4])), 4) << c.h << " " << c.alt << " level " << i;
+  }
   for (int i = 2; i <= 12; ++i) EXPECT_EQ(b[i], 38) << i;
   int16_t t[256];
   EXPECT_EQ(pi::select_ed_thresh_tbl(t, 180, 0), 768);

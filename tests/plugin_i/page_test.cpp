@@ -2,6 +2,7 @@
 // empty, on a stand-in weave engine; a failed engine open fails the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -241,6 +242,127 @@ TEST(PluginIPage, EveryRowAndColourModeOnItsOwnData) {
       }
       EXPECT_EQ(t.DestroyJob(), want);
       EXPECT_EQ(weave.alive, 0);
+    }
+  }
+}
+
+// ---- The level format and kernel each row's handles must end with, in the order of the print-mode
+// tables (plugin_i/print_modes.cpp); colour handles keep no level format. On mono pages 2-bit 360x360,
+// 360x720 and 720x720 read triples, 1-bit and 2880x720 the amount pairs; colour-forced rows print colour.
+struct RowKernel {
+  uint32_t levelFormat;
+  int kernel;
+};
+namespace k = plugin_i;
+constexpr RowKernel kColourRowKernels[48] = {
+    // PLAIN: 360x180, 360x360 (2), 360x720 (4, plain-paper black), 720x720 (plain-paper black), 1440x720
+    {0, k::HT3_edcolor_360}, {0, k::HT3_edcolor_360}, {0, k::HT3_edcolor_360},
+    {0, k::HT3_mcdr_12}, {0, k::HT3_mcdr_12}, {0, k::HT3_mcdr_12}, {0, k::HT3_mcdr_12},
+    {0, k::HT3_mcdr_11}, {0, k::HT3_edcolor_1440x720},
+    // BWIP as PLAIN without 360x180
+    {0, k::HT3_edcolor_360}, {0, k::HT3_edcolor_360},
+    {0, k::HT3_mcdr_12}, {0, k::HT3_mcdr_12}, {0, k::HT3_mcdr_12}, {0, k::HT3_mcdr_12},
+    {0, k::HT3_mcdr_11}, {0, k::HT3_edcolor_1440x720},
+    // SFINE: 360x720 (2), 720x720 (2), 1440x720
+    {0, k::HT3_edcolor_360x720}, {0, k::HT3_edcolor_360x720}, {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_2bit},
+    {0, k::HT3_edcolor_1440x720},
+    // RZMATT and DBSMATT: as SFINE, and 2880x720
+    {0, k::HT3_edcolor_360x720}, {0, k::HT3_edcolor_360x720}, {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_2bit},
+    {0, k::HT3_edcolor_1440x720}, {0, k::HT3_edcolor_2880x720},
+    {0, k::HT3_edcolor_360x720}, {0, k::HT3_edcolor_360x720}, {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_2bit},
+    {0, k::HT3_edcolor_1440x720}, {0, k::HT3_edcolor_2880x720},
+    // ARCMATT: as SFINE
+    {0, k::HT3_edcolor_360x720}, {0, k::HT3_edcolor_360x720}, {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_2bit},
+    {0, k::HT3_edcolor_1440x720},
+    // PSGLOS and RZPHOTO: 720x720 (2), 1440x720, 2880x720
+    {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_1440x720}, {0, k::HT3_edcolor_2880x720},
+    {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_1440x720}, {0, k::HT3_edcolor_2880x720},
+    // OHP: 360x720
+    {0, k::HT3_edcolor_360x720},
+};
+constexpr RowKernel kMonoRowKernels[48] = {
+    // PLAIN: 360x180, 360x360 (2), 720x720 one bit (4), 1440x720 one bit, 1440x720 super weave
+    {1, k::HT3_edmono_1byte_1x1}, {1, k::HT3_edmono_1byte_1x1}, {1, k::HT3_edmono_1byte_1x1},
+    {2, k::HT3_edmono_2byte_1bit}, {2, k::HT3_edmono_2byte_1bit}, {2, k::HT3_edmono_2byte_1bit},
+    {2, k::HT3_edmono_2byte_1bit}, {2, k::HT3_edmono_2byte_1bit_2x1}, {2, k::HT3_edmono_2byte_2x1},
+    // BWIP as PLAIN without 360x180
+    {1, k::HT3_edmono_1byte_1x1}, {1, k::HT3_edmono_1byte_1x1},
+    {2, k::HT3_edmono_2byte_1bit}, {2, k::HT3_edmono_2byte_1bit}, {2, k::HT3_edmono_2byte_1bit},
+    {2, k::HT3_edmono_2byte_1bit}, {2, k::HT3_edmono_2byte_1bit_2x1}, {2, k::HT3_edmono_2byte_2x1},
+    // SFINE: 360x720 (2), 720x720 (2), 1440x720
+    {1, k::HT3_edmono_1byte_1x2}, {1, k::HT3_edmono_1byte_1x2}, {1, k::HT3_edmono_1byte_1x1},
+    {1, k::HT3_edmono_1byte_1x1}, {2, k::HT3_edmono_2byte_2x1},
+    // RZMATT and DBSMATT: as SFINE, and 2880x720
+    {1, k::HT3_edmono_1byte_1x2}, {1, k::HT3_edmono_1byte_1x2}, {1, k::HT3_edmono_1byte_1x1},
+    {1, k::HT3_edmono_1byte_1x1}, {2, k::HT3_edmono_2byte_2x1}, {2, k::HT3_edmono_2byte_4x1},
+    {1, k::HT3_edmono_1byte_1x2}, {1, k::HT3_edmono_1byte_1x2}, {1, k::HT3_edmono_1byte_1x1},
+    {1, k::HT3_edmono_1byte_1x1}, {2, k::HT3_edmono_2byte_2x1}, {2, k::HT3_edmono_2byte_4x1},
+    // ARCMATT: as SFINE
+    {1, k::HT3_edmono_1byte_1x2}, {1, k::HT3_edmono_1byte_1x2}, {1, k::HT3_edmono_1byte_1x1},
+    {1, k::HT3_edmono_1byte_1x1}, {2, k::HT3_edmono_2byte_2x1},
+    // PSGLOS, RZPHOTO and OHP: colour-forced, as their colour rows
+    {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_1440x720}, {0, k::HT3_edcolor_2880x720},
+    {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_2bit}, {0, k::HT3_edcolor_1440x720}, {0, k::HT3_edcolor_2880x720},
+    {0, k::HT3_edcolor_360x720},
+};
+
+// Handles the page's halftone calls went to.
+std::vector<const void*> handlesUsed;
+int KeepHandle(void* handle, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
+               unsigned width, unsigned x0, unsigned n, unsigned y, int reserved, const void* extra) {
+  if (std::find(handlesUsed.begin(), handlesUsed.end(), handle) == handlesUsed.end()) handlesUsed.push_back(handle);
+  return plugin_i::halftone_engine.halftone(handle, src, dst, planeStride, firstDot, width, x0, n, y, reserved, extra);
+}
+
+// Every row of both tables on a real page in PHOTO, GRAPH, NONE and AUTO: the page builds each colour and
+// halftone handle from plugin_i's own resources (both pairs on AUTO pages), each handle ends its set-up
+// with the level format and kernel the row's entry above names, and a band of grey ramps (AUTO: photo on
+// the left half, graphics on the right) halftones through every handle into the printer stream.
+TEST(PluginIPage, EveryRowsHandlesOnARealPageAsTabled) {
+  ModelProfile p = plugin_i::profile;
+  HT_ENGINE_TABLE engine = plugin_i::halftone_engine;
+  engine.setResource = KeepSetUp;
+  engine.halftone = KeepHandle;
+  p.halftoneEngine = &engine;
+  constexpr int kWidth = 96, kLines = 16;
+  std::vector<unsigned char> px(kWidth * 3 * kLines);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i / 3 % kWidth * 255 / (kWidth - 1));
+  std::vector<unsigned char> attributes(kWidth * kLines, 1);
+  for (int y = 0; y < kLines; ++y) std::fill_n(&attributes[y * kWidth], kWidth / 2, 3);
+  for (const RowJob& job : EveryRow()) {
+    const bool colourTable = job.table == std::string("colour");
+    const RowKernel want = (colourTable ? kColourRowKernels : kMonoRowKernels)[job.index];
+    for (int mode : {0, 2, 4, 10}) {
+      if (job.row->colourForce == 1 && mode == 10) continue;  // refused: EveryRowAndColourModeOnItsOwnData
+      SCOPED_TRACE(testing::Message() << job.table << " row " << job.index << " mode " << mode);
+      setups.clear();
+      handlesUsed.clear();
+      Capture cap;
+      const tagOPTION o = Options(&cap);
+      CTarn t(&p);
+      ASSERT_EQ(t.InitJob(&job.rec, &o), 0);
+      tagHTSTRUCT3 page = Page(mode, 0);
+      ASSERT_EQ(t.InitPage(&page), 0);
+      ASSERT_EQ(setups.size(), mode == 10 ? 2u : 1u);
+      for (const HandleSetUp& s : setups) {
+        EXPECT_EQ(s.levelFormat, want.levelFormat);
+        EXPECT_EQ(s.kernel, want.kernel);
+      }
+      // A grey job's AUTO page opens with both pairs, but its bands are refused: nothing to print.
+      const bool prints = colourTable || job.row->colourForce == 1 || mode != 10;
+      if (prints) {
+        tagRECT rect{0, 0, kWidth, kLines};
+        tagBANDBMP bmp{kWidth * 3, px.data()};
+        tagBANDBMP attr{kWidth, attributes.data()};
+        EXPECT_EQ(t.BandOut(&rect, &bmp, mode == 10 ? &attr : nullptr, &rect, nullptr), 0);
+        EXPECT_EQ(handlesUsed.size(), setups.size());
+      }
+      const size_t before = cap.All().size();
+      EXPECT_EQ(t.TerminatePage(), 0);
+      if (prints) {
+        EXPECT_GT(cap.All().size(), before);
+      }
+      EXPECT_EQ(t.DestroyJob(), 0);
     }
   }
 }
