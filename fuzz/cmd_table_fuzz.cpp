@@ -22,6 +22,7 @@
 
 #include "cmd_tables.h"
 #include "fault_hook.h"
+#include "fuzz_reader.h"
 #include "messages.h"
 #include "param_resolver.h"
 
@@ -32,16 +33,7 @@ using plugin_i::CParamKeys;
 using plugin_i::CParamList;
 using plugin_i::CParamResolver;
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t U8() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  uint16_t U16() { return static_cast<uint16_t>(U8() | U8() << 8); }
-};
+using Reader = FuzzReader;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "command-table fuzz: %s\n", what);

@@ -19,22 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_reader.h"
 #include "page_check.h"
 
 namespace weavefuzz {
 
 enum Kind : uint8_t { kBroken = 1, kBlank = 2, kContinuous = 4 };
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t U8() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  uint16_t U16() { return static_cast<uint16_t>(U8() | U8() << 8); }
-};
+using Reader = FuzzReader;
 
 // The page of an input, for the report of a finding.
 inline std::string Describe(const PageSpec& s) {

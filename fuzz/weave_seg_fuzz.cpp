@@ -21,25 +21,20 @@ struct Row {
   const int16_t* x;  // the index row's words in the static tables
 };
 
+// The rows of both index tables of a table set, pointing into copies of the tables kept for the run.
+std::vector<Row> RowsOf(bool test) {
+  static std::vector<std::vector<int16_t>> words;
+  std::vector<Row> out;
+  for (int id : {1101, 1102}) {
+    words.push_back(Tables(test).Copy(id));
+    const std::vector<int16_t>& w = words.back();
+    for (int r = 0; r < w[0]; ++r) out.push_back({id, &w[static_cast<size_t>(1 + 13 * r)]});
+  }
+  return out;
+}
+
 const std::vector<Row>& Rows(bool test) {
-  static std::vector<std::vector<int16_t>> words;  // the index tables the rows point into
-  static const std::vector<Row> rows[2] = {[] {
-    std::vector<Row> out;
-    for (int id : {1101, 1102}) {
-      words.push_back(Tables(false).Copy(id));
-      const std::vector<int16_t>& w = words.back();
-      for (int r = 0; r < w[0]; ++r) out.push_back({id, &w[static_cast<size_t>(1 + 13 * r)]});
-    }
-    return out;
-  }(), [] {
-    std::vector<Row> out;
-    for (int id : {1101, 1102}) {
-      words.push_back(Tables(true).Copy(id));
-      const std::vector<int16_t>& w = words.back();
-      for (int r = 0; r < w[0]; ++r) out.push_back({id, &w[static_cast<size_t>(1 + 13 * r)]});
-    }
-    return out;
-  }()};
+  static const std::vector<Row> rows[2] = {RowsOf(false), RowsOf(true)};
   return rows[test];
 }
 
@@ -86,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!g) return 0;
   const Printed p = PrintPage(g, th, s, r);
   const bool printed = p.failures.empty() || p.failures.front().find("failed with status") == std::string::npos;
-  ExpectStatus(printed, g->core.status.error, Describe(s) + ": segmented");
+  ExpectStatus(printed, g->core.status.error, Describe(s) + ": segmented (" + (p.failures.empty() ? "" : p.failures.front()) + ")");
   if (kind & kBroken) {
     if (printed && (kind & kBlank)) ExpectNoDots(p.bytes, SegGeometry(g, s), (Describe(s) + ": segmented").c_str());
   } else if (printed) {

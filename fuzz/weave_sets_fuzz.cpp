@@ -34,21 +34,6 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
-int ReadWatched(UNI_ZB_GLOBAL* g) {
-  const int r = plugin_i::kWeaveOps.read(g);
-  WatchPageEnd(g, r);
-  return r;
-}
-
-const ZB_OPS& Watched() {
-  static const ZB_OPS ops = [] {
-    ZB_OPS o = plugin_i::kWeaveOps;
-    o.read = ReadWatched;
-    return o;
-  }();
-  return ops;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   t.Set(1014, cmd);
   if (kind & kBroken) Break(in, t, {1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102});
   TestHost th(&t.profile);
-  UNI_ZB_GLOBAL* g = Open(s, &th.host, &Watched());
+  UNI_ZB_GLOBAL* g = Open(s, &th.host, &WatchedOpsOf<plugin_i::kWeaveOps>());
   if (!g) return 0;
   prtdecode::Geometry geo = GeometryOf(g);
   if (g->setting.trimLeft) geo.leftOffset = static_cast<long>(s.leftOffset);

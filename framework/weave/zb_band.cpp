@@ -88,7 +88,12 @@ int ZbFlash(UNI_ZB_GLOBAL* g, int wait) {
   if (!wait) return 1;
   while (g->ops->read(g)) {
   }
-  if (g->status.error != ZB_ERR_PAGE_END) return 0;
+  if (g->status.error != ZB_ERR_PAGE_END) {
+    // The pass reader stopped short of the page's end without saying why (no head could be placed for
+    // the next pass, as on a page too short for the weave's header and footer): the flush failed.
+    if (g->status.error == ZB_ERR_NONE) g->status.error = ZB_ERR_PASS;
+    return 0;
+  }
   // The page is complete only when no stored raster still holds dots that no pass has printed.
   for (uint32_t i = 0; i < g->indexCount; ++i) {
     const RASTERIDX_REC& r = g->indexRecs[i];

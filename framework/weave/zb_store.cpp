@@ -200,7 +200,11 @@ RASTERIDX_REC* GetFreeBuffer(UNI_ZB_GLOBAL* g, int32_t raster, int wait) {
       g->status.error = ZB_ERR_NO_FREE_INDEX;
       return nullptr;
     }
-    if (!g->ops->read(g)) return nullptr;
+    if (!g->ops->read(g)) {
+      // No pass could free a slot and the reader gave no reason: the store is full.
+      if (g->status.error == ZB_ERR_NONE) g->status.error = ZB_ERR_NO_FREE_INDEX;
+      return nullptr;
+    }
     if (g->fileArea) {
       while (g->ops->checkRaster(g, raster) == 1)
         if (!g->ops->read(g)) return nullptr;

@@ -44,15 +44,8 @@ TEST(PluginIEngineAllocation, CommandTableChains) {
   PrtFaultReset();
 }
 
-int ReadWatched(UNI_ZB_GLOBAL* g) {
-  const int r = plugin_i::kWeaveOps.read(g);
-  WatchPageEnd(g, r);
-  return r;
-}
-
 TEST(PluginIEngineAllocation, WeaveOpenPageAndClose) {
-  ZB_OPS ops = plugin_i::kWeaveOps;
-  ops.read = ReadWatched;
+  const ZB_OPS& ops = plugin_i::kWeaveOps;
   const TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
   // A woven colour row (two sets), a woven mono row and an unwoven mono row (block mode).
   struct Row {

@@ -174,6 +174,42 @@ TEST(CommandForms, PagesRoundTrip) {
   }
 }
 
+// Pages shorter than a weave's header and footer span, alone or with an extended area written to its
+// end: the engine may refuse them, at set-up or by failing a write or the flush with a status (never a
+// bare failure, which a caller cannot tell from success), and a page it prints is exact.
+TEST(ShortPages, RefusedWithAStatusOrPrintedExactly) {
+  int refused = 0;
+  uint32_t seed = 120;
+  for (const auto& rows : {AllIndexRows(), AllIndexRows("plugin_h", plugin_h_test_profile())}) {
+    for (const RowCase& c : rows) {
+      for (const int32_t extended : {0, 220}) {
+        for (int32_t length : {1, 30, 64, 150, 300}) {
+          PageSpec s = SpecOf(c);
+          s.pageLength = length;
+          if (extended) s.printable = s.rastersWritten = length + extended;
+          s.rowBytes = 8;
+          const std::string what = std::string(c.model) + " " + Name(c) + " page " + std::to_string(length) +
+                                   " printable " + std::to_string(s.printable);
+          TestHost th(c.profile);
+          UNI_ZB_GLOBAL* g = Open(s, &th.host, &WatchedOps());
+          if (!g) continue;
+          const Rasters r = RandomRasters(s, seed++);
+          const prtdecode::Geometry geo = GeometryOf(g);
+          if (WritePage(g, s, r)) {
+            const std::vector<std::string> failures = CheckPage(th.capture.bytes, geo, s, r);
+            EXPECT_TRUE(failures.empty()) << what << ": " << (failures.empty() ? std::string() : failures.front());
+          } else {
+            EXPECT_NE(g->status.error, ZB_ERR_NONE) << what << ": the page failed without a status";
+            ++refused;
+          }
+          ZbEnd(g);
+        }
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);  // some rows refuse some of these pages
+}
+
 // Continuous (roll) printing, which the output module never asks for: a woven page starts with the head
 // at raster 0. Woven rows with per-plane nozzle offsets cannot print that way (a plane offset reaches
 // rasters below the first pass that a store sized for the nozzle total cannot hold while that pass waits

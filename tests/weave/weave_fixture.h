@@ -81,6 +81,20 @@ std::vector<uint8_t> RandomRuns(std::mt19937& rng, size_t n);
 const ZB_OPS& WatchedOps();
 // The count above for an engine's own pass reader: call it with what the reader returned.
 void WatchPageEnd(UNI_ZB_GLOBAL* g, int readResult);
+// An engine's own operations with its pass reader watched as above.
+template <const ZB_OPS& Engine>
+const ZB_OPS& WatchedOpsOf() {
+  static const ZB_OPS ops = [] {
+    ZB_OPS o = Engine;
+    o.read = [](UNI_ZB_GLOBAL* g) {
+      const int r = Engine.read(g);
+      WatchPageEnd(g, r);
+      return r;
+    };
+    return o;
+  }();
+  return ops;
+}
 
 // A raster file kept in memory for a file-backed store, and a general pool of 40 blocks of 256 bytes,
 // so that a store larger than that keeps records in the file.

@@ -1,0 +1,15 @@
+// The engine targets' reader of their input, front to back: a missing byte reads as 0.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct FuzzReader {
+  const uint8_t* p;
+  size_t n;
+  uint8_t U8() {
+    if (!n) return 0;
+    --n;
+    return *p++;
+  }
+  uint16_t U16() { return static_cast<uint16_t>(U8() | U8() << 8); }
+};
