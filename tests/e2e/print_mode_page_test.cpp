@@ -139,10 +139,9 @@ struct Model {
   // NONE pages, not adjusted, keep the strict checks.
   std::vector<std::string> lowContrast = {};
   // Known faults of the model's data, each a narrow exception until the data is mended. Modes printing
-  // with colour inks whose kernels print no medium dots, on dot-size tables that hand their top levels
-  // from small to large dots through medium shares: the medium share is lost and ramps fall back over
-  // steps 13 and 14, which the monotone checks pass over (step 15, full, still counts).
-  std::vector<Resolution> mediumShareLost = {};
+  // with colour inks whose ramps fall back near the top: the monotone checks pass over steps 13 and 14
+  // (step 15, full, still counts against step 12).
+  std::vector<Resolution> rampTopFalls = {};
   // Colour modes whose dot-size table gives the top black level no share the black decision reads:
   // full black prints no black. The full-black checks and the grey ramp's last step are passed over.
   std::vector<Resolution> fullBlackBlank = {};
@@ -173,14 +172,14 @@ const Model kModels[] = {
      {},
      {},
      true,
-     {},
+     // Its glossy BASE table at 720 x 720 (photo paper and glossy film).
+     {"RZPHOTO", "PSGLOS"},
      {{360, 720, 1}, {360, 720, 302}, {720, 720, 1}, {720, 720, 302}},
      &kPluginITables,
      {"PLAIN", "BWIP"},
-     // Data faults: tables 210 (plain and inkjet paper at 360 x 180 and 360 x 360) and 211 (coated media
-     // and film at 360 x 720) under kernels without medium dots; tables 212 and 213 (split black) whose
-     // level 255 is all large-dot share.
-     {{360, 180}, {360, 360}, {360, 720, 260}, {360, 720, 271}, {360, 720, 303}, {360, 720, 274}, {360, 720, 2}},
+     // Data faults: table 211 (coated media and film at 360 x 720) prints less ink in all at full black
+     // than at the step before; tables 212 and 213 (split black) whose level 255 is all large-dot share.
+     {{360, 720, 260}, {360, 720, 271}, {360, 720, 303}, {360, 720, 274}, {360, 720, 2}},
      {{360, 720, 1}, {360, 720, 302}, {720, 720, 1}, {720, 720, 302}},
      {"PLAIN", "BWIP"}},
 };
@@ -237,8 +236,8 @@ bool Listed(const std::vector<Resolution>& list, const RowCase& c) {
 bool HalfCover(const RowCase& c) { return Listed(c.model->halfCover, c); }
 bool SplitBlack(const RowCase& c) { return c.colour && Listed(c.model->splitBlack, c); }
 bool FullBlackBlank(const RowCase& c) { return c.colour && Listed(c.model->fullBlackBlank, c); }
-bool MediumShareLost(const RowCase& c) {
-  return (c.colour || ColourForced(c)) && Listed(c.model->mediumShareLost, c);
+bool RampTopFalls(const RowCase& c) {
+  return (c.colour || ColourForced(c)) && Listed(c.model->rampTopFalls, c);
 }
 
 const char* Keyword(const ModelProfile& p, int list, int value) {
@@ -1018,9 +1017,9 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   // Steps the monotone checks pass over, by the model's known faults: of every ramp, and of the grey
   // ramp alone. Under lowered contrast full ink falls among the top levels too.
   std::set<size_t> exempt;
-  const bool mediumLost = MediumShareLost(c);
-  if (mediumLost) exempt.insert({13, 14});
-  if (mediumLost && lowContrast) exempt.insert(kSteps - 1);
+  const bool topFalls = RampTopFalls(c);
+  if (topFalls) exempt.insert({13, 14});
+  if (topFalls && lowContrast) exempt.insert(kSteps - 1);
   std::set<size_t> greyExempt = exempt;
   if (fullBlackBlank) greyExempt.insert(kSteps - 1);
   const std::vector<std::string>& falls = c.model->darkEndFalls;
@@ -1065,7 +1064,7 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   // alternate dot curve); colour inks alike.
   const long tolerance = Step(kGreyRamp, 0).Inner().Rows();
   const std::vector<std::string>& measured = c.model->measuredGrey;
-  const bool measuredGrey = c.colour && std::find(measured.begin(), measured.end(),
+  const bool measuredGrey = (c.colour || ColourForced(c)) && std::find(measured.begin(), measured.end(),
                                                   Keyword(*c.model->profile, LIST_MEDIA_TYPE, RowOf(c).mediaType)) !=
                                             measured.end();
   std::vector<Count> grey[kInkCount];
@@ -1159,7 +1158,7 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
           continue;
         }
         const Count n = CountDots(placed, ink, whole);
-        if (10 * n.atLeast[1] < (mediumLost ? 5 : 9) * whole.Dots() || 2 * n.atLeast[full] < whole.Dots())
+        if (10 * n.atLeast[1] < (topFalls ? 5 : 9) * whole.Dots() || 2 * n.atLeast[full] < whole.Dots())
           f.Add(where + " under lowered contrast: a dot at " + std::to_string(n.atLeast[1]) + " and the largest at " +
                 std::to_string(n.atLeast[full]) + " of " + std::to_string(whole.Dots()) + " positions");
         continue;
