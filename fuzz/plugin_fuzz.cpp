@@ -39,6 +39,7 @@
 
 #include "exports.h"
 #include "fault_hook.h"
+#include "fuzz_reader.h"
 #include "libprt.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
@@ -112,22 +113,7 @@ int PinnedModel() {
   return pinned;
 }
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t U8() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  uint16_t U16() { return static_cast<uint16_t>(U8() | U8() << 8); }
-  int32_t I32() {
-    uint32_t v = U16();
-    v |= static_cast<uint32_t>(U16()) << 16;
-    return static_cast<int32_t>(v);
-  }
-  bool Empty() const { return n == 0; }
-};
+using Reader = FuzzReader;
 
 // A keyword of list `list`: mostly one of the list's own, sometimes null, sometimes bytes of the input.
 const char* Keyword(const Model& m, Reader& in, int list, std::deque<std::string>& store) {
