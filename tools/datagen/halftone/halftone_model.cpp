@@ -302,7 +302,8 @@ void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
 }
 
 // The versioned table of a plain one: header, the same triples, the amount pairs, the same trailer.
-// Diffused: the large share joins the first amount and the second is 0.
+// Diffused: the first amount is the level itself, so one-bit dots rise in proportion to it up to every
+// position at the top (the triples' shares level out where every cell has a dot); the second is 0.
 std::vector<uint8_t> WithAmounts(const std::vector<uint8_t>& plain, bool diffused) {
   std::vector<uint8_t> out(kDotTableV2Size, 0);
   PutLe(out, 0, kDotTableV2Size - 22, 4);  // the size the header states; nothing reads it
@@ -317,8 +318,8 @@ std::vector<uint8_t> WithAmounts(const std::vector<uint8_t>& plain, bool diffuse
   std::copy(plain.begin(), plain.begin() + 768, out.begin() + 32);
   for (int level = 0; level < 256; ++level) {
     const uint32_t small = plain[3 * level], medium = plain[3 * level + 1], large = plain[3 * level + 2];
-    PutLe(out, 800 + 4 * level, (small + medium + (diffused ? large : 0)) * 257, 2);
-    PutLe(out, 802 + 4 * level, (diffused ? 0 : large) * 257, 2);
+    PutLe(out, 800 + 4 * level, (diffused ? level : small + medium) * 257, 2);
+    PutLe(out, 802 + 4 * level, diffused ? 0 : large * 257, 2);
   }
   std::copy(plain.begin() + 768, plain.end(), out.begin() + 1824);
   return out;
