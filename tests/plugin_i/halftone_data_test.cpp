@@ -227,7 +227,9 @@ TEST(PluginIHalftoneData, ColourInkRisesWithTheAmountUpToFull) {
     }
     const FlatPatch full = PrintFlat(c.dotTable, c.hRes, c.vRes, 255, c.bits);
     for (int k = 0; k < 4; ++k) EXPECT_GE(full.ink[k], most[k] - 0.02) << "ink " << k << " at full";
-    if (c.bits == 18) EXPECT_EQ(full.ink[3], 2.0);
+    if (c.bits == 18) {
+      EXPECT_EQ(full.ink[3], 2.0);
+    }
   }
 }
 
