@@ -177,10 +177,10 @@ const Model kModels[] = {
      {{360, 720, 1}, {360, 720, 302}, {720, 720, 1}, {720, 720, 302}},
      &kPluginITables,
      {"PLAIN", "BWIP"},
-     // Data faults: table 211 (coated media and film at 360 x 720) prints less ink in all at full black
-     // than at the step before; tables 212 and 213 (split black) whose level 255 is all large-dot share.
-     {{360, 720, 260}, {360, 720, 271}, {360, 720, 303}, {360, 720, 274}, {360, 720, 2}},
-     {{360, 720, 1}, {360, 720, 302}, {720, 720, 1}, {720, 720, 302}},
+     {},
+     {},
+     // Data fault: on plain paper the colour inks give way over the dark grey steps faster than black
+     // grows (code 18 at the last step, 1440 x 720 from step 11).
      {"PLAIN", "BWIP"}},
 };
 

@@ -134,10 +134,11 @@ TEST(PluginIHalftoneData, DotSizeTablesInTheirTwoForms) {
 // looks up the same four ink amounts (a colour table whose every node holds them), so each plane shows
 // what one amount of the dot-size table prints under its kernel's rule.
 struct FlatPatch {
-  double ink[4] = {};  // mean dot value a cell (0..3) of cyan, magenta, yellow and black
+  double ink[4] = {};  // mean dot value a cell (0..3) of cyan, magenta, yellow and black; code 18's black:
+                       // one-bit dots a cell (0..2)
 };
 
-FlatPatch PrintFlat(int dotTable, int hRes, int vRes, uint8_t amount) {
+FlatPatch PrintFlat(int dotTable, int hRes, int vRes, uint8_t amount, int bits = 2) {
   constexpr unsigned kCols = 256, kRows = 96, kSettle = 16;
   LUT_STRUCT lut{};
   lut.ink_set = 1;
@@ -163,7 +164,7 @@ FlatPatch PrintFlat(int dotTable, int hRes, int vRes, uint8_t amount) {
   info.base.colour = 1;
   info.base.h_res = hRes;
   info.base.v_res = vRes;
-  info.base.bits_per_dot = 2;
+  info.base.bits_per_dot = bits;
   info.base.plane_width = kCols;
   void* handle = nullptr;
   int id = 0;
@@ -193,7 +194,8 @@ FlatPatch PrintFlat(int dotTable, int hRes, int vRes, uint8_t amount) {
       for (int k = 0; k < 4; ++k)
         for (unsigned long b = 0; b < bytes; ++b) {
           const unsigned v = line[k * bytes + b];
-          sum[k] += (v >> 6) + (v >> 4 & 3) + (v >> 2 & 3) + (v & 3);
+          sum[k] += bits == 18 && k == 3 ? __builtin_popcount(v)
+                                         : (v >> 6) + (v >> 4 & 3) + (v >> 2 & 3) + (v & 3);
         }
     }
     for (int k = 0; k < 4; ++k) out.ink[k] = double(sum[k]) / (kCols * kRows);
@@ -202,26 +204,32 @@ FlatPatch PrintFlat(int dotTable, int hRes, int vRes, uint8_t amount) {
   return out;
 }
 
-// Every two-bit colour grid prints each of its dot-size tables with ink that rises with the amount, up
-// to the most at full: no amount just below full lays less ink (a lighter patch) than lower amounts, as
-// a table whose medium share a kernel without medium dots drops would.
+// Every colour grid prints each of its dot-size tables with ink that rises with the amount, up to the
+// most at full: no amount just below full lays less ink (a lighter patch) than lower amounts, as a table
+// whose medium share a kernel without medium dots drops would, or whose top levels code 18's black reads
+// as white. Code 18's full black fills both one-bit dots of every cell.
 TEST(PluginIHalftoneData, ColourInkRisesWithTheAmountUpToFull) {
   const struct {
-    int dotTable, hRes, vRes;
-  } cases[] = {{210, 360, 360}, {211, 360, 720}, {225, 720, 720}, {226, 720, 720},
-               {230, 1440, 720}, {231, 1440, 720}, {232, 2880, 720}, {236, 2880, 720}};
+    int dotTable, hRes, vRes, bits;
+  } cases[] = {{210, 360, 360, 2},   {211, 360, 720, 2},   {225, 720, 720, 2},  {226, 720, 720, 2},
+               {230, 1440, 720, 2},  {231, 1440, 720, 2},  {232, 2880, 720, 2}, {236, 2880, 720, 2},
+               {212, 360, 720, 18},  {213, 720, 720, 18}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "table " << c.dotTable << " at " << c.hRes << "x" << c.vRes);
+    SCOPED_TRACE(testing::Message() << "table " << c.dotTable << " at " << c.hRes << "x" << c.vRes << " code "
+                                    << c.bits);
     double most[4] = {};
     for (int level = 4; level < 256; level += level < 160 ? 12 : 2) {
-      const FlatPatch p = PrintFlat(c.dotTable, c.hRes, c.vRes, static_cast<uint8_t>(level));
+      const FlatPatch p = PrintFlat(c.dotTable, c.hRes, c.vRes, static_cast<uint8_t>(level), c.bits);
       for (int k = 0; k < 4; ++k) {
         EXPECT_GE(p.ink[k], most[k] - 0.02) << "ink " << k << " amount " << level;
         most[k] = std::max(most[k], p.ink[k]);
       }
     }
-    const FlatPatch full = PrintFlat(c.dotTable, c.hRes, c.vRes, 255);
+    const FlatPatch full = PrintFlat(c.dotTable, c.hRes, c.vRes, 255, c.bits);
     for (int k = 0; k < 4; ++k) EXPECT_GE(full.ink[k], most[k] - 0.02) << "ink " << k << " at full";
+    if (c.bits == 18) {
+      EXPECT_EQ(full.ink[3], 2.0);
+    }
   }
 }
 

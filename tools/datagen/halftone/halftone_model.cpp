@@ -302,7 +302,9 @@ void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
 }
 
 // The versioned table of a plain one: header, the same triples, the amount pairs, the same trailer.
-std::vector<uint8_t> WithAmounts(const std::vector<uint8_t>& plain) {
+// Diffused: the first amount is the level itself, so one-bit dots rise in proportion to it up to every
+// position at the top (the triples' shares level out where every cell has a dot); the second is 0.
+std::vector<uint8_t> WithAmounts(const std::vector<uint8_t>& plain, bool diffused) {
   std::vector<uint8_t> out(kDotTableV2Size, 0);
   PutLe(out, 0, kDotTableV2Size - 22, 4);  // the size the header states; nothing reads it
   const uint8_t signature[4] = {0xFB, 0x69, 0xF7, 0xDC};
@@ -316,8 +318,8 @@ std::vector<uint8_t> WithAmounts(const std::vector<uint8_t>& plain) {
   std::copy(plain.begin(), plain.begin() + 768, out.begin() + 32);
   for (int level = 0; level < 256; ++level) {
     const uint32_t small = plain[3 * level], medium = plain[3 * level + 1], large = plain[3 * level + 2];
-    PutLe(out, 800 + 4 * level, (small + medium) * 257, 2);
-    PutLe(out, 802 + 4 * level, large * 257, 2);
+    PutLe(out, 800 + 4 * level, (diffused ? level : small + medium) * 257, 2);
+    PutLe(out, 802 + 4 * level, diffused ? 0 : large * 257, 2);
   }
   std::copy(plain.begin() + 768, plain.end(), out.begin() + 1824);
   return out;
@@ -351,7 +353,7 @@ std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& s, const std::vector<
     out[768 + 2 * i] = static_cast<uint8_t>(v & 0xFF);
     out[768 + 2 * i + 1] = static_cast<uint8_t>(v >> 8);
   }
-  return s.amounts ? WithAmounts(out) : out;
+  return s.amounts ? WithAmounts(out, s.diffusedAmounts) : out;
 }
 
 }  // namespace htgen

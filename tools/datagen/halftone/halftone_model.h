@@ -71,6 +71,10 @@ struct DotTableSpec {
   // handovers are not used. Such a kernel drops a medium share wherever the small share is 0, so a table
   // with one would print less ink just below full than lower levels.
   bool twoSizes = false;
+  // With amounts, for kernels that decide one-bit dots on the amounts' sum alone, by error diffusion, and
+  // print nothing at a level whose first amount is 0: the first amount is the level (level x 257) and the
+  // second 0, so the top levels (all large dots) print too and the dots rise evenly up to the top.
+  bool diffusedAmounts = false;
 };
 
 constexpr int kDotTableSize = 768 + 32;
