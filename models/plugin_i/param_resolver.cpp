@@ -90,7 +90,10 @@ int16_t CParamList::GetValue(int index) const { return index >= 0 && index < cou
 CParamList* CParamResolver::Resolve(int16_t id, const CParamKeys* keys) const {
   CParamList* list = new CParamList(kListCapacity);
   try {
+    // Every link counts, so a cycle of links that add nothing ends too.
+    int links = 0;
     for (int16_t next = id; next != -1;) {
+      if (++links > kListCapacity) fail();
       const Words link(directory, next);
       const int16_t key = link[0], value = link[1];
       next = link[2];

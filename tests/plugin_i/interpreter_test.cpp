@@ -164,6 +164,8 @@ constexpr int16_t kShortCells[] = {-1, 1, 1, 3, 1, 2, 275, 4};       // cell of 
 constexpr int16_t kEndless[] = {5, 1, 30009};                        // a chain that never ends
 constexpr int16_t kToSelf[] = {7, 30005, -1};
 constexpr int16_t kToNegative[] = {7, 30006, -1};
+constexpr int16_t kEmptyCycle[] = {0, 30013, 30012};  // a cycle whose links add nothing
+constexpr int16_t kNoMatch[] = {0, 0, 1, 1, 1, 1, 999, 10000, 1};  // one row, for media 999 only
 
 template <size_t N>
 CMD_TABLE T(const int16_t (&w)[N]) {
@@ -183,6 +185,8 @@ CMD_TABLE BrokenTables(int id) {
     case 30009: return T(kEndless);
     case 30010: return T(kToSelf);
     case 30011: return T(kToNegative);
+    case 30012: return T(kEmptyCycle);
+    case 30013: return T(kNoMatch);
     default: return {nullptr, 0};
   }
 }
@@ -210,6 +214,7 @@ TEST(Interpreter, BrokenTablesThrow) {
   EXPECT_TRUE(throwsLoad([&] { resolver.Resolve(30009, &keys); })) << "more pairs than a list holds";
   EXPECT_TRUE(throwsLoad([&] { resolver.Resolve(30010, &keys); })) << "link value nested without end";
   EXPECT_TRUE(throwsLoad([&] { resolver.Resolve(30011, &keys); })) << "link value negative";
+  EXPECT_TRUE(throwsLoad([&] { resolver.Resolve(30012, &keys); })) << "endless chain of empty links";
 }
 
 TEST(Interpreter, KeySlots) {
