@@ -58,14 +58,16 @@ constexpr unsigned kChunk = 256;
 //
 // The 2880x720 member likewise with one reach-10 step: after no dot reach 4 (two forms by the amount) or,
 // below an amount of 2, reach 3 in the form the matrix parity picks; a dot of an amount of 16 or more
-// spreads with reach 10. A dot of a smaller amount takes the general cascade.
+// spreads with reach 10 (weight 2 within five positions, 1 from six to ten). A dot of a smaller amount
+// takes the general cascade.
 //
 // The error lines of a chunk are copied into a buffer that holds, per position, the four inks' entries
 // side by side, and copied back after the chunk. The reach-2 step keeps the share for x + 2 in a register
-// (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry. The reach-10 step's
-// outer taps, a dot's error at each of x - 10 .. x - 6 and x + 6 .. x + 10, are running sums over a ring of
-// the last dots' errors: an entry behind gets its five at once with the last of them, the entry read next
-// has its five added as it is read, and what is still held at the chunk's end goes into the buffer then.
+// (ahead), as that entry is the next dot's x + 1, and adds it when it reads that entry. The reach-10 dot
+// filter is two box sums over a ring of the last dots' errors (the five nearest and the five beyond): an
+// entry behind gets the shares of the ten dots after it at once with the last of them, the entry read next
+// the shares of the ten dots before it as it is read, and what is still held at the chunk's end goes into
+// the buffer then. Only its centre weight is spread dot by dot.
 template <class Mem>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
@@ -166,9 +168,9 @@ class FourInks {
       transpose(from, buf_[k], positions);
     }
     Vectors v = load(st_);
-    if constexpr (kQuad) openOuterTaps(v);
+    if constexpr (kQuad) openDotBoxes(v);
     for (unsigned j = 0; j < n; ++j) codes[j] = step(v, static_cast<int>(j), ins_[j]);
-    if constexpr (kQuad) closeOuterTaps(v, static_cast<int>(n));
+    if constexpr (kQuad) closeDotBoxes(v, static_cast<int>(n));
     // The share held for the entry after the chunk goes into the buffer before it is copied back.
     for (int k = 0; k < 3; ++k) {
       __m128i* e = at(k, static_cast<int>(n) + 1);
@@ -191,8 +193,8 @@ class FourInks {
   // The cascade state of the three lines, in lanes and in memory.
   struct Vectors {
     __m128i cur[3], carry[3], ahead[3];
-    // The reach-10 step's outer taps as running box sums over the ring of dots' errors: fwd the sum for
-    // the entry it reads next (errors of x - 9 .. x - 5), back the sum for x - 10 (x - 4 .. x).
+    // The reach-10 dot filter's box sums over the ring of dots' errors after dot x: fwd the errors of
+    // x - 9 .. x - 5, back those of x - 4 .. x.
     __m128i fwd[3], back[3];
   };
   struct alignas(16) Saved {
@@ -302,55 +304,59 @@ class FourInks {
     const __m128i f8 = _mm_and_si128(wide, eR), f16 = _mm_and_si128(_mm_andnot_si128(wide, mid), eR);
     const __m128i r = _mm_andnot_si128(mid, eR);
     const __m128i r4 = _mm_slli_epi32(r, 2), r4s = _mm_and_si128(sw, r4), r4p = _mm_andnot_si128(sw, r4);
-    const __m128i d2 = _mm_slli_epi32(eD, 1), f8x2 = _mm_slli_epi32(f8, 1), f16x2 = _mm_slli_epi32(f16, 1);
-    // 2 a unit behind x for all three reach-4 and reach-10 forms
-    const __m128i two = _mm_add_epi32(d2, _mm_add_epi32(f8x2, f16x2));
+    const __m128i f8x2 = _mm_slli_epi32(f8, 1), f16x2 = _mm_slli_epi32(f16, 1);
+    // 2 a unit behind x for both reach-4 forms
+    const __m128i two = _mm_add_epi32(f8x2, f16x2);
     auto add = [](__m128i* e, __m128i x) { _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), x)); };
-    const __m128i box = outerTaps(v, k, j, eD);
-    add(E - 5, d2);
+    const __m128i box = dotBoxes(v, k, j, eD);
     add(E - 4, two);
     add(E - 3, _mm_add_epi32(two, r4p));
     add(E - 2, _mm_add_epi32(two, r4));
     add(E - 1, _mm_add_epi32(two, _mm_add_epi32(r4, r4s)));
-    const __m128i centre = _mm_add_epi32(_mm_add_epi32(d2, f8x2), _mm_add_epi32(_mm_slli_epi32(f16, 2), _mm_slli_epi32(r4, 1)));
+    const __m128i centre = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(eD, 1), f8x2),
+                                         _mm_add_epi32(_mm_slli_epi32(f16, 2), _mm_slli_epi32(r4, 1)));
     _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(centre, h)));
     v.carry[k] = _mm_setzero_si128();
-    const __m128i next = _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 3)),
-                                       _mm_add_epi32(_mm_slli_epi32(f16, 4), _mm_add_epi32(r4, r4p)));
+    const __m128i f8x8 = _mm_slli_epi32(f8, 3);
+    const __m128i next = _mm_add_epi32(f8x8, _mm_add_epi32(_mm_slli_epi32(f16, 4), _mm_add_epi32(r4, r4p)));
     v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(_mm_add_epi32(next, h), box));
-    add(E + 2, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 3)), _mm_add_epi32(f16x2, r4)));
-    add(E + 3, _mm_add_epi32(_mm_add_epi32(d2, _mm_slli_epi32(f8, 2)), _mm_add_epi32(f16x2, r4s)));
-    add(E + 4, _mm_add_epi32(d2, f8x2));
-    add(E + 5, d2);
+    add(E + 2, _mm_add_epi32(f8x8, _mm_add_epi32(f16x2, r4)));
+    add(E + 3, _mm_add_epi32(_mm_slli_epi32(f8, 2), _mm_add_epi32(f16x2, r4s)));
+    add(E + 4, f8x2);
   }
 
-  // The reach-10 step's outer taps (weight 1 at x - 10 .. x - 6 and x + 6 .. x + 10) on line k at dot j
-  // with a dot's error eD: adds x - 10's whole share, whose last tap this is, and returns the share of
-  // x + 1, which the caller adds as it reads that entry. The entries between get theirs in later steps.
-  HTK_INLINE __m128i outerTaps(Vectors& v, int k, int j, __m128i eD) {
+  // The reach-10 dot filter but its centre on line k at dot j with a dot's error eD (weight 2 at distances
+  // 1 to 5, 1 at 6 to 10): adds x - 10's whole share from the ten dots after it, the last of which this is,
+  // and returns the share of x + 1 from the ten dots before it, which the caller adds as it reads that
+  // entry. The entries between get theirs in later steps.
+  HTK_INLINE __m128i dotBoxes(Vectors& v, int k, int j, __m128i eD) {
     __m128i* ring = ring_[k];
     const __m128i e5 = _mm_load_si128(ring + ((j - 5) & 15)), e10 = _mm_load_si128(ring + ((j - 10) & 15));
     _mm_store_si128(ring + (j & 15), eD);
-    v.fwd[k] = _mm_add_epi32(v.fwd[k], _mm_sub_epi32(e5, e10));
-    v.back[k] = _mm_add_epi32(v.back[k], _mm_sub_epi32(eD, e5));
+    const __m128i far = v.fwd[k] = _mm_add_epi32(v.fwd[k], _mm_sub_epi32(e5, e10));
+    const __m128i near = v.back[k] = _mm_add_epi32(v.back[k], _mm_sub_epi32(eD, e5));
     __m128i* E = at(k, j - 10);
-    _mm_store_si128(E, _mm_add_epi32(_mm_load_si128(E), v.back[k]));
-    return v.fwd[k];
+    _mm_store_si128(E, _mm_add_epi32(_mm_load_si128(E), _mm_add_epi32(near, _mm_add_epi32(far, far))));
+    return aheadShare(v, k);
+  }
+  // The share of x + 1 from the dots x - 9 .. x: 2 from the five nearest, 1 from the five beyond.
+  static HTK_INLINE __m128i aheadShare(const Vectors& v, int k) {
+    return _mm_add_epi32(v.fwd[k], _mm_add_epi32(v.back[k], v.back[k]));
   }
 
-  // Before a chunk: no dot of it has spread its outer taps yet.
-  void openOuterTaps(Vectors& v) {
+  // Before a chunk: no dot of it has spread its box shares yet.
+  void openDotBoxes(Vectors& v) {
     std::memset(ring_, 0, sizeof ring_);
     for (int k = 0; k < 3; ++k) v.fwd[k] = v.back[k] = _mm_setzero_si128();
   }
-  // After a chunk of n dots: the outer-tap shares still held go into the buffer, as ten steps without a
-  // dot would spread them.
-  void closeOuterTaps(Vectors& v, int n) {
+  // After a chunk of n dots: the box shares still held go into the buffer, as ten steps without a dot
+  // would spread them.
+  void closeDotBoxes(Vectors& v, int n) {
     for (int k = 0; k < 3; ++k)
       for (int j = n; j < n + 10; ++j) {
-        const __m128i fwd = outerTaps(v, k, j, _mm_setzero_si128());
+        const __m128i share = dotBoxes(v, k, j, _mm_setzero_si128());
         __m128i* E = at(k, j + 1);
-        _mm_store_si128(E, _mm_add_epi32(_mm_load_si128(E), fwd));
+        _mm_store_si128(E, _mm_add_epi32(_mm_load_si128(E), share));
       }
   }
 
@@ -400,7 +406,8 @@ class FourInks {
     const __m128i dot[3] = {mL, mM, mS}, noDot[3] = {noL, noM, noS}, half[3] = {zero, hM, hS};
     if constexpr (kAlt || kQuad) {
       // The switched filter's form by the matrix parity: plane 2 as it is, the others inverted.
-      const __m128i sw = in.odd ? _mm_setr_epi32(0, 0, -1, 0) : _mm_setr_epi32(-1, -1, 0, -1);
+      // Picked by a mask, not a branch: the parity is as good as random from dot to dot.
+      const __m128i sw = _mm_xor_si128(_mm_setr_epi32(-1, -1, 0, -1), _mm_set1_epi32(-static_cast<int>(in.odd)));
       for (int k = 0; k < 3; ++k) {
         const __m128i eD = masked(dot[k], _mm_sub_epi32(val[k], dotValue)), eR = masked(noDot[k], val[k]);
         if constexpr (kQuad) {
@@ -438,7 +445,7 @@ class FourInks {
           w.fwd[k] = v.fwd[k];
           w.back[k] = v.back[k];
           // The general cascade read x + 1 without the outer taps' share that the step adds on reading.
-          w.cur[k] = _mm_add_epi32(w.cur[k], _mm_and_si128(rare, v.fwd[k]));
+          w.cur[k] = _mm_add_epi32(w.cur[k], _mm_and_si128(rare, aheadShare(v, k)));
         }
       v = w;
     }
