@@ -325,10 +325,10 @@ class FourInks {
     add(E + 4, f8x2);
   }
 
-  // The reach-10 dot filter but its centre on line k at dot j with a dot's error eD (weight 2 at distances
-  // 1 to 5, 1 at 6 to 10): adds x - 10's whole share from the ten dots after it, the last of which this is,
-  // and returns the share of x + 1 from the ten dots before it, which the caller adds as it reads that
-  // entry. The entries between get theirs in later steps.
+  // The reach-10 dot filter, all but its centre, on line k at dot j with a dot's error eD (weight 2 at
+  // distances 1 to 5, 1 at 6 to 10): adds x - 10's whole share from the ten dots after it, the last of
+  // which is this one, and returns the share of x + 1 from the ten dots before it, which the caller adds
+  // as it reads that entry. The entries between get theirs in later steps.
   HTK_INLINE __m128i dotBoxes(Vectors& v, int k, int j, __m128i eD) {
     __m128i* ring = ring_[k];
     const __m128i e5 = _mm_load_si128(ring + ((j - 5) & 15)), e10 = _mm_load_si128(ring + ((j - 10) & 15));
