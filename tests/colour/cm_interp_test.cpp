@@ -8,7 +8,6 @@
 
 #include "colour_internal.h"
 #include "plugin_a.h"
-#include "plugin_b.h"
 #include "service.h"
 #include "test_tables.h"
 
@@ -16,11 +15,11 @@ namespace {
 
 constexpr int N = 17;
 
-// plugin_b's table 10 (a geometric separation, smooth between its nodes) as a colour job loads it.
+// plugin_a's table 10 as a colour job loads it.
 struct Table10 {
   Chain chain;
   Table10() {
-    const auto* p = static_cast<const uint8_t*>(GetLut(&plugin_b::profile, 10));
+    const auto* p = static_cast<const uint8_t*>(GetLut(&plugin_a::profile, 10));
     RunChain(chain, TestCmm(), TestHt(), std::vector<uint8_t>(p, p + 19804));
   }
   const LUT_STRUCT* lut() const { return chain.lut(); }

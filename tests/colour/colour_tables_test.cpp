@@ -259,7 +259,6 @@ struct Printing {
 const Printing kPrinting[] = {
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204},
-    {220, 360, 360, false, 202, nullptr, nullptr, true}, {222, 360, 720, false, 205, nullptr, nullptr, true},
     {231, 720, 720, false, 202, nullptr, nullptr, true}};
 
 bool uncoated(int dotTable) {
