@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -65,10 +66,10 @@ struct Model {
   std::set<int> invertedTables = {};
 };
 
-// The PHOTO and BASE tables of coated media at 720 x 720 (dot-size table 232), and plugin_h's glossy
-// tables at 1440 x 720 (240).
-const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54};
-const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57};
+// The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
+// and plugin_h's glossy tables at 1440 x 720 (240).
+const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42};
+const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42};
 
 const Model kModels[] = {
     {&plugin_a::profile,
@@ -243,8 +244,9 @@ bool contains(const std::vector<int>& v, int id) { return std::find(v.begin(), v
 
 bool inverted(const Model& m, const Table& t) { return m.invertedTables.count(t.id) != 0; }
 
-// The printing of each coated dot-size table: its grid, dot curve and threshold matrix.
-struct CoatedPrinting {
+// The printing of each dot-size table that inverted tables name: its grid, dot curve, threshold matrix
+// and paper.
+struct Printing {
   int dotTable;
   unsigned hRes, vRes;
   bool altCurve;
@@ -252,18 +254,29 @@ struct CoatedPrinting {
   // The model whose own engine prints it (null: the framework's engine, any model).
   const ModelProfile* model = nullptr;
   const HT_ENGINE_TABLE* engine = nullptr;
+  bool uncoated = false;  // plain and fine paper
 };
-const CoatedPrinting kCoatedPrinting[] = {
+const Printing kPrinting[] = {
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
-    {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204}};
+    {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204},
+    {231, 720, 720, false, 202, nullptr, nullptr, true}};
+
+bool uncoated(int dotTable) {
+  for (const Printing& p : kPrinting)
+    if (p.dotTable == dotTable) return p.uncoated;
+  return false;
+}
 
 // The colour a node prints: a patch through the framework's colour kernels (or the model's own engine)
-// with the model's own resources, painted by the reference printer model on coated paper.
-colourmodel::Lab printedLab(const colourmodel::Model& model, const ModelProfile& profile, int dotTable, const uint8_t* v) {
+// with the model's own resources, painted by the reference printer model on its paper.
+colourmodel::Lab printedLab(std::array<const colourmodel::Model*, 2> coatedUncoated, const ModelProfile& profile,
+                            int dotTable, const uint8_t* v) {
   printsim::EngineSetup setup;
-  for (const CoatedPrinting& p : kCoatedPrinting)
+  const colourmodel::Model* model = coatedUncoated[0];
+  for (const Printing& p : kPrinting)
     if (p.dotTable == dotTable && (!p.model || p.model == &profile) && setup.dotTable.empty()) {
       setup.hRes = p.hRes, setup.vRes = p.vRes, setup.altCurve = p.altCurve, setup.engine = p.engine;
+      model = coatedUncoated[p.uncoated ? 1 : 0];
       const auto* d = static_cast<const uint8_t*>(GetLut(&profile, dotTable));
       const auto* m = static_cast<const uint8_t*>(GetLut(&profile, p.matrix));
       setup.dotTable.assign(d, d + 800);
@@ -271,7 +284,7 @@ colourmodel::Lab printedLab(const colourmodel::Model& model, const ModelProfile&
     }
   setup.colour = true;
   const printsim::PatchPrinter printer(setup);
-  return model.lab(model.patch(printer.print(v, 96, 64).page()));
+  return model->lab(model->patch(printer.print(v, 96, 64).page()));
 }
 
 // Calls f(x, y, z, step) for the N nodes of every grid line along each axis.
@@ -342,12 +355,18 @@ TEST(ColourTables, FormatAndHeaderAreWhatTheLoaderExpects) {
 }
 
 TEST(ColourTables, WhiteBlackPrimariesAndSecondaries) {
-  forEachTable([](const Model&, const Table& t) {
+  forEachTable([](const Model& m, const Table& t) {
     const uint8_t* white = t.at(N - 1, N - 1, N - 1);
     EXPECT_EQ(white[C] | white[M] | white[Y] | white[K], 0);
     const uint8_t* black = t.at(0, 0, 0);
     EXPECT_EQ(black[K], 255);
-    for (int ink : {C, M, Y}) EXPECT_GE(black[ink], 16) << "rich black needs colour under the black";
+    // Rich black: colour under the black. Where it is measured neutral on plain paper the paper's warm
+    // black takes cyan alone, so there the colour inks are counted together.
+    if (inverted(m, t) && uncoated(t.dotTable())) {
+      EXPECT_GE(black[C] + black[M] + black[Y], 48) << "rich black needs colour under the black";
+    } else {
+      for (int ink : {C, M, Y}) EXPECT_GE(black[ink], 16) << "rich black needs colour under the black";
+    }
 
     const uint8_t* cyan = t.at(0, N - 1, N - 1);
     const uint8_t* magenta = t.at(N - 1, 0, N - 1);
@@ -355,13 +374,16 @@ TEST(ColourTables, WhiteBlackPrimariesAndSecondaries) {
     EXPECT_EQ(std::vector<int>(cyan, cyan + 4), (std::vector<int>{255, 0, 0, 0}));
     EXPECT_EQ(std::vector<int>(magenta, magenta + 4), (std::vector<int>{0, 255, 0, 0}));
     EXPECT_EQ(std::vector<int>(yellow, yellow + 4), (std::vector<int>{0, 0, 255, 0}));
-    // Red, green and blue: two equal inks, strong, nothing else.
+    // Red, green and blue: two equal inks, strong, nothing else. Below full strength (plain paper's ink
+    // limit) an inverted table holds the two a level apart, so that the kernels do not lay them on the
+    // very same cells.
     const uint8_t* red = t.at(N - 1, 0, 0);
     const uint8_t* green = t.at(0, N - 1, 0);
     const uint8_t* blue = t.at(0, 0, N - 1);
-    EXPECT_TRUE(red[C] == 0 && red[K] == 0 && red[M] == red[Y] && red[M] >= 160);
-    EXPECT_TRUE(green[M] == 0 && green[K] == 0 && green[C] == green[Y] && green[C] >= 160);
-    EXPECT_TRUE(blue[Y] == 0 && blue[K] == 0 && blue[C] == blue[M] && blue[C] >= 160);
+    const int apart = inverted(m, t) ? 1 : 0;
+    EXPECT_TRUE(red[C] == 0 && red[K] == 0 && std::abs(red[M] - red[Y]) <= apart && red[M] >= 160);
+    EXPECT_TRUE(green[M] == 0 && green[K] == 0 && std::abs(green[C] - green[Y]) <= apart && green[C] >= 160);
+    EXPECT_TRUE(blue[Y] == 0 && blue[K] == 0 && std::abs(blue[C] - blue[M]) <= apart && blue[C] >= 160);
   });
 }
 
@@ -382,7 +404,7 @@ TEST(ColourTables, FullInputsGiveCleanColours) {
 
 TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
   const uint8_t plain_axis[N] = {255, 234, 200, 174, 156, 140, 125, 113, 99, 89, 79, 69, 58, 46, 33, 19, 0};
-  const colourmodel::Model coated(colourmodel::Media::Coated);
+  const colourmodel::Model coated(colourmodel::Media::Coated), uncoated(colourmodel::Media::Uncoated);
   forEachTable([&](const Model& m, const Table& t) {
     const bool measured = inverted(m, t);
     double lastL = -1;
@@ -393,7 +415,7 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
         continue;
       }
       // Neutral as printed (real inks need more cyan than magenta and yellow), lightness rising.
-      const colourmodel::Lab lab = printedLab(coated, *m.profile, t.dotTable(), g);
+      const colourmodel::Lab lab = printedLab({&coated, &uncoated}, *m.profile, t.dotTable(), g);
       if (lab.l > 20) {
         EXPECT_LE(std::fabs(lab.a), 1.5) << "grey node " << i;
         EXPECT_LE(std::fabs(lab.b), 1.5) << "grey node " << i;

@@ -118,6 +118,7 @@ struct Mode {
   unsigned hRes;  // the dot grid across (down: 720)
   double checkerMax;  // the worst patch of the checker, dE00
   double checkerMean = 6.0;
+  prtdecode::MediaClass media = prtdecode::MediaClass::Coated;
 };
 
 // The chart printed in one mode, proofed, each patch's colour averaged over its middle (linear light).
@@ -178,7 +179,7 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
   ASSERT_EQ(p.hRes, m.hRes);
   prtdecode::Image im;
   bool proofed = false;
-  ASSERT_TRUE(prtdecode::renderPreview(p, prtdecode::PreviewScale{1, kShrink}, prtdecode::MediaClass::Coated, im,
+  ASSERT_TRUE(prtdecode::renderPreview(p, prtdecode::PreviewScale{1, kShrink}, m.media, im,
                                        error, std::size_t(1) << 27, &proofed))
       << error;
   ASSERT_TRUE(proofed);
@@ -202,6 +203,15 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
   for (int k = 0; k < kWedge; ++k) out.wedge[k] = measure(k, 4);
 }
 
+// The lightness knee of the inverted tables: sRGB black (L* 0) to the darkest neutral the inks print, a
+// quadratic below three times that lightness meeting the identity there with the same slope.
+double knee(double l, double darkest) {
+  const double at = std::min(100.0, 3 * darkest);
+  if (l >= at) return l;
+  const double slope = std::min(2.0, at / (at - darkest)), t = std::max(0.0, l) / at;
+  return darkest + (at - darkest) * ((2 - slope) * t + (slope - 1) * t * t);
+}
+
 struct Score {
   double mean = 0, max = 0;
 };
@@ -219,7 +229,9 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // Modes printing with inverted tables on glossy paper: PHOTO (the default colour mode) and BASE tables
 // (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve; PHOTO on
 // super fine paper, whose lower ink limit brings black in earliest; plugin_i's glossy BASE table at
-// 720 x 720, made for its own engine.
+// 720 x 720, made for its own engine; plain paper at 720 x 720, PHOTO and GRAPH, proofed as uncoated
+// paper (its checker is scored against sRGB here: under its ink limit of 150 % the inks print blue at
+// chroma 27 where sRGB's is 131, so the saturated patches lie 20-25 away).
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
@@ -228,6 +240,8 @@ const Mode kModes[] = {
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 14.0},
     {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 16.0, 6.5},
+    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 26.0, 12.0, prtdecode::MediaClass::Uncoated},
+    {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 26.0, 12.0, prtdecode::MediaClass::Uncoated},
 };
 
 TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
@@ -243,10 +257,23 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     Printed p;
     ASSERT_NO_FATAL_FAILURE(printChart(m, toLab, p));
 
+    // Plain paper's darkest neutral lies near L* 32, so the lightness knee (see below) reaches up to
+    // about L* 95 there: its greys are aimed at the knee's lightness, neutral.
+    cmsCIELab checkerAim[24], wedgeAim[kWedge];
+    std::copy(checker, checker + 24, checkerAim);
+    std::copy(wedge, wedge + kWedge, wedgeAim);
+    if (m.media == prtdecode::MediaClass::Uncoated) {
+      const double darkest = p.wedge[0].L;
+      for (cmsCIELab* v : {checkerAim + 18, checkerAim + 19, checkerAim + 20, checkerAim + 21, checkerAim + 22, checkerAim + 23})
+        *v = {knee(v->L, darkest), 0, 0};
+      for (cmsCIELab& v : wedgeAim) v = {knee(v.L, darkest), 0, 0};
+    }
+
     // Against the chart's colours as sRGB defines them: the coated gamut is smaller than sRGB's, so the
     // saturated and the darkest patches are mapped in (up to about 13 in the measured glossy modes, 16 on
-    // super fine paper); the chart's six greys print close to their aim.
-    const Score all = score(p.checker, checker, 24), greys = score(p.checker + 18, checker + 18, 6);
+    // super fine paper; plain paper's gamut is far smaller still); the chart's six greys print close to
+    // their aim.
+    const Score all = score(p.checker, checker, 24), greys = score(p.checker + 18, checkerAim + 18, 6);
     EXPECT_LE(all.mean, m.checkerMean);
     EXPECT_LE(all.max, m.checkerMax);
     EXPECT_LE(greys.max, 3.5);
@@ -259,9 +286,10 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
         EXPECT_LE(std::fabs(p.wedge[k].a), 1.5) << "wedge step " << k;
         EXPECT_LE(std::fabs(p.wedge[k].b), 1.5) << "wedge step " << k;
       }
-    const Score light = score(p.wedge + 4, wedge + 4, kWedge - 4);
-    EXPECT_LE(light.mean, 1.5);
-    EXPECT_LE(light.max, 3.5);
+    const Score light = m.media == prtdecode::MediaClass::Uncoated ? score(p.wedge, wedgeAim, kWedge)
+                                                                   : score(p.wedge + 4, wedge + 4, kWedge - 4);
+    EXPECT_LE(light.mean, m.media == prtdecode::MediaClass::Uncoated ? 2.0 : 1.5);
+    EXPECT_LE(light.max, m.media == prtdecode::MediaClass::Uncoated ? 4.0 : 3.5);
     double cast = 0;
     for (int k = 0; k < kWedge; ++k)
       if (p.wedge[k].L > 20) cast = std::max({cast, std::fabs(p.wedge[k].a), std::fabs(p.wedge[k].b)});

@@ -148,15 +148,20 @@ struct Model {
   // Media whose NONE colour pages let the colour inks give way faster than black grows over the grey
   // ramp's dark steps: the ink in all is checked up to step 10.
   std::vector<std::string> darkEndFalls = {};
+  // Rows (resolution and colour-module media) that print measured greys on media not listed above. On
+  // plain paper the black ink is warm, so where black carries a grey the colour inks under it are mostly
+  // cyan: magenta and yellow are compared with cyan only where black covers less than a quarter.
+  std::vector<Resolution> measuredGreyRows = {};
 };
 
 const std::vector<std::string> kCoatedMedia = {"SFINE", "RZMATT", "GPAPER", "GFILM"};
+const std::vector<Resolution> kPlain720 = {{720, 720, 0}};
 
 const Model kModels[] = {
-    {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia},
-    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia},
-    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia},
-    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia},
+    {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, {}, kPlain720},
+    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, {}, kPlain720},
+    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, {}, kPlain720},
+    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, {}, kPlain720},
     {"plugin_b",
      &plugin_b::profile,
      {{2880, 720}},
@@ -1064,9 +1069,11 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   // alternate dot curve); colour inks alike.
   const long tolerance = Step(kGreyRamp, 0).Inner().Rows();
   const std::vector<std::string>& measured = c.model->measuredGrey;
-  const bool measuredGrey = (c.colour || ColourForced(c)) && std::find(measured.begin(), measured.end(),
-                                                  Keyword(*c.model->profile, LIST_MEDIA_TYPE, RowOf(c).mediaType)) !=
-                                            measured.end();
+  const bool warmBlack = (c.colour || ColourForced(c)) && Listed(c.model->measuredGreyRows, c);
+  const bool measuredGrey = warmBlack || ((c.colour || ColourForced(c)) &&
+                                          std::find(measured.begin(), measured.end(),
+                                                    Keyword(*c.model->profile, LIST_MEDIA_TYPE, RowOf(c).mediaType)) !=
+                                              measured.end());
   std::vector<Count> grey[kInkCount];
   for (int ink = 0; ink <= lastInk; ++ink) grey[ink] = RampCounts(placed, ink, kGreyRamp);
   const int bitsK = BitsADot(placed, kBlack, bits);
@@ -1103,6 +1110,7 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
     bool neutral = true;
     for (long s = 0; s < kSteps; ++s) {
       if (measuredGrey) {
+        if (warmBlack && 4 * grey[kBlack][s].atLeast[1] > Step(kGreyRamp, s).Inner().Dots()) continue;
         // Dots of each colour ink wherever there are cyan dots, within a factor of two of cyan's.
         const long cyan = grey[kCyan][s].atLeast[1], other = grey[ink][s].atLeast[1];
         neutral = neutral && other <= 2 * cyan + tolerance && 2 * other + tolerance >= cyan;

@@ -221,9 +221,11 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   // the colour inks alone); black comes in along a ramp that meets that step, starting some L* lighter, so
   // that the colour inks it displaces change gently from node to node: BASE tables from 40 L* lighter,
   // PHOTO tables, whose light tones print with colour inks alone, from 28. A shorter PHOTO ramp leaves
-  // black to climb a third of its range between two neighbouring grey nodes.
+  // black to climb a third of its range between two neighbouring grey nodes. On plain paper the colour
+  // inks alone print no neutral darker than about L* 50 under the limit, so a ramp that long would put
+  // black into the light tones (L* 75): there PHOTO black comes in over 10.
   auto shadowBlack = [&](double l) {
-    const double kRamp = base ? 40 : 28;
+    const double kRamp = base ? 40 : uncoated ? 10 : 28;
     double most = 0;
     for (int i = 0; i <= 28; ++i) {
       const double up = kRamp * i / 28;
@@ -420,7 +422,6 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
 const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const bool alt = table.trailer.kind == 3;
   const int dotTable = alt ? table.trailer.colour_dot_table : table.trailer.dot_table;
-  if (dots(dotTable).fit.media != colourmodel::Media::Coated) return nullptr;
   const bool altCurve = alt && table.trailer.colour_alt != 0;
   const bool base = table.kind != '1';
   const int limit = static_cast<int>(std::floor(table.ink.total_ink * 255 + 1e-9));

@@ -40,11 +40,9 @@ class InvertedTables {
   InvertedTables(const InvertedTables&) = delete;
   InvertedTables& operator=(const InvertedTables&) = delete;
 
-  // The nodes of a table, made once for every family, ink limit and table kind; null for a family on
-  // uncoated paper, whose tables keep the geometric separation for now (under plain paper's ink limit
-  // most of the sRGB cube lies beyond what the inks print, and the inversion does not yet come out
-  // smooth there). Throws std::runtime_error when the table's dot-size table is not fitted to a grid
-  // and media, or the engine refuses the family.
+  // The nodes of a table, made once for every family, ink limit and table kind. Throws
+  // std::runtime_error when the table's dot-size table is not fitted to a grid and media, or the engine
+  // refuses the family.
   const NodeInks* nodes(const TableSpec& table);
 
  private:
