@@ -270,4 +270,35 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
   }
 }
 
+// One paper, one colour mode: the 720 x 720 and 1440 x 720 families print the same chart alike. The wedge
+// and the chart's greys, whose grey nodes are printed and corrected onto their aim in each family, agree
+// within about 2.5. The colourful patches agree less: each family takes its shadow black from its own darkest
+// neutrals, and the 720 x 720 family, whose colour inks print shallower shadows, lays more black under
+// dark colours (dark skin and purple lose chroma there); the bounds hold today's figures until the
+// families share one shadow black and one gamut.
+TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
+  const ToLab toLab;
+  const Mode pairs[][2] = {
+      {{"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 0},
+       {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 0}},
+      {{"plugin_h_720x720_PHOTO", "plugin_h", 720, "GPAPER", "FINE", "PHOTO", 720, 0},
+       {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 0}},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair[1].name);
+    Printed at720, at1440;
+    ASSERT_NO_FATAL_FAILURE(printChart(pair[0], toLab, at720));
+    ASSERT_NO_FATAL_FAILURE(printChart(pair[1], toLab, at1440));
+    const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.checker + 18, at720.checker + 18, 6),
+                wedge = score(at1440.wedge, at720.wedge, kWedge);
+    EXPECT_LE(checker.mean, 2.2);
+    EXPECT_LE(checker.max, 7.0);
+    EXPECT_LE(greys.max, 3.0);
+    EXPECT_LE(wedge.mean, 1.0);
+    EXPECT_LE(wedge.max, 2.75);
+    std::printf("%s against 720 x 720: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f\n",
+                pair[1].name, checker.mean, checker.max, greys.max, wedge.mean, wedge.max);
+  }
+}
+
 }  // namespace
