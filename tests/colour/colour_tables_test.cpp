@@ -65,10 +65,10 @@ struct Model {
   std::set<int> invertedTables = {};
 };
 
-// The PHOTO and BASE tables of coated media at 720 x 720 (dot-size table 232), and plugin_h's glossy
-// tables at 1440 x 720 (240).
-const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54};
-const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57};
+// The PHOTO and BASE tables of coated media at 720 x 720 (dot-size table 232), glossy paper and film at
+// 360 x 720 (228), and plugin_h's glossy tables at 1440 x 720 (240).
+const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 21, 23, 51, 53};
+const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 21, 23, 51, 53};
 
 const Model kModels[] = {
     {&plugin_a::profile,
