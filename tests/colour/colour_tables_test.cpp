@@ -200,7 +200,7 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53}},
+     {53, 49, 23}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -255,6 +255,7 @@ struct CoatedPrinting {
 };
 const CoatedPrinting kCoatedPrinting[] = {
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
+    {225, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204}};
 
 // The colour a node prints: a patch through the framework's colour kernels (or the model's own engine)

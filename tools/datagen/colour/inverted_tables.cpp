@@ -20,10 +20,11 @@ using colourmodel::Lab;
 // Levels each ink is characterised at: the dot-size tables make level / 255 the paper area covered, which
 // in Yule-Nielsen space is close to linear, so a few nodes carry the interpolation.
 const std::vector<uint8_t> kCharacterisationLevels = {0, 64, 128, 192, 255};
-// Black at 360 dpi across: its large dots overlap the colour inks' so much that the shade of a dark grey
-// bends between 192 and full black, and interpolation there misses the printed lightness by about 4 L*;
-// a few more black levels near the top carry it.
-const std::vector<uint8_t> kCharacterisationBlack360 = {0, 64, 128, 192, 216, 236, 255};
+// Black where the shade of a dark grey bends between 192 and full black, so that interpolation there
+// misses the print: at 360 dpi across, whose large dots overlap the colour inks' most (by about 4 L*),
+// and through a model's own engine (plugin_i's darkest grey nodes came out with almost no colour ink
+// between neighbours carrying much). A few more black levels near the top carry it.
+const std::vector<uint8_t> kCharacterisationBlackFine = {0, 64, 128, 192, 216, 236, 255};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -443,7 +444,7 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   setup.dotTable = htgen::BuildDotSizeTable(*dots, &setup.matrix);
   slot = std::make_unique<printsim::Characterisation>(
       setup, dots->fit.media, kCharacterisationLevels,
-      dots->fit.hRes == 360 ? kCharacterisationBlack360 : kCharacterisationLevels);
+      dots->fit.hRes == 360 || dots->fit.engine ? kCharacterisationBlackFine : kCharacterisationLevels);
   return *slot;
 }
 

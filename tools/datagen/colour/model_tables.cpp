@@ -408,10 +408,10 @@ const char* const kSharedCommandMedia =
 // 360 x 720 keep the geometric separation for now.
 const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 21, 23, 51, 53};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 21, 23, 51, 53};
-// plugin_i: the glossy BASE table at 720 x 720. Its super fine and matte BASE tables keep the geometric
-// separation: inverted for its engine, their darkest grey node drops nearly all colour ink between
-// neighbours that carry much of it (a rise of 49-51 along the input's own axis).
-const std::vector<int> kInvertedPluginI = {53};
+// plugin_i: the glossy PHOTO and BASE tables and the matte BASE table at 720 x 720. Its super fine BASE
+// table keeps the geometric separation for now: inverted, its wedge leans yellow by just over 1.5 b*
+// near input 176.
+const std::vector<int> kInvertedPluginI = {53, 49, 23};
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
