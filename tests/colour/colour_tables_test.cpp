@@ -200,7 +200,7 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53, 49, 23}},
+     {53, 49, 23, 19}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }

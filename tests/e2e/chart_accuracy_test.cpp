@@ -223,8 +223,8 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 
 // Modes printing with inverted tables on glossy paper: PHOTO (the default colour mode) and BASE tables
 // (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve; PHOTO on
-// super fine paper, whose lower ink limit brings black in earliest; plugin_i's glossy PHOTO and BASE
-// and matte BASE tables at 720 x 720, made for its own engine; glossy paper at 360 x 720. There PHOTO's wedge step 112 prints
+// super fine paper, whose lower ink limit brings black in earliest; plugin_i's glossy and matte PHOTO
+// and BASE tables at 720 x 720, made for its own engine; glossy paper at 360 x 720. There PHOTO's wedge step 112 prints
 // a* about 3 (2 on a large patch) although the grey nodes either side print neutral: between them
 // magenta crosses level 163, where dot-size table 228 first covers every position, and the dot
 // pattern there is redder than the characterisation interpolates.
@@ -238,6 +238,7 @@ const Mode kModes[] = {
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 16.0, 6.5},
     {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 16.0, 6.5},
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 14.0, 6.0, 3.5, 5.0},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 14.0},
 };

@@ -172,7 +172,7 @@ const Model kModels[] = {
      {},
      {},
      true,
-     // Its glossy PHOTO and BASE tables at 720 x 720 (photo paper and glossy film) and matte BASE table.
+     // Its glossy (photo paper and glossy film) and matte PHOTO and BASE tables at 720 x 720.
      {"RZPHOTO", "PSGLOS", "RZMATT", "DBSMATT", "ARCMATT"},
      {{360, 720, 1}, {360, 720, 302}, {720, 720, 1}, {720, 720, 302}},
      &kPluginITables,

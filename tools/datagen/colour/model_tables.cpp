@@ -408,10 +408,11 @@ const char* const kSharedCommandMedia =
 // 360 x 720 keep the geometric separation for now.
 const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 21, 23, 51, 53};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 21, 23, 51, 53};
-// plugin_i: the glossy PHOTO and BASE tables and the matte BASE table at 720 x 720. Its super fine BASE
-// table keeps the geometric separation for now: inverted, its wedge leans yellow by just over 1.5 b*
-// near input 176.
-const std::vector<int> kInvertedPluginI = {53, 49, 23};
+// plugin_i: the glossy and matte PHOTO and BASE tables at 720 x 720. Its super fine tables keep the
+// geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
+// input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
+// may take).
+const std::vector<int> kInvertedPluginI = {53, 49, 23, 19};
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
