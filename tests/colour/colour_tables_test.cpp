@@ -67,9 +67,9 @@ struct Model {
 };
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
-// and plugin_h's glossy tables at 1440 x 720 (240).
-const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42};
-const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42};
+// glossy paper and film at 360 x 720 (228), and plugin_h's glossy tables at 1440 x 720 (240).
+const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53};
+const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53};
 
 const Model kModels[] = {
     {&plugin_a::profile,
@@ -201,7 +201,7 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53}},
+     {53, 49, 23, 19}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -258,6 +258,7 @@ struct Printing {
 };
 const Printing kPrinting[] = {
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
+    {225, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204},
     {231, 720, 720, false, 202, nullptr, nullptr, true}};
 

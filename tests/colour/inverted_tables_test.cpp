@@ -24,9 +24,12 @@ struct Family {
   bool altCurve;
 };
 
-// Glossy paper at 720 x 720 (BASE), and at 1440 x 720 with the alternate dot curve (PHOTO).
+// Glossy paper at 720 x 720 (BASE), at 1440 x 720 with the alternate dot curve (PHOTO), and at 360 x 720
+// (PHOTO and BASE), whose dark greys need black characterised finely near full.
 constexpr Family kFamilies[] = {{"plugin_a", &plugin_a::profile, 49, 232, 202, 720, false},
-                                {"plugin_h", &plugin_h::profile, 26, 240, 204, 1440, true}};
+                                {"plugin_h", &plugin_h::profile, 26, 240, 204, 1440, true},
+                                {"plugin_a", &plugin_a::profile, 21, 228, 205, 360, false},
+                                {"plugin_a", &plugin_a::profile, 51, 228, 205, 360, false}};
 
 TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
   const colourmodel::Model coated(colourmodel::Media::Coated);
@@ -56,10 +59,10 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
       const auto& v = (*nodes)[(std::size_t(i) * colourgen::kNodes + std::size_t(i)) * colourgen::kNodes + std::size_t(i)];
       const colourmodel::Lab lab = coated.lab(coated.patch(printer.print(v.data(), 96, 64).page()));
       if (lab.l > 20) {
-        EXPECT_LE(std::fabs(lab.a), 1.5) << f.model << " grey node " << i;
-        EXPECT_LE(std::fabs(lab.b), 1.5) << f.model << " grey node " << i;
+        EXPECT_LE(std::fabs(lab.a), 1.5) << f.model << " table " << f.table << " grey node " << i;
+        EXPECT_LE(std::fabs(lab.b), 1.5) << f.model << " table " << f.table << " grey node " << i;
       }
-      EXPECT_GT(lab.l, last) << f.model << " grey node " << i;
+      EXPECT_GT(lab.l, last) << f.model << " table " << f.table << " grey node " << i;
       last = lab.l;
       // No two inks at one level between none and full: the kernels would lay them dot on dot.
       for (int a = 0; a < 4; ++a)

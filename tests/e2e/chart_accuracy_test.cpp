@@ -118,6 +118,8 @@ struct Mode {
   unsigned hRes;  // the dot grid across (down: 720)
   double checkerMax;  // the worst patch of the checker, dE00
   double checkerMean = 6.0;
+  double wedgeCast = 1.5;  // the most |a*| or |b*| of a wedge step above L* 20
+  double wedgeMax = 3.5;   // the wedge step farthest from its aim, dE00
   prtdecode::MediaClass media = prtdecode::MediaClass::Coated;
 };
 
@@ -179,7 +181,10 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
   ASSERT_EQ(p.hRes, m.hRes);
   prtdecode::Image im;
   bool proofed = false;
-  ASSERT_TRUE(prtdecode::renderPreview(p, prtdecode::PreviewScale{1, kShrink}, m.media, im,
+  // A preview pixel stands for square units of the dot grid (1/360 inch across a 360 x 720 grid): shrunk
+  // by less there, so that every mode's pixels are 4/720 inch.
+  const int shrink = m.hRes < 720 ? kShrink * int(m.hRes) / 720 : kShrink;
+  ASSERT_TRUE(prtdecode::renderPreview(p, prtdecode::PreviewScale{1, shrink}, m.media, im,
                                        error, std::size_t(1) << 27, &proofed))
       << error;
   ASSERT_TRUE(proofed);
@@ -228,10 +233,13 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 
 // Modes printing with inverted tables on glossy paper: PHOTO (the default colour mode) and BASE tables
 // (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve; PHOTO on
-// super fine paper, whose lower ink limit brings black in earliest; plugin_i's glossy BASE table at
-// 720 x 720, made for its own engine; plain paper at 720 x 720, PHOTO and GRAPH, proofed as uncoated
-// paper (its checker is scored against sRGB here: under its ink limit of 150 % the inks print blue at
-// chroma 27 where sRGB's is 131, so the saturated patches lie 20-25 away).
+// super fine paper, whose lower ink limit brings black in earliest; plugin_i's glossy and matte PHOTO
+// and BASE tables at 720 x 720, made for its own engine; glossy paper at 360 x 720. There PHOTO's wedge step 112 prints
+// a* about 3 (2 on a large patch) although the grey nodes either side print neutral: between them
+// magenta crosses level 163, where dot-size table 228 first covers every position, and the dot
+// pattern there is redder than the characterisation interpolates. Plain paper at 720 x 720, PHOTO and
+// GRAPH, proofed as uncoated paper (its checker is scored against sRGB here: under its ink limit of
+// 150 % the inks print blue at chroma 27 where sRGB's is 131, so the saturated patches lie 20-25 away).
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
@@ -240,8 +248,15 @@ const Mode kModes[] = {
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 14.0},
     {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 16.0, 6.5},
-    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 26.0, 12.0, prtdecode::MediaClass::Uncoated},
-    {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 26.0, 12.0, prtdecode::MediaClass::Uncoated},
+    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 16.0, 6.5},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 14.0, 6.0, 3.5, 5.0},
+    {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 14.0},
+    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 26.0, 12.0, 1.5, 4.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 26.0, 12.0, 1.5, 4.0,
+     prtdecode::MediaClass::Uncoated},
 };
 
 TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
@@ -283,18 +298,49 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     for (int k = 1; k < kWedge; ++k) EXPECT_GT(p.wedge[k].L, p.wedge[k - 1].L) << "wedge step " << k;
     for (int k = 0; k < kWedge; ++k)
       if (p.wedge[k].L > 20) {
-        EXPECT_LE(std::fabs(p.wedge[k].a), 1.5) << "wedge step " << k;
-        EXPECT_LE(std::fabs(p.wedge[k].b), 1.5) << "wedge step " << k;
+        EXPECT_LE(std::fabs(p.wedge[k].a), m.wedgeCast) << "wedge step " << k;
+        EXPECT_LE(std::fabs(p.wedge[k].b), m.wedgeCast) << "wedge step " << k;
       }
     const Score light = m.media == prtdecode::MediaClass::Uncoated ? score(p.wedge, wedgeAim, kWedge)
                                                                    : score(p.wedge + 4, wedge + 4, kWedge - 4);
     EXPECT_LE(light.mean, m.media == prtdecode::MediaClass::Uncoated ? 2.0 : 1.5);
-    EXPECT_LE(light.max, m.media == prtdecode::MediaClass::Uncoated ? 4.0 : 3.5);
+    EXPECT_LE(light.max, m.wedgeMax);
     double cast = 0;
     for (int k = 0; k < kWedge; ++k)
       if (p.wedge[k].L > 20) cast = std::max({cast, std::fabs(p.wedge[k].a), std::fabs(p.wedge[k].b)});
     std::printf("%s: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f, cast %.2f\n", m.name,
                 all.mean, all.max, greys.max, light.mean, light.max, cast);
+  }
+}
+
+// One paper, one colour mode: the 720 x 720 and 1440 x 720 families print the same chart alike. The wedge
+// and the chart's greys, whose grey nodes are printed and corrected onto their aim in each family, agree
+// within about 2.5. The colourful patches agree less: each family takes its shadow black from its own darkest
+// neutrals, and the 720 x 720 family, whose colour inks print shallower shadows, lays more black under
+// dark colours (dark skin and purple lose chroma there); the bounds hold today's figures until the
+// families share one shadow black and one gamut.
+TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
+  const ToLab toLab;
+  const Mode pairs[][2] = {
+      {{"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 0},
+       {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 0}},
+      {{"plugin_h_720x720_PHOTO", "plugin_h", 720, "GPAPER", "FINE", "PHOTO", 720, 0},
+       {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 0}},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair[1].name);
+    Printed at720, at1440;
+    ASSERT_NO_FATAL_FAILURE(printChart(pair[0], toLab, at720));
+    ASSERT_NO_FATAL_FAILURE(printChart(pair[1], toLab, at1440));
+    const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.checker + 18, at720.checker + 18, 6),
+                wedge = score(at1440.wedge, at720.wedge, kWedge);
+    EXPECT_LE(checker.mean, 2.2);
+    EXPECT_LE(checker.max, 7.0);
+    EXPECT_LE(greys.max, 3.0);
+    EXPECT_LE(wedge.mean, 1.0);
+    EXPECT_LE(wedge.max, 2.75);
+    std::printf("%s against 720 x 720: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f\n",
+                pair[1].name, checker.mean, checker.max, greys.max, wedge.mean, wedge.max);
   }
 }
 

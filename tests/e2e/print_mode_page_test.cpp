@@ -177,8 +177,8 @@ const Model kModels[] = {
      {},
      {},
      true,
-     // Its glossy BASE table at 720 x 720 (photo paper and glossy film).
-     {"RZPHOTO", "PSGLOS"},
+     // Its glossy (photo paper and glossy film) and matte PHOTO and BASE tables at 720 x 720.
+     {"RZPHOTO", "PSGLOS", "RZMATT", "DBSMATT", "ARCMATT"},
      {{360, 720, 1}, {360, 720, 302}, {720, 720, 1}, {720, 720, 302}},
      &kPluginITables,
      {"PLAIN", "BWIP"},

@@ -20,6 +20,11 @@ using colourmodel::Lab;
 // Levels each ink is characterised at: the dot-size tables make level / 255 the paper area covered, which
 // in Yule-Nielsen space is close to linear, so a few nodes carry the interpolation.
 const std::vector<uint8_t> kCharacterisationLevels = {0, 64, 128, 192, 255};
+// Black where the shade of a dark grey bends between 192 and full black, so that interpolation there
+// misses the print: at 360 dpi across, whose large dots overlap the colour inks' most (by about 4 L*),
+// and through a model's own engine (plugin_i's darkest grey nodes came out with almost no colour ink
+// between neighbours carrying much). A few more black levels near the top carry it.
+const std::vector<uint8_t> kCharacterisationBlackFine = {0, 64, 128, 192, 216, 236, 255};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -188,7 +193,7 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
   return v;
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated) {
+NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack) {
   const printsim::Inverter inverter(printed, totalInk);
   // The darkest neutral: full black, the colour inks that darken it most, then made neutral.
   const Demand darkest = inverter.solve({0, 0, 0}, {0.4, 0.3, 0.3, 1});
@@ -284,13 +289,17 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
                                   std::clamp((kColourfulChroma - std::hypot(aim.a, aim.b)) / (kColourfulChroma - kGreyChroma), 0.0, 1.0));
         black[at] = std::max(BlackRule(std::min({c, m, ye}), base, uncoated), u * u * (3 - 2 * u) * shadowBlack(aim.l));
       }
-  for (int x = kNodes - 1; x >= 0; --x)
-    for (int y = kNodes - 1; y >= 0; --y)
-      for (int z = kNodes - 1; z >= 0; --z) {
-        if (fixedOf(x, y, z)) continue;
-        double& k = black[index(x, y, z)];
-        k = std::max({k, black[index(x + 1, y, z)], black[index(x, y + 1, z)], black[index(x, y, z + 1)]});
-      }
+  // Each node raised to the most black any lighter node on its grid lines holds.
+  auto neverGrowsLighter = [&](std::vector<double>& k) {
+    for (int x = kNodes - 1; x >= 0; --x)
+      for (int y = kNodes - 1; y >= 0; --y)
+        for (int z = kNodes - 1; z >= 0; --z) {
+          if (fixedOf(x, y, z)) continue;
+          double& v = k[index(x, y, z)];
+          v = std::max({v, k[index(x + 1, y, z)], k[index(x, y + 1, z)], k[index(x, y, z + 1)]});
+        }
+  };
+  neverGrowsLighter(black);
 
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -342,6 +351,26 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     solved[at] = d;
     out[at] = best;
   }
+
+  // A grey node that needed more black than its rule gave (the colour inks could not reach its shade)
+  // leaves its darker neighbours with less black than it. Where the grey pass raises black by much (at
+  // 360 dpi across, by up to 39 levels), black is made again never to grow as the input lightens and the
+  // nodes raised have their colour inks solved anew over it. At 720 and 1440 dpi the rises it leaves
+  // stay within 12 levels, and those tables keep their nodes as they were.
+  std::vector<double> raised = black;
+  for (int i = 0; i + 1 < kNodes; ++i) {
+    const std::size_t at = index(i, i, i);
+    raised[at] = std::max(raised[at], out[at][colourmodel::kBlack] / 255.0);
+  }
+  if (floorGreyBlack) neverGrowsLighter(raised);
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const std::size_t at = index(x, y, z);
+        if ((x == y && y == z) || raised[at] <= black[at]) continue;
+        solved[at][colourmodel::kBlack] = raised[at];
+        solved[at] = inverter.solve(map(lab[at]), solved[at], fixedInks[at]);
+      }
 
   // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
   // started, and where black carries most of the shade many mixes print nearly alike: neighbouring
@@ -415,7 +444,9 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   if (built.empty()) built = htgen::BuildMatrix(*matrix);
   setup.matrix = built;
   setup.dotTable = htgen::BuildDotSizeTable(*dots, &setup.matrix);
-  slot = std::make_unique<printsim::Characterisation>(setup, dots->fit.media, kCharacterisationLevels);
+  slot = std::make_unique<printsim::Characterisation>(
+      setup, dots->fit.media, kCharacterisationLevels,
+      dots->fit.hRes == 360 || dots->fit.engine ? kCharacterisationBlackFine : kCharacterisationLevels);
   return *slot;
 }
 
@@ -429,7 +460,8 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const auto found = tables_.find(key);
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(dotTable, altCurve);
-  return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated));
+  return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
+                                dots(dotTable).fit.hRes == 360));
 }
 
 }  // namespace colourgen

@@ -403,15 +403,16 @@ const char* const kSharedCommandMedia =
     "LT_CARD\tLT_BOARD\tRZ_SILK\tRZ_PEARL\tFX_FILM\tFX_CLEAR\tNV_PAPER\tNV_CARD\tBN_PLAIN\tBN_FINE\tCL_PHOTO\t"
     "CL_MATTE\tTX_CLOTH\tTX_IRON\tPD_LABEL";
 
-// Tables made by inversion: the PHOTO and BASE tables of coated media and plain paper at 720 x 720, and
-// plugin_h's glossy tables at 1440 x 720. The 360 x 720 families keep the geometric separation: the
-// solver does not yet hold their dark grey nodes on the axis.
-const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42};
-const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42};
-// plugin_i: the glossy BASE table at 720 x 720. Its super fine and matte BASE tables keep the geometric
-// separation: inverted for its engine, their darkest grey node drops nearly all colour ink between
-// neighbours that carry much of it (a rise of 49-51 along the input's own axis).
-const std::vector<int> kInvertedPluginI = {53};
+// Tables made by inversion: the PHOTO and BASE tables of coated media and plain paper at 720 x 720,
+// plugin_h's glossy tables at 1440 x 720, and glossy paper and film at 360 x 720. The super fine and
+// matte tables at 360 x 720, and plain paper at 360 x 720, keep the geometric separation for now.
+const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53};
+const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53};
+// plugin_i: the glossy and matte PHOTO and BASE tables at 720 x 720. Its super fine tables keep the
+// geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
+// input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
+// may take).
+const std::vector<int> kInvertedPluginI = {53, 49, 23, 19};
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {

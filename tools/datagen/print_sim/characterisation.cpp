@@ -13,26 +13,30 @@ constexpr long kCols = 96, kRows = 64;
 
 }  // namespace
 
-Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes)
+Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes,
+                                   const std::vector<uint8_t>& blackNodes)
     : model_(media), printer_([&] {
         setup.colour = true;
         setup.keepEngine = true;  // black slowest: one engine handle a black level
         return setup;
       }()) {
-  if (nodes.size() < 2 || nodes.front() != 0 || nodes.back() != 255 || !std::is_sorted(nodes.begin(), nodes.end()))
-    throw std::invalid_argument("characterisation nodes must rise from 0 to 255");
-  const std::size_t n = nodes.size();
+  for (const std::vector<uint8_t>* list : {&nodes, &blackNodes})
+    if (list->size() < 2 || list->front() != 0 || list->back() != 255 || !std::is_sorted(list->begin(), list->end()))
+      throw std::invalid_argument("characterisation nodes must rise from 0 to 255");
   std::array<std::vector<uint8_t>, colourmodel::kInkCount> levels;
   for (int i = 0; i < colourmodel::kInkCount; ++i) {
+    const std::vector<uint8_t>& own = i == colourmodel::kBlack ? blackNodes : nodes;
+    const std::size_t n = own.size();
     for (std::size_t j = 0; j < n; ++j)
-      levels[std::size_t(i)].push_back(j == 0 || j + 1 == n ? nodes[j] : uint8_t(std::min(254, nodes[j] + kStagger * i)));
+      levels[std::size_t(i)].push_back(j == 0 || j + 1 == n ? own[j] : uint8_t(std::min(254, own[j] + kStagger * i)));
     if (std::adjacent_find(levels[std::size_t(i)].begin(), levels[std::size_t(i)].end(), std::greater_equal<uint8_t>()) !=
         levels[std::size_t(i)].end())
       throw std::invalid_argument("characterisation nodes too close to stagger");
     for (uint8_t v : levels[std::size_t(i)]) nodes_[std::size_t(i)].push_back(v / 255.0);
   }
-  grid_.resize(n * n * n * n);
-  for (std::size_t k = 0; k < n; ++k)
+  const std::size_t n = nodes.size(), nk = blackNodes.size();
+  grid_.resize(n * n * n * nk);
+  for (std::size_t k = 0; k < nk; ++k)
     for (std::size_t c = 0; c < n; ++c)
       for (std::size_t m = 0; m < n; ++m)
         for (std::size_t y = 0; y < n; ++y) {
@@ -41,7 +45,7 @@ Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, 
           // Kept in Yule-Nielsen space, where colour is close to linear in the covered area.
           const colourmodel::Xyz v = model_.patch(patch.page());
           const double r = 1 / model_.yuleNielsenN();
-          grid_[((c * n + m) * n + y) * n + k] = {std::pow(v.x, r), std::pow(v.y, r), std::pow(v.z, r)};
+          grid_[((c * n + m) * n + y) * nk + k] = {std::pow(v.x, r), std::pow(v.y, r), std::pow(v.z, r)};
         }
 }
 
@@ -50,12 +54,12 @@ colourmodel::Lab Characterisation::printed(const uint8_t levels[colourmodel::kIn
 }
 
 colourmodel::Xyz Characterisation::xyz(const Demand& d) const {
-  const std::size_t n = nodes_[0].size();
   std::size_t at[4];
   double w[4];
   for (int i = 0; i < 4; ++i) {
     const double v = std::clamp(d[std::size_t(i)], 0.0, 1.0);
     const std::vector<double>& nodes = nodes_[std::size_t(i)];
+    const std::size_t n = nodes.size();
     std::size_t j = std::size_t(std::upper_bound(nodes.begin(), nodes.end(), v) - nodes.begin());
     j = std::clamp<std::size_t>(j, 1, n - 1);
     at[i] = j - 1;
@@ -68,7 +72,7 @@ colourmodel::Xyz Characterisation::xyz(const Demand& d) const {
     for (int i = 0; i < 4; ++i) {
       const bool up = corner >> i & 1;
       weight *= up ? w[i] : 1 - w[i];
-      idx = idx * n + at[i] + (up ? 1 : 0);
+      idx = idx * nodes_[std::size_t(i)].size() + at[i] + (up ? 1 : 0);
     }
     if (weight == 0) continue;
     const colourmodel::Xyz& g = grid_[idx];

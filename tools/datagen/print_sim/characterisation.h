@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "colourmodel/model.h"
@@ -22,7 +23,12 @@ class Characterisation {
   // same cells, a dot-on-dot print that is lighter and of another hue than the same inks a level apart,
   // so nodes shared by several inks would characterise that coincidence instead of the printing between
   // them. Throws std::runtime_error when the engine refuses the set-up.
-  Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes);
+  Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes)
+      : Characterisation(std::move(setup), media, nodes, nodes) {}
+  // The same with black at levels of its own (`blackNodes`, rising from 0 to 255 likewise): where
+  // black's effect bends between the colour inks' nodes.
+  Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes,
+                   const std::vector<uint8_t>& blackNodes);
 
   const colourmodel::Model& model() const { return model_; }
   // The colour of a demand, interpolated between the printed nodes (multilinear in Yule-Nielsen space).
@@ -37,7 +43,7 @@ class Characterisation {
   colourmodel::Model model_;
   PatchPrinter printer_;
   std::array<std::vector<double>, colourmodel::kInkCount> nodes_;  // each ink's, 0..1
-  std::vector<colourmodel::Xyz> grid_; // X, Y, Z to the power 1/n; index ((c * n + m) * n + y) * n + k
+  std::vector<colourmodel::Xyz> grid_; // X, Y, Z to the power 1/n; index ((c * n + m) * n + y) * nk + k
 };
 
 }  // namespace printsim
