@@ -25,23 +25,29 @@ struct Countdown {
     return failAt > 0 && (calls == failAt || (onward && calls > failAt));
   }
 };
-constexpr long kMaxSites = 4096;
+constexpr long kMaxSites = 1024;
+// A reset clears the fields alone: the loops reset before every job, the site store is only ever read up
+// to siteCount.
 struct FaultState {
   Countdown alloc, lock, unlock, release;
   long live = 0;  // blocks handed out and not yet freed
   bool recording = false;
   long siteCount = 0;
-  const void* sites[kMaxSites] = {};
   const void* refusedSite = nullptr;
 };
 FaultState& Faults() {
   static FaultState state;
   return state;
 }
+const void** SiteStore() {
+  static const void* sites[kMaxSites];
+  return sites;
+}
 void NoteSite(FaultState& f, const void* site) {
+  const void** sites = SiteStore();
   for (long i = 0; i < f.siteCount; ++i)
-    if (f.sites[i] == site) return;
-  if (f.siteCount < kMaxSites) f.sites[f.siteCount++] = site;
+    if (sites[i] == site) return;
+  if (f.siteCount < kMaxSites) sites[f.siteCount++] = site;
 }
 }  // namespace
 
@@ -65,7 +71,7 @@ long PrtFaultFrees(void) { return Faults().release.calls; }
 void PrtFaultRecordSites(int on) { Faults().recording = on != 0; }
 long PrtFaultSites(const void** sites, long max) {
   const FaultState& f = Faults();
-  for (long i = 0; i < f.siteCount && i < max; ++i) sites[i] = f.sites[i];
+  for (long i = 0; i < f.siteCount && i < max; ++i) sites[i] = SiteStore()[i];
   return f.siteCount;
 }
 const void* PrtFaultRefusedSite(void) { return Faults().refusedSite; }
