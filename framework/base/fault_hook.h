@@ -28,10 +28,11 @@ long PrtFaultFrees(void);
 
 // Allocation sites: the return address of the service call a request came through, which is the code
 // that asked for the block. While recording, the distinct sites of every request are kept (in order of
-// first request, up to a bound that no program comes near); the site of the refused request is kept
+// first request, up to a bound far above what a job reaches); the site of the refused request is kept
 // always.
 void PrtFaultRecordSites(int on);
-// Writes up to max of the distinct sites recorded since the last reset; returns how many there are.
+// Writes up to max of the distinct sites recorded since the last reset; returns how many there are, or
+// -1 when more came than the store holds.
 long PrtFaultSites(const void** sites, long max);
 // The site of the request refused first since the last reset, or null.
 const void* PrtFaultRefusedSite(void);

@@ -33,6 +33,7 @@ struct FaultState {
   long live = 0;  // blocks handed out and not yet freed
   bool recording = false;
   long siteCount = 0;
+  bool sitesLost = false;  // a site came when the store was full
   const void* refusedSite = nullptr;
 };
 FaultState& Faults() {
@@ -47,7 +48,10 @@ void NoteSite(FaultState& f, const void* site) {
   const void** sites = SiteStore();
   for (long i = 0; i < f.siteCount; ++i)
     if (sites[i] == site) return;
-  if (f.siteCount < kMaxSites) sites[f.siteCount++] = site;
+  if (f.siteCount < kMaxSites)
+    sites[f.siteCount++] = site;
+  else
+    f.sitesLost = true;
 }
 }  // namespace
 
@@ -71,6 +75,7 @@ long PrtFaultFrees(void) { return Faults().release.calls; }
 void PrtFaultRecordSites(int on) { Faults().recording = on != 0; }
 long PrtFaultSites(const void** sites, long max) {
   const FaultState& f = Faults();
+  if (f.sitesLost) return -1;
   for (long i = 0; i < f.siteCount && i < max; ++i) sites[i] = SiteStore()[i];
   return f.siteCount;
 }

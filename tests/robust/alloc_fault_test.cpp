@@ -141,7 +141,8 @@ Sites RecordedSites() {
   std::vector<const void*> v(64);
   long n;
   while ((n = PrtFaultSites(v.data(), static_cast<long>(v.size()))) > static_cast<long>(v.size())) v.resize(n);
-  return Sites(v.begin(), v.begin() + n);
+  EXPECT_GE(n, 0) << "more allocation sites than the fault-injection layer keeps";
+  return Sites(v.begin(), v.begin() + (n > 0 ? n : 0));
 }
 // A site as addr2line takes it: the file and the offset of the call within it, with the function's name
 // where the dynamic symbols have it.
