@@ -11,41 +11,94 @@
 #ifdef LIBPRT_FAULT_INJECTION
 #include "fault_hook.h"
 
-// Test builds only: the counter behind the allocation-failure hook. Every allocator of the plug-in ends
-// in Mem_Alloc, which has no job to keep it in, so it is static state; it is compiled only into the
+// Test builds only: the counters behind the failure hooks. Every allocator of the plug-in ends in
+// Mem_Alloc, which has no job to keep them in, so they are static state; they are compiled only into the
 // harnesses' own copy of this file and never into a plug-in, which keeps no mutable globals.
 namespace {
-struct FaultCounter {
-  long calls = 0;   // Mem_Alloc requests since the last reset
-  long failAt = 0;  // request to refuse, 0 none
+struct Countdown {
+  long calls = 0;   // calls since the last reset
+  long failAt = 0;  // call to refuse, 0 none
   bool onward = false;
-  long live = 0;    // blocks handed out and not yet freed
+  // Counts a call; true when it is to be refused.
+  bool Refuse() {
+    ++calls;
+    return failAt > 0 && (calls == failAt || (onward && calls > failAt));
+  }
 };
-FaultCounter& Faults() {
-  static FaultCounter counter;
-  return counter;
+constexpr long kMaxSites = 1024;
+// A reset clears the fields alone: the loops reset before every job, the site store is only ever read up
+// to siteCount.
+struct FaultState {
+  Countdown alloc, lock, unlock, release;
+  long live = 0;  // blocks handed out and not yet freed
+  bool recording = false;
+  long siteCount = 0;
+  bool sitesLost = false;  // a site came when the store was full
+  const void* refusedSite = nullptr;
+};
+FaultState& Faults() {
+  static FaultState state;
+  return state;
+}
+const void** SiteStore() {
+  static const void* sites[kMaxSites];
+  return sites;
+}
+void NoteSite(FaultState& f, const void* site) {
+  const void** sites = SiteStore();
+  for (long i = 0; i < f.siteCount; ++i)
+    if (sites[i] == site) return;
+  if (f.siteCount < kMaxSites)
+    sites[f.siteCount++] = site;
+  else
+    f.sitesLost = true;
 }
 }  // namespace
 
 extern "C" {
-void PrtFaultReset(void) { Faults() = FaultCounter{}; }
+void PrtFaultReset(void) { Faults() = FaultState{}; }
 void PrtFaultFailAllocation(long n, int onward) {
-  Faults().failAt = n;
-  Faults().onward = onward != 0;
+  Faults().alloc.failAt = n;
+  Faults().alloc.onward = onward != 0;
 }
-long PrtFaultAllocations(void) { return Faults().calls; }
+long PrtFaultAllocations(void) { return Faults().alloc.calls; }
 long PrtFaultLiveBlocks(void) { return Faults().live; }
+void PrtFaultFailLock(long n, int onward) {
+  Faults().lock.failAt = n;
+  Faults().lock.onward = onward != 0;
 }
+long PrtFaultLocks(void) { return Faults().lock.calls; }
+void PrtFaultFailUnlock(long n) { Faults().unlock.failAt = n; }
+long PrtFaultUnlocks(void) { return Faults().unlock.calls; }
+void PrtFaultFailFree(long n) { Faults().release.failAt = n; }
+long PrtFaultFrees(void) { return Faults().release.calls; }
+void PrtFaultRecordSites(int on) { Faults().recording = on != 0; }
+long PrtFaultSites(const void** sites, long max) {
+  const FaultState& f = Faults();
+  if (f.sitesLost) return -1;
+  for (long i = 0; i < f.siteCount && i < max; ++i) sites[i] = SiteStore()[i];
+  return f.siteCount;
+}
+const void* PrtFaultRefusedSite(void) { return Faults().refusedSite; }
+}
+// The code that called the service layer: where a block was asked for.
+#define PRT_CALLER __builtin_return_address(0)
+#else
+#define PRT_CALLER nullptr
 #endif
 
-extern "C" {
-
-void* Mem_Alloc(int size) {
+namespace {
+// Every block of the plug-in comes from here; `site` is the caller of the service call (test builds).
+void* Allocate(int size, [[maybe_unused]] const void* site) {
   if (size <= 0) return nullptr;
 #ifdef LIBPRT_FAULT_INJECTION
-  FaultCounter& f = Faults();
-  ++f.calls;
-  if (f.failAt > 0 && (f.calls == f.failAt || (f.onward && f.calls > f.failAt))) return nullptr;
+  FaultState& f = Faults();
+  const bool refuse = f.alloc.Refuse();
+  if (f.recording) NoteSite(f, site);
+  if (refuse) {
+    if (!f.refusedSite) f.refusedSite = site;
+    return nullptr;
+  }
   void* block = std::calloc(1, static_cast<size_t>(size));
   if (block) ++f.live;
   return block;
@@ -54,13 +107,44 @@ void* Mem_Alloc(int size) {
 #endif
 }
 
-int Mem_Free(void* block) {
+int Release(void* block) {
 #ifdef LIBPRT_FAULT_INJECTION
-  if (block) --Faults().live;
-#endif
+  FaultState& f = Faults();
+  const bool fail = f.release.Refuse();
+  if (block) --f.live;
+  std::free(block);
+  return fail ? 1 : 0;
+#else
   std::free(block);
   return 0;
+#endif
 }
+
+void* Lock(void* block) {
+#ifdef LIBPRT_FAULT_INJECTION
+  if (Faults().lock.Refuse()) return nullptr;
+#endif
+  return block;
+}
+
+int Unlock() {
+#ifdef LIBPRT_FAULT_INJECTION
+  if (Faults().unlock.Refuse()) return 1;
+#endif
+  return 0;
+}
+
+void* ZbAllocate(long size, const void* site) {
+  if (size <= 0 || size > static_cast<long>(INT_MAX)) return nullptr;
+  return Allocate(static_cast<int>(size), site);
+}
+}  // namespace
+
+extern "C" {
+
+void* Mem_Alloc(int size) { return Allocate(size, PRT_CALLER); }
+
+int Mem_Free(void* block) { return Release(block); }
 
 void* Mem_Copy(void* dst, const void* src, int n) {
   if (n > 0) std::memcpy(dst, src, static_cast<size_t>(n));
@@ -72,31 +156,28 @@ void* Mem_Zero(void* block, int n) {
   return block;
 }
 
-void* Mem_Lock(void* block) { return block; }
-int Mem_Unlock(void*) { return 0; }
+void* Mem_Lock(void* block) { return Lock(block); }
+int Mem_Unlock(void*) { return Unlock(); }
 
 void* MemAlloc(unsigned long size, int) {
   if (size > static_cast<unsigned long>(INT_MAX)) return nullptr;
-  return Mem_Alloc(static_cast<int>(size));
+  return Allocate(static_cast<int>(size), PRT_CALLER);
 }
-void* MemLock(void* handle) { return handle; }
-int MemUnlock(void*) { return 0; }
-int MemFree(void* handle) { return Mem_Free(handle); }
+void* MemLock(void* handle) { return Lock(handle); }
+int MemUnlock(void*) { return Unlock(); }
+int MemFree(void* handle) { return Release(handle); }
 
-void* ZB_MemAlloc(long size) {
-  if (size <= 0 || size > static_cast<long>(INT_MAX)) return nullptr;
-  return Mem_Alloc(static_cast<int>(size));
-}
+void* ZB_MemAlloc(long size) { return ZbAllocate(size, PRT_CALLER); }
 // There is no second pool: the engine falls back to ZB_MemAlloc.
 void* ZB_MemAllocSys(long) { return nullptr; }
 void* ZB_MemAllocEx(long size, int flags) {
   void* block = (flags & ZB_MEM_SYS) ? ZB_MemAllocSys(size) : nullptr;
-  if (!block && (flags & ZB_MEM_GENERAL)) block = ZB_MemAlloc(size);
+  if (!block && (flags & ZB_MEM_GENERAL)) block = ZbAllocate(size, PRT_CALLER);
   if (block && (flags & ZB_MEM_ZERO)) std::memset(block, 0, static_cast<size_t>(size));
   return block;
 }
 int ZB_MemFree(unsigned char* block) {
-  Mem_Free(block);
+  Release(block);
   return 1;
 }
 void* ZB_MemCopy(void* dst, const void* src, long n) {
@@ -161,12 +242,12 @@ const int16_t* Res_Get(const ModelProfile* profile, int id, int) {
 }
 
 void* PrtObject::operator new(std::size_t size) {
-  void* p = size <= static_cast<std::size_t>(INT_MAX) ? Mem_Alloc(static_cast<int>(size)) : nullptr;
+  void* p = size <= static_cast<std::size_t>(INT_MAX) ? Allocate(static_cast<int>(size), PRT_CALLER) : nullptr;
   if (!p) throw kMemoryAllocationException;
   return p;
 }
 
-void PrtObject::operator delete(void* block) noexcept { Mem_Free(block); }
+void PrtObject::operator delete(void* block) noexcept { Release(block); }
 
 void SystemLocalTime(LIBPRT_LOCALTIME* t) {
   const std::time_t now = std::time(nullptr);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "colour_internal.h"
 #include "plugin_c.h"
 #include "plugin_e.h"
@@ -63,7 +63,7 @@ TEST(PreviewModel, ChecksLayoutThenValuesThenLevelAndGamma) {
     list.entries[0] = {CM_TAG_GAMMA, &c.gamma};
     CMM_INFO cmm = withTags(c.gamma ? &list : nullptr);
     if (c.field >= 0) setWord(cmm, c.field, c.value);
-    allocprobe::Reset();
+    PrtFaultReset();
     {
       Model m(cmm, c.level, c.layout);
       EXPECT_EQ(m.rc, c.rc);
@@ -71,7 +71,7 @@ TEST(PreviewModel, ChecksLayoutThenValuesThenLevelAndGamma) {
         EXPECT_EQ(m.handle, nullptr);
       }
     }
-    EXPECT_EQ(allocprobe::Outstanding(), 0);
+    EXPECT_EQ(PrtFaultLiveBlocks(), 0);
   }
   // Each adjustment at its bounds and just outside.
   for (int field = 1; field <= 6; ++field) {
@@ -302,14 +302,14 @@ TEST(TableRebuild, Adjustments) {
   CMM_INFO cmm = TestCmm();
   cmm.doc_type = CM_DOC_GRAPH;
   cmm.saturation = -40;
-  allocprobe::Reset();
+  PrtFaultReset();
   {
     Chain chain;
     RunChain(chain, cmm, TestHt(), t.build());
     EXPECT_EQ(chain.rc, CM_ERR_ADJUST);
     EXPECT_NE(chain.lut()->table, nullptr);  // the loaded table stays
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 }  // namespace

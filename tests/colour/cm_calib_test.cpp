@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "colour_internal.h"
 #include "plugin_b.h"
 #include "plugin_g.h"
@@ -305,14 +305,14 @@ TEST(Calibration, RefusesChannelMapsOutsideTheTable) {
   } cases[] = {{"key 3 names channels 5 and 4 of a 4-channel table", 3}, {"key 1 maps only three channels", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    allocprobe::Reset();
+    PrtFaultReset();
     {
       Calibrated cal(Block(c.key, {50, 50, 50, 50}), CalibrationStore{});
       EXPECT_EQ(cal.chain.rc, CM_ERR_RESOURCE);
       EXPECT_EQ(cal.ids, (std::vector<int>{980}));
       EXPECT_EQ(cal.chain.cm()->calib, nullptr);
     }
-    EXPECT_EQ(allocprobe::Outstanding(), 0);
+    EXPECT_EQ(PrtFaultLiveBlocks(), 0);
   }
   // A later record with the key overrides an earlier bad one.
   CalibrationStore s;
@@ -326,19 +326,19 @@ TEST(Calibration, NoInkCurveRowFailsTheChain) {
   CalibrationStore s;
   s.index = "IKT\r\n\r\n//300\r\nIKT-ID\r\n912\t0\tED\tFINE\t360\t360\tPHOTO\t0\t2\r\n"
             "//\r\nNO-HT\tED\tDA\tDB\r\nPLAIN\tFINE\r\nPHOTO\r\n//\r\n";
-  allocprobe::Reset();
+  PrtFaultReset();
   {
     Calibrated cal(Block(9, {50, 50, 50, 50}), s);
     EXPECT_EQ(cal.chain.rc, CM_ERR_RESOURCE);
     EXPECT_EQ(cal.ids, (std::vector<int>{980, 990, 900}));
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 // A caller that stops feeding the chain half-way leaves an open calibration object; deleting the
 // handle releases it.
 TEST(Calibration, AbandonedChainLeavesNothingBehind) {
-  allocprobe::Reset();
+  PrtFaultReset();
   {
     Block block(9, {50, 50, 50, 50});
     CMM_INFO cmm = TestCmm();
@@ -348,7 +348,7 @@ TEST(Calibration, AbandonedChainLeavesNothingBehind) {
     ASSERT_EQ(chain.next, 980);
     EXPECT_NE(chain.cm()->calib, nullptr);
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 TEST(IntegerMaths, LogInt) {

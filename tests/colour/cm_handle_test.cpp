@@ -2,7 +2,7 @@
 // the resource chain, the document type picks the rows, and every failure leaves nothing allocated.
 #include <gtest/gtest.h>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "colour_internal.h"
 #include "plugin_a.h"
 #include "plugin_h.h"
@@ -224,8 +224,8 @@ TEST(ColourHandle, RefusedMemoryFailsCleanly) {
     bool reached_end = false;
     for (int n = 1; !reached_end && n < 50; ++n) {
       SCOPED_TRACE(testing::Message() << (lock ? "lock " : "allocation ") << n);
-      allocprobe::Reset();
-      lock ? allocprobe::FailLock(n) : allocprobe::FailAlloc(n);
+      PrtFaultReset();
+      lock ? PrtFaultFailNextLock(n) : PrtFaultFailNextAllocation(n);
       {
         PluginChain chain(cmm, ht);
         if (chain.rc == CM_OK) {
@@ -237,11 +237,11 @@ TEST(ColourHandle, RefusedMemoryFailsCleanly) {
           EXPECT_EQ(chain.rc, CM_ERR_ALLOC);
         }
       }
-      EXPECT_EQ(allocprobe::Outstanding(), 0);
+      EXPECT_EQ(PrtFaultLiveBlocks(), 0);
     }
     EXPECT_TRUE(reached_end);
   }
-  allocprobe::Reset();
+  PrtFaultReset();
 }
 
 TEST(ColourHandle, NewWritesNextIdZeroAlsoWhenItFails) {
@@ -249,12 +249,12 @@ TEST(ColourHandle, NewWritesNextIdZeroAlsoWhenItFails) {
   const HT_INFO ht = TestHt();
   void* h = nullptr;
   int32_t next = 99;
-  allocprobe::Reset();
-  allocprobe::FailAlloc(2);
+  PrtFaultReset();
+  PrtFaultFailNextAllocation(2);
   EXPECT_EQ(CmNew(&cmm, &ht, 0, &next, &h), CM_ERR_ALLOC);
   EXPECT_EQ(next, 0);
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
-  allocprobe::Reset();
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
+  PrtFaultReset();
 }
 
 TEST(ResourceDirectory, AnswersPluginAIdsOnly) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "colour_internal.h"
 #include "plugin_a.h"
 #include "service.h"
@@ -203,7 +203,7 @@ TEST(ColourTableLoader, RefusesTablesItCannotUseSafely) {
     if (c.edit) c.edit(t);
     std::vector<uint8_t> table = t.build();
     if (c.patch) c.patch(table);
-    allocprobe::Reset();
+    PrtFaultReset();
     {
       Chain chain;
       RunChain(chain, TestCmm(), TestHt(), table);
@@ -211,7 +211,7 @@ TEST(ColourTableLoader, RefusesTablesItCannotUseSafely) {
       EXPECT_EQ(chain.lut()->table, nullptr);
       EXPECT_EQ(chain.lut()->trailer, nullptr);
     }
-    EXPECT_EQ(allocprobe::Outstanding(), 0);
+    EXPECT_EQ(PrtFaultLiveBlocks(), 0);
   }
 }
 

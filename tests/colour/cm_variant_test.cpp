@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "colour_internal.h"
 #include "test_tables.h"
 
@@ -385,8 +385,8 @@ TEST(ColourVariant, RefusedMemoryFailsCleanly) {
     bool reached_end = false;
     for (int n = 1; !reached_end && n < 50; ++n) {
       SCOPED_TRACE(testing::Message() << (lock ? "lock " : "allocation ") << n);
-      allocprobe::Reset();
-      lock ? allocprobe::FailLock(n) : allocprobe::FailAlloc(n);
+      PrtFaultReset();
+      lock ? PrtFaultFailNextLock(n) : PrtFaultFailNextAllocation(n);
       {
         Chain chain;
         RunChain(chain, cmm, TestHt(), bytes, index.c_str(), &kAll);
@@ -395,11 +395,11 @@ TEST(ColourVariant, RefusedMemoryFailsCleanly) {
         else
           EXPECT_TRUE(chain.rc == CM_ERR_LOCK || chain.rc == CM_ERR_ALLOC) << chain.rc;
       }
-      EXPECT_EQ(allocprobe::Outstanding(), 0);
+      EXPECT_EQ(PrtFaultLiveBlocks(), 0);
     }
     EXPECT_TRUE(reached_end);
   }
-  allocprobe::Reset();
+  PrtFaultReset();
 }
 
 }  // namespace

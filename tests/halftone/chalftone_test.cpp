@@ -7,7 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "chalftone.h"
 #include "messages.h"
 #include "plugin_a.h"
@@ -254,7 +254,7 @@ TEST(CHalftone, RasterNumbersCountEveryLineSent) {
 }
 
 TEST(CHalftone, FailedHandleSetUpsLeaveTheirHandlesToTheCaller) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   // plugin_a's directory with a dot-size table whose level 40 asks for more than full coverage.
   std::vector<RESOURCE_ENTRY> luts(plugin_a::profile.luts.entries,
                                    plugin_a::profile.luts.entries + plugin_a::profile.luts.count);
@@ -281,6 +281,7 @@ TEST(CHalftone, FailedHandleSetUpsLeaveTheirHandlesToTheCaller) {
     PageSetup p(4, 2, {360, 360}, {720, 720}, 64);
     if (c.edit) c.edit(profile, p.page);
     Stage s(&p.init, &profile);
+    const long stageBlocks = PrtFaultLiveBlocks();
     void* ht = nullptr;
     void* cm = nullptr;
     EXPECT_EQ(s.GetOLMHandle(&ht, &cm, 0), 0);
@@ -288,7 +289,7 @@ TEST(CHalftone, FailedHandleSetUpsLeaveTheirHandlesToTheCaller) {
     EXPECT_NE(cm, nullptr);
     EXPECT_EQ(ht != nullptr, c.halftoneHandle);
     EXPECT_EQ(s.DeleteOLMHandle(ht, cm), 1);
-    EXPECT_EQ(allocprobe::Outstanding(), 0);
+    EXPECT_EQ(PrtFaultLiveBlocks(), stageBlocks);
   }
 }
 
@@ -321,7 +322,7 @@ TEST(CHalftone, SetUpFromTheJob) {
 }
 
 TEST(CHalftone, GreyWidenedToColourPixels) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   const ModelProfile profile = RecordingProfile();
   const unsigned char grey[6] = {1, 2, 3, 4, 5, 6};
   struct Case {
@@ -335,7 +336,7 @@ TEST(CHalftone, GreyWidenedToColourPixels) {
       // A longer line stops at the printable width of 4 pixels.
       {1, 6, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 0xFF, 0xFF, 0xFF}},
   };
-  const int before = allocprobe::OutstandingMem();
+  const long before = PrtFaultLiveBlocks();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     const HT_PAGE_SETUP setup = {c.kind, 0, 0, -1, -1, -1, 1};
@@ -351,11 +352,11 @@ TEST(CHalftone, GreyWidenedToColourPixels) {
     EXPECT_EQ(s.CallOLMHalftone(nullptr, grey, dst, dot, 1, 0, c.pixels), 0);
     EXPECT_EQ(std::vector<unsigned char>(s.expansion, s.expansion + c.bytes.size()), c.bytes);
   }
-  EXPECT_EQ(allocprobe::OutstandingMem(), before);
+  EXPECT_EQ(PrtFaultLiveBlocks(), before);
   // An input kind without a colour pixel form refuses the page.
   const HT_PAGE_SETUP odd = {5, 0, 0, -1, -1, -1, 1};
   PageSetup p(4, 2, {720, 720}, {720, 720}, 4);
   p.init.setup = &odd;
   EXPECT_EQ(Thrown(&p.init, &profile), kIllegalParameterException);
-  EXPECT_EQ(allocprobe::OutstandingMem(), before + 1);  // the line buffer of p alone
+  EXPECT_EQ(PrtFaultLiveBlocks(), before + 1);  // the line buffer of p alone
 }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "ht2_engine.h"
 #include "kernels/ed_4x1c.h"
 #include "kernels/mono_ed.h"
@@ -362,7 +362,7 @@ TEST(Ht2SetUp, Statuses) {
       {"triple 100 100 56", Info(1, 2, 720, 720), none, &over, HT_ERR_DOT_SIZE, 4},
       {"triple 100 100 55", Info(1, 2, 720, 720), none, &edge, HT_OK, 4},
   };
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   for (const auto& c : cases) {
     {
       Ht2 e(c.info, c.edit, *c.res);
@@ -370,7 +370,7 @@ TEST(Ht2SetUp, Statuses) {
       EXPECT_EQ(e.chain.asked.size(), c.asked) << c.name;
       EXPECT_EQ(b::ht2_ready(e.handle), c.rc == HT_OK) << c.name;
     }
-    EXPECT_EQ(allocprobe::Outstanding(), 0) << c.name;
+    EXPECT_EQ(PrtFaultLiveBlocks(), 0) << c.name;
   }
   // Past the last step, and lines before the chain ends.
   Ht2 done(Info(1, 1, 360, 360));
@@ -387,7 +387,7 @@ TEST(Ht2SetUp, EveryAllocationAndLockRefusedInTurn) {
   const HT_INFO infos[] = {Info(1, 1, 360, 360), replicated, Info(0, 2, 1440, 720), Info(0, 1, 360, 360, 3),
                            Info(1, 2, 720, 720, 1, 4104)};
   for (const HT_INFO& info : infos) {
-    allocprobe::Scope probe;
+    PrtFaultScope faults;
     TestLut t;
     t.lut.dot_gain[0] = 250;
     auto run = [&] {
@@ -395,36 +395,36 @@ TEST(Ht2SetUp, EveryAllocationAndLockRefusedInTurn) {
       int id = 0;
       int rc = b::HalftoneNew(&info, &t.lut, 0, &id, &handle);
       if (rc == 0) rc = Feed(handle, id, Standard()).rc;
-      allocprobe::FailAlloc(0);
-      allocprobe::FailLock(0);
+      PrtFaultFailNextAllocation(0);
+      PrtFaultFailNextLock(0);
       EXPECT_EQ(b::HalftoneDelete(handle), HT_OK);
       return rc;
     };
-    const int held = allocprobe::Outstanding();
-    const int base = allocprobe::Allocations();
+    const int held = PrtFaultLiveBlocks();
+    const int base = PrtFaultAllocations();
     ASSERT_EQ(run(), HT_OK);
-    const int count = allocprobe::Allocations() - base;
+    const int count = PrtFaultAllocations() - base;
     ASSERT_GE(count, 4);
     for (int n = 1; n <= count; ++n) {
-      allocprobe::FailAlloc(n);
+      PrtFaultFailNextAllocation(n);
       EXPECT_EQ(run(), HT_ERR_ALLOC) << info.h_res << " colour " << info.colour << " allocation " << n;
-      EXPECT_EQ(allocprobe::Outstanding(), held);
-      allocprobe::FailLock(n);
+      EXPECT_EQ(PrtFaultLiveBlocks(), held);
+      PrtFaultFailNextLock(n);
       EXPECT_EQ(run(), HT_ERR_LOCK) << info.h_res << " colour " << info.colour << " lock " << n;
-      EXPECT_EQ(allocprobe::Outstanding(), held);
+      EXPECT_EQ(PrtFaultLiveBlocks(), held);
     }
   }
 }
 
 TEST(Ht2SetUp, LockUnlockAndWorkSize) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   Ht2 e(Info(1, 2, 720, 720), 300, 100);
   const unsigned long size = b::HalftoneWorkSize(e.handle);
   // Table, error lines, matrix with scale, gain block with thresholds and pre-table, dot triples.
   EXPECT_EQ(size, 32768ul * 4 + 4 * (64 + 60) * 4 + (2 * 16384 + 512) + (512 + 1024 + 512) + 768);
   EXPECT_EQ(b::HalftoneUnlock(e.handle), HT_OK);
   EXPECT_EQ(e.ht().work_slots[b::HT2_SLOT_MATRIX].ptr, nullptr);
-  allocprobe::FailLock(2);
+  PrtFaultFailNextLock(2);
   EXPECT_EQ(b::HalftoneLock(e.handle), HT_ERR_LOCK);
   EXPECT_EQ(b::HalftoneLock(e.handle), HT_OK);
   EXPECT_NE(e.ht().work_slots[b::HT2_SLOT_MATRIX].ptr, nullptr);

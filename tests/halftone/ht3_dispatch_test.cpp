@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "ht3_engine.h"
 #include "test_support.h"
 
@@ -98,7 +98,7 @@ struct Chain {
 };
 
 TEST(Ht3Dispatch, ChecksBeforeTheKernelAndHandsTheCallOnUnchanged) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   {
     pi::HT_INFO3 info{};
     info.base = TestInfo(1, 2, 720, 720, 64);
@@ -151,7 +151,7 @@ TEST(Ht3Dispatch, ChecksBeforeTheKernelAndHandsTheCallOnUnchanged) {
     EXPECT_EQ(half.Line(kRecording, 8, 0), 768);
     EXPECT_EQ(Calls().size(), 1u);
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "ht3_engine.h"
 #include "test_support.h"
 
@@ -123,19 +123,19 @@ TEST(Ht3Create, ChecksInOrderAndCopiesTheThirteenWords) {
   // Input kinds that do not fit the colour mode hand the handle out and fail; the caller deletes it.
   struct Case { int kind, colour; } cases[] = {{0, 1}, {1, 0}, {3, 1}, {7, 1}};
   for (const Case& c : cases) {
-    allocprobe::Scope probe;
+    PrtFaultScope faults;
     pi::HT_INFO3 bad = Info3(c.colour, 2, 720, 720);
     bad.base.input_kind = c.kind;
     void* hb = nullptr;
     EXPECT_EQ(pi::HalftoneNew(&bad, &lut.lut, 0, &id, &hb), 513) << c.kind << " " << c.colour;
     ASSERT_NE(hb, nullptr);
     EXPECT_EQ(pi::HalftoneDelete(hb), 0);
-    EXPECT_EQ(allocprobe::Outstanding(), 0);
+    EXPECT_EQ(PrtFaultLiveBlocks(), 0);
   }
 }
 
 TEST(Ht3Chain, ColourAndMonoAskForTheirResourcesAndFillTheirSlots) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   {
     Ht3 c(Info3(1, 2, 720, 720, 64));
     ASSERT_EQ(c.chain.rc, 0);
@@ -170,7 +170,7 @@ TEST(Ht3Chain, ColourAndMonoAskForTheirResourcesAndFillTheirSlots) {
     const auto* pre2 = static_cast<const uint8_t*>(m.ht().work_slots[17].ptr);
     EXPECT_TRUE(std::all_of(pre2, pre2 + 512, [](uint8_t b) { return b == 0; }));
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 // Every block and lock of a set-up refused in turn, for colour and mono at each grid and both forms of
@@ -183,12 +183,11 @@ TEST(Ht3Chain, EveryRefusedBlockOrLockFailsCleanly) {
   const Case cases[] = {{1, 2, 720, 720, 210}, {1, 2, 1440, 720, 212}, {0, 2, 1440, 720, 210}, {0, 1, 720, 720, 212}};
   struct Refusal {
     const char* call;
-    void (*refuse)(int);
-    int (*calls)();
+    void (*refuse)(long);
+    long (*calls)();
   };
-  const Refusal refusals[] = {{"MemAlloc", allocprobe::FailAlloc, allocprobe::Allocations},
-                              {"MemLock", allocprobe::FailLock, allocprobe::Locks},
-                              {"Mem_Alloc", allocprobe::FailMemAlloc, allocprobe::MemAllocations}};
+  const Refusal refusals[] = {{"allocation", PrtFaultFailNextAllocation, PrtFaultAllocations},
+                              {"lock", PrtFaultFailNextLock, PrtFaultLocks}};
   // Creation and the whole chain on a table built beforehand, the n-th call from there refused (0: none);
   // the code of the first failure and the calls made.
   const auto setUp = [](const Case& c, const Refusal& r, int n, int* calls) {
@@ -210,28 +209,25 @@ TEST(Ht3Chain, EveryRefusedBlockOrLockFailsCleanly) {
     for (const Refusal& r : refusals) {
       int calls = 0;
       {
-        allocprobe::Scope probe;
+        PrtFaultScope faults;
         ASSERT_EQ(setUp(c, r, 0, &calls), 0);
       }
-      if (r.refuse != allocprobe::FailMemAlloc) {
-        EXPECT_GT(calls, 0) << r.call;
-      }
+      EXPECT_GT(calls, 0) << r.call;
       for (int n = 1; n <= calls; ++n) {
         SCOPED_TRACE(std::string(r.call) + " " + std::to_string(n) + " of " + std::to_string(calls) + ", colour " +
                      std::to_string(c.colour) + " " + std::to_string(c.h) + "x" + std::to_string(c.v) + " table " +
                      std::to_string(c.dotTable));
-        allocprobe::Scope probe;
+        PrtFaultScope faults;
         int made = 0;
         EXPECT_NE(setUp(c, r, n, &made), 0);
-        EXPECT_EQ(allocprobe::Outstanding(), 0);
-        EXPECT_EQ(allocprobe::OutstandingMem(), 0);
+        EXPECT_EQ(PrtFaultLiveBlocks(), 0);
       }
     }
   }
 }
 
 TEST(Ht3Chain, StepCodes) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   {
     // Method other than error diffusion: 512 and the call is not counted.
     pi::HT_INFO3 dither = Info3(1, 2, 720, 720);
@@ -268,11 +264,11 @@ TEST(Ht3Chain, StepCodes) {
     int id = 0;
     EXPECT_EQ(pi::HalftoneSetResource(done.handle, Ht3Resources().at(210).data(), &id), 768);
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 TEST(Ht3Chain, DotSizeTables) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   struct Case {
     const char* what;
     int colour, bits;
@@ -326,7 +322,7 @@ TEST(Ht3Chain, DotSizeTables) {
     Ht3 e(Info3(0, 2, 720, 720), 210, r);
     EXPECT_EQ(e.ht().dot_triples[9][0], 200);
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 TEST(Ht3Tables, ThresholdsAtEveryTellingLevel) {
@@ -430,7 +426,7 @@ struct MonoV2 {
 };
 
 TEST(Ht3Tables, MonoVersion2TableWorkedByHand) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   {
     MonoV2 m;
     ASSERT_EQ(m.e.chain.rc, 0);
@@ -451,7 +447,7 @@ TEST(Ht3Tables, MonoVersion2TableWorkedByHand) {
     }
     EXPECT_EQ(m.e.ht().work_slots[0].size, 2048u);
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 TEST(Ht3Tables, MonoVersion2BadGreyNodes) {

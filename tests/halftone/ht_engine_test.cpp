@@ -1,7 +1,7 @@
 // The halftone handle: creation checks, deletion, the work-memory slots and allocation failures.
 #include <gtest/gtest.h>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "test_support.h"
 
 using namespace httest;
@@ -15,18 +15,18 @@ int New(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* next, voi
 }  // namespace
 
 TEST(HalftoneHandle, CreationChecksComeBeforeAnything) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   TestLut t;
   const HT_INFO info = TestInfo(1, 1, 360, 360);
   int next = 7;
   void* handle = nullptr;
-  const int before = allocprobe::Allocations();
+  const int before = PrtFaultAllocations();
   EXPECT_EQ(New(nullptr, &t.lut, 1, &next, &handle), HT_ERR_RESERVED);  // the reserved word is tested first
   EXPECT_EQ(New(nullptr, &t.lut, 0, &next, &handle), HT_ERR_PARAM);
   EXPECT_EQ(New(&info, nullptr, 0, &next, &handle), HT_ERR_LUT);
   EXPECT_EQ(next, 7);
   EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(allocprobe::Allocations(), before);
+  EXPECT_EQ(PrtFaultAllocations(), before);
   ASSERT_EQ(New(&info, &t.lut, 0, &next, &handle), HT_OK);
   EXPECT_EQ(next, 200);  // the colour table's halftone set
   EXPECT_EQ(HalftoneWorkSize(handle), 0u);
@@ -35,7 +35,7 @@ TEST(HalftoneHandle, CreationChecksComeBeforeAnything) {
 
 TEST(HalftoneHandle, InputKindMustFitTheColourFlag) {
   TestLut t;
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   const struct {
     int kind, colour, rc;
   } cases[] = {{0, 0, HT_OK},        {1, 1, HT_OK},        {2, 4, HT_OK},        {0, 1, HT_ERR_PARAM},
@@ -50,24 +50,24 @@ TEST(HalftoneHandle, InputKindMustFitTheColourFlag) {
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(HalftoneDelete(handle), HT_OK);
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 TEST(HalftoneHandle, CreationWithoutMemory) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   TestLut t;
   const HT_INFO info = TestInfo(1, 1, 360, 360);
   int next = 0;
   void* handle = nullptr;
-  const int before = allocprobe::Outstanding();
-  allocprobe::FailAlloc(1);
+  const int before = PrtFaultLiveBlocks();
+  PrtFaultFailNextAllocation(1);
   EXPECT_EQ(New(&info, &t.lut, 0, &next, &handle), HT_ERR_ALLOC);
   EXPECT_EQ(next, 200);  // named before the allocation
   EXPECT_EQ(handle, nullptr);
-  allocprobe::FailLock(1);
+  PrtFaultFailNextLock(1);
   EXPECT_EQ(New(&info, &t.lut, 0, &next, &handle), HT_ERR_LOCK);
   EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(allocprobe::Outstanding(), before);
+  EXPECT_EQ(PrtFaultLiveBlocks(), before);
 }
 
 TEST(HalftoneHandle, WorkSizeCountsOwnerSlots) {
@@ -128,50 +128,50 @@ TEST(HalftoneHandle, UnlockAndLockKeepEveryAddress) {
 }
 
 TEST(HalftoneHandle, FailedReleases) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   {
     Engine e(TestInfo(1, 1, 360, 360));
     ASSERT_EQ(e.chain.rc, HT_OK);
-    allocprobe::FailUnlock(1);
+    PrtFaultFailNextUnlock(1);
     EXPECT_EQ(HalftoneDelete(e.handle), HT_ERR_UNLOCK);  // nothing is freed: the state stays deletable
-    EXPECT_GT(allocprobe::Outstanding(), 2);
+    EXPECT_GT(PrtFaultLiveBlocks(), 2);
     EXPECT_EQ(HalftoneLock(e.handle), HT_OK);
   }  // the engine's destructor deletes it for good
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
   {
     Engine e(TestInfo(1, 1, 360, 360));
-    allocprobe::FailFree(1);
+    PrtFaultFailNextFree(1);
     EXPECT_EQ(HalftoneDelete(e.handle), HT_ERR_FREE);
     // A failing free does not stop the others; only the state itself is kept.
-    EXPECT_EQ(allocprobe::Outstanding(), 2 + 1);  // the colour table's two blocks and the state
+    EXPECT_EQ(PrtFaultLiveBlocks(), 2 + 1);  // the colour table's two blocks and the state
   }
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);
 }
 
 TEST(HalftoneHandle, AllocationFailuresLeaveNothingBehind) {
   // Every allocation and every lock of a two-bit colour chain with replication, refused in turn: the
   // chain stops with the allocation or lock code and the handle still deletes without a leak.
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   HT_INFO info = TestInfo(1, 2, 720, 720);
   info.hconv = 2;
   auto run = [&info](int failAlloc, int failLock) {
     TestLut t;
-    allocprobe::FailAlloc(failAlloc);
-    allocprobe::FailLock(failLock);
-    const int before = allocprobe::Allocations();
+    PrtFaultFailNextAllocation(failAlloc);
+    PrtFaultFailNextLock(failLock);
+    const int before = PrtFaultAllocations();
     int next = 0;
     void* handle = nullptr;
     int rc = HalftoneNew(&info, &t.lut, 0, &next, &handle);
     if (rc == HT_OK) rc = RunChain(handle, next, StandardResources()).rc;
     EXPECT_EQ(HalftoneDelete(handle), HT_OK);
-    return std::make_pair(rc, allocprobe::Allocations() - before);
+    return std::make_pair(rc, PrtFaultAllocations() - before);
   };
   const int allocations = run(0, 0).second;
   EXPECT_EQ(allocations, 7);  // state, replication, error lines, table, matrix, gain block, dot sizes
   for (int n = 1; n <= allocations; ++n) {
     EXPECT_EQ(run(n, 0).first, HT_ERR_ALLOC) << "allocation " << n;
-    EXPECT_EQ(allocprobe::Outstanding(), 0) << "allocation " << n;
+    EXPECT_EQ(PrtFaultLiveBlocks(), 0) << "allocation " << n;
     EXPECT_EQ(run(0, n).first, HT_ERR_LOCK) << "lock " << n;
-    EXPECT_EQ(allocprobe::Outstanding(), 0) << "lock " << n;
+    EXPECT_EQ(PrtFaultLiveBlocks(), 0) << "lock " << n;
   }
 }

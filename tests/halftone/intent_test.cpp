@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "intent.h"
 #include "test_support.h"
 
@@ -330,7 +330,7 @@ TEST(Intent, FailuresStopTheBand) {
 }
 
 TEST(Intent, FailedPageSetUpsKeepNothing) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   const ModelProfile profile = RecordingProfile();
   auto thrown = [&profile](PageSetup& p) -> std::string {
     try {
@@ -342,7 +342,7 @@ TEST(Intent, FailedPageSetUpsKeepNothing) {
   };
   {
     PageSetup p(4, 2, {360, 360}, {720, 720}, 64);
-    const int held = allocprobe::OutstandingMem();
+    const long held = PrtFaultLiveBlocks();
     p.page.colorAdjust[0] = 60;
     EXPECT_EQ(thrown(p), "OLM Exception");
     p.page.colorAdjust[0] = 0;
@@ -355,29 +355,24 @@ TEST(Intent, FailedPageSetUpsKeepNothing) {
     // Grey host pixels cannot feed a colour job's three-byte input.
     p.init.srcFormat = 0;
     EXPECT_EQ(thrown(p), "Illegal Parameter Exception");
-    EXPECT_EQ(allocprobe::Outstanding(), 0);
-    EXPECT_EQ(allocprobe::OutstandingMem(), held);
+    EXPECT_EQ(PrtFaultLiveBlocks(), held);
   }
-  // Refuse every allocation of an AUTO landscape page in turn: each refusal fails the set-up and
-  // leaves nothing behind.
+  // Refuse every allocation of an AUTO landscape page in turn (the intent object, its blocks and the
+  // colour and halftone handles): each refusal fails the set-up and leaves nothing behind.
   PageSetup p(4, 2, {360, 360}, {720, 720}, 64);
   p.page.colorMode = CIntentX::kColourModeAuto;
   p.page.orientation = 1;
-  const int held = allocprobe::OutstandingMem();
-  int handleAllocs = allocprobe::Allocations();
+  const long held = PrtFaultLiveBlocks();
+  long allocations = PrtFaultAllocations();
   EXPECT_EQ(thrown(p), "");
-  handleAllocs = allocprobe::Allocations() - handleAllocs;
-  EXPECT_GT(handleAllocs, 10);
-  for (int n = 1; n <= handleAllocs; ++n) {
-    allocprobe::FailAlloc(n);
-    EXPECT_NE(thrown(p), "") << n;
-    allocprobe::FailAlloc(0);
-    EXPECT_EQ(allocprobe::Outstanding(), 0) << n;
-  }
-  for (int n = 1; n <= 2; ++n) {
-    allocprobe::FailMemAlloc(n);
-    EXPECT_EQ(thrown(p), "Memory Allocation Exception") << n;
-    EXPECT_EQ(allocprobe::Outstanding(), 0) << n;
-    EXPECT_EQ(allocprobe::OutstandingMem(), held) << n;
+  allocations = PrtFaultAllocations() - allocations;
+  EXPECT_GT(allocations, 10);
+  for (long n = 1; n <= allocations; ++n) {
+    PrtFaultFailNextAllocation(n);
+    // A block of the intent object itself, or a handle of the colour or halftone engine.
+    const std::string message = thrown(p);
+    EXPECT_TRUE(message == "Memory Allocation Exception" || message == "OLM Exception") << n << ": " << message;
+    PrtFaultFailNextAllocation(0);
+    EXPECT_EQ(PrtFaultLiveBlocks(), held) << n;
   }
 }

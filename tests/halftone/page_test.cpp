@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "plugin_a.h"
 #include "tarn.h"
 #include "tarn_buffer.h"
@@ -94,7 +94,7 @@ TEST(Page, EveryPrintModeRowPrintsABand) {
       const PRINT_MODE_ROW& row = table.rows[r];
       for (int colorMode : {0, 2, 4}) {
         SCOPED_TRACE(testing::Message() << (format ? "colour" : "mono") << " row " << r << " colour mode " << colorMode);
-        allocprobe::Scope probe;
+        PrtFaultScope faults;
         const int width = 101;
         std::string stream;
         const tagOPTION options{{0, 0, 0, 0}, Accept, &stream};
@@ -103,6 +103,7 @@ TEST(Page, EveryPrintModeRowPrintsABand) {
         {
           PageTarn job(&profile);
           ASSERT_EQ(job.InitJob(&settings, &options), JOB_OK);
+          const long jobBlocks = PrtFaultLiveBlocks();
           tagHTSTRUCT3 page{};
           page.version = 1;
           page.colorMode = colorMode;
@@ -132,40 +133,41 @@ TEST(Page, EveryPrintModeRowPrintsABand) {
           EXPECT_EQ(plane.substr(darkDots + 1), std::string(dots - darkDots - 1, '0'));
           ASSERT_EQ(job.TerminatePage(), JOB_OK);
           EXPECT_EQ(job.output->ends, 1);
-          EXPECT_EQ(allocprobe::Outstanding(), 0);  // the page's handles went with its intent object
+          EXPECT_EQ(PrtFaultLiveBlocks(), jobBlocks);  // the page's blocks went with its intent object
           EXPECT_EQ(job.DestroyJob(), JOB_OK);
         }
-        EXPECT_EQ(allocprobe::OutstandingMem(), 0);
+        EXPECT_EQ(PrtFaultLiveBlocks(), 0);
       }
     }
   }
 }
 
 TEST(Page, AFailedSetUpLeavesTheJobUsable) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   const ModelProfile profile = RecordingProfile();
   std::string stream;
   const tagOPTION options{{0, 0, 0, 0}, Accept, &stream};
   const tagPRTSTRUCT3 settings = Settings(plugin_a::profile.colourModes->rows[4], 1, 64);  // 720 x 720
   PageTarn job(&profile);
   ASSERT_EQ(job.InitJob(&settings, &options), JOB_OK);
+  const long jobBlocks = PrtFaultLiveBlocks();
   tagHTSTRUCT3 page{};
   page.version = 1;
   page.halftone = 1;
-  const int before = allocprobe::Allocations();
+  const int before = PrtFaultAllocations();
   ASSERT_EQ(job.InitPage(&page), JOB_OK);
-  const int allocations = allocprobe::Allocations() - before;
+  const int allocations = PrtFaultAllocations() - before;
   ASSERT_EQ(job.TerminatePage(), JOB_OK);
   // Any allocation of the page set-up refused: the page fails with -10 and keeps no handle.
   for (int n = 1; n <= allocations; ++n) {
-    allocprobe::FailAlloc(n);
+    PrtFaultFailNextAllocation(n);
     EXPECT_EQ(job.InitPage(&page), JOB_ERR_OUTPUT) << n;
-    EXPECT_EQ(allocprobe::Outstanding(), 0) << n;
+    EXPECT_EQ(PrtFaultLiveBlocks(), jobBlocks) << n;
     EXPECT_FALSE(job.PageOpen());
   }
-  allocprobe::FailAlloc(0);
+  PrtFaultFailNextAllocation(0);
   EXPECT_EQ(job.InitPage(&page), JOB_ERR_OUTPUT);  // the status stays until a call writes it
   EXPECT_TRUE(job.PageOpen());
   EXPECT_EQ(job.TerminatePage(), JOB_ERR_OUTPUT);
-  EXPECT_EQ(allocprobe::Outstanding(), 0);
+  EXPECT_EQ(PrtFaultLiveBlocks(), jobBlocks);
 }

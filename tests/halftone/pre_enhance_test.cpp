@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "alloc_probe.h"
+#include "fault_hook.h"
 #include "halftone.h"
 
 namespace {
@@ -79,7 +79,7 @@ TEST(PreEnhance, PixelLayouts) {
 }
 
 TEST(PreEnhance, RefusedCallsWriteNothing) {
-  allocprobe::Scope probe;
+  PrtFaultScope faults;
   const Line src = Grey({100, 100, 100, 140, 100, 100, 100});
   Line dst(src.size(), 0xEE);
   const Line untouched = dst;
@@ -89,14 +89,14 @@ TEST(PreEnhance, RefusedCallsWriteNothing) {
   EXPECT_EQ(PreEnhance(7, src.data(), dst.data(), 0, 1, &bad), 518);
   EXPECT_EQ(PreEnhance(7, src.data(), dst.data(), 0, 1, &negative), 518);
   EXPECT_EQ(PreEnhance(7, src.data(), dst.data(), 0, 1, nullptr), 518);
-  allocprobe::FailAlloc(1);
+  PrtFaultFailNextAllocation(1);
   EXPECT_EQ(PreEnhance(7, src.data(), dst.data(), 0, 1, &ok), HT_ERR_ALLOC);
-  allocprobe::FailLock(1);
+  PrtFaultFailNextLock(1);
   EXPECT_EQ(PreEnhance(7, src.data(), dst.data(), 0, 1, &ok), HT_ERR_LOCK);
   EXPECT_EQ(dst, untouched);
-  allocprobe::FailUnlock(1);
+  PrtFaultFailNextUnlock(1);
   EXPECT_EQ(PreEnhance(7, src.data(), dst.data(), 0, 1, &ok), HT_ERR_UNLOCK);
-  allocprobe::FailFree(1);
+  PrtFaultFailNextFree(1);
   EXPECT_EQ(PreEnhance(7, src.data(), dst.data(), 0, 1, &ok), HT_ERR_FREE);
-  EXPECT_EQ(allocprobe::Outstanding(), 0);  // the temporary line goes whatever the release reports
+  EXPECT_EQ(PrtFaultLiveBlocks(), 0);  // the temporary line goes whatever the release reports
 }

@@ -2,9 +2,11 @@
 // program with the fault-injection copy of the service layer, whose Mem_Alloc every allocator ends in:
 // for each print-mode family of each model, each allocation of the job is refused in turn, and the exports must report
 // it (1 or 4), never report success afterwards, free every block and still end the job.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "exports.h"
@@ -72,6 +74,13 @@ const ModelProfile* const kProfiles[] = {&plugin_a::profile, &plugin_h::profile,
                                          &plugin_e::profile, &plugin_f::profile, &plugin_g::profile,
                                          &plugin_d::profile, &plugin_c::profile, &plugin_i::profile};
 
+// The keyword of a model's list that stands for a value.
+const char* Keyword(const ModelProfile* profile, int list, int value) {
+  for (const CONV_ENTRY* e = profile->keywordLists[list]; e && e->name; ++e)
+    if (e->value == value) return e->name;
+  return "?";
+}
+
 // The class of a print-mode row: what picks the code its job runs.
 std::string RowClass(bool colour, const PRINT_MODE_ROW& r) {
   return std::string(colour ? "colour " : "mono ") + std::to_string(r.bitsPerPixel) + " bit " +
@@ -125,6 +134,43 @@ const Refusal kRefusals[] = {
 
 class AllocationFailure : public testing::TestWithParam<ModelFamily> {};
 
+// The allocation sites of a job: the code that called the service layer for each block, as the
+// fault-injection copy records them.
+using Sites = std::set<const void*>;
+Sites RecordedSites() {
+  std::vector<const void*> v(64);
+  long n;
+  while ((n = PrtFaultSites(v.data(), static_cast<long>(v.size()))) > static_cast<long>(v.size())) v.resize(n);
+  EXPECT_GE(n, 0) << "more allocation sites than the fault-injection layer keeps";
+  return Sites(v.begin(), v.begin() + (n > 0 ? n : 0));
+}
+// A site as addr2line takes it: the file and the offset of the call within it, with the function's name
+// where the dynamic symbols have it.
+std::string SiteName(const void* site) {
+  std::ostringstream o;
+  Dl_info info{};
+  if (dladdr(site, &info) && info.dli_fbase) {
+    o << (info.dli_fname ? info.dli_fname : "?") << "+0x" << std::hex
+      << (reinterpret_cast<uintptr_t>(site) - 1 - reinterpret_cast<uintptr_t>(info.dli_fbase));
+    if (info.dli_sname) o << " (" << info.dli_sname << ")";
+  } else {
+    o << site;
+  }
+  return o.str();
+}
+// The sites a clean run of the job reaches.
+Sites SitesOfAJob(const Exports& x, const Family& family, int* firstFailure) {
+  PrtFaultReset();
+  PrtFaultRecordSites(1);
+  Sink sink;
+  FILE* f = OpenSink(&sink);
+  *firstFailure = f ? RunJob(x, family, f, OnFailure::End).FirstFailure() : -1;
+  if (f) std::fclose(f);
+  Sites sites = RecordedSites();
+  PrtFaultReset();
+  return sites;
+}
+
 }  // namespace
 
 TEST_P(AllocationFailure, EveryAllocationOfAJob) {
@@ -133,6 +179,7 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
   SCOPED_TRACE(std::string(GetParam().Of().plugin) + ", " + family.name);
   const Exports& x = kStatic[GetParam().model];
   PrtFaultReset();
+  PrtFaultRecordSites(1);
   Sink clean;
   FILE* f = OpenSink(&clean);
   ASSERT_NE(f, nullptr);
@@ -140,11 +187,13 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
   std::fclose(f);
   ASSERT_EQ(ok.FirstFailure(), 0);
   const long count = PrtFaultAllocations();
+  const Sites reached = RecordedSites();
   ASSERT_GT(count, 10);
   ASSERT_EQ(PrtFaultLiveBlocks(), 0);
   ASSERT_GT(clean.bytes.size(), 500u);
 
   int faults = 0;
+  Sites refused;
   for (long n = 1; n <= count && faults < 10; ++n) {
     for (const Refusal& how : kRefusals) {
       PrtFaultReset();
@@ -153,6 +202,7 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
       f = OpenSink(&sink);
       const JobResult r = RunJob(x, family, f, how.host);
       std::fclose(f);
+      refused.insert(PrtFaultRefusedSite());
       const int first = r.FirstFailure();
       std::string fault;
       if (first == 0 && MaskTimeStamps(sink.bytes) != MaskTimeStamps(clean.bytes))
@@ -169,7 +219,76 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
       }
     }
   }
+  // Every place the job asks for a block had its request refused: a job that allocates differently from
+  // run to run, or a loop that skips requests, leaves a failure path untried.
+  if (faults == 0) {
+    for (const void* site : reached) EXPECT_TRUE(refused.count(site)) << "never refused: " << SiteName(site);
+  }
   EXPECT_FALSE(HeapHasLeaks());
+}
+
+// The families reach every allocation site that a job of any print-mode row reaches: a row whose job
+// asks for a block where no family's does (and so where no loop refuses one) fails here with the row and
+// the site. Together with the loops' own check that they refuse every site their job reaches, every
+// allocation of a print mode's job has its failure tried.
+TEST(Families, ReachEveryAllocationSiteOfThePrintModes) {
+  ASSERT_EQ(Models().size(), sizeof kProfiles / sizeof kProfiles[0]);
+  Sites families;
+  for (size_t m = 0; m < Models().size(); ++m)
+    for (const Family& fam : Models()[m].families) {
+      int rc = 0;
+      const Sites s = SitesOfAJob(kStatic[m], fam, &rc);
+      ASSERT_EQ(rc, 0) << Models()[m].plugin << ", " << fam.name;
+      families.insert(s.begin(), s.end());
+    }
+  ASSERT_GT(families.size(), 10u);
+  for (size_t m = 0; m < Models().size(); ++m) {
+    const ModelProfile* profile = kProfiles[m];
+    SCOPED_TRACE(Models()[m].plugin);
+    // The weave keywords a model reads, each of which picks rows its own way.
+    std::vector<const char*> weaves = {"OFF"};
+    if (profile == &plugin_i::profile)
+      for (const CONV_ENTRY* e = profile->keywordLists[plugin_i::LIST_WEAVE]; e->name; ++e)
+        if (std::string(e->name) != "OFF") weaves.push_back(e->name);
+    int jobs = 0;
+    for (const bool colour : {true, false}) {
+      // The rows as RowClasses() reads them: ten-column rows begin with the nine columns.
+      std::vector<PRINT_MODE_ROW> rows;
+      const PRINT_MODE_TABLE* t = colour ? profile->colourModes : profile->monoModes;
+      for (int i = 0; t && i < t->count; ++i) rows.push_back(t->rows[i]);
+      if (profile == &plugin_i::profile) {
+        const plugin_i::PRINT_MODE_TABLE_I& ti = colour ? plugin_i::colour_print_modes : plugin_i::mono_print_modes;
+        for (int i = 0; i < ti.count; ++i) rows.push_back(ti.rows[i].base);
+      }
+      for (const PRINT_MODE_ROW& r : rows) {
+        const std::string resolution = std::to_string(r.srcRes);
+        for (const char* weave : weaves) {
+          Family row{"", colour ? "COLOR" : "MONO", resolution.c_str(),
+                     Keyword(profile, LIST_MEDIA_TYPE, r.mediaType), Keyword(profile, LIST_LEVEL, r.level),
+                     r.speedGate == 1 ? "ON" : "OFF"};
+          row.weave = weave;
+          // Keywords that pick no row on their own (plugin_i's rows that its weave keyword does not
+          // select) are left to the tests of the C-level entry points.
+          tagPRTSTRUCT3 settings{};
+          const PRINT_MODE_ROW* picked = nullptr;
+          const LIBPRT_JOB_PARAM job = JobOf(row, stdout);
+          const int code = profile->jobEntry ? profile->jobEntry->resolve(profile, &job, &settings, &picked)
+                                             : make_job_settings(profile, &job, &settings, &picked);
+          if (code != 0) continue;
+          int rc = 0;
+          const Sites s = SitesOfAJob(kStatic[m], row, &rc);
+          ++jobs;
+          const std::string what = RowClass(colour, r) + " (" + row.mediaType + ", " + row.level + ", weave " +
+                                   weave + ")";
+          EXPECT_EQ(rc, 0) << what;
+          for (const void* site : s)
+            if (families.insert(site).second)
+              ADD_FAILURE() << what << " asks for a block where no family's job does: " << SiteName(site);
+        }
+      }
+    }
+    EXPECT_GT(jobs, 0);
+  }
 }
 
 // Every class of print-mode row of every model has a family whose job runs a row of it, or is one whose
