@@ -181,7 +181,8 @@ TEST_P(Placement, ThePageLandsAtItsMarginsAndSolidBlackIsBlack) {
         lo = std::min(lo, v), hi = std::max(hi, v);
       }
   EXPECT_LT(hi, 80) << "solid black proofs dark";
-  EXPECT_LE(hi - lo, 10) << "solid black is even";
+  // Within 12: plain paper's black is neutralised with a little cyan, whose dots mottle it slightly.
+  EXPECT_LE(hi - lo, 12) << "solid black is even";
   for (const long at : {0L, (top / sy - 1) * im.width + left / sx, (bottom / sy + 1) * im.width + left / sx})
     EXPECT_EQ(im.rgb[size_t(at) * 3], 255) << "white at pixel " << at;
 }
