@@ -1200,12 +1200,29 @@ std::vector<PageRun> PagesOf(const RowCase& c) {
   return pages;
 }
 
-class EveryPrintMode : public testing::TestWithParam<RowCase> {};
+// A row with every weave keyword that selects it, in one process: the row's cases share its start-up.
+std::vector<std::vector<RowCase>> AllRowGroups() {
+  std::vector<std::vector<RowCase>> out;
+  for (const RowCase& c : AllRows()) {
+    const RowCase* last = out.empty() ? nullptr : &out.back().back();
+    if (last && last->model == c.model && last->colour == c.colour && last->row == c.row) {
+      out.back().push_back(c);
+    } else {
+      out.push_back({c});
+    }
+  }
+  return out;
+}
 
-}  // namespace
+std::string GroupName(const std::vector<RowCase>& g) {
+  std::string name = Name(g.front());
+  for (size_t i = 1; i < g.size(); ++i) name += std::string("_") + g[i].weave;
+  return name;
+}
 
-TEST_P(EveryPrintMode, PrintsTheTestPageWhereTheJobAsked) {
-  const RowCase c = GetParam();
+class EveryPrintMode : public testing::TestWithParam<std::vector<RowCase>> {};
+
+void PrintsTheTestPageWhereTheJobAsked(const RowCase& c) {
   Plugin plugin(c.model->plugin);
   ASSERT_TRUE(plugin.ok()) << plugin.error();
   const Calls calls = CallsOf(c, plugin);
@@ -1248,8 +1265,17 @@ TEST_P(EveryPrintMode, PrintsTheTestPageWhereTheJobAsked) {
         << prtdecode::inkName(ink) << ": the page cut into other bands prints other dots";
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, EveryPrintMode, testing::ValuesIn(AllRows()),
-                         [](const testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
+}  // namespace
+
+TEST_P(EveryPrintMode, PrintsTheTestPageWhereTheJobAsked) {
+  for (const RowCase& c : GetParam()) {
+    SCOPED_TRACE(Name(c));
+    PrintsTheTestPageWhereTheJobAsked(c);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EveryPrintMode, testing::ValuesIn(AllRowGroups()),
+                         [](const testing::TestParamInfo<std::vector<RowCase>>& i) { return GroupName(i.param); });
 
 namespace {
 

@@ -128,10 +128,7 @@ void ExpectMonoCommands(const RowCase& c, const PageSpec& s, const Printed& p, c
   }
 }
 
-class EveryRow : public ::testing::TestWithParam<RowCase> {};
-
-TEST_P(EveryRow, PagesRoundTrip) {
-  const RowCase c = GetParam();
+void PagesRoundTrip(const RowCase& c) {
   struct Variant {
     const char* name;
     TAG_COLOR_DEF colorDef;  // ZB_COLOR_SIX: the row's own
@@ -158,8 +155,7 @@ TEST_P(EveryRow, PagesRoundTrip) {
 }
 
 // Two pages on one state print alike: the flush puts back every bound the page moved.
-TEST_P(EveryRow, TwoPagesOnOneState) {
-  const RowCase c = GetParam();
+void TwoPagesOnOneState(const RowCase& c) {
   // Continuous paper has no page end: its rasters go on counting.
   if (c.continuous == 1) return;
   PageSpec s = SpecOf(c);
@@ -177,8 +173,7 @@ TEST_P(EveryRow, TwoPagesOnOneState) {
 }
 
 // Left margins of every dot of the alignment period: the odd dots travel in the rows.
-TEST_P(EveryRow, LeftMarginsOfAWholePeriod) {
-  const RowCase c = GetParam();
+void LeftMarginsOfAWholePeriod(const RowCase& c) {
   PageSpec s = SpecOf(c);
   s.rowBytes = 8;
   s.pageLength = 200;
@@ -195,8 +190,7 @@ TEST_P(EveryRow, LeftMarginsOfAWholePeriod) {
 
 // Page lengths: a page too short for its weave is refused or fails, never prints wrong; from the
 // shortest page the mode prints on, every longer page prints, up to A4.
-TEST_P(EveryRow, PageLengthsFromTheShortestUpToA4) {
-  const RowCase c = GetParam();
+void PageLengthsFromTheShortestUpToA4(const RowCase& c) {
   // The test set holds every mode of plugin_c's tables; mono rows weave as the colour ones.
   if (!c.testSet || c.table != 1102) return;
   PageSpec s = SpecOf(c);
@@ -229,8 +223,43 @@ TEST_P(EveryRow, PageLengthsFromTheShortestUpToA4) {
   if (getenv("SEG_SHORTEST")) std::printf("%s shortest %d (last refused %d)\n", Name(c).c_str(), shortest, lastRefused);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seg, EveryRow, ::testing::ValuesIn(AllRows()),
-                         [](const ::testing::TestParamInfo<RowCase>& i) { return Name(i.param); });
+// The rows of one table of one set run in one process: each process generates both sets of tables
+// before its first case, which would cost more than most rows' checks.
+struct RowGroup {
+  bool testSet;
+  int table;
+  std::vector<RowCase> rows;
+};
+std::vector<RowGroup> AllRowGroups() {
+  std::vector<RowGroup> out;
+  for (const RowCase& c : AllRows()) {
+    if (out.empty() || out.back().testSet != c.testSet || out.back().table != c.table)
+      out.push_back({c.testSet, c.table, {}});
+    out.back().rows.push_back(c);
+  }
+  return out;
+}
+
+class EveryRow : public ::testing::TestWithParam<RowGroup> {
+ protected:
+  void ForEachRow(void (*check)(const RowCase&)) {
+    for (const RowCase& c : GetParam().rows) {
+      SCOPED_TRACE(Name(c));
+      check(c);
+    }
+  }
+};
+
+TEST_P(EveryRow, PagesRoundTrip) { ForEachRow(PagesRoundTrip); }
+TEST_P(EveryRow, TwoPagesOnOneState) { ForEachRow(TwoPagesOnOneState); }
+TEST_P(EveryRow, LeftMarginsOfAWholePeriod) { ForEachRow(LeftMarginsOfAWholePeriod); }
+TEST_P(EveryRow, PageLengthsFromTheShortestUpToA4) { ForEachRow(PageLengthsFromTheShortestUpToA4); }
+
+INSTANTIATE_TEST_SUITE_P(Seg, EveryRow, ::testing::ValuesIn(AllRowGroups()),
+                         [](const ::testing::TestParamInfo<RowGroup>& i) {
+                           return std::string(i.param.testSet ? "test_" : "plugin_c_") +
+                                  (i.param.table == 1101 ? "mono" : "colour");
+                         });
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "page_setup.h"
 #include "page_support.h"
 #include "tarn.h"
+#include "zebrin.h"
 
 namespace {
 using cmdtest::Capture;
@@ -75,7 +76,7 @@ TEST(PluginIPage, EmptyPagesInEveryColourMode) {
     const plugin_i::tagPRTSTRUCT3 rec = Record(j);
     const bool forced = (rec.common.exFlags & plugin_i::EX_COLOUR_FORCED) != 0;
     for (int mode : {0, 2, 4, 10}) {
-      if (forced && mode == 10) continue;  // refused: EveryRowAndColourModeOnItsOwnData
+      if (forced && mode == 10) continue;  // refused: EveryRowsHandlesOnARealPageAsTabled
       for (int orientation : {0, 1}) {
         SCOPED_TRACE(testing::Message() << j.resolution << " " << j.level << " " << j.media << " " << j.format
                                         << " mode " << mode << " orientation " << orientation);
@@ -200,52 +201,6 @@ int WantedForm(const HandleSetUp& s) {
   return r1440 || r2880 || s.bits == 18 ? 2 : 0;
 }
 
-// Every row of both tables in every colour mode sets up its page on plugin_i's own colour and halftone
-// data: each handle reads the dot-size table form its grid and depth need, and the dispatcher has a
-// kernel for it; an empty page ends with nothing held.
-TEST(PluginIPage, EveryRowAndColourModeOnItsOwnData) {
-  ModelProfile p = plugin_i::profile;
-  p.weaveEngine = &itest::kWeave;
-  HT_ENGINE_TABLE engine = kEngine;
-  engine.setResource = KeepSetUp;
-  p.halftoneEngine = &engine;
-  Capture cap;
-  const tagOPTION o = Options(&cap);
-  for (const RowJob& job : EveryRow()) {
-    const bool forced = job.row->colourForce == 1;
-    for (int mode : {0, 2, 4, 10}) {
-      SCOPED_TRACE(testing::Message() << job.table << " row " << job.index << " mode " << mode);
-      weave = {};
-      setups.clear();
-      CTarn t(&p);
-      ASSERT_EQ(t.InitJob(&job.rec, &o), 0);
-      tagHTSTRUCT3 page = Page(mode, 0);
-      const int want = forced && mode == 10 ? -1 : 0;
-      EXPECT_EQ(t.InitPage(&page), want);
-      if (want == 0) {
-        EXPECT_EQ(setups.size(), mode == 10 ? 2u : 1u);
-        for (const HandleSetUp& s : setups) {
-          const int form = WantedForm(s);
-          if (form == 2) {
-            EXPECT_EQ(s.dotVersion, 2) << s.h << "x" << s.v << " bits " << s.bits;
-          }
-          if (form == 1) {
-            EXPECT_NE(s.dotVersion, 2) << s.h << "x" << s.v << " bits " << s.bits;
-          }
-          if (s.colour == 0) {
-            EXPECT_EQ(s.levelFormat, s.dotVersion == 2 ? 2u : 1u);
-          }
-          // Every set-up has a kernel to run its lines.
-          EXPECT_TRUE(s.kernel >= 0 && s.kernel < plugin_i::HT3_KERNEL_COUNT) << s.kernel;
-        }
-        EXPECT_EQ(t.TerminatePage(), 0);
-      }
-      EXPECT_EQ(t.DestroyJob(), want);
-      EXPECT_EQ(weave.alive, 0);
-    }
-  }
-}
-
 // ---- The level format and kernel each row's handles must end with, in the order of the print-mode
 // tables (plugin_i/print_modes.cpp); colour handles keep no level format. On mono pages 2-bit 360x360,
 // 360x720 and 720x720 read triples, 1-bit and 2880x720 the amount pairs; colour-forced rows print colour.
@@ -314,12 +269,37 @@ int KeepHandle(void* handle, const unsigned char* src, unsigned char* dst, unsig
   return plugin_i::halftone_engine.halftone(handle, src, dst, planeStride, firstDot, width, x0, n, y, reserved, extra);
 }
 
-// Every row of both tables on a real page in PHOTO, GRAPH, NONE and AUTO: the page builds each colour and
-// halftone handle from plugin_i's own resources (both pairs on AUTO pages), each handle ends its set-up
-// with the level format and kernel the row's entry above names, and a band of grey ramps (AUTO: photo on
-// the left half, graphics on the right) halftones through every handle into the printer stream.
+// The weave engine plugin_i's pages print through, counting the pages it holds open.
+const WEAVE_ENGINE_TABLE& RealWeave() {
+  return plugin_i::profile.weaveEngine ? *plugin_i::profile.weaveEngine : zb_framework_engine;
+}
+int weavePagesOpen = 0;
+int OpenCounted(void** state, const WEAVE_OPEN_REC* rec, const ModelProfile* profile) {
+  const int rc = RealWeave().open(state, rec, profile);
+  if (*state) ++weavePagesOpen;
+  return rc;
+}
+int EndCounted(void* state) {
+  if (state) --weavePagesOpen;
+  return RealWeave().end(state);
+}
+WEAVE_ENGINE_TABLE CountedWeave() {
+  WEAVE_ENGINE_TABLE w = RealWeave();
+  w.open = OpenCounted;
+  w.end = EndCounted;
+  return w;
+}
+
+// Every row of both tables on a real page in PHOTO, GRAPH, NONE and AUTO, on plugin_i's own colour,
+// halftone and weave data: the page builds each colour and halftone handle from plugin_i's own resources
+// (both pairs on AUTO pages), each handle reads the dot-size table form its grid and depth need and ends
+// its set-up with the level format and kernel the row's entry above names, and a band of grey ramps
+// (AUTO: photo on the left half, graphics on the right) halftones through every handle into the printer
+// stream; the job ends with no weave page held. A colour-forced job refuses AUTO pages.
 TEST(PluginIPage, EveryRowsHandlesOnARealPageAsTabled) {
   ModelProfile p = plugin_i::profile;
+  const WEAVE_ENGINE_TABLE counted = CountedWeave();
+  p.weaveEngine = &counted;
   HT_ENGINE_TABLE engine = plugin_i::halftone_engine;
   engine.setResource = KeepSetUp;
   engine.halftone = KeepHandle;
@@ -333,20 +313,36 @@ TEST(PluginIPage, EveryRowsHandlesOnARealPageAsTabled) {
     const bool colourTable = job.table == std::string("colour");
     const RowKernel want = (colourTable ? kColourRowKernels : kMonoRowKernels)[job.index];
     for (int mode : {0, 2, 4, 10}) {
-      if (job.row->colourForce == 1 && mode == 10) continue;  // refused: EveryRowAndColourModeOnItsOwnData
       SCOPED_TRACE(testing::Message() << job.table << " row " << job.index << " mode " << mode);
       setups.clear();
       handlesUsed.clear();
+      weavePagesOpen = 0;
       Capture cap;
       const tagOPTION o = Options(&cap);
       CTarn t(&p);
       ASSERT_EQ(t.InitJob(&job.rec, &o), 0);
       tagHTSTRUCT3 page = Page(mode, 0);
+      if (job.row->colourForce == 1 && mode == 10) {
+        EXPECT_EQ(t.InitPage(&page), -1);
+        EXPECT_EQ(t.DestroyJob(), -1);
+        EXPECT_EQ(weavePagesOpen, 0);
+        continue;
+      }
       ASSERT_EQ(t.InitPage(&page), 0);
       ASSERT_EQ(setups.size(), mode == 10 ? 2u : 1u);
       for (const HandleSetUp& s : setups) {
         EXPECT_EQ(s.levelFormat, want.levelFormat);
         EXPECT_EQ(s.kernel, want.kernel);
+        const int form = WantedForm(s);
+        if (form == 2) {
+          EXPECT_EQ(s.dotVersion, 2) << s.h << "x" << s.v << " bits " << s.bits;
+        }
+        if (form == 1) {
+          EXPECT_NE(s.dotVersion, 2) << s.h << "x" << s.v << " bits " << s.bits;
+        }
+        if (s.colour == 0) {
+          EXPECT_EQ(s.levelFormat, s.dotVersion == 2 ? 2u : 1u);
+        }
       }
       // A grey job's AUTO page opens with both pairs, but its bands are refused: nothing to print.
       const bool prints = colourTable || job.row->colourForce == 1 || mode != 10;
@@ -363,6 +359,7 @@ TEST(PluginIPage, EveryRowsHandlesOnARealPageAsTabled) {
         EXPECT_GT(cap.All().size(), before);
       }
       EXPECT_EQ(t.DestroyJob(), 0);
+      EXPECT_EQ(weavePagesOpen, 0);
     }
   }
 }
