@@ -148,6 +148,9 @@ struct Model {
   // Media whose NONE colour pages let the colour inks give way faster than black grows over the grey
   // ramp's dark steps: the ink in all is checked up to step 10.
   std::vector<std::string> darkEndFalls = {};
+  // Text and graphics tables print pure black with black ink alone, lighter and with less ink in all than
+  // the rich black of the step before: the grey ramp's last step prints full black and no colour ink there.
+  bool baseBlackAlone = false;
 };
 
 const std::vector<std::string> kCoatedMedia = {"SFINE", "RZMATT", "GPAPER", "GFILM"};
@@ -181,7 +184,8 @@ const Model kModels[] = {
      {},
      // Data fault: on plain paper the colour inks give way over the dark grey steps faster than black
      // grows (code 18 at the last step, 1440 x 720 from step 11).
-     {"PLAIN", "BWIP"}},
+     {"PLAIN", "BWIP"},
+     true},
 };
 
 // A row printed with a weave keyword, or (no keyword selecting it) through the C-level entry points. A
@@ -1025,6 +1029,9 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   const std::vector<std::string>& falls = c.model->darkEndFalls;
   const bool darkEndFalls =
       c.colour && colourMode == "NONE" && std::find(falls.begin(), falls.end(), media) != falls.end();
+  // Pages whose grey ramp a text and graphics table prints (media matched as photo excepted), wholly or in
+  // some bands.
+  const bool blackAlone = c.model->baseBlackAlone && c.colour && colourMode != "PHOTO" && !lowContrast;
 
   if (!page.endedByFormFeed) f.Add("no form feed");
   if (page.hRes != static_cast<unsigned>(m.prtResX) || page.vRes != static_cast<unsigned>(m.prtResY))
@@ -1085,7 +1092,7 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   // colour dots of a rich black may give way under the total-ink limit: the ink in all rises until then.
   const long blackFull = Step(kGreyRamp, 0).Inner().Dots() * DotsAPosition(placed, kBlack);
   for (size_t s = 1, last = 0; s < static_cast<size_t>(halfCover ? kSteps - 1 : kSteps); ++s) {
-    if (greyExempt.count(s) || (darkEndFalls && s > 10)) continue;
+    if (greyExempt.count(s) || (darkEndFalls && s > 10) || (blackAlone && s == kSteps - 1)) continue;
     long before = 0, now = 0;
     for (int ink = 0; ink <= lastInk; ++ink) {
       before += grey[ink][last].Ink();
@@ -1098,6 +1105,10 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
             std::to_string(last) + " (" + std::to_string(before) + ")");
     last = s;
   }
+  if (blackAlone && (colourMode == "GRAPH" || colourMode == "NONE"))
+    for (int ink : {kCyan, kMagenta, kYellow})
+      if (const long n = grey[ink][kSteps - 1].atLeast[1])
+        f.Add(name(ink) + ": " + std::to_string(n) + " dots under the black of the grey ramp's last step");
   if (!colourInks) return;
   for (int ink : {kMagenta, kYellow}) {
     bool neutral = true;
