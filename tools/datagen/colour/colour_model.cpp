@@ -140,11 +140,9 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* no
         out[at++] = toByte(v.y);
         out[at++] = toByte(v.k);
       }
-  if (blackCornerAlone) {
-    // Node (0, 0, 0) comes first; the diagonal block below copies it.
-    std::fill(out.begin() + static_cast<long>(table_at), out.begin() + static_cast<long>(table_at) + kChannels - 1, 0);
-    out[table_at + kChannels - 1] = 255;
-  }
+  // Node (0, 0, 0) comes first; the diagonal block below copies it.
+  if (blackCornerAlone)
+    for (int c = 0; c < kChannels; ++c) out[table_at + c] = c == kChannels - 1 ? 255 : 0;
 
   // Black-only grey axis: the plain-paper axis, drawn towards linear on media that gain less.
   for (int i = 0; i < kNodes; ++i) {

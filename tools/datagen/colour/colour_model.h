@@ -2,7 +2,8 @@
 // binary format the colour module loads.
 //
 // What every table it writes must have (tests/colour checks each generated table):
-// - white prints no ink; black is a rich black: full black with some of each colour ink under it;
+// - white prints no ink; black is a rich black: full black with some of each colour ink under it (the
+//   BASE tables of a model that prints black text with one ink: full black alone);
 // - the grey nodes (r = g = b) are neutral: equal cyan, magenta and yellow (in tables made by inversion,
 //   neutral as printed);
 // - the black-only grey axis falls from 255 at black to 0 at white; on plain paper it is the given axis;
