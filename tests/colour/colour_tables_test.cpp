@@ -64,6 +64,9 @@ struct Model {
   // Colour tables made by inverting the reference printer model; the others keep the geometric
   // separation.
   std::set<int> invertedTables = {};
+  // The BASE tables print the black corner with black ink alone (text and lines in one ink); there the
+  // corner is left out of the rich-black, smoothness and grey-lightness checks.
+  bool baseBlackAlone = false;
 };
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
@@ -201,7 +204,8 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53, 49, 23, 19}},
+     {53, 49, 23, 19},
+     true},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -243,6 +247,7 @@ void forEachTable(F f) {
 bool contains(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
 
 bool inverted(const Model& m, const Table& t) { return m.invertedTables.count(t.id) != 0; }
+bool blackCornerAlone(const Model& m, const Table& t) { return m.baseBlackAlone && contains(m.base, t.id); }
 
 // The printing of each dot-size table that inverted tables name: its grid, dot curve, threshold matrix
 // and paper.
@@ -361,9 +366,13 @@ TEST(ColourTables, WhiteBlackPrimariesAndSecondaries) {
     EXPECT_EQ(white[C] | white[M] | white[Y] | white[K], 0);
     const uint8_t* black = t.at(0, 0, 0);
     EXPECT_EQ(black[K], 255);
-    // Rich black: colour under the black. Where it is measured neutral on plain paper the paper's warm
-    // black takes cyan alone, so there the colour inks are counted together.
-    if (inverted(m, t) && uncoated(t.dotTable())) {
+    if (blackCornerAlone(m, t)) {
+      EXPECT_EQ(black[C] | black[M] | black[Y], 0) << "black text prints with black ink alone";
+      // Next to it the rich black stays.
+      for (int ink : {C, M, Y}) EXPECT_GE(t.at(1, 1, 1)[ink], 16);
+    } else if (inverted(m, t) && uncoated(t.dotTable())) {
+      // Rich black: colour under the black. Where it is measured neutral on plain paper the paper's warm
+      // black takes cyan alone, so there the colour inks are counted together.
       EXPECT_GE(black[C] + black[M] + black[Y], 48) << "rich black needs colour under the black";
     } else {
       for (int ink : {C, M, Y}) EXPECT_GE(black[ink], 16) << "rich black needs colour under the black";
@@ -409,7 +418,15 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
   forEachTable([&](const Model& m, const Table& t) {
     const bool measured = inverted(m, t);
     double lastL = -1;
-    for (int i = 0; i < N; ++i) {
+    // Black ink alone prints a lighter black than the rich black beside it (on glossy paper L* 17.4
+    // against 13.7), still dark and neutral.
+    if (blackCornerAlone(m, t) && measured) {
+      const colourmodel::Lab lab = printedLab(coated, *m.profile, t.dotTable(), t.at(0, 0, 0));
+      EXPECT_LT(lab.l, 20);
+      EXPECT_LE(std::fabs(lab.a), 1.5);
+      EXPECT_LE(std::fabs(lab.b), 1.5);
+    }
+    for (int i = blackCornerAlone(m, t) && measured ? 1 : 0; i < N; ++i) {
       const uint8_t* g = t.at(i, i, i);
       if (!measured) {
         EXPECT_TRUE(g[C] == g[M] && g[M] == g[Y]) << "grey node " << i;
@@ -445,10 +462,10 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
   });
 }
 
-// The most a line's values rise from one node to any later one.
-int MostRise(const Table& t, int axis, int a, int b, int ink) {
+// The most a line's values rise from one node to any later one, from node `from` on.
+int MostRise(const Table& t, int axis, int a, int b, int ink, int from) {
   int most = 0, least = 255;
-  for (int i = 0; i < N; ++i) {
+  for (int i = from; i < N; ++i) {
     const int v = lineNode(t, axis, a, b, i)[ink];
     most = std::max(most, v - least);
     least = std::min(least, v);
@@ -458,19 +475,21 @@ int MostRise(const Table& t, int axis, int a, int b, int ink) {
 
 TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
   forEachTable([](const Model& m, const Table& t) {
+    // A black corner of black ink alone leaves its three lines at the first node after it.
+    const auto first = [&](int a, int b) { return blackCornerAlone(m, t) && a == 0 && b == 0 ? 1 : 0; };
     if (inverted(m, t)) {
       // Tables made by inversion follow the colour the inks print, so an ink may turn where the hue does
       // along another ink's axis; black and the input's own ink still fall as it lightens, within a
       // little roughness where the solver clips colours the inks cannot print (kept rare and small).
       int blackRise = 0, ownRough = 0, ownWorst = 0, steep = 0, lines = 0, steps = 0;
       forEachLine([&](int axis, int a, int b) {
-        blackRise = std::max(blackRise, MostRise(t, axis, a, b, K));
-        const int own = MostRise(t, axis, a, b, axis);
+        blackRise = std::max(blackRise, MostRise(t, axis, a, b, K, first(a, b)));
+        const int own = MostRise(t, axis, a, b, axis, first(a, b));
         ownRough += own > 16;
         ownWorst = std::max(ownWorst, own);
         ++lines;
         for (int ink = 0; ink < 4; ++ink)
-          for (int i = 1; i < N; ++i, ++steps)
+          for (int i = first(a, b) + 1; i < N; ++i, ++steps)
             steep += std::abs(lineNode(t, axis, a, b, i)[ink] - lineNode(t, axis, a, b, i - 1)[ink]) >
                      3 * (kNodes[i] - kNodes[i - 1]) + 24;
       });
@@ -484,7 +503,7 @@ TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
     forEachLine([&](int axis, int a, int b) {
       for (int ink = 0; ink < 4; ++ink) {
         bool up = false, down = false;
-        for (int i = 1; i < N; ++i) {
+        for (int i = first(a, b) + 1; i < N; ++i) {
           const int prev = lineNode(t, axis, a, b, i - 1)[ink];
           const int cur = lineNode(t, axis, a, b, i)[ink];
           up |= cur > prev;

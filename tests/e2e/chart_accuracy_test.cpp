@@ -121,6 +121,9 @@ struct Mode {
   double wedgeCast = 1.5;  // the most |a*| or |b*| of a wedge step above L* 20
   double wedgeMax = 3.5;   // the wedge step farthest from its aim, dE00
   prtdecode::MediaClass media = prtdecode::MediaClass::Coated;
+  // The wedge's first step (input 0) prints black ink alone, as text does: lighter than the rich black of
+  // the next step (L* 17.5 against 14.7 on plugin_i's glossy paper), still darker than the step after it.
+  bool blackAlone = false;
 };
 
 // The chart printed in one mode, proofed, each patch's colour averaged over its middle (linear light).
@@ -247,9 +250,11 @@ const Mode kModes[] = {
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 14.0},
     {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 14.0},
-    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 16.0, 6.5},
+    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 16.0, 6.5, 1.5, 3.5,
+     prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 16.0, 6.5},
-    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 16.0, 6.5, 1.5, 3.5,
+     prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 14.0, 6.0, 3.5, 5.0},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 14.0},
@@ -295,7 +300,10 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
 
     // The wedge: lightness strictly rising, neutral above the darkest steps, and on its aim above the
     // lightness knee that takes sRGB black to the darkest neutral the inks print (steps 0-3).
-    for (int k = 1; k < kWedge; ++k) EXPECT_GT(p.wedge[k].L, p.wedge[k - 1].L) << "wedge step " << k;
+    for (int k = m.blackAlone ? 2 : 1; k < kWedge; ++k) EXPECT_GT(p.wedge[k].L, p.wedge[k - 1].L) << "wedge step " << k;
+    if (m.blackAlone) {
+      EXPECT_LT(p.wedge[0].L, p.wedge[2].L);
+    }
     for (int k = 0; k < kWedge; ++k)
       if (p.wedge[k].L > 20) {
         EXPECT_LE(std::fabs(p.wedge[k].a), m.wedgeCast) << "wedge step " << k;

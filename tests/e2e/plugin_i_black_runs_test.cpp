@@ -1,11 +1,14 @@
 // plugin_i through dlopen on pages with black stretches several bands tall, ending inside one: every
 // woven colour mode prints them with no decoding error, no dot twice and none off the page, on plain and
-// inkjet paper the same dots as the page printed with the weave keyword OFF (a raster a pass), and where
-// a stretch prints with black ink alone its stream holds split bands of the second parameter set. A
-// stream that refuses bytes while the page is flushed fails the page.
+// inkjet paper the same dots as the page printed with the weave keyword OFF (a raster a pass). Text and
+// graphics tables print pure black with black ink alone, photo tables a rich black: where a stretch
+// prints black alone the stream holds split bands of the second parameter set, every dot of them in a
+// raster with no colour ink; a page with no black-only stretch holds none. A stream that refuses bytes
+// while the page is flushed fails the page.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,7 +77,7 @@ ssize_t RefusingWrite(void* cookie, const char*, size_t n) {
 
 // Prints the page in bands of 32 lines with the job's keywords and weave keyword.
 Printed PrintPage(const Plugin& p, const char* media, const char* resolution, const char* level, const char* weave,
-                  Refusing* refusing = nullptr) {
+                  const char* colourMode = "PHOTO", Refusing* refusing = nullptr) {
   Printed out;
   FILE* f = refusing ? fopencookie(refusing, "w", cookie_io_functions_t{nullptr, RefusingWrite, nullptr, nullptr})
                      : std::tmpfile();
@@ -84,7 +87,7 @@ Printed PrintPage(const Plugin& p, const char* media, const char* resolution, co
   LIBPRT_HANDLE* h = nullptr;
   out.init = p.init(&h, &job);
   if (out.init == LIBPRT_OK) {
-    LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+    LIBPRT_PAGE_PARAM page{colourMode, "ED", {0, 0, 0, 0, 0, 0}};
     out.page = p.page_init(h, &page);
     const int inch = std::atoi(resolution);
     std::vector<uint8_t> band(3 * static_cast<size_t>(kWidth) * 32);
@@ -137,11 +140,52 @@ bool BlackAloneInStretch(const prtdecode::Page& page) {
   return black;
 }
 
-// Two-head raster headers whose colour byte opens a split band of the black head.
-int SplitBands(const std::vector<uint8_t>& b) {
-  int n = 0;
-  for (size_t i = 0; i + 9 <= b.size(); ++i) n += b[i] == 0x1B && b[i + 1] == 'i' && b[i + 2] == 0x06;
-  return n;
+// Offsets of the raster headers with colour byte `colour` (0x06 opens a split band of the black head,
+// 0x05 its second third).
+std::vector<size_t> Headers(const std::vector<uint8_t>& b, uint8_t colour) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i + 9 <= b.size(); ++i)
+    if (b[i] == 0x1B && b[i + 1] == 'i' && b[i + 2] == colour) at.push_back(i);
+  return at;
+}
+
+// Whether a raster of the page holds a dot of a colour ink.
+std::vector<bool> ColourRasters(const prtdecode::Page& page) {
+  std::vector<bool> colour(static_cast<size_t>(page.height));
+  for (long y = 0; y < page.height; ++y)
+    for (long x = 0; x < page.width && !colour[static_cast<size_t>(y)]; ++x)
+      for (int i = 0; i < prtdecode::kInkCount; ++i)
+        if (i != prtdecode::kBlack && page.planes[i].at(x, y)) colour[static_cast<size_t>(y)] = true;
+  return colour;
+}
+
+// The stream decoded again with the first two thirds of every split band as inks of their own (light cyan
+// and light magenta; the second third placed a third's rows below the first, the height every split band
+// of a page shares): `thirds` counts their dots, the result those in a raster where the whole page prints
+// colour ink.
+long SplitDotsOverColour(const std::vector<uint8_t>& stream, const prtdecode::Page& whole,
+                         const prtdecode::Geometry& geo, long& thirds) {
+  thirds = 0;
+  const std::vector<size_t> firsts = Headers(stream, 0x06);
+  if (firsts.empty()) return 0;
+  const int rows = stream[firsts[0] + 7] | stream[firsts[0] + 8] << 8;
+  prtdecode::Geometry own = geo;
+  own.extraColours.push_back({0x06, prtdecode::kLightCyan, 0});
+  own.extraColours.push_back({0x05, prtdecode::kLightMagenta, rows});
+  const prtdecode::Result r = prtdecode::decode(stream.data(), stream.size(), own);
+  EXPECT_TRUE(r.ok()) << (r.ok() ? std::string() : r.errors.front().message);
+  if (r.pages.size() != 1) return 0;
+  const std::vector<bool> colour = ColourRasters(whole);
+  const prtdecode::Page& page = r.pages[0];
+  long over = 0;
+  for (int ink : {prtdecode::kLightCyan, prtdecode::kLightMagenta})
+    for (long y = 0; y < page.height; ++y)
+      for (long x = 0; x < page.width; ++x)
+        if (page.planes[ink].at(x, y)) {
+          ++thirds;
+          over += y >= static_cast<long>(colour.size()) || colour[static_cast<size_t>(y)];
+        }
+  return over;
 }
 
 // Decodes a stream of one page with no error, no dot twice, none off the page and no backward move.
@@ -163,49 +207,56 @@ TEST(PluginIBlackRuns, WovenColourModesPrintBlackStretchesWithTheSecondSet) {
   std::string error;
   ASSERT_TRUE(prtdecode::parseGeometry(ReadText(PLUGIN_I_GEOMETRY), geo, error)) << error;
   // Plain and inkjet paper have rows without the weave, which the keyword OFF selects: their pages are
-  // the reference. The other media weave whatever the keyword.
+  // the reference. The other media weave whatever the keyword. Plain and inkjet paper match graphics as
+  // photographs.
   const struct {
     const char* media;
     bool unwovenTwin;
   } media[] = {{"PLAIN", true},   {"BWIP", true},    {"SFINE", false},  {"RZMATT", false}, {"DBSMATT", false},
                {"ARCMATT", false}, {"PSGLOS", false}, {"RZPHOTO", false}, {"OHP", false}};
   const char* levels[] = {"STD", "FINE", "SFINE", "PHOTO", "SPHOTO"};
-  int printed = 0, compared = 0, blackAlone = 0;
+  int printed = 0, compared = 0;
   for (const auto& m : media) {
     for (const char* res : {"360", "720"}) {
       for (const char* level : levels) {
-        const std::string name = std::string(m.media) + " " + res + " " + level;
-        const Printed on = PrintPage(p, m.media, res, level, "ON");
-        if (on.init != LIBPRT_OK) continue;  // no such mode
-        ASSERT_EQ(LIBPRT_OK, on.page) << name;
-        prtdecode::Result got;
-        const prtdecode::Page* a = DecodedPage(on.stream, geo, got, name);
-        if (!a) continue;
-        ++printed;
-        if (m.unwovenTwin) {
-          // Every dot once, where the page without the weave puts it.
-          const Printed off = PrintPage(p, m.media, res, level, "OFF");
-          ASSERT_EQ(LIBPRT_OK, off.page) << name;
-          prtdecode::Result ref;
-          const prtdecode::Page* b = DecodedPage(off.stream, geo, ref, name + " OFF");
-          if (b) {
-            for (int ink = 0; ink < prtdecode::kInkCount; ++ink)
-              EXPECT_EQ(b->planes[ink].data, a->planes[ink].data) << name << " ink " << ink;
-            ++compared;
+        for (const char* colourMode : {"PHOTO", "GRAPH", "NONE"}) {
+          const std::string name = std::string(m.media) + " " + res + " " + level + " " + colourMode;
+          const Printed on = PrintPage(p, m.media, res, level, "ON", colourMode);
+          if (on.init != LIBPRT_OK) break;  // no such mode
+          ASSERT_EQ(LIBPRT_OK, on.page) << name;
+          prtdecode::Result got;
+          const prtdecode::Page* a = DecodedPage(on.stream, geo, got, name);
+          if (!a) continue;
+          ++printed;
+          if (m.unwovenTwin) {
+            // Every dot once, where the page without the weave puts it.
+            const Printed off = PrintPage(p, m.media, res, level, "OFF", colourMode);
+            ASSERT_EQ(LIBPRT_OK, off.page) << name;
+            prtdecode::Result ref;
+            const prtdecode::Page* b = DecodedPage(off.stream, geo, ref, name + " OFF");
+            if (b) {
+              for (int ink = 0; ink < prtdecode::kInkCount; ++ink)
+                EXPECT_EQ(b->planes[ink].data, a->planes[ink].data) << name << " ink " << ink;
+              ++compared;
+            }
           }
-        }
-        // Set 1 takes black-only stretches: a stretch that prints black alone goes out in split bands.
-        if (BlackAloneInStretch(*a)) {
-          EXPECT_GT(SplitBands(on.stream), 0) << name;
-          ++blackAlone;
+          // Set 1 takes the black-only stretches, in split bands that print no dot beside colour ink.
+          const bool photo = std::string(colourMode) == "PHOTO" || (m.unwovenTwin && std::string(colourMode) == "GRAPH");
+          const bool blackAlone = BlackAloneInStretch(*a);
+          EXPECT_EQ(!photo, blackAlone) << name;
+          if (!blackAlone) {
+            EXPECT_TRUE(Headers(on.stream, 0x06).empty()) << name;
+            continue;
+          }
+          long thirds = 0;
+          EXPECT_EQ(0, SplitDotsOverColour(on.stream, *a, geo, thirds)) << name;
+          EXPECT_GT(thirds, 0) << name;
         }
       }
     }
   }
   EXPECT_GT(printed, 0);
   EXPECT_GT(compared, 0);
-  // The colour tables decide whether any stretch prints black alone; the count says how many did.
-  RecordProperty("blackAloneModes", blackAlone);
 }
 
 // The flush at the page's end writes the bands the store held; a stream refusing them fails the page
@@ -214,7 +265,7 @@ TEST(PluginIBlackRuns, AStreamRefusingTheFlushFailsThePage) {
   Plugin p("plugin_i");
   ASSERT_TRUE(p.ok()) << p.error();
   Refusing refusing;
-  const Printed refused = PrintPage(p, "SFINE", "720", "PHOTO", "ON", &refusing);
+  const Printed refused = PrintPage(p, "SFINE", "720", "PHOTO", "ON", "PHOTO", &refusing);
   ASSERT_EQ(LIBPRT_OK, refused.init);
   EXPECT_GT(refusing.taken, 0u);
   EXPECT_EQ(LIBPRT_FAILED, refused.page);

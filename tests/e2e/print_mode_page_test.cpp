@@ -14,8 +14,9 @@
 //   column at the left margin; the page format's top is the margin less the top adjust of the mode's
 //   printer-mode data;
 // - white prints no dot in any ink;
-// - full black prints the largest black dot at every position (colour pages add colour ink under it),
-//   and full primaries their ink likewise; modes whose kernels count a fired dot as two fire full ink at
+// - full black prints the largest black dot at every position (colour pages add colour ink under it,
+//   but for the text and graphics tables that print pure black with black ink alone), and full
+//   primaries their ink likewise; modes whose kernels count a fired dot as two fire full ink at
 //   about every other position, evenly (a dot in every 4 x 4 tile);
 // - a grey ramp prints no less black, and no less ink in all, where it is darker; on mono pages black is
 //   the only ink, so that is monotone ink per plane;
@@ -145,13 +146,13 @@ struct Model {
   // Colour modes whose dot-size table gives the top black level no share the black decision reads:
   // full black prints no black. The full-black checks and the grey ramp's last step are passed over.
   std::vector<Resolution> fullBlackBlank = {};
-  // Media whose NONE colour pages let the colour inks give way faster than black grows over the grey
-  // ramp's dark steps: the ink in all is checked up to step 10.
-  std::vector<std::string> darkEndFalls = {};
   // Rows (resolution and colour-module media) that print measured greys on media not listed above. On
   // plain paper the black ink is warm, so where black carries a grey the colour inks under it are mostly
   // cyan: magenta and yellow are compared with cyan only where black covers less than a quarter.
   std::vector<Resolution> measuredGreyRows = {};
+  // Text and graphics tables print pure black with black ink alone, lighter and with less ink in all than
+  // the rich black of the step before: the grey ramp's last step prints full black and no colour ink there.
+  bool baseBlackAlone = false;
 };
 
 const std::vector<std::string> kCoatedMedia = {"SFINE", "RZMATT", "GPAPER", "GFILM"};
@@ -184,9 +185,7 @@ const Model kModels[] = {
      {"PLAIN", "BWIP"},
      {},
      {},
-     // Data fault: on plain paper the colour inks give way over the dark grey steps faster than black
-     // grows (code 18 at the last step, 1440 x 720 from step 11).
-     {"PLAIN", "BWIP"}},
+     true},
 };
 
 // A row printed with a weave keyword, or (no keyword selecting it) through the C-level entry points. A
@@ -1027,9 +1026,9 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   if (topFalls && lowContrast) exempt.insert(kSteps - 1);
   std::set<size_t> greyExempt = exempt;
   if (fullBlackBlank) greyExempt.insert(kSteps - 1);
-  const std::vector<std::string>& falls = c.model->darkEndFalls;
-  const bool darkEndFalls =
-      c.colour && colourMode == "NONE" && std::find(falls.begin(), falls.end(), media) != falls.end();
+  // Pages whose grey ramp a text and graphics table prints (media matched as photo excepted), wholly or in
+  // some bands.
+  const bool blackAlone = c.model->baseBlackAlone && colourInks && colourMode != "PHOTO" && !lowContrast;
 
   if (!page.endedByFormFeed) f.Add("no form feed");
   if (page.hRes != static_cast<unsigned>(m.prtResX) || page.vRes != static_cast<unsigned>(m.prtResY))
@@ -1092,7 +1091,7 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   // colour dots of a rich black may give way under the total-ink limit: the ink in all rises until then.
   const long blackFull = Step(kGreyRamp, 0).Inner().Dots() * DotsAPosition(placed, kBlack);
   for (size_t s = 1, last = 0; s < static_cast<size_t>(halfCover ? kSteps - 1 : kSteps); ++s) {
-    if (greyExempt.count(s) || (darkEndFalls && s > 10)) continue;
+    if (greyExempt.count(s) || (blackAlone && s == kSteps - 1)) continue;
     long before = 0, now = 0;
     for (int ink = 0; ink <= lastInk; ++ink) {
       before += grey[ink][last].Ink();
@@ -1105,6 +1104,10 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
             std::to_string(last) + " (" + std::to_string(before) + ")");
     last = s;
   }
+  if (blackAlone && (colourMode == "GRAPH" || colourMode == "NONE"))
+    for (int ink : {kCyan, kMagenta, kYellow})
+      if (const long n = grey[ink][kSteps - 1].atLeast[1])
+        f.Add(name(ink) + ": " + std::to_string(n) + " dots under the black of the grey ramp's last step");
   if (!colourInks) return;
   for (int ink : {kMagenta, kYellow}) {
     bool neutral = true;

@@ -99,7 +99,7 @@ std::vector<uint8_t> buildTrailer(const Trailer& t) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes) {
+std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes, bool blackCornerAlone) {
   const bool base = table.kind != lutfmt::kKindPhoto;
   const uint32_t body = lutfmt::BodySize(kNodes, kChannels, table.kind);
   const std::vector<uint8_t> trailer = buildTrailer(table.trailer);
@@ -140,6 +140,9 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* no
         out[at++] = toByte(v.y);
         out[at++] = toByte(v.k);
       }
+  // Node (0, 0, 0) comes first; the diagonal block below copies it.
+  if (blackCornerAlone)
+    for (int c = 0; c < kChannels; ++c) out[table_at + c] = c == kChannels - 1 ? 255 : 0;
 
   // Black-only grey axis: the plain-paper axis, drawn towards linear on media that gain less.
   for (int i = 0; i < kNodes; ++i) {

@@ -2,7 +2,8 @@
 // binary format the colour module loads.
 //
 // What every table it writes must have (tests/colour checks each generated table):
-// - white prints no ink; black is a rich black: full black with some of each colour ink under it;
+// - white prints no ink; black is a rich black: full black with some of each colour ink under it (the
+//   BASE tables of a model that prints black text with one ink: full black alone);
 // - the grey nodes (r = g = b) are neutral: equal cyan, magenta and yellow (in tables made by inversion,
 //   neutral as printed);
 // - the black-only grey axis falls from 255 at black to 0 at white; on plain paper it is the given axis;
@@ -88,8 +89,15 @@ extern const uint8_t kPlainGreyAxis[kNodes];
 using NodeInks = std::vector<std::array<uint8_t, kChannels>>;
 
 // The table's bytes; its nodes from `nodes` when given (a table made by inversion), else from the
-// geometric separation.
-std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes = nullptr);
+// geometric separation. With `blackCornerAlone` the black corner (input 0, 0, 0) prints full black and no
+// colour ink, in the table and its diagonal block.
+std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes = nullptr,
+                                      bool blackCornerAlone = false);
+
+// Whether a table of the model prints its black corner with black ink alone: the BASE tables of models
+// that print black text and lines with one ink, so that a black-only stretch can print with the black
+// head alone.
+bool BlackCornerAlone(const ModelTables& model, const TableSpec& table);
 
 // The LUT index text of a model (resource 0, without its closing NUL): every row names tables of the
 // model, and its Ink_T, DbG0 and DbG255 columns repeat the named table's header. Empty when the model

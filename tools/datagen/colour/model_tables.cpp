@@ -435,4 +435,10 @@ const ModelTables* FindModel(const char* model) {
   return FindDerivedModel(model);
 }
 
+// plugin_i prints text and graphics (its BASE tables) in pure black with the black head alone, which lets
+// its weave take black-only stretches on the second parameter set; photographs keep a rich black.
+bool BlackCornerAlone(const ModelTables& model, const TableSpec& table) {
+  return std::strcmp(model.model, "plugin_i") == 0 && table.kind != P;
+}
+
 }  // namespace colourgen

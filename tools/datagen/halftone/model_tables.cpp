@@ -151,15 +151,17 @@ constexpr DotFit kCoated720I = {720, 720, Media::Coated, false, 202, &plugin_i::
 // with amount pairs where its kernels read them (one bit a dot, plain paper at 360 x 720 and 720 x 720,
 // 1440 x 720 and 2880 x 720). Its colour kernels at 360 x 360 and 360 x 720 (210, 211) print small and
 // large dots only; 211's large dots come late, so that black's ink still rises steeply over the top
-// levels, where the coated media's colour inks give way to full black. The one-bit tables (212, 213)
-// diffuse the level itself: their black places no dot by the matrix and reads a level without a first
-// amount as white.
+// levels, where the coated media's colour inks give way to full black. 230 (plain paper, 1440 x 720)
+// brings its large dots in early: its black puts a dot at every position well below the top, and only the
+// large share then adds the ink that the receding colour inks of the dark greys leave. The one-bit tables
+// (212, 213) diffuse the level itself: their black places no dot by the matrix and reads a level without
+// a first amount as white.
 //                                   any full  medium from  medium full  large from
 constexpr DotTableSpec kPluginIDotTables[] = {
     {210, 0.50, 0.22, 0.80, 0.24, {}, false, true},  {211, 0.70, 0.25, 0.84, 0.45, {}, false, true},
     {212, 0.56, 0.26, 0.86, 0.52, {}, true, false, true}, {213, 0.62, 0.32, 0.88, 0.58, {}, true, false, true},
     {225, 0.58, 0.28, 0.86, 0.54, kCoated720I}, {226, 0.64, 0.34, 0.90, 0.60, kCoated720I},
-    {230, 0.66, 0.38, 0.90, 0.62, {}, true}, {231, 0.70, 0.42, 0.92, 0.66, {}, true},
+    {230, 0.66, 0.38, 0.90, 0.40, {}, true}, {231, 0.70, 0.42, 0.92, 0.66, {}, true},
     {232, 0.72, 0.44, 0.94, 0.68, {}, true}, {236, 0.70, 0.42, 0.92, 0.66, {}, true},
 };
 
