@@ -421,7 +421,7 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
     // Black ink alone prints a lighter black than the rich black beside it (on glossy paper L* 17.4
     // against 13.7), still dark and neutral.
     if (blackCornerAlone(m, t) && measured) {
-      const colourmodel::Lab lab = printedLab(coated, *m.profile, t.dotTable(), t.at(0, 0, 0));
+      const colourmodel::Lab lab = printedLab({&coated, &uncoated}, *m.profile, t.dotTable(), t.at(0, 0, 0));
       EXPECT_LT(lab.l, 20);
       EXPECT_LE(std::fabs(lab.a), 1.5);
       EXPECT_LE(std::fabs(lab.b), 1.5);

@@ -159,10 +159,10 @@ const std::vector<std::string> kCoatedMedia = {"SFINE", "RZMATT", "GPAPER", "GFI
 const std::vector<Resolution> kPlain720 = {{720, 720, 0}};
 
 const Model kModels[] = {
-    {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, {}, kPlain720},
-    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, {}, kPlain720},
-    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, {}, kPlain720},
-    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, {}, kPlain720},
+    {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
+    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
+    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
+    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
     {"plugin_b",
      &plugin_b::profile,
      {{2880, 720}},
@@ -183,6 +183,7 @@ const Model kModels[] = {
      {{360, 720, 1}, {360, 720, 302}, {720, 720, 1}, {720, 720, 302}},
      &kPluginITables,
      {"PLAIN", "BWIP"},
+     {},
      {},
      {},
      true},
