@@ -970,3 +970,53 @@ TEST_F(PluginiEntryPoints, NullArgumentsAndCallsOutOfOrder) {
     EXPECT_FALSE(sent.bytes.empty());
   }
 }
+
+// A blank band too long to number after the lines before it fails at once on both paper kinds, and the
+// inked band after it fails too. On sheets the page's status stays; on continuous paper ending the page
+// goes on with it, and the job's end sends the lines before the band once, as a job without it would.
+TEST_F(PluginiEntryPoints, HugeBlankBandThenInk) {
+  constexpr int kWidth = 64, kLines = 8;
+  std::vector<unsigned char> px(3 * kWidth * kLines, 120);
+  const tagRECT rect{0, 0, kWidth, kLines};
+  tagBANDBMP bmp{3 * kWidth, px.data()};
+  const tagRECT blankRect{0, 0, 0, INT_MAX};
+  tagBANDBMP blank{0, nullptr};
+  tagHTSTRUCT3 page{};
+  page.version = 1;
+  page.halftone = 1;
+  struct Case {
+    const char* what;
+    int32_t exWord;
+    int pageEnd, destroy;
+  };
+  const Case cases[] = {
+      {"sheet", INT_MIN, -10, -10},
+      {"continuous paper", INT_MIN | 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s;
+    s.exWord = c.exWord;
+    const std::vector<unsigned char> record = RecordBytes(s);
+    auto print = [&](bool hugeBlank) {
+      Capture sent;
+      tagOPTION o{{0, 0, 0, 0}, Capture::Write, &sent};
+      plugin_i::CTarn* j = nullptr;
+      EXPECT_EQ(x.initJob(&j, record.data(), &o), 0);
+      EXPECT_EQ(x.initPage(j, &page), 0);
+      EXPECT_EQ(x.bandOut(j, &rect, &bmp, nullptr, &rect, nullptr), 0);
+      if (hugeBlank) {
+        EXPECT_EQ(x.bandOut(j, &blankRect, &blank, nullptr, &blankRect, nullptr), -10);
+        EXPECT_EQ(x.bandOut(j, &rect, &bmp, nullptr, &rect, nullptr), -10);
+      }
+      EXPECT_EQ(x.terminatePage(j), hugeBlank ? c.pageEnd : 0);
+      EXPECT_EQ(x.destroyJob(j), hugeBlank ? c.destroy : 0);
+      return MaskTimeStamps(sent.bytes);
+    };
+    const std::string whole = print(false), cut = print(true);
+    if (c.destroy == 0) {
+      EXPECT_EQ(cut, whole);
+    }
+    EXPECT_GT(whole.size(), 200u);
+  }
+}
