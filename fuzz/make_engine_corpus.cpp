@@ -72,7 +72,7 @@ bool WeaveCorpus(const std::string& dir) {
       {{0, 0, 0}},
       {{0, 3 | 1 << 8, 1 << 8}},          // a print-mode row's word 1 one up
       {{1, 5 | 2 << 8, 0xFF << 8}},       // word 2 of another row one down
-      {{3, 1, 1 << 8}, {4, 2, 0}},        // a move pattern's value one up
+      {{3, 1, 1 << 8}, {4, 2, 0}},        // a move pattern's value one up, a row word unchanged
       {{6, 0, 2 * 16 + 1}},               // a nozzle spec's (segment block's) first number set to 16
       {{5, 0, 0}, {7, 1 | 1 << 8, 0}},    // divisor and a class's top offset (divisor), unchanged
   };

@@ -64,8 +64,10 @@ inline void NudgeOwn(segmodes::SegModel& m, uint16_t which, uint16_t value) {
 }
 
 // Changes up to four numbers of the description: words of its print-mode rows (nozzles, overlap, feed
-// and mask choices), extended rows, move and mask patterns, its interval divisor or driver items, or
-// its own (NudgeOwn).
+// and mask choices), extended rows, move patterns, its interval divisor or driver items, or its own
+// (NudgeOwn). The masks inside a mask pattern stay as described: the generators hold a pattern's masks
+// to sharing no dot only over the steady middle phase, and a header pass given a changed mask prints
+// dots twice or not at all.
 template <typename Model>
 void Mutate(FuzzReader& in, Model& m) {
   const int changes = 1 + in.U8() % 4;
@@ -75,10 +77,10 @@ void Mutate(FuzzReader& in, Model& m) {
     const uint16_t value = in.U16();
     switch (field % 8) {
       case 0:
-      case 1: NudgeRow(m.modeRows, which, value); break;
+      case 1:
+      case 4: NudgeRow(m.modeRows, which, value); break;
       case 2: NudgeRow(m.extRows, which, value); break;
       case 3: NudgeRow(m.movePatterns, which, value); break;
-      case 4: NudgeRow(m.maskPatterns, which, value); break;
       case 5:
         if (which % 2 == 0 || m.drvDep.empty())
           Nudge(m.intervalDivisor, value);
