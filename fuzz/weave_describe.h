@@ -7,6 +7,7 @@
 // segmented engine's (segmodes) are changed alike.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,11 +27,13 @@ inline void Nudge(int16_t& word, uint16_t value) {
     word = static_cast<int16_t>(word + static_cast<int8_t>(value >> 8));
 }
 
-inline void NudgeRow(std::vector<modegen::Row>& rows, uint16_t which, uint16_t value) {
+// A word of one of `rows`, among the words `words` of a row (those past a row's length are skipped).
+inline void NudgeRow(std::vector<modegen::Row>& rows, std::initializer_list<size_t> words, uint16_t which,
+                     uint16_t value) {
   if (rows.empty()) return;
   modegen::Row& r = rows[which % rows.size()];
-  if (r.words.empty()) return;
-  Nudge(r.words[(which >> 8) % r.words.size()], value);
+  const size_t word = *(words.begin() + (which >> 8) % words.size());
+  if (word < r.words.size()) Nudge(r.words[word], value);
 }
 
 // A description's own numbers beyond those all descriptions share: the framework's nozzle specs and its
@@ -63,11 +66,12 @@ inline void NudgeOwn(segmodes::SegModel& m, uint16_t which, uint16_t value) {
   Nudge(row[(which >> 11) % row.size()], value);
 }
 
-// Changes up to four numbers of the description: words of its print-mode rows (nozzles, overlap, feed
-// and mask choices), extended rows, move patterns, its interval divisor or driver items, or its own
-// (NudgeOwn). The masks inside a mask pattern stay as described: the generators hold a pattern's masks
-// to sharing no dot only over the steady middle phase, and a header pass given a changed mask prints
-// dots twice or not at all.
+// Changes up to four numbers of the description: the nozzle blocks, footer rule and overlap setting of
+// its print-mode rows, the nozzle blocks and start rule of its extended rows, move patterns, its
+// interval divisor or driver items, or its own (NudgeOwn). A row's move types and mask choices and the
+// masks inside a mask pattern stay as described: the generators check pass masks only over the steady
+// middle phase (a header pass given another mask prints dots twice or not at all), and a header move
+// type changed within the rules leaves store slots held at the end of a blank page.
 template <typename Model>
 void Mutate(FuzzReader& in, Model& m) {
   const int changes = 1 + in.U8() % 4;
@@ -78,9 +82,9 @@ void Mutate(FuzzReader& in, Model& m) {
     switch (field % 8) {
       case 0:
       case 1:
-      case 4: NudgeRow(m.modeRows, which, value); break;
-      case 2: NudgeRow(m.extRows, which, value); break;
-      case 3: NudgeRow(m.movePatterns, which, value); break;
+      case 4: NudgeRow(m.modeRows, {0, 1, 2, 3, 10, 11}, which, value); break;
+      case 2: NudgeRow(m.extRows, {0, 1, 2, 3, 6}, which, value); break;
+      case 3: NudgeRow(m.movePatterns, {0, 1, 2, 3, 4, 5, 6, 7}, which, value); break;
       case 5:
         if (which % 2 == 0 || m.drvDep.empty())
           Nudge(m.intervalDivisor, value);
