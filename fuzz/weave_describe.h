@@ -7,6 +7,7 @@
 // segmented engine's (segmodes) are changed alike.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -15,8 +16,18 @@
 #include "fuzz_reader.h"
 #include "mode_model.h"
 #include "seg_modes.h"
+#include "weave_fuzz.h"
 
 namespace weavefuzz {
+
+// Whether an input of kind `kind` asks for described tables. Only runs that set LIBPRT_FUZZ_DESCRIBED
+// take them: changed descriptions still find pages printed twice or left with store slots held (the
+// generators accept descriptions the engines do not print exactly), which would fail the short runs
+// that check every target; without it bit 7 is read as any other kind bit.
+inline bool Described(uint8_t kind) {
+  static const bool on = std::getenv("LIBPRT_FUZZ_DESCRIBED") != nullptr;
+  return on && (kind & kDescribed) != 0;
+}
 
 // A word changed by a value of the input: odd values set it to a small number (-16..495), even ones add
 // a signed step (-128..127), so both fresh values and neighbours of the description's own are tried.

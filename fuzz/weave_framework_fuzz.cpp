@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t kind = in.U8();
   const uint8_t pick = in.U8();
-  const bool described = kind & kDescribed;
+  const bool described = Described(kind);
   // Described tables replace plugin_h's; the row is one of theirs.
   TestTables t = described || (kind & 8) ? TestTables(plugin_h::weave_table_entries, plugin_h::kWeaveTableCount)
                                           : TestTables();

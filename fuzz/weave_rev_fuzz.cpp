@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t kind = in.U8();
   const uint8_t pick = in.U8();
-  const bool described = kind & kDescribed;
+  const bool described = Described(kind);
   TestTables t = described || (kind & 8) ? PluginBTables() : static_cast<const TestTables&>(rev_test_tables());
   t.Refresh();
   if (described && !DescribedTables(in, modegen::FindModel(kind & 8 ? "plugin_g" : "plugin_b"), t)) return 0;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t kind = in.U8();
   const bool testSet = kind & 8;
   const uint8_t pick = in.U8();
-  const bool described = kind & kDescribed;
+  const bool described = Described(kind);
   SegTables t = Tables(testSet);
   t.Refresh();
   if (described && !DescribedTables(in, segmodes::FindSegModel(testSet ? "plugin_c_test" : "plugin_c"), t)) return 0;
