@@ -62,6 +62,35 @@ bool WeaveCorpus(const std::string& dir) {
       if (kind & 1) b.u8(2).u8(k).u16(1 + row).u16(k % 2 ? -1 : 0).u8(k + 3).u16(7 + row).u16(32767);
       ok &= Save(dir, "seed" + std::to_string(n++), b);
     }
+  // Tables made from a description (kind bit 7; bit 3 the engine's other description): unchanged (a step
+  // of 0), and with a word of a print-mode row or a move pattern stepped by one, or a nozzle spec's
+  // total set afresh.
+  struct Change {
+    int field, which, value;
+  };
+  const std::vector<std::vector<Change>> changes = {
+      {{0, 0, 0}},
+      {{0, 3 | 1 << 8, 1 << 8}},          // a print-mode row's word 1 one up
+      {{1, 5 | 2 << 8, 0xFF << 8}},       // word 2 of another row one down
+      {{3, 1, 1 << 8}, {4, 2, 0}},        // a move pattern's value one up, a row word unchanged
+      {{6, 0, 2 * 16 + 1}},               // a nozzle spec's (segment block's) first number set to 16
+      {{5, 0, 0}, {7, 1 | 1 << 8, 0}},    // divisor and a class's top offset (divisor), unchanged
+  };
+  for (size_t c = 0; c < changes.size(); ++c)
+    for (int row = 0; row < 12; row += 4) {
+      const Shape& s = shapes[(c + static_cast<size_t>(row)) % 4];  // not the shortest page
+      Bytes b;
+      b.u8(128 | (c % 2 ? 8 : 0)).u8(row).u8(static_cast<int>(changes[c].size()) - 1);
+      for (const Change& ch : changes[c]) b.u8(ch.field).u16(ch.which).u16(ch.value);
+      b.u8(s.flags).u16(s.length - 1);
+      if (s.flags & 1) b.u16(s.printable);
+      if (s.flags & 2) b.u16(s.written);
+      b.u8(s.rowBytes - 1);
+      if (s.flags & 4) b.u16(s.left);
+      b.u16(row * 31 + static_cast<int>(c)).u16(static_cast<int>(c));
+      b.u8(20).u8(0).u8(15).u8(1).u8(30).u8(2).u8(10).u8(3).u8(1).u8(25).u8(0);
+      ok &= Save(dir, "described" + std::to_string(c) + "-" + std::to_string(row), b);
+    }
   return ok;
 }
 

@@ -12,7 +12,8 @@
 # Environment: FUZZ_BUILD_DIR, the sanitizer build tree (default build-asan in the source tree);
 # FUZZ_PREBUILT=1 runs the target as built there, without building (.ci/run builds it with the tests);
 # FUZZ_TIMEOUT_SCALE multiplies the time an input may take (the timer counts wall time, so a run that
-# shares its cores with others allows more).
+# shares its cores with others allows more); LIBPRT_FUZZ_DESCRIBED=1 lets the weave targets make their
+# tables from changed model descriptions (fuzz/weave_describe.h).
 # New inputs found while fuzzing go to $FUZZ_BUILD_DIR/fuzz/corpus-TARGET, crash inputs to
 # $FUZZ_BUILD_DIR/fuzz/TARGET-*.
 set -euo pipefail

@@ -1,6 +1,8 @@
 // libFuzzer target over the framework's weave engine, fed directly: a print-index row of plugin_a's or
 // plugin_h's weave tables (kind bit 3 picks plugin_h), a page and bands shaped by the input (weave_fuzz.h),
-// on the tables as generated or with words overwritten.
+// on the tables as generated, with words overwritten, or made from plugin_h's description with numbers
+// changed (kind bit 7, weave_describe.h).
+#include "weave_describe.h"
 #include "weave_fuzz.h"
 
 namespace {
@@ -19,6 +21,7 @@ std::vector<Row> RowsOf(const ModelProfile& profile, const RESOURCE_ENTRY* entri
   std::vector<Row> out;
   for (int id : {1101, 1102}) {
     const RESOURCE_ENTRY* e = FindResource(profile.weaveTables, id);
+    if (!e) continue;
     const auto* w = static_cast<const int16_t*>(e->data);
     for (int r = 0; r < w[0]; ++r) {
       const int16_t* x = &w[1 + 13 * r];
@@ -40,8 +43,16 @@ const std::vector<Row>& Rows(bool h) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t kind = in.U8();
-  const std::vector<Row>& rows = Rows(kind & 8);
-  const Row& row = rows[in.U8() % rows.size()];
+  const uint8_t pick = in.U8();
+  const bool described = Described(kind);
+  // Described tables replace plugin_h's; the row is one of theirs.
+  TestTables t = described || (kind & 8) ? TestTables(plugin_h::weave_table_entries, plugin_h::kWeaveTableCount)
+                                          : TestTables();
+  if (described && !DescribedTables(in, modegen::FindModel("plugin_h"), t)) return 0;
+  const std::vector<Row> ownRows = described ? RowsOf(t.profile, nullptr, 0) : std::vector<Row>{};
+  const std::vector<Row>& rows = described ? ownRows : Rows(kind & 8);
+  if (rows.empty()) return 0;
+  const Row& row = rows[pick % rows.size()];
   const int16_t* x = row.x;
   PageSpec s;
   s.colorDef = row.colorDef;
@@ -54,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShapePage(in, s, true);
   const Rasters r = ShapeBands(in, s, kind & kBlank);
 
-  TestTables t(row.entries, row.count);
-  if (kind & kBroken) Break(in, t, {1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102});
+  const bool broken = (kind & kBroken) && !described;
+  if (broken) Break(in, t, {1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102});
   TestHost th(&t.profile);
   UNI_ZB_GLOBAL* g = Open(s, &th.host, &WatchedOps());
   if (!g) return 0;
@@ -63,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t failedAt = -1;
   const bool printed = WritePage(g, s, r, &failedAt);
   ExpectStatus(printed, g->status.error, Describe(s) + ": framework", failedAt);
-  if (kind & kBroken) {
+  if (broken) {
     if (printed && (kind & kBlank)) ExpectNoDots(th.capture.bytes, geo, (Describe(s) + ": framework").c_str());
   } else if (printed) {
     ExpectExact(CheckPage(th.capture.bytes, geo, s, r), (Describe(s) + ": framework").c_str());

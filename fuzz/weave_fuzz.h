@@ -7,8 +7,11 @@
 //       its weave; a page it prints must give back every dot exactly once, every store slot freed);
 //       bit 0 set, the same row on tables whose words the input overwrites (see Break: a refused set-up,
 //       or a page that ends or fails with a status, and a blank page prints no dot); bit 1 the page is
-//       blank; bit 2 the page is on roll paper where the engine is given roll paper; the rest are the
-//       target's own
+//       blank; bit 2 the page is on roll paper where the engine is given roll paper; bit 7 (where the
+//       target has a model description, and LIBPRT_FUZZ_DESCRIBED is set) the tables are made from the
+//       description with numbers changed by the input (weave_describe.h: read after the row byte), the
+//       row is one of theirs, and a page printed on them is held to exactly once as in exact mode; the
+//       rest are the target's own
 //   u8  row, modulo the rows
 //   page (see ShapePage), bands (see ShapeBands), then for broken tables the overwrites (see Break)
 #pragma once
@@ -24,7 +27,7 @@
 
 namespace weavefuzz {
 
-enum Kind : uint8_t { kBroken = 1, kBlank = 2, kContinuous = 4 };
+enum Kind : uint8_t { kBroken = 1, kBlank = 2, kContinuous = 4, kDescribed = 128 };
 
 using Reader = FuzzReader;
 

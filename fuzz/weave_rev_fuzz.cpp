@@ -1,10 +1,13 @@
 // libFuzzer target over the weave revision, fed directly: a print-index row of its test tables (kind bit
 // 3 clear) or of plugin_b's generated tables, a page and bands shaped by the input (weave_fuzz.h), on the
-// tables as they are or with words overwritten. Its counters of a band must be back at 0 when a page ends.
+// tables as they are, with words overwritten, or made from plugin_b's description (plugin_g's with kind
+// bit 3) with numbers changed (kind bit 7, weave_describe.h). Its counters of a band must be back at 0
+// when a page ends.
 #include <algorithm>
 
 #include "plugin_b.h"
 #include "rev_geometry.h"
+#include "weave_describe.h"
 #include "weave_fuzz.h"
 
 namespace {
@@ -22,6 +25,20 @@ const TestTables& PluginBTables() {
   return t;
 }
 
+// The print-index rows of generated tables.
+std::vector<Row> IndexRowsOf(const TestTables& t) {
+  std::vector<Row> out;
+  for (int id : {1101, 1102}) {
+    const std::vector<int16_t> w = t.Copy(id);
+    for (int i = 0; !w.empty() && i < w[0] && 1 + 13 * static_cast<size_t>(i + 1) <= w.size(); ++i) {
+      const int16_t* x = &w[1 + 13 * static_cast<size_t>(i)];
+      out.push_back({true, id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK,
+                     RevIndexRow{x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]}});
+    }
+  }
+  return out;
+}
+
 const std::vector<Row>& Rows(bool generated) {
   static const std::vector<Row> test = [] {
     std::vector<Row> out;
@@ -33,18 +50,7 @@ const std::vector<Row>& Rows(bool generated) {
     }
     return out;
   }();
-  static const std::vector<Row> pluginB = [] {
-    std::vector<Row> out;
-    for (int id : {1101, 1102}) {
-      const std::vector<int16_t> w = PluginBTables().Copy(id);
-      for (int i = 0; !w.empty() && i < w[0]; ++i) {
-        const int16_t* x = &w[1 + 13 * static_cast<size_t>(i)];
-        out.push_back({true, id == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK,
-                       RevIndexRow{x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]}});
-      }
-    }
-    return out;
-  }();
+  static const std::vector<Row> pluginB = IndexRowsOf(PluginBTables());
   return generated ? pluginB : test;
 }
 
@@ -53,8 +59,15 @@ const std::vector<Row>& Rows(bool generated) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t kind = in.U8();
-  const std::vector<Row>& rows = Rows(kind & 8);
-  const Row& row = rows[in.U8() % rows.size()];
+  const uint8_t pick = in.U8();
+  const bool described = Described(kind);
+  TestTables t = described || (kind & 8) ? PluginBTables() : static_cast<const TestTables&>(rev_test_tables());
+  t.Refresh();
+  if (described && !DescribedTables(in, modegen::FindModel(kind & 8 ? "plugin_g" : "plugin_b"), t)) return 0;
+  const std::vector<Row> ownRows = described ? IndexRowsOf(t) : std::vector<Row>{};
+  const std::vector<Row>& rows = described ? ownRows : Rows(kind & 8);
+  if (rows.empty()) return 0;
+  const Row& row = rows[pick % rows.size()];
   PageSpec s;
   s.colorDef = row.colorDef;
   s.hRes = static_cast<uint16_t>(row.r.hRes);
@@ -69,9 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShapePage(in, s, true, roll, true);
   const Rasters r = ShapeBands(in, s, kind & kBlank);
 
-  TestTables t = row.generated ? PluginBTables() : static_cast<const TestTables&>(rev_test_tables());
-  t.Refresh();
-  if (kind & kBroken) Break(in, t, {1, 101, 102, 105, 106, 1001, 1014, 1101, 1102});
+  const bool broken = (kind & kBroken) && !described;
+  if (broken) Break(in, t, {1, 101, 102, 105, 106, 1001, 1014, 1101, 1102});
   TestHost th(&t.profile);
   UNI_ZB_GLOBAL* g = OpenRev(s, &th.host, &WatchedRevOps());
   if (!g) return 0;
@@ -80,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t failedAt = -1;
   const bool printed = WritePage(g, s, r, &failedAt);
   ExpectStatus(printed, g->status.error, Describe(s) + ": revision", failedAt);
-  if (kind & kBroken) {
+  if (broken) {
     if (printed && (kind & kBlank)) ExpectNoDots(th.capture.bytes, geo, (Describe(s) + ": revision").c_str());
   } else if (printed) {
     // A roll page ends where the rasters written end.

@@ -1,9 +1,11 @@
 // libFuzzer target over the segmented weave engine, fed directly: a print-index row of the tables the
 // modes generator writes for plugin_c (kind bit 3 clear) or for its test set (segment-mode blocks, mode
 // select, continuous rows), a page and bands shaped by the input (weave_fuzz.h), on the tables as
-// generated or with words overwritten. The row decides roll paper, mode select and segment mode.
+// generated, with words overwritten, or made from the description with numbers changed (kind bit 7,
+// weave_describe.h). The row decides roll paper, mode select and segment mode.
 #include "seg_modes.h"
 #include "seg_page.h"
+#include "weave_describe.h"
 #include "weave_fuzz.h"
 
 namespace {
@@ -21,20 +23,22 @@ struct Row {
   const int16_t* x;  // the index row's words in the static tables
 };
 
-// The rows of both index tables of a table set, pointing into copies of the tables kept for the run.
-std::vector<Row> RowsOf(bool test) {
-  static std::vector<std::vector<int16_t>> words;
+// The rows of both index tables of a table set, pointing into copies of the tables kept in `words`.
+std::vector<Row> RowsOf(const SegTables& t, std::vector<std::vector<int16_t>>& words) {
   std::vector<Row> out;
+  words.reserve(2);
   for (int id : {1101, 1102}) {
-    words.push_back(Tables(test).Copy(id));
+    words.push_back(t.Copy(id));
     const std::vector<int16_t>& w = words.back();
-    for (int r = 0; r < w[0]; ++r) out.push_back({id, &w[static_cast<size_t>(1 + 13 * r)]});
+    for (int r = 0; !w.empty() && r < w[0] && static_cast<size_t>(1 + 13 * (r + 1)) <= w.size(); ++r)
+      out.push_back({id, &w[static_cast<size_t>(1 + 13 * r)]});
   }
   return out;
 }
 
 const std::vector<Row>& Rows(bool test) {
-  static const std::vector<Row> rows[2] = {RowsOf(false), RowsOf(true)};
+  static std::vector<std::vector<int16_t>> words[2];
+  static const std::vector<Row> rows[2] = {RowsOf(Tables(false), words[0]), RowsOf(Tables(true), words[1])};
   return rows[test];
 }
 
@@ -44,8 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t kind = in.U8();
   const bool testSet = kind & 8;
-  const std::vector<Row>& rows = Rows(testSet);
-  const Row& row = rows[in.U8() % rows.size()];
+  const uint8_t pick = in.U8();
+  const bool described = Described(kind);
+  SegTables t = Tables(testSet);
+  t.Refresh();
+  if (described && !DescribedTables(in, segmodes::FindSegModel(testSet ? "plugin_c_test" : "plugin_c"), t)) return 0;
+  std::vector<std::vector<int16_t>> words;
+  const std::vector<Row> ownRows = described ? RowsOf(t, words) : std::vector<Row>{};
+  const std::vector<Row>& rows = described ? ownRows : Rows(testSet);
+  if (rows.empty()) return 0;
+  const Row& row = rows[pick % rows.size()];
   const int16_t* x = row.x;
   PageSpec s;
   s.colorDef = row.table == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK;
@@ -63,9 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (x[9] >= 0 && s.printable <= s.pageLength) s.printable = s.pageLength + 200;
   const Rasters r = ShapeBands(in, s, kind & kBlank);
 
-  SegTables t = Tables(testSet);
-  t.Refresh();
-  if (kind & kBroken) Break(in, t, {1, 101, 102, 105, 1001, 1014, 1101, 1102, 106});
+  const bool broken = (kind & kBroken) && !described;
+  if (broken) Break(in, t, {1, 101, 102, 105, 1001, 1014, 1101, 1102, 106});
   TestHost th(nullptr);
   SegJob job;
   job.colorDef = s.colorDef;
@@ -82,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Printed p = PrintPage(g, th, s, r);
   const bool printed = p.failures.empty() || p.failures.front().find("failed with status") == std::string::npos;
   ExpectStatus(printed, g->core.status.error, Describe(s) + ": segmented (" + (p.failures.empty() ? "" : p.failures.front()) + ")");
-  if (kind & kBroken) {
+  if (broken) {
     if (printed && (kind & kBlank)) ExpectNoDots(p.bytes, SegGeometry(g, s), (Describe(s) + ": segmented").c_str());
   } else if (printed) {
     ExpectExact(p.failures, (Describe(s) + ": segmented").c_str());

@@ -152,18 +152,18 @@ int CUZB::RasterOut() {
 
 int CUZB::EmptyRasterOut(unsigned long n) {
   if (!engine) return 0;
+  if (n > static_cast<unsigned>(INT_MAX) - rasterCount) {
+    // A band that cannot be numbered whole fails before its first raster: on continuous paper the page
+    // would otherwise grow raster by raster up to its longest length first. Nothing after it prints.
+    rasterCount = static_cast<unsigned>(INT_MAX);
+    return 0;
+  }
   for (auto& p : input.plane) p = nullptr;
   input.count = 1;
   for (unsigned long i = 0; i < n; ++i) {
-    if (rasterCount >= static_cast<unsigned>(INT_MAX)) return 0;
     if (static_cast<long long>(rasterCount) >= weave->clipLimit(engine)) {
       // The engine drops this raster and every later one of the page: the rest are only numbered, so
-      // a huge blank band past the page costs nothing and fails where writing each one would.
-      const unsigned long left = static_cast<unsigned>(INT_MAX) - rasterCount;
-      if (n - i > left) {
-        rasterCount = static_cast<unsigned>(INT_MAX);
-        return 0;
-      }
+      // a huge blank band past the page costs nothing.
       rasterCount += static_cast<unsigned>(n - i);
       return 1;
     }

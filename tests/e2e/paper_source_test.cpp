@@ -258,26 +258,67 @@ TEST(PluginDPaperSource, RollPaperPastThePrintableLength) {
   });
 }
 
-// A blank band of 2^31 - 1 lines on roll paper: the page grows raster by raster up to the longest page
-// the engine takes and numbers the rest, past the last raster a page can number, so the band fails; the
-// inked line after it prints once or not at all, and the job ends with a code. Not run by default: the
-// growth costs about a minute of CPU a job (`--gtest_also_run_disabled_tests` runs it).
-TEST(PluginDPaperSource, DISABLED_RollPaperHugeBlankBandThenInk) {
+// A blank band of 2^31 - 1 lines on roll paper cannot be numbered whole after the image's lines: it fails
+// at once, before the page grows, and the inked line after it prints nothing; the image before it prints
+// once when the job ends.
+TEST(PluginDPaperSource, RollPaperHugeBlankBandThenInk) {
   OnRollPaper([](const Plugin& p, LIBPRT_HANDLE* h, Memory& m) {
     ASSERT_TRUE(SendImage(p, h, {40}));
+    const size_t before = m.Sent();
     const LIBPRT_BAND blank{0, 0, INT_MAX, nullptr};
     EXPECT_EQ(p.out(h, &blank), 4);
+    EXPECT_EQ(m.Sent(), before) << "the failing band sent nothing";
     std::vector<unsigned char> ink(kWidth, 0);
     const LIBPRT_BAND line{kWidth, kWidth, 1, ink.data()};
     EXPECT_EQ(p.out(h, &line), 4);
     EXPECT_EQ(p.page_end(h, 0), LIBPRT_OK);  // on roll paper the page goes on, and the status with it
-    const int end = p.end(h);
-    EXPECT_TRUE(end == LIBPRT_OK || end == 4) << end;
+    EXPECT_EQ(p.end(h), LIBPRT_OK);
     const prtdecode::Result r = Decode(m.Bytes());
-    for (const prtdecode::Page& pg : r.pages) {
-      EXPECT_EQ(pg.ink[prtdecode::kBlack].overprinted, 0u);
-      const Runs runs = InkedRuns(pg);
-      EXPECT_TRUE(runs.empty() || runs == Runs{40}) << "the inked line printed";
-    }
+    ASSERT_TRUE(r.ok()) << r.errors.front().message;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0].ink[prtdecode::kBlack].overprinted, 0u);
+    EXPECT_EQ(InkedRuns(r.pages[0]), Runs{40});
   });
+}
+
+// A stream that takes bytes until it is told to refuse them.
+struct Refusing {
+  bool refuse = false;
+  static ssize_t Write(void* cookie, const char*, size_t n) {
+    return static_cast<Refusing*>(cookie)->refuse ? -1 : static_cast<ssize_t>(n);
+  }
+};
+
+// On roll paper a band that fails to reach the stream answers 4, and so does every later call, each for
+// its own failure: ending the page (which only goes on with the continuous page, but finds the stream
+// refused) and the job's end, whose final flush fails.
+TEST(PluginDPaperSource, RollPaperStreamFailureReportedByTheBandAndTheEnd) {
+  Plugin p("plugin_d");
+  ASSERT_TRUE(p.ok()) << p.error();
+  const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+  for (const char* bin : {"ROLL", "TROLL"}) {
+    SCOPED_TRACE(bin);
+    Refusing state;
+    FILE* f = fopencookie(&state, "w", cookie_io_functions_t{nullptr, Refusing::Write, nullptr, nullptr});
+    ASSERT_NE(f, nullptr);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const LIBPRT_JOB_PARAM j = Job(f, bin, 400, 200);
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(p.init(&h, &j), LIBPRT_OK);
+    ASSERT_EQ(p.page_init(h, &page), LIBPRT_OK);
+    ASSERT_TRUE(SendImage(p, h, {40}));
+    state.refuse = true;
+    // Ink goes on until a band's passes reach the stream.
+    std::vector<unsigned char> ink(static_cast<size_t>(kWidth) * 32, 0);
+    const LIBPRT_BAND band{kWidth, kWidth, 32, ink.data()};
+    int code = LIBPRT_OK, bands = 0;
+    while (code == LIBPRT_OK && bands < 64) {
+      code = p.out(h, &band);
+      ++bands;
+    }
+    EXPECT_EQ(code, 4) << "after " << bands << " bands";
+    EXPECT_EQ(p.page_end(h, 0), 4);
+    EXPECT_EQ(p.end(h), 4);
+    std::fclose(f);
+  }
 }

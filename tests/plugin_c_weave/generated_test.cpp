@@ -100,6 +100,8 @@ TEST(SegGenerated, RefusedDescriptions) {
   };
   const Case cases[] = {
       {"weave off with a divisor", [](segmodes::SegModel& m) { m.classes[0].divisor = 40; }},
+      {"no interval divisor for the woven classes", [](segmodes::SegModel& m) { m.intervalDivisor = 0; }},
+      {"a negative class divisor", [](segmodes::SegModel& m) { m.classes[2].divisor = -120; }},
       {"weave off with more than one nozzle", [](segmodes::SegModel& m) { RowWords(m, 0)[0] = 2; }},
       {"three passes", [](segmodes::SegModel& m) { RowWords(m, 74)[11] = 3; }},
       {"one bit, four passes, two sub-passes", [](segmodes::SegModel& m) {

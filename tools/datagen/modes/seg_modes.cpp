@@ -106,6 +106,7 @@ class Builder {
       return fault_(what + ": passes a raster other than 1, 2, 4, 8");
     if ((e.olSetting != -1 || e.override != -1) && e.o < e.n)
       return fault_(what + ": an explicit overlap setting or sub-pass override with O < N");
+    if (Divisor(c) <= 0) return fault_(what + ": interval divisor not positive");
     const int interval = c.vRes / Divisor(c);
     if (interval < 1 || interval > kMaxInterval) return fault_(what + ": interval outside 1..8");
     if (interval * passes > kMaxPasses) return fault_(what + ": interval x passes above 64");
