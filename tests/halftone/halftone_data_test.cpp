@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdlib>
 #include <vector>
 
@@ -82,35 +81,54 @@ Matrix ReadMatrix(const Model& model, int id) {
 }
 
 // Mean power of the dot pattern {value < level} at low spatial frequencies (radius up to four cycles
-// across a 128-cell span), relative to what white noise of the same density has on average. The wave
-// of frequency (u, v) is the product of a wave along x and one along y: the pattern's rows are summed
-// against the x wave once for each u, and those sums against the y wave for each v.
+// across a 128-cell span), relative to what white noise of the same density has on average. The mean
+// has no power at any frequency counted, so a frequency's amplitude is the sum of its wave over the dots,
+// or minus that over the empty cells: whichever are fewer. The wave of frequency (u, v) is the product
+// of a wave along x and one along y: each row's cells are summed against the x wave once for each u, and
+// those sums against the y wave for each v.
 double LowFrequencyPower(const Matrix& m, int level) {
-  using Wave = std::vector<std::complex<double>>;
-  const auto wave = [](int f, int size) {
-    Wave e(size);
-    for (int i = 0; i < size; ++i) e[i] = std::polar(1.0, -2 * M_PI * f * i / size);
+  const double n = m.w * m.h, p = level / n;
+  const bool dots = 2 * level <= n;
+  std::vector<std::vector<int>> cells(m.h);
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if ((m.At(x, y) < level) == dots) cells[y].push_back(x);
+  // cos and sin of -2 pi k / size for k < size: a frequency f at position i takes entry f * i mod size.
+  struct Wave {
+    std::vector<double> re, im;
+  };
+  const auto wave = [](int size) {
+    Wave e{std::vector<double>(size), std::vector<double>(size)};
+    for (int k = 0; k < size; ++k) {
+      e.re[k] = std::cos(-2 * M_PI * k / size);
+      e.im[k] = std::sin(-2 * M_PI * k / size);
+    }
     return e;
   };
-  const double n = m.w * m.h, p = level / n;
-  std::vector<double> b(m.v.size());
-  for (size_t i = 0; i < b.size(); ++i) b[i] = (m.v[i] < level ? 1.0 : 0.0) - p;
+  const Wave ex = wave(m.w), ey = wave(m.h);
   const int ur = 4 * m.w / 128, vr = 4 * m.h / 128;
   double sum = 0;
   int count = 0;
   for (int u = -ur; u <= ur; ++u) {
-    const Wave ex = wave(u, m.w);
-    Wave rows(m.h);
+    const int ku = (u + m.w) % m.w;
+    std::vector<double> rowRe(m.h, 0.0), rowIm(m.h, 0.0);
     for (int y = 0; y < m.h; ++y)
-      for (int x = 0; x < m.w; ++x) rows[y] += b[static_cast<size_t>(y) * m.w + x] * ex[x];
+      for (int x : cells[y]) {
+        const int k = ku * x % m.w;
+        rowRe[y] += ex.re[k];
+        rowIm[y] += ex.im[k];
+      }
     for (int v = 0; v <= vr; ++v) {
       const double fu = 128.0 * u / m.w, fv = 128.0 * v / m.h;
       const double r2 = fu * fu + fv * fv;
       if (r2 == 0 || r2 > 16 || (v == 0 && u < 0)) continue;
-      const Wave ey = wave(v, m.h);
-      std::complex<double> c = 0;
-      for (int y = 0; y < m.h; ++y) c += rows[y] * ey[y];
-      sum += std::norm(c);
+      double re = 0, im = 0;
+      for (int y = 0; y < m.h; ++y) {
+        const int k = v * y % m.h;
+        re += rowRe[y] * ey.re[k] - rowIm[y] * ey.im[k];
+        im += rowRe[y] * ey.im[k] + rowIm[y] * ey.re[k];
+      }
+      sum += re * re + im * im;
       ++count;
     }
   }
