@@ -1,0 +1,88 @@
+# Script mode (cmake -P), run after a GoogleTest program is linked: lists its cases and writes CTest's
+# tests for them to CTEST_FILE. A suite's cases run in processes of up to GROUP cases each, named
+# "Suite.*" (or "Suite.* (k of n)"), so that they share one start-up: under the sanitizers and through
+# the 32-bit emulator a process start costs more than most cases. A suite of one case keeps the case's
+# own name and its skip rule; a disabled case stays a disabled test of its own.
+#   -D EXE=... -D WORKDIR=... -D CTEST_FILE=... -D GROUP=n -D TIMEOUT=s
+execute_process(COMMAND "${EXE}" --gtest_list_tests WORKING_DIRECTORY "${WORKDIR}" TIMEOUT ${TIMEOUT}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "listing the cases of ${EXE} failed (${rc}):\n${out}${err}")
+endif()
+if(out MATCHES "[][;]")
+  message(FATAL_ERROR "${EXE}: a case name holds a bracket or a semicolon, which this list cannot carry")
+endif()
+
+set(script "")
+function(emit_test name filter props)
+  string(APPEND script "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+                       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] "
+                       "${props})\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+set(skip_rule [==[SKIP_REGULAR_EXPRESSION [=[\[  SKIPPED \]]=]]==])
+
+# The cases of one suite, held until the next suite begins.
+set(suite "")
+set(cases "")
+macro(flush_suite)
+  set(enabled "")
+  foreach(c IN LISTS cases)
+    if(suite MATCHES "^DISABLED_" OR c MATCHES "^DISABLED_")
+      emit_test("${suite}.${c}" "${suite}.${c}" "DISABLED TRUE")
+    else()
+      list(APPEND enabled "${c}")
+    endif()
+  endforeach()
+  list(LENGTH enabled count)
+  if(count EQUAL 1)
+    emit_test("${suite}.${enabled}" "${suite}.${enabled}" "${skip_rule}")
+  elseif(count GREATER 1)
+    math(EXPR chunks "(${count} + ${GROUP} - 1) / ${GROUP}")
+    # Chunks of even size, the larger first.
+    math(EXPR size "${count} / ${chunks}")
+    math(EXPR larger "${count} % ${chunks}")
+    set(at 0)
+    foreach(k RANGE 1 ${chunks})
+      set(n ${size})
+      if(k LESS_EQUAL larger)
+        math(EXPR n "${n} + 1")
+      endif()
+      math(EXPR last "${at} + ${n} - 1")
+      set(filter "")
+      foreach(i RANGE ${at} ${last})
+        list(GET enabled ${i} c)
+        if(NOT filter STREQUAL "")
+          string(APPEND filter ":")
+        endif()
+        string(APPEND filter "${suite}.${c}")
+      endforeach()
+      math(EXPR at "${last} + 1")
+      set(name "${suite}.*")
+      if(chunks GREATER 1)
+        set(name "${name} (${k} of ${chunks})")
+      endif()
+      # A case's own skip rule would report the whole process skipped: a skipped case in a group shows
+      # in its output and the process passes or fails on the others. The larger groups start first.
+      emit_test("${name}" "${filter}" "COST ${n}")
+    endforeach()
+  endif()
+  set(cases "")
+endmacro()
+
+string(REPLACE "\n" ";" lines "${out}")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " *#.*$" "" line "${line}")
+  if(line STREQUAL "" OR line MATCHES "gtest_main\\.cc")
+    continue()
+  endif()
+  if(line MATCHES "^  +(.+)$")
+    list(APPEND cases "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^(.+)\\.$")
+    set(next "${CMAKE_MATCH_1}")
+    flush_suite()
+    set(suite "${next}")
+  endif()
+endforeach()
+flush_suite()
+file(WRITE "${CTEST_FILE}" "${script}")
