@@ -3,7 +3,8 @@
 # "Suite.*" (or "Suite.* (k of n)"), so that they share one start-up: under the sanitizers and through
 # the 32-bit emulator a process start costs more than most cases. A suite of one case keeps the case's
 # own name and its skip rule; a disabled case stays a disabled test of its own.
-#   -D EXE=... -D WORKDIR=... -D CTEST_FILE=... -D GROUP=n -D TIMEOUT=s
+#   -D EXE=... -D WORKDIR=... -D CTEST_FILE=... -D GROUP=n -D TIMEOUT=s [-D COST=c]
+# Without COST a group's cost is its number of cases and a single case's 0; with it, every test's is c.
 execute_process(COMMAND "${EXE}" --gtest_list_tests WORKING_DIRECTORY "${WORKDIR}" TIMEOUT ${TIMEOUT}
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -13,6 +14,10 @@ if(out MATCHES "[][;]")
   message(FATAL_ERROR "${EXE}: a case name holds a bracket or a semicolon, which this list cannot carry")
 endif()
 
+set(single_cost 0)
+if(DEFINED COST)
+  set(single_cost ${COST})
+endif()
 set(script "")
 function(emit_test name filter props)
   string(APPEND script "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
@@ -36,7 +41,7 @@ macro(flush_suite)
   endforeach()
   list(LENGTH enabled count)
   if(count EQUAL 1)
-    emit_test("${suite}.${enabled}" "${suite}.${enabled}" "${skip_rule}")
+    emit_test("${suite}.${enabled}" "${suite}.${enabled}" "${skip_rule} COST ${single_cost}")
   elseif(count GREATER 1)
     math(EXPR chunks "(${count} + ${GROUP} - 1) / ${GROUP}")
     # Chunks of even size, the larger first.
@@ -64,6 +69,9 @@ macro(flush_suite)
       endif()
       # A case's own skip rule would report the whole process skipped: a skipped case in a group shows
       # in its output and the process passes or fails on the others. The larger groups start first.
+      if(DEFINED COST)
+        set(n ${COST})
+      endif()
       emit_test("${name}" "${filter}" "COST ${n}")
     endforeach()
   endif()
