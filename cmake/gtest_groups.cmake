@@ -1,8 +1,8 @@
 # Script mode (cmake -P), run after a GoogleTest program is linked: lists its cases and writes CTest's
 # tests for them to CTEST_FILE. A suite's cases run in processes of up to GROUP cases each, named
 # "Suite.*" (or "Suite.* (k of n)"), so that they share one start-up: under the sanitizers and through
-# the 32-bit emulator a process start costs more than most cases. A suite of one case keeps the case's
-# own name and its skip rule; a disabled case stays a disabled test of its own.
+# the 32-bit emulator a process start costs more than most cases. A case alone in its process (a suite
+# of one, or GROUP 1) keeps its own name and skip rule; a disabled case stays a disabled test of its own.
 #   -D EXE=... -D WORKDIR=... -D CTEST_FILE=... -D GROUP=n -D TIMEOUT=s [-D COST=c]
 # Without COST a group's cost is its number of cases and a single case's 0; with it, every test's is c.
 execute_process(COMMAND "${EXE}" --gtest_list_tests WORKING_DIRECTORY "${WORKDIR}" TIMEOUT ${TIMEOUT}
@@ -40,8 +40,10 @@ macro(flush_suite)
     endif()
   endforeach()
   list(LENGTH enabled count)
-  if(count EQUAL 1)
-    emit_test("${suite}.${enabled}" "${suite}.${enabled}" "${skip_rule} COST ${single_cost}")
+  if(count EQUAL 1 OR GROUP EQUAL 1)
+    foreach(c IN LISTS enabled)
+      emit_test("${suite}.${c}" "${suite}.${c}" "${skip_rule} COST ${single_cost}")
+    endforeach()
   elseif(count GREATER 1)
     math(EXPR chunks "(${count} + ${GROUP} - 1) / ${GROUP}")
     # Chunks of even size, the larger first.
