@@ -443,6 +443,8 @@ TEST(ModeTableGenerator, RefusesWeavesTheEngineCannotPrint) {
        [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 32)[4] = -2; }, "do not interleave"},
       {"a header pattern that falls on one residue twice",
        [](modegen::ModelModes& m, decltype(row)& r) { r(m.movePatterns, 21)[0] = 4; }, "do not interleave"},
+      {"more than one nozzle without the weave",
+       [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 0)[0] = 7; }, "without the weave"},
       {"a header mask the middle does not print",
        [](modegen::ModelModes& m, decltype(row)& r) { r(m.maskPatterns, 23)[15] = 0x88; }, "other than the middle's"},
       {"an extended head larger than the print mode's",

@@ -199,7 +199,12 @@ class Builder {
       if (!s) return fail_(mode + "nozzle spec " + std::to_string(w.nozzleSpec) + " missing");
       if (static_cast<int>(s->planes.size()) < planes) return fail_(mode + "nozzle spec without every plane");
     }
-    if (!c.weave) return true;  // the head steps one raster a pass
+    // Without the weave the head steps one raster a pass and every nozzle prints: one nozzle, or each
+    // raster is printed by as many passes as there are nozzles.
+    if (!c.weave) {
+      if (v[N] != 1 || v[O] != 0 || v[F] != 0 || v[E] != 0) return fail_(mode + "more than one nozzle without the weave");
+      return true;
+    }
     if (interval * passes > kMaxCandidates) return fail_(mode + "interval x passes above 33");
     if (interval * passes < 2) return fail_(mode + "a weave needs two header passes");
     if (v[RULE] != 100) return fail_(mode + "only the footer search (rule 100) is generated");
