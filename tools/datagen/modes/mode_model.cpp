@@ -202,7 +202,8 @@ class Builder {
     // Without the weave the head steps one raster a pass and every nozzle prints: one nozzle, or each
     // raster is printed by as many passes as there are nozzles.
     if (!c.weave) {
-      if (v[N] != 1 || v[O] != 0 || v[F] != 0 || v[E] != 0) return fail_(mode + "more than one nozzle without the weave");
+      if (v[N] != 1 || v[O] != 0 || v[F] != 0 || v[E] != 0)
+        return fail_(mode + "more than one nozzle without the weave");
       return true;
     }
     if (interval * passes > kMaxCandidates) return fail_(mode + "interval x passes above 33");
@@ -261,7 +262,7 @@ class Builder {
     return true;
   }
 
-  // In the steady middle phase every raster lies under printing nozzles of at least `passes` passes. With
+  // In the steady middle phase every raster lies under printing nozzles of exactly `passes` passes. With
   // a fixed overlap setting each pass prints the dots of its mask, so a raster must lie under exactly
   // `passes` passes whose masks share no dot and together hold every dot.
   bool covers(const std::vector<int16_t>& v, int interval, int passes) const {
@@ -303,8 +304,8 @@ class Builder {
   }
 
   // The interval x passes header (or footer) passes of a move type or pattern: their tops must fall on
-  // each residue of the interval `passes` times, as a weave's do, or rasters near the page's end are left
-  // to passes that never come.
+  // each residue of the interval `passes` times, as a weave's do, or at that end of the page some rasters
+  // come under no nozzle and others under too many.
   bool headerInterleaves(const std::vector<int16_t>& v, int interval, int passes, int16_t move) const {
     const int count = interval * passes;
     std::vector<int> feeds;
