@@ -64,7 +64,7 @@ bool WeaveCorpus(const std::string& dir) {
     }
   // Tables made from a description (kind bit 7; bit 3 the engine's other description): unchanged (a step
   // of 0), and with a word of a print-mode row or a move pattern stepped by one, or a nozzle spec's
-  // total set afresh.
+  // total set afresh; a row's move type and a pattern's mask stepped by 0 lead to those fields.
   struct Change {
     int field, which, value;
   };
@@ -72,9 +72,10 @@ bool WeaveCorpus(const std::string& dir) {
       {{0, 0, 0}},
       {{0, 3 | 1 << 8, 1 << 8}},          // a print-mode row's word 1 one up
       {{1, 5 | 2 << 8, 0xFF << 8}},       // word 2 of another row one down
-      {{3, 1, 1 << 8}, {4, 2, 0}},        // a move pattern's value one up, a row word unchanged
+      {{3, 1, 1 << 8}, {4, 2, 0}},        // a move pattern's value one up, a mask unchanged
       {{6, 0, 2 * 16 + 1}},               // a nozzle spec's (segment block's) first number set to 16
       {{5, 0, 0}, {7, 1 | 1 << 8, 0}},    // divisor and a class's top offset (divisor), unchanged
+      {{0, 2 | 4 << 8, 0}, {4, 15 << 8, 0}},  // a row's header move type and a header mask, unchanged
   };
   for (size_t c = 0; c < changes.size(); ++c)
     for (int row = 0; row < 12; row += 4) {

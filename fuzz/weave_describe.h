@@ -21,9 +21,8 @@
 namespace weavefuzz {
 
 // Whether an input of kind `kind` asks for described tables. Only runs that set LIBPRT_FUZZ_DESCRIBED
-// take them: changed descriptions still find pages printed twice or left with store slots held (the
-// generators accept descriptions the engines do not print exactly), which would fail the short runs
-// that check every target; without it bit 7 is read as any other kind bit.
+// take them (CI's fuzz stage does); without it bit 7 is read as any other kind bit, so that a corpus
+// can still be run against the committed tables alone.
 inline bool Described(uint8_t kind) {
   static const bool on = std::getenv("LIBPRT_FUZZ_DESCRIBED") != nullptr;
   return on && (kind & kDescribed) != 0;
@@ -77,12 +76,10 @@ inline void NudgeOwn(segmodes::SegModel& m, uint16_t which, uint16_t value) {
   Nudge(row[(which >> 11) % row.size()], value);
 }
 
-// Changes up to four numbers of the description: the nozzle blocks, footer rule and overlap setting of
-// its print-mode rows, the nozzle blocks and start rule of its extended rows, move patterns, its
-// interval divisor or driver items, or its own (NudgeOwn). A row's move types and mask choices and the
-// masks inside a mask pattern stay as described: the generators check pass masks only over the steady
-// middle phase (a header pass given another mask prints dots twice or not at all), and a header move
-// type changed within the rules leaves store slots held at the end of a blank page.
+// Changes up to four numbers of the description: the nozzle blocks, move types, mask choices, footer
+// rule and overlap setting of its print-mode rows, the nozzle blocks, move, mask and start rule of its
+// extended rows, move patterns, mask patterns, its interval divisor or driver items, or its own
+// (NudgeOwn).
 template <typename Model>
 void Mutate(FuzzReader& in, Model& m) {
   const int changes = 1 + in.U8() % 4;
@@ -92,10 +89,15 @@ void Mutate(FuzzReader& in, Model& m) {
     const uint16_t value = in.U16();
     switch (field % 8) {
       case 0:
-      case 1:
-      case 4: NudgeRow(m.modeRows, {0, 1, 2, 3, 10, 11}, which, value); break;
-      case 2: NudgeRow(m.extRows, {0, 1, 2, 3, 6}, which, value); break;
+      case 1: NudgeRow(m.modeRows, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, which, value); break;
+      case 2: NudgeRow(m.extRows, {0, 1, 2, 3, 4, 5, 6}, which, value); break;
       case 3: NudgeRow(m.movePatterns, {0, 1, 2, 3, 4, 5, 6, 7}, which, value); break;
+      case 4:
+        if (!m.maskPatterns.empty()) {
+          std::vector<int16_t>& masks = m.maskPatterns[which % m.maskPatterns.size()].words;
+          if (!masks.empty()) Nudge(masks[(which >> 8) % masks.size()], value);
+        }
+        break;
       case 5:
         if (which % 2 == 0 || m.drvDep.empty())
           Nudge(m.intervalDivisor, value);

@@ -199,7 +199,13 @@ class Builder {
       if (!s) return fail_(mode + "nozzle spec " + std::to_string(w.nozzleSpec) + " missing");
       if (static_cast<int>(s->planes.size()) < planes) return fail_(mode + "nozzle spec without every plane");
     }
-    if (!c.weave) return true;  // the head steps one raster a pass
+    // Without the weave the head steps one raster a pass and every nozzle prints: one nozzle, or each
+    // raster is printed by as many passes as there are nozzles.
+    if (!c.weave) {
+      if (v[N] != 1 || v[O] != 0 || v[F] != 0 || v[E] != 0)
+        return fail_(mode + "more than one nozzle without the weave");
+      return true;
+    }
     if (interval * passes > kMaxCandidates) return fail_(mode + "interval x passes above 33");
     if (interval * passes < 2) return fail_(mode + "a weave needs two header passes");
     if (v[RULE] != 100) return fail_(mode + "only the footer search (rule 100) is generated");
@@ -238,14 +244,25 @@ class Builder {
             return fail_(mode + "mask pattern " + std::to_string(mask) + " holds a mask the band writer cannot pack");
         }
     }
-    if (!covers(v, interval, passes)) return fail_(mode + "the middle passes miss rasters");
+    if (!covers(v, interval, passes)) return fail_(mode + "the middle passes miss rasters or print some too often");
+    if (!headerInterleaves(v, interval, passes, v[HEADER_MOVE]) ||
+        (v[FOOTER_MOVE] != -4 && !headerInterleaves(v, interval, passes, v[FOOTER_MOVE])))
+      return fail_(mode + "the header or footer passes do not interleave");
+    // The engine's search of the middle's start counts passes, not dots: header and footer passes print
+    // the dots of the middle's own masks, or a raster near an end gets some twice and others never.
+    if (fixedMasks)
+      for (int word : {HEADER_MASK, FOOTER_MASK}) {
+        if (word == FOOTER_MASK && v[FOOTER_MOVE] == -4) continue;
+        if (FindRow(m_.maskPatterns, v[word])->words != FindRow(m_.maskPatterns, v[MIDDLE_MASK])->words)
+          return fail_(mode + "header or footer masks other than the middle's");
+      }
     if (w.extIndex >= 0 && !checkExt(c, w, subPasses, paper, mode)) return false;
     if (w.extIndex < 0 && w.extIndex != -1001 && w.extIndex != -1002)
       return fail_(mode + "extended index " + std::to_string(w.extIndex));
     return true;
   }
 
-  // In the steady middle phase every raster lies under printing nozzles of at least `passes` passes. With
+  // In the steady middle phase every raster lies under printing nozzles of exactly `passes` passes. With
   // a fixed overlap setting each pass prints the dots of its mask, so a raster must lie under exactly
   // `passes` passes whose masks share no dot and together hold every dot.
   bool covers(const std::vector<int16_t>& v, int interval, int passes) const {
@@ -279,8 +296,33 @@ class Builder {
     // Every pass that can reach raster r has been made once r is a head's span below the first top.
     for (long r = span; r < limit; ++r) {
       const size_t i = static_cast<size_t>(r);
-      if (masks.empty() ? hits[i] < passes : hits[i] != passes || dots[i] != 0xFFFF) return false;
+      // Without fixed masks the nozzle block prints whole and the overlap nozzles share a raster by
+      // masks the engine chooses: a raster under more passes than that gets dots twice.
+      if (hits[i] != passes || (!masks.empty() && dots[i] != 0xFFFF)) return false;
     }
+    return true;
+  }
+
+  // The interval x passes header (or footer) passes of a move type or pattern: their tops must fall on
+  // each residue of the interval `passes` times, as a weave's do, or at that end of the page some rasters
+  // come under no nozzle and others under too many.
+  bool headerInterleaves(const std::vector<int16_t>& v, int interval, int passes, int16_t move) const {
+    const int count = interval * passes;
+    std::vector<int> feeds;
+    if (move >= 0)
+      for (int16_t f : FindRow(m_.movePatterns, move)->words) feeds.push_back(f);
+    else if (move == -4 && v[MIDDLE_MOVE] >= 0)
+      for (int16_t f : FindRow(m_.movePatterns, v[MIDDLE_MOVE])->words) feeds.push_back(f);
+    else
+      feeds.push_back(move == -1 ? 1 : move == -2 ? 3 : move == -3 ? 5 : v[N]);
+    std::vector<int> onResidue(static_cast<size_t>(interval), 0);
+    long top = 0;
+    for (int a = 0; a < count; ++a) {
+      ++onResidue[static_cast<size_t>(top % interval)];
+      top += feeds[static_cast<size_t>(a) % feeds.size()];
+    }
+    for (int n : onResidue)
+      if (n != passes) return false;
     return true;
   }
 
