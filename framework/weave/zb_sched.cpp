@@ -449,7 +449,13 @@ int ZbTSetFooter1Pass(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* top) {
       int64_t{g->init.pageLength} + g->init.interval - T - int64_t{H} * g->init.interval - 1;
   if (!Fits(remaining)) return 0;
   g->init.remainingRasters = static_cast<int32_t>(remaining);
-  if (remaining < 0) return 0;
+  if (remaining < 0) {
+    // The current pass already reaches past the page's end, as the first middle pass of a short page
+    // does: only a searched footer can be laid from here, with no rasters left below the head.
+    if (g->footer.footerRule != 100) return 0;
+    g->init.remainingRasters = 0;
+    return g->ops->resetFooter(g, 0, T, m, top);
+  }
   return g->ops->resetFooter(g, static_cast<int32_t>(remaining), T, m, top);
 }
 
@@ -477,7 +483,7 @@ int ZbTResetFMode(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int
 
   if (g->footer.footerRule == 100) {
     int32_t start = 0;
-    if (!ZBTCalcHPF0(g, T, m, &start)) return 0;
+    if (!ZbTFooterStart(g, T, m, &start)) return 0;
     const int64_t next = int64_t{T} + m;
     if (next < start) {
       s.phase = ZB_PHASE_MIDDLE;
@@ -588,6 +594,35 @@ int ZbTPlaceFooter(UNI_ZB_GLOBAL* g, int32_t T, int32_t step, int32_t* top) {
   g->footer.startRaster = static_cast<int32_t>(fstart);
   g->status.footerEnd = static_cast<int32_t>(end);
   return 1;
+}
+
+int ZbTFooterStart(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start) {
+  const int32_t footerStart = g->footer.startRaster;
+  const int32_t pageLength = g->init.pageLength;
+  const int32_t footerEnd = g->status.footerEnd;
+  if (ZBTCalcHPF0(g, T, m, start) && *start >= T) return 1;
+  // On a page shorter than the header and footer together the search window opens above the current
+  // pass, and the head cannot go back: search again from the current pass, with the footer's end moved
+  // down as far.
+  g->footer.startRaster = footerStart;
+  g->init.pageLength = pageLength;
+  const int64_t lift = int64_t{T} - (int64_t{footerStart} + pageLength);
+  if (lift > 0) {
+    int32_t& base = g->setting.extendedArea == 1 ? g->init.pageLength : g->footer.startRaster;
+    const int64_t moved = int64_t{base} + lift;
+    const int64_t end = int64_t{footerEnd} + lift;
+    if (!Fits(moved) || !Fits(end)) return 0;
+    base = static_cast<int32_t>(moved);
+    g->status.footerEnd = static_cast<int32_t>(end);
+    if (ZBTCalcHPF0(g, T, m, start)) return 1;
+    g->footer.startRaster = footerStart;
+    g->init.pageLength = pageLength;
+    g->status.footerEnd = footerEnd;
+  }
+  // No footer fits below the current pass: the header and middle passes have printed the page when
+  // every raster of the flushed page has left the store.
+  if (g->status.error == ZB_ERR_NONE && doFormFeed(g)) g->status.error = ZB_ERR_PAGE_END;
+  return 0;
 }
 
 int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start) {
