@@ -70,10 +70,20 @@ TEST_P(ShortMonoPages, PrintEveryRasterOnce) {
   Plugin plugin(c.model->plugin);
   ASSERT_TRUE(plugin.ok()) << plugin.error();
   constexpr int kWidth = 64;
-  // Printer rasters: the edges of the windows at 480 x 240 (49-141), 360 x 360 (50-189) and 360 x 720
-  // (53-333), and lengths inside them where the footer's search opens above the head or finds no room.
-  // A page of whole source lines holds at least that many.
-  for (const long wanted : {48, 49, 50, 53, 60, 96, 97, 120, 141, 142, 188, 189, 190, 300, 329, 333, 334}) {
+  // Printer rasters: each woven mono grid's window (480 x 240: 49-141, 360 x 360: 50-189, 360 x 720:
+  // 53-333) at its edges and inside, where the footer's search finds no room below the head or opens
+  // above it; other grids a few short pages. A page of whole source lines holds at least that many.
+  struct Window {
+    int x, y;
+    std::vector<long> lengths;
+  };
+  const Window windows[] = {{480, 240, {48, 49, 50, 59, 60, 96, 97, 140, 141, 142}},
+                            {360, 360, {49, 50, 53, 59, 60, 96, 97, 188, 189, 190}},
+                            {360, 720, {52, 53, 54, 77, 78, 100, 328, 329, 333, 334}}};
+  std::vector<long> lengths = {49, 120, 190, 334};
+  for (const Window& w : windows)
+    if (w.x == m.prtResX && w.y == m.prtResY) lengths = w.lengths;
+  for (const long wanted : lengths) {
     const long lines = (wanted * m.srcRes + m.prtResY - 1) / m.prtResY;
     if (lines * m.prtResY % m.srcRes != 0) continue;
     const long rasters = lines * m.prtResY / m.srcRes;

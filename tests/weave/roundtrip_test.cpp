@@ -177,14 +177,17 @@ TEST(CommandForms, PagesRoundTrip) {
 // Pages shorter than a weave's header and footer span, alone or with an extended area written to its
 // end, print exactly. Among the lengths: pages the header's passes print alone, pages whose first middle
 // pass already reaches past the last raster (the footer is laid from that pass, or the page ends there
-// when it is printed), and pages where the footer's search would open above the head (the edges of the
-// 480 x 240, 360 x 360 and 360 x 720 mono windows: 49-141, 50-189 and 53-333 rasters).
+// when it is printed), and pages where the footer's search would open above the head: on mono pages the
+// edges of the 480 x 240, 360 x 360 and 360 x 720 windows (49-141, 50-189 and 53-333 rasters).
 TEST(ShortPages, PrintedExactly) {
   uint32_t seed = 120;
   for (const auto& rows : {AllIndexRows(), AllIndexRows("plugin_h", plugin_h_test_profile())}) {
     for (const RowCase& c : rows) {
       for (const int32_t extended : {0, 220}) {
-        for (int32_t length : {1, 30, 49, 50, 53, 64, 97, 141, 142, 150, 188, 189, 190, 300, 329, 333, 334}) {
+        const std::vector<int32_t> lengths = c.colorDef == ZB_COLOR_MONO
+                                                 ? std::vector<int32_t>{1, 30, 49, 50, 53, 97, 141, 142, 188, 189, 190, 329, 333, 334}
+                                                 : std::vector<int32_t>{1, 30, 64, 150, 300};
+        for (const int32_t length : lengths) {
           PageSpec s = SpecOf(c);
           s.pageLength = length;
           if (extended) s.printable = s.rastersWritten = length + extended;
