@@ -193,6 +193,9 @@ int ZBTCalcHPZB0(UNI_ZB_GLOBAL* g, int32_t lastHeaderTop, int32_t* start);
 int ZbTHeaderEnd(UNI_ZB_GLOBAL* g, int32_t* lastHeaderTop);
 int ZbTHeaderLeft(UNI_ZB_GLOBAL* g, int32_t k, int32_t* A);
 int ZbTSearchMiddle(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, int32_t lastHeaderTop, int32_t* start);
+// The first footer pass of a searched footer, never above the current pass T; fails with the page's
+// end when no footer fits and the flushed page has been printed.
+int ZbTFooterStart(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start);
 int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start);
 int ZBTIsThisHPOK(UNI_ZB_GLOBAL* g, int32_t k, const int32_t* A, const int32_t* B, int32_t olCount);
 int ZBTIsNzlExist(UNI_ZB_GLOBAL* g, int32_t r, const int32_t* B, int32_t count, int32_t n, int32_t* pass,

@@ -31,6 +31,39 @@ int SumFeeds(UNI_ZB_GLOBAL* g, int32_t first, int32_t n, int32_t type, int32_t k
   return 1;
 }
 
+// Rasters of a page of `page` rasters below the last nozzle of a head at T (negative past the page).
+int64_t RastersBelowHead(const UNI_ZB_GLOBAL* g, int32_t T, int32_t page) {
+  return int64_t{page} + g->init.interval - T - int64_t{HeadNozzles(g)} * g->init.interval - 1;
+}
+
+// Whether a footer from `start` has a pass above the current pass T with dots to print (the head would
+// have to go back for it): 1 when a stored raster under one of its nozzles still holds dots, 0 when none
+// does, -1 when a raster under them may still come (the page is not flushed and the host has not
+// reached it).
+int FooterAbovePrints(UNI_ZB_GLOBAL* g, int32_t start, int32_t T) {
+  const int64_t I = g->init.interval;
+  int64_t top = start;
+  int result = 0;
+  for (int32_t pass = 0; top < T; ++pass) {
+    for (int32_t i = 0; i < g->head->count; ++i) {
+      NOZZLE_REC nz{};
+      const int64_t r = top + I * i;
+      if (r < 0) continue;
+      nz.raster = static_cast<int32_t>(r);
+      for (int p = 0; p < g->init.planes; ++p) {
+        const RASTERIDX_REC* rec = GetBuffIndexPtr(g, &nz, p);
+        if (rec && !rec->empty[p]) return 1;
+        if (!rec && g->setting.endOfPage != 1 && GetBuffRaster(g, &nz, p) > g->status.lastRaster) result = -1;
+      }
+    }
+    int32_t f = 0;
+    if (pass >= g->footer.passCount || !ZbTGet1Move(g, pass, g->footer.moveType, ZB_PHASE_FOOTER, &f) || f <= 0)
+      return 1;
+    top += f;
+  }
+  return result;
+}
+
 }  // namespace
 
 // Widens the mask values of a pattern of up to four passes: the low byte serves both bytes.
@@ -444,12 +477,16 @@ int ZbTHeadPosition(UNI_ZB_GLOBAL* g, int32_t* top) {
 }
 
 int ZbTSetFooter1Pass(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* top) {
-  const int32_t H = HeadNozzles(g);
-  const int64_t remaining =
-      int64_t{g->init.pageLength} + g->init.interval - T - int64_t{H} * g->init.interval - 1;
+  const int64_t remaining = RastersBelowHead(g, T, g->init.pageLength);
   if (!Fits(remaining)) return 0;
   g->init.remainingRasters = static_cast<int32_t>(remaining);
-  if (remaining < 0) return 0;
+  if (remaining < 0) {
+    // The current pass already reaches past the page's end, as the first middle pass of a short page
+    // does: only a searched footer can be laid from here, with no rasters left below the head.
+    if (g->footer.footerRule != 100) return 0;
+    g->init.remainingRasters = 0;
+    return g->ops->resetFooter(g, 0, T, m, top);
+  }
   return g->ops->resetFooter(g, static_cast<int32_t>(remaining), T, m, top);
 }
 
@@ -477,7 +514,7 @@ int ZbTResetFMode(UNI_ZB_GLOBAL* g, int32_t remaining, int32_t T, int32_t m, int
 
   if (g->footer.footerRule == 100) {
     int32_t start = 0;
-    if (!ZBTCalcHPF0(g, T, m, &start)) return 0;
+    if (!ZbTFooterStart(g, T, m, &start)) return 0;
     const int64_t next = int64_t{T} + m;
     if (next < start) {
       s.phase = ZB_PHASE_MIDDLE;
@@ -588,6 +625,42 @@ int ZbTPlaceFooter(UNI_ZB_GLOBAL* g, int32_t T, int32_t step, int32_t* top) {
   g->footer.startRaster = static_cast<int32_t>(fstart);
   g->status.footerEnd = static_cast<int32_t>(end);
   return 1;
+}
+
+int ZbTFooterStart(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start) {
+  const int32_t footerStart = g->footer.startRaster;
+  const int32_t pageLength = g->init.pageLength;
+  const int32_t footerEnd = g->status.footerEnd;
+  if (ZBTCalcHPF0(g, T, m, start)) {
+    if (*start >= T) return 1;
+    // A footer above the head prints as it always has when its passes there print nothing: they are
+    // dropped without a move. While that cannot be known yet, it is kept where the current pass leaves
+    // rasters below it.
+    const int above = FooterAbovePrints(g, *start, T);
+    if (above == 0 || (above < 0 && RastersBelowHead(g, T, pageLength) >= 0)) return 1;
+  }
+  // On a page shorter than the header and footer together the search window opens above the current
+  // pass, and the head cannot go back to print there: search again from the current pass, with the
+  // footer's end moved down as far.
+  g->footer.startRaster = footerStart;
+  g->init.pageLength = pageLength;
+  const int64_t lift = int64_t{T} - (int64_t{footerStart} + pageLength);
+  if (lift > 0) {
+    int32_t& base = g->setting.extendedArea == 1 ? g->init.pageLength : g->footer.startRaster;
+    const int64_t moved = int64_t{base} + lift;
+    const int64_t end = int64_t{footerEnd} + lift;
+    if (!Fits(moved) || !Fits(end)) return 0;
+    base = static_cast<int32_t>(moved);
+    g->status.footerEnd = static_cast<int32_t>(end);
+    if (ZBTCalcHPF0(g, T, m, start)) return 1;
+    g->footer.startRaster = footerStart;
+    g->init.pageLength = pageLength;
+    g->status.footerEnd = footerEnd;
+  }
+  // No footer fits below the current pass: the header and middle passes have printed the page when
+  // every raster of the flushed page has left the store.
+  if (g->status.error == ZB_ERR_NONE && doFormFeed(g)) g->status.error = ZB_ERR_PAGE_END;
+  return 0;
 }
 
 int ZBTCalcHPF0(UNI_ZB_GLOBAL* g, int32_t T, int32_t m, int32_t* start) {

@@ -588,38 +588,6 @@ TEST_P(PluginExports, BandsPastThePageEndPrintNothing) {
   EXPECT_EQ(page.compare(0, cut.size(), cut), 0) << "the failed page sends only what the page holds";
 }
 
-// Short woven mono pages at 360 x 360: a page longer than the weave's header passes cover but too short
-// for its footer to be laid below the first middle pass (50 to 189 lines) cannot be printed by the
-// plug-ins on the framework's weave engine or its revision: its bands are taken, and the page's end and
-// the job's end answer 4. Shorter and longer pages print; plugin_c's and plugin_i's engines print them
-// all.
-TEST_P(PluginExports, ShortWovenMonoPages) {
-  const std::string name = GetParam();
-  const bool failsShortPages = name != "plugin_c" && name != "plugin_i";
-  // The level that weaves mono at 360 x 360 on plain paper.
-  const bool fine = name == "plugin_b" || name == "plugin_d" || name == "plugin_g" || !failsShortPages;
-  constexpr int kWidth = 64;
-  for (const int lines : {49, 50, 120, 189, 190}) {
-    SCOPED_TRACE(lines);
-    const int code = failsShortPages && lines >= 50 && lines <= 189 ? 4 : 0;
-    LIBPRT_JOB_PARAM p = Job(stream);
-    p.colorFormat = "MONO";
-    p.level = fine ? "FINE" : "STD";
-    p.printAreaWidth = kWidth;
-    p.printAreaLength = lines;
-    p.weave = "ON";  // read by plugin_i alone
-    LIBPRT_HANDLE* h = nullptr;
-    ASSERT_EQ(plugin.init(&h, &p), 0);
-    const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
-    ASSERT_EQ(plugin.page_init(h, &page), 0);
-    std::vector<unsigned char> px(3 * kWidth * static_cast<size_t>(lines), 100);
-    const LIBPRT_BAND band{kWidth, 3 * kWidth, lines, px.data()};
-    EXPECT_EQ(plugin.out(h, &band), 0);
-    EXPECT_EQ(plugin.page_end(h, 0), code);
-    EXPECT_EQ(plugin.end(h), code);
-  }
-}
-
 // Every export called where it does not belong. A refusal is 3 and is sticky like any status; a handle
 // whose job could not be created answers 4 to everything. Not tested: libprt_end twice. The first call
 // frees the handle, so the second reads freed memory; telling a stale handle from a live one would need

@@ -18,25 +18,6 @@ namespace {
 
 constexpr int kWidth = 96;  // source pixels, 720 dpi: the printer's dots at 720 x 720
 
-// A stream in memory whose bytes can be looked at between calls.
-struct Memory {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&buffer, &size);
-  ~Memory() {
-    if (f) std::fclose(f);
-    std::free(buffer);
-  }
-  size_t Sent() {
-    std::fflush(f);
-    return size;
-  }
-  std::string Bytes() {
-    std::fflush(f);
-    return std::string(buffer, size);
-  }
-};
-
 LIBPRT_JOB_PARAM Job(FILE* f, const char* bin, int paperLength, int printLength) {
   LIBPRT_JOB_PARAM j{};
   j.stream = f;

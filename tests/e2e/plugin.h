@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "libprt.h"
@@ -48,6 +49,28 @@ class Plugin {
  private:
   void* handle_ = nullptr;
   std::string error_;
+};
+
+// A stream in memory whose bytes can be looked at between calls.
+struct Memory {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  Memory() = default;
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+  ~Memory() {
+    if (f) std::fclose(f);
+    std::free(buffer);
+  }
+  size_t Sent() {
+    std::fflush(f);
+    return size;
+  }
+  std::string Bytes() {
+    std::fflush(f);
+    return std::string(buffer, size);
+  }
 };
 
 // An A4 job at 360 dpi on plain paper, as a host would fill it.

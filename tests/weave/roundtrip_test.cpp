@@ -175,39 +175,31 @@ TEST(CommandForms, PagesRoundTrip) {
 }
 
 // Pages shorter than a weave's header and footer span, alone or with an extended area written to its
-// end: the engine may refuse them, at set-up or by failing a write or the flush with a status (never a
-// bare failure, which a caller cannot tell from success), and a page it prints is exact.
-TEST(ShortPages, RefusedWithAStatusOrPrintedExactly) {
-  int refused = 0;
+// end, print exactly. Among the lengths: pages the header's passes print alone, pages whose first middle
+// pass already reaches past the last raster (the footer is laid from that pass, or the page ends there
+// when it is printed), and pages where the footer's search would open above the head: on mono pages the
+// edges of the 480 x 240, 360 x 360 and 360 x 720 windows (49-141, 50-189 and 53-333 rasters).
+TEST(ShortPages, PrintedExactly) {
   uint32_t seed = 120;
   for (const auto& rows : {AllIndexRows(), AllIndexRows("plugin_h", plugin_h_test_profile())}) {
     for (const RowCase& c : rows) {
       for (const int32_t extended : {0, 220}) {
-        for (int32_t length : {1, 30, 64, 150, 300}) {
+        const std::vector<int32_t> lengths = c.colorDef == ZB_COLOR_MONO
+                                                 ? std::vector<int32_t>{1, 30, 49, 50, 53, 97, 141, 142, 188, 189, 190, 329, 333, 334}
+                                                 : std::vector<int32_t>{1, 30, 64, 150, 300};
+        for (const int32_t length : lengths) {
           PageSpec s = SpecOf(c);
           s.pageLength = length;
           if (extended) s.printable = s.rastersWritten = length + extended;
           s.rowBytes = 8;
           const std::string what = std::string(c.model) + " " + Name(c) + " page " + std::to_string(length) +
                                    " printable " + std::to_string(s.printable);
-          TestHost th(c.profile);
-          UNI_ZB_GLOBAL* g = Open(s, &th.host, &WatchedOps());
-          if (!g) continue;
-          const Rasters r = RandomRasters(s, seed++);
-          const prtdecode::Geometry geo = GeometryOf(g);
-          if (WritePage(g, s, r)) {
-            const std::vector<std::string> failures = CheckPage(th.capture.bytes, geo, s, r);
-            EXPECT_TRUE(failures.empty()) << what << ": " << (failures.empty() ? std::string() : failures.front());
-          } else {
-            EXPECT_NE(g->status.error, ZB_ERR_NONE) << what << ": the page failed without a status";
-            ++refused;
-          }
-          ZbEnd(g);
+          const Printed p = RoundTrip(*c.profile, s, seed++);
+          EXPECT_TRUE(p.failures.empty()) << what << ": " << (p.failures.empty() ? std::string() : p.failures.front());
         }
       }
     }
   }
-  EXPECT_GT(refused, 0);  // some rows refuse some of these pages
 }
 
 // Continuous (roll) printing, which the output module never asks for: a woven page starts with the head

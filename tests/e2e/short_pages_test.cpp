@@ -1,0 +1,144 @@
+// Short pages through the dlopen'd plug-ins, read back with the printer-stream decoder. A woven page
+// longer than the weave's header passes reach but shorter than its header and footer together ends with
+// the head's first middle pass already at or past the page's last raster; its footer must still be laid
+// below that pass (or, when the passes so far have printed the page, the page must end there). Every
+// mono mode of the models prints a black page at lengths at the edges of those windows and inside them:
+// each raster of the page inked, none twice, nothing outside it, all bands and both ends answering 0.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plugin.h"
+#include "plugin_a.h"
+#include "plugin_b.h"
+#include "plugin_c.h"
+#include "plugin_d.h"
+#include "plugin_e.h"
+#include "plugin_f.h"
+#include "plugin_g.h"
+#include "plugin_h.h"
+#include "prtdecode/decode.h"
+
+namespace {
+
+struct Model {
+  const char* plugin;
+  const ModelProfile* profile;
+};
+
+const Model kModels[] = {
+    {"plugin_a", &plugin_a::profile}, {"plugin_h", &plugin_h::profile}, {"plugin_e", &plugin_e::profile},
+    {"plugin_f", &plugin_f::profile}, {"plugin_b", &plugin_b::profile}, {"plugin_g", &plugin_g::profile},
+    {"plugin_d", &plugin_d::profile}, {"plugin_c", &plugin_c::profile},
+};
+
+struct MonoRow {
+  const Model* model;
+  int row;
+};
+
+std::vector<MonoRow> AllMonoRows() {
+  std::vector<MonoRow> out;
+  for (const Model& m : kModels)
+    for (int r = 0; r < m.profile->monoModes->count; ++r) out.push_back({&m, r});
+  return out;
+}
+
+const char* Keyword(const ModelProfile& p, int list, int value) {
+  for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)
+    if (e->value == value) return e->name;
+  return "?";
+}
+
+std::string Name(const MonoRow& c) {
+  const ModelProfile& p = *c.model->profile;
+  const PRINT_MODE_ROW& m = p.monoModes->rows[c.row];
+  std::ostringstream o;
+  o << c.model->plugin << "_row" << c.row << "_" << Keyword(p, LIST_MEDIA_TYPE, m.mediaType) << "_" << m.srcRes
+    << "_" << Keyword(p, LIST_LEVEL, m.level) << "_" << m.prtResX << "x" << m.prtResY;
+  return o.str();
+}
+
+class ShortMonoPages : public ::testing::TestWithParam<MonoRow> {};
+
+TEST_P(ShortMonoPages, PrintEveryRasterOnce) {
+  const MonoRow c = GetParam();
+  const ModelProfile& p = *c.model->profile;
+  const PRINT_MODE_ROW& m = p.monoModes->rows[c.row];
+  Plugin plugin(c.model->plugin);
+  ASSERT_TRUE(plugin.ok()) << plugin.error();
+  constexpr int kWidth = 64;
+  // Printer rasters: each woven mono grid's window (480 x 240: 49-141, 360 x 360: 50-189, 360 x 720:
+  // 53-333) at its edges and inside, where the footer's search finds no room below the head or opens
+  // above it; other grids a few short pages. A page of whole source lines holds at least that many.
+  struct Window {
+    int x, y;
+    std::vector<long> lengths;
+  };
+  const Window windows[] = {{480, 240, {48, 49, 50, 59, 60, 96, 97, 140, 141, 142}},
+                            {360, 360, {49, 50, 53, 59, 60, 96, 97, 188, 189, 190}},
+                            {360, 720, {52, 53, 54, 77, 78, 100, 328, 329, 333, 334}}};
+  std::vector<long> lengths = {49, 120, 190, 334};
+  for (const Window& w : windows)
+    if (w.x == m.prtResX && w.y == m.prtResY) lengths = w.lengths;
+  for (const long wanted : lengths) {
+    const long lines = (wanted * m.srcRes + m.prtResY - 1) / m.prtResY;
+    if (lines * m.prtResY % m.srcRes != 0) continue;
+    const long rasters = lines * m.prtResY / m.srcRes;
+    SCOPED_TRACE(rasters);
+    Memory out;
+    LIBPRT_JOB_PARAM job = DefaultJob(out.f);
+    job.colorFormat = "MONO";
+    const std::string resolution = std::to_string(m.srcRes);
+    job.resolution = resolution.c_str();
+    job.mediaType = Keyword(p, LIST_MEDIA_TYPE, m.mediaType);
+    job.level = Keyword(p, LIST_LEVEL, m.level);
+    job.highSpeed = m.speedGate == 1 ? "ON" : "OFF";
+    job.printAreaWidth = kWidth;
+    job.printAreaLength = static_cast<int32_t>(lines);
+    LIBPRT_HANDLE* h = nullptr;
+    ASSERT_EQ(plugin.init(&h, &job), 0);
+    const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
+    ASSERT_EQ(plugin.page_init(h, &page), 0);
+    std::vector<unsigned char> black(3 * kWidth * static_cast<size_t>(lines), 0);
+    const LIBPRT_BAND band{kWidth, 3 * kWidth, static_cast<int32_t>(lines), black.data()};
+    EXPECT_EQ(plugin.out(h, &band), 0);
+    EXPECT_EQ(plugin.page_end(h, 0), 0);
+    EXPECT_EQ(plugin.end(h), 0);
+
+    const std::string bytes = out.Bytes();
+    const prtdecode::Result r =
+        prtdecode::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), prtdecode::Geometry{});
+    ASSERT_TRUE(r.ok()) << r.errors.front().message;
+    ASSERT_EQ(r.pages.size(), 1u);
+    const prtdecode::Page& pg = r.pages[0];
+    EXPECT_EQ(pg.ink[prtdecode::kBlack].overprinted, 0u);
+    EXPECT_EQ(pg.ink[prtdecode::kBlack].outside, 0u);
+    // One run of inked rasters, exactly as long as the page.
+    const prtdecode::Plane& k = pg.planes[prtdecode::kBlack];
+    long first = -1, last = -1, blankInside = 0;
+    for (long y = 0; y < k.height; ++y) {
+      bool any = false;
+      for (long x = 0; x < k.width && !any; ++x) any = k.at(x, y) != 0;
+      if (any) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    for (long y = first; first >= 0 && y <= last; ++y) {
+      bool any = false;
+      for (long x = 0; x < k.width && !any; ++x) any = k.at(x, y) != 0;
+      if (!any) ++blankInside;
+    }
+    ASSERT_GE(first, 0) << "nothing printed";
+    EXPECT_EQ(last - first + 1, rasters);
+    EXPECT_EQ(blankInside, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ShortMonoPages, ::testing::ValuesIn(AllMonoRows()),
+                         [](const ::testing::TestParamInfo<MonoRow>& i) { return Name(i.param); });
+
+}  // namespace
