@@ -175,19 +175,24 @@ TEST(PluginIWeave, BlockModeStartsBandsOnData) {
 }
 
 // Left margins of every dot of set 0's mask period (8 x bits per dot x maskCount) and one large margin
-// land exactly on every print-index row: the caller's column 0 is read back at the margin asked for.
-TEST(PluginIWeave, LeftMarginsLandExactly) {
-  TestTables tables = WidenedTables(Itself);
+// land exactly: the caller's column 0 is read back at the margin asked for. On plugin_a's widened tables
+// every print-index row; on plugin_i's own one row of each grid, dot depth and weave selection (rows
+// differing in paper alone align alike), its 1440 and 2880 dpi grids with their wider mask periods among
+// them. Returns how many pages carried a remainder in the stored rows.
+int LandLeftMargins(const TestTables& tables, bool onePerGrid) {
   int carried = 0;
+  std::set<std::vector<int16_t>> grids;
   for (int id : {1101, 1102}) {
     const std::vector<int16_t> rows = tables.Copy(id);
     for (int r = 0; r < rows[0]; ++r) {
       const int16_t* x = &rows[1 + 13 * r];
+      if (onePerGrid && !grids.insert({static_cast<int16_t>(id), x[1], x[2], x[3], x[7]}).second) continue;
       PageSpec s = SpecOfRow(id, x);
       s.rowBytes = 8;
       TestHost probe(&tables.profile);
       UNI_ZB_GLOBAL* g = Open(s, &probe.host, &Watched());
-      ASSERT_NE(nullptr, g) << id << " row " << r;
+      EXPECT_NE(nullptr, g) << id << " row " << r;
+      if (!g) continue;
       const uint32_t period = 8u * static_cast<uint32_t>(g->init.bitsPerDot * g->zbData.maskCount);
       ZbEnd(g);
       std::vector<uint32_t> margins;
@@ -198,12 +203,13 @@ TEST(PluginIWeave, LeftMarginsLandExactly) {
         const std::string name = std::to_string(id) + " row " + std::to_string(r) + " left " + std::to_string(left);
         TestHost th(&tables.profile);
         g = Open(s, &th.host, &Watched());
-        ASSERT_NE(nullptr, g) << name;
+        EXPECT_NE(nullptr, g) << name;
+        if (!g) continue;
         carried += plugin_i::Sets(g)->leftRemainder != 0;
         prtdecode::Geometry geo = GeometryOf(g);
         if (g->setting.trimLeft) geo.leftOffset = static_cast<long>(left);
         const Rasters rasters = RandomRasters(s, left);
-        ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+        EXPECT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
         const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
         EXPECT_TRUE(failures.empty()) << name << ": " << (failures.empty() ? std::string() : failures.front());
         EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
@@ -211,7 +217,11 @@ TEST(PluginIWeave, LeftMarginsLandExactly) {
       }
     }
   }
-  EXPECT_GT(carried, 0);  // the rows carried odd dots somewhere
+  return carried;
+}
+
+TEST(PluginIWeave, LeftMarginsLandExactly) {
+  EXPECT_GT(LandLeftMargins(WidenedTables(Itself), false), 0);  // the rows carried odd dots somewhere
 }
 
 // Random colour rasters with the further planes of some stretches cleared: `kinds` gives, run by run, 'k'
@@ -370,6 +380,11 @@ TEST(PluginIWeave, SplitBandsNeedSetOneRowsInThrees) {
 }
 
 }  // namespace
+
+TEST(PluginIWeave, GeneratedTablesLandLeftMargins) {
+  const TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
+  EXPECT_GT(LandLeftMargins(tables, true), 0);
+}
 
 // plugin_i's own tables, with each raster-header form of command item 3: every print-index row, with
 // mode select 0 and 1, opens with the top offset its row gives (an inch on colour pages, 42/360 inch on
