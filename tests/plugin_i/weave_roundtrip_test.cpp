@@ -10,6 +10,7 @@
 #include <string>
 
 #include "page_check.h"
+#include "cmd_tables.h"
 #include "plugin_i.h"
 #include "weave_sets.h"
 
@@ -386,6 +387,19 @@ TEST(PluginIWeave, GeneratedTablesLandLeftMargins) {
   EXPECT_GT(LandLeftMargins(tables, true), 0);
 }
 
+// The values of output 10001 over the rows of command table 20001.
+std::set<int16_t> WeavePaperTypes() {
+  const plugin_i::CMD_TABLE t = plugin_i::FindCmdTable(20001);
+  std::set<int16_t> out;
+  if (!t.words) return out;
+  const int rows = t.words[2], keys = t.words[3], values = t.words[4];
+  for (int v = 0; v < values; ++v) {
+    if (t.words[5 + keys + v] != 10001) continue;
+    for (int r = 0; r < rows; ++r) out.insert(t.words[5 + keys + values + r * (keys + values) + keys + v]);
+  }
+  return out;
+}
+
 // plugin_i's own tables, with each raster-header form of command item 3: every print-index row, with
 // mode select 0 and 1, opens with the top offset its row gives (an inch on colour pages, 42/360 inch on
 // woven mono pages, none on unwoven mono pages) and a first head position the top offset reaches, a
@@ -400,11 +414,13 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
     ASSERT_GE(cmd[0], 4);
     cmd[1 + 3] = header;
     tables.Set(kCmdTable, cmd);
+    std::set<int16_t> papers;
     for (int id : {1101, 1102}) {
       const std::vector<int16_t> rows = tables.Copy(id);
       ASSERT_GT(rows[0], 0);
       for (int r = 0; r < rows[0]; ++r) {
         const int16_t* x = &rows[1 + 13 * r];
+        papers.insert(x[0]);
         if (header == 0 && x[1] > 720) continue;
         for (bool select : {false, true}) {
           PageSpec s = SpecOfRow(id, x);
@@ -441,6 +457,9 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
         }
       }
     }
+    // The paper types are exactly the weave paper types (output 10001) of command table 20001's rows.
+    EXPECT_EQ(WeavePaperTypes(), papers);
+    EXPECT_EQ((std::set<int16_t>{0, 46, 3, 16, 47, 19, 25, 17, 1}), papers);
   }
 }
 
@@ -507,4 +526,51 @@ TEST(PluginIWeave, GeneratedTablesSwitchOverBlackRuns) {
     }
   }
   EXPECT_GT(rowsTried, 0);
+}
+
+// Set 1's middle start is searched on set 1's nozzles and feeds over the rasters set 0's header leaves:
+// a set 1 that cannot reach them (here one with no nozzle block) fails the set-up with status 10, while
+// set 0's own row as set 1 opens.
+namespace {
+int setUpStatus = -1;
+int SetInitAddWatched(UNI_ZB_GLOBAL* g, int32_t interval) {
+  const int ok = plugin_i::kWeaveOps.setInitAdd(g, interval);
+  setUpStatus = g->status.error;
+  return ok;
+}
+}  // namespace
+
+TEST(PluginIWeave, SetOneWithoutAMiddleStartFailsWithStatus10) {
+  ZB_OPS ops = plugin_i::kWeaveOps;
+  ops.setInitAdd = SetInitAddWatched;
+  TestTables tables = WidenedTables(NoSecond);
+  const PageSpec s;  // CMYK 720 x 720, woven
+  int mode = -1;
+  {
+    TestHost th(&tables.profile);
+    UNI_ZB_GLOBAL* g = Open(s, &th.host, &ops);
+    ASSERT_NE(nullptr, g);
+    mode = g->zbData.modeIndex;
+    ZbEnd(g);
+  }
+  const std::vector<int16_t> modes = tables.Copy(kModeTable);
+  const int16_t appended = static_cast<int16_t>((modes.size() - 1) / 13);
+  for (int16_t nozzleBlock : {modes[1 + 13 * mode], int16_t{0}}) {
+    // Set 0's row names a copy of itself, with the nozzle block given, as its second set.
+    std::vector<int16_t> m = modes;
+    std::vector<int16_t> row(m.begin() + 1 + 13 * mode, m.begin() + 1 + 13 * (mode + 1));
+    row[0] = nozzleBlock;
+    m.insert(m.end(), row.begin(), row.end());
+    m[1 + 13 * mode + 12] = appended;
+    tables.Set(kModeTable, m);
+    TestHost th(&tables.profile);
+    setUpStatus = -1;
+    UNI_ZB_GLOBAL* g = Open(s, &th.host, &ops);
+    EXPECT_EQ(nozzleBlock != 0, g != nullptr) << "nozzle block " << nozzleBlock;
+    EXPECT_EQ(nozzleBlock != 0 ? 0 : int{ZB_ERR_PASS}, setUpStatus) << "nozzle block " << nozzleBlock;
+    if (g) {
+      EXPECT_TRUE(plugin_i::HasSecondSet(*plugin_i::Sets(g)));
+      ZbEnd(g);
+    }
+  }
 }
