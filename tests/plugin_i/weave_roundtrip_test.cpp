@@ -405,9 +405,11 @@ std::set<int16_t> WeavePaperTypes() {
 // woven mono pages, none on unwoven mono pages) and a first head position the top offset reaches, a
 // second set on every woven colour row (whose rows a split band divides in three) and none elsewhere,
 // an interval of 1 to 8; and a page of random rasters reads back exactly. The one-head raster header
-// (item 3 = 0) gives the horizontal unit in 1/3600 inch, which no grid finer than 720 dpi across fits;
-// those grids are read with the two-head forms only.
+// (item 3 = 0) gives a pass's dot pitch in whole 1/3600 inch: where the grid's (with the pass's mask
+// period) is no whole number of them, the page fails at its first band with status 7 instead of
+// printing at another pitch.
 TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
+  int refusedPitch = 0;
   for (int16_t header : {0, 1, 2}) {
     TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
     std::vector<int16_t> cmd = tables.Copy(kCmdTable);
@@ -421,7 +423,6 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
       for (int r = 0; r < rows[0]; ++r) {
         const int16_t* x = &rows[1 + 13 * r];
         papers.insert(x[0]);
-        if (header == 0 && x[1] > 720) continue;
         for (bool select : {false, true}) {
           PageSpec s = SpecOfRow(id, x);
           if (select) s.option |= ZB_OPT_MODE_SELECT;
@@ -445,6 +446,14 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
           EXPECT_LE(g->init.interval, 8) << name;
           const Rasters rasters = RandomRasters(s, static_cast<uint32_t>(id + r));
           const prtdecode::Geometry geo = GeometryOf(g);
+          if (header == 0 && 3600 * w.set[0].maskCount % s.hRes != 0) {
+            EXPECT_FALSE(WritePage(g, s, rasters)) << name;
+            g_tops = nullptr;
+            EXPECT_EQ(int{ZB_ERR_COMMAND}, g->status.error) << name;
+            ++refusedPitch;
+            ZbEnd(g);
+            continue;
+          }
           ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
           g_tops = nullptr;
           ASSERT_FALSE(tops.empty()) << name;
@@ -461,6 +470,7 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
     EXPECT_EQ(WeavePaperTypes(), papers);
     EXPECT_EQ((std::set<int16_t>{0, 46, 3, 16, 47, 19, 25, 17, 1}), papers);
   }
+  EXPECT_GT(refusedPitch, 0);
 }
 
 // plugin_i's own tables, a woven colour row of every weave (each has a second set) with each raster-header form:
@@ -484,7 +494,7 @@ TEST(PluginIWeave, GeneratedTablesSwitchOverBlackRuns) {
     std::set<std::vector<int16_t>> weaves;
     for (int r = 0; r < rows[0]; ++r) {
       const int16_t* x = &rows[1 + 13 * r];
-      if (x[3] != 1 || (header == 0 && x[1] > 720)) continue;
+      if (x[3] != 1) continue;
       if (!weaves.insert({x[1], x[2], x[5], x[7], x[8]}).second) continue;
       PageSpec s = SpecOfRow(1102, x);
       s.rowBytes = 8;
