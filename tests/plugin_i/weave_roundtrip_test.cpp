@@ -387,17 +387,79 @@ TEST(PluginIWeave, GeneratedTablesLandLeftMargins) {
   EXPECT_GT(LandLeftMargins(tables, true), 0);
 }
 
-// The values of output 10001 over the rows of command table 20001.
-std::set<int16_t> WeavePaperTypes() {
-  const plugin_i::CMD_TABLE t = plugin_i::FindCmdTable(20001);
-  std::set<int16_t> out;
-  if (!t.words) return out;
-  const int rows = t.words[2], keys = t.words[3], values = t.words[4];
-  for (int v = 0; v < values; ++v) {
-    if (t.words[5 + keys + v] != 10001) continue;
-    for (int r = 0; r < rows; ++r) out.insert(t.words[5 + keys + values + r * (keys + values) + keys + v]);
+// The rows of command table `id`, each as its key values followed by its output values, and the output
+// ids.
+struct CmdRows {
+  int keys = 0;
+  std::vector<int> outIds;
+  std::vector<std::vector<int16_t>> rows;
+  explicit CmdRows(int id) {
+    const plugin_i::CMD_TABLE t = plugin_i::FindCmdTable(id);
+    if (!t.words) return;
+    const int r = t.words[2], v = t.words[4];
+    keys = t.words[3];
+    outIds.assign(t.words + 5 + keys, t.words + 5 + keys + v);
+    for (int i = 0; i < r; ++i) {
+      const int16_t* row = t.words + 5 + keys + v + i * (keys + v);
+      rows.emplace_back(row, row + keys + v);
+    }
   }
+  // Output `out` of row i.
+  int16_t Out(size_t i, int out) const {
+    const auto at = std::find(outIds.begin(), outIds.end(), out);
+    return at == outIds.end() ? int16_t{-1} : rows[i][static_cast<size_t>(keys + (at - outIds.begin()))];
+  }
+};
+
+// The values of output 10001 (the weave paper type) over the rows of command table 20001.
+std::set<int16_t> WeavePaperTypes() {
+  const CmdRows t(20001);
+  std::set<int16_t> out;
+  for (size_t r = 0; r < t.rows.size(); ++r) out.insert(t.Out(r, 10001));
   return out;
+}
+
+// Every row of the mode-word tables (20501 colour, 20521 mono; keys media, grid, weave, bits) finds the
+// print-index row of its paper type (20001's output 10001 for the media), grid, weave selection and
+// bits in the generated tables, and the two give one top offset (the mode words' output 11010): the
+// weave places the page where the printer's top adjust says it starts.
+TEST(PluginIWeave, GeneratedTopOffsetsAreTheModeWordsTopAdjust) {
+  const TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
+  const CmdRows media(20001);
+  ASSERT_FALSE(media.rows.empty());
+  int matched = 0;
+  std::vector<std::string> unreached;
+  for (const auto& [cmd, index] : {std::pair<int, int>{20501, 1102}, {20521, 1101}}) {
+    const CmdRows modes(cmd);
+    ASSERT_EQ(6, modes.keys) << cmd;
+    const std::vector<int16_t> rows = tables.Copy(index);
+    for (size_t i = 0; i < modes.rows.size(); ++i) {
+      const std::vector<int16_t>& k = modes.rows[i];  // media, h, v, weave, -, bits
+      int16_t paper = -1;
+      for (size_t m = 0; m < media.rows.size(); ++m)
+        if (media.rows[m][0] == k[0]) paper = media.Out(m, 10001);
+      const std::string name = std::to_string(cmd) + " row " + std::to_string(i);
+      ASSERT_NE(-1, paper) << name;
+      const int16_t* found = nullptr;
+      bool reached = false;  // a print-mode row prints the media at this grid and depth
+      for (int r = 0; r < rows[0] && !found; ++r) {
+        const int16_t* x = &rows[1 + 13 * r];
+        if (x[0] != paper || x[1] != k[1] || x[2] != k[2] || x[7] != k[5]) continue;
+        reached = true;
+        if (x[3] == k[3]) found = x;
+      }
+      if (!reached) {
+        unreached.push_back(name);
+        continue;
+      }
+      ASSERT_NE(nullptr, found) << name;
+      EXPECT_EQ(modes.Out(i, 11010), found[12]) << name;
+      ++matched;
+    }
+  }
+  EXPECT_EQ(68, matched);
+  // The rows no print-mode row reaches: super fine and archival matte paper at 2880 x 720.
+  EXPECT_EQ((std::vector<std::string>{"20501 row 16", "20501 row 28", "20521 row 16", "20521 row 28"}), unreached);
 }
 
 // plugin_i's own tables, with each raster-header form of command item 3: every print-index row, with
