@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin_a.h"
+#include "plugin_i_mode_tables.h"
 #include "seg_modes.h"
 #include "seg_weave.h"
 #include "weave_rev.h"
@@ -56,7 +57,23 @@ bool WriteA4(const std::vector<std::vector<uint8_t>>& planes, uint32_t rowBytes,
 // The 1440 and 2880 x 720 cases run the same rows two and four times as wide (the engine's work per
 // raster grows with the row), on a table set that lets the row select the 720 x 720 print mode (two
 // passes, two sub-passes); the revision reads it from a print-index row of its own layout.
-enum class Engine { kFramework, kRevision, kPluginI };
+enum class Engine { kFramework, kRevision, kPluginI, kPluginIOwn };
+
+// Passes that plugin_i's revision printed with its second set, for the benchmark to show that its
+// black-only runs switched.
+int64_t setOnePasses = 0;
+int ReadCountingSetOne(UNI_ZB_GLOBAL* g) {
+  setOnePasses += plugin_i::Sets(g)->active == 1;
+  return plugin_i::kWeaveOps.read(g);
+}
+const ZB_OPS& PluginIOpsCounting() {
+  static const ZB_OPS ops = [] {
+    ZB_OPS o = plugin_i::kWeaveOps;
+    o.read = ReadCountingSetOne;
+    return o;
+  }();
+  return ops;
+}
 
 void PrintA4(benchmark::State& state, uint16_t hRes, Engine engine, bool blackRuns = false) {
   const bool revision = engine == Engine::kRevision;
@@ -100,6 +117,9 @@ void PrintA4(benchmark::State& state, uint16_t hRes, Engine engine, bool blackRu
       e.size = static_cast<uint32_t>(modes.size() * 2);
     }
   }
+  // plugin_i's own tables: its two-pass colour weave, split bands of its second set.
+  if (engine == Engine::kPluginIOwn)
+    entries.assign(plugin_i::weave_table_entries, plugin_i::weave_table_entries + plugin_i::kWeaveTableCount);
   ModelProfile profile{};
   profile.weaveTables = {entries.data(), static_cast<int>(entries.size())};
   uint64_t sent = 0;
@@ -107,10 +127,14 @@ void PrintA4(benchmark::State& state, uint16_t hRes, Engine engine, bool blackRu
   host.sendContext = &sent;
   host.sendFunction = CountBytes;
   host.profile = &profile;
+  setOnePasses = 0;
 
   for (auto _ : state) {
     UNI_ZB_GLOBAL* g = nullptr;
-    const ZB_OPS* ops = revision ? &plugin_b::kWeaveOps : engine == Engine::kPluginI ? &plugin_i::kWeaveOps : nullptr;
+    const ZB_OPS* ops = revision                      ? &plugin_b::kWeaveOps
+                        : engine == Engine::kPluginI ? &plugin_i::kWeaveOps
+                        : engine == Engine::kPluginIOwn ? &PluginIOpsCounting()
+                                                        : nullptr;
     if (!ZbInit2Ops(ops, &g, ZB_COLOR_CMYK, hRes, vRes, 0,
                     ZB_OPT_WEAVE | ZB_OPT_DEFAULT_THRESHOLD | ZB_OPT_TWO_BITS, 0, rowBytes, rasters, &host, nullptr)) {
       state.SkipWithError("set-up refused");
@@ -124,6 +148,9 @@ void PrintA4(benchmark::State& state, uint16_t hRes, Engine engine, bool blackRu
   }
   state.SetItemsProcessed(state.iterations() * rasters);
   state.counters["bytes_per_page"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+  if (engine == Engine::kPluginIOwn)
+    state.counters["set1_passes_per_page"] =
+        static_cast<double>(setOnePasses) / static_cast<double>(state.iterations());
 }
 
 // plugin_c's segmented engine on its own generated weave tables (plugin_a's dot-mask tables): four
@@ -176,6 +203,9 @@ void BM_A4_720x720_Runs(benchmark::State& state) { PrintA4(state, 720, Engine::k
 // black-only and colour runs.
 void BM_A4_720x720_PluginI(benchmark::State& state) { PrintA4(state, 720, Engine::kPluginI); }
 void BM_A4_720x720_PluginI_Runs(benchmark::State& state) { PrintA4(state, 720, Engine::kPluginI, true); }
+// The same on plugin_i's own tables, as its plug-in prints: the runs' passes go to the second set.
+void BM_A4_720x720_PluginIOwn(benchmark::State& state) { PrintA4(state, 720, Engine::kPluginIOwn); }
+void BM_A4_720x720_PluginIOwn_Runs(benchmark::State& state) { PrintA4(state, 720, Engine::kPluginIOwn, true); }
 void BM_A4_1440x720_Segmented4(benchmark::State& state) { PrintA4Segmented(state, 1440, 2); }
 void BM_A4_2880x720_Segmented8(benchmark::State& state) { PrintA4Segmented(state, 2880, 3); }
 void BM_A4_1440x720(benchmark::State& state) { PrintA4(state, 1440, Engine::kFramework); }
@@ -188,6 +218,8 @@ BENCHMARK(BM_A4_720x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_720x720_Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_720x720_PluginI)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_720x720_PluginI_Runs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_720x720_PluginIOwn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4_720x720_PluginIOwn_Runs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_1440x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_1440x720_Revision)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A4_2880x720_Revision)->Unit(benchmark::kMillisecond);

@@ -211,10 +211,14 @@ int SendRasterCommand1Head(UNI_ZB_GLOBAL* g, uint32_t len, uint8_t v, uint8_t ro
   const int32_t P = ZbMaskCount(g);
   const uint64_t w = uint64_t{len} * 8 / static_cast<uint64_t>(P > 0 ? P : 1);
   if (w > 0xFFFF) return Refused(g);
+  // The header gives a pass's dot pitch in whole 1/3600 inch in one byte: a pitch it cannot give (one
+  // 1440 or 2880 dpi column) would print the band at another pitch.
+  const uint32_t pitch = 3600u * static_cast<uint32_t>(P > 0 ? P : 0);
+  if (g->init.hRes == 0 || pitch % g->init.hRes != 0 || pitch / g->init.hRes > 0xFF) return Refused(g);
   ZB_CMD_PARAM p{};
   p.b[0] = static_cast<uint8_t>(g->setting.compressOn);
   p.b[1] = v;
-  p.b[2] = static_cast<uint8_t>((3600u * static_cast<uint32_t>(P) / g->init.hRes) & 0xFF);
+  p.b[2] = static_cast<uint8_t>(pitch / g->init.hRes);
   p.b[3] = rows;
   p.w[0] = static_cast<uint16_t>(w);
   return UniversalKOVR(g, ZB_C_RASTER1, 1, &p) ? 1 : Refused(g);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "page_check.h"
+#include "cmd_tables.h"
 #include "plugin_i.h"
 #include "weave_sets.h"
 
@@ -175,19 +176,24 @@ TEST(PluginIWeave, BlockModeStartsBandsOnData) {
 }
 
 // Left margins of every dot of set 0's mask period (8 x bits per dot x maskCount) and one large margin
-// land exactly on every print-index row: the caller's column 0 is read back at the margin asked for.
-TEST(PluginIWeave, LeftMarginsLandExactly) {
-  TestTables tables = WidenedTables(Itself);
+// land exactly: the caller's column 0 is read back at the margin asked for. On plugin_a's widened tables
+// every print-index row; on plugin_i's own one row of each grid, dot depth and weave selection (rows
+// differing in paper alone align alike), its 1440 and 2880 dpi grids with their wider mask periods among
+// them. Returns how many pages carried a remainder in the stored rows.
+int LandLeftMargins(const TestTables& tables, bool onePerGrid) {
   int carried = 0;
+  std::set<std::vector<int16_t>> grids;
   for (int id : {1101, 1102}) {
     const std::vector<int16_t> rows = tables.Copy(id);
     for (int r = 0; r < rows[0]; ++r) {
       const int16_t* x = &rows[1 + 13 * r];
+      if (onePerGrid && !grids.insert({static_cast<int16_t>(id), x[1], x[2], x[3], x[7]}).second) continue;
       PageSpec s = SpecOfRow(id, x);
       s.rowBytes = 8;
       TestHost probe(&tables.profile);
       UNI_ZB_GLOBAL* g = Open(s, &probe.host, &Watched());
-      ASSERT_NE(nullptr, g) << id << " row " << r;
+      EXPECT_NE(nullptr, g) << id << " row " << r;
+      if (!g) continue;
       const uint32_t period = 8u * static_cast<uint32_t>(g->init.bitsPerDot * g->zbData.maskCount);
       ZbEnd(g);
       std::vector<uint32_t> margins;
@@ -198,12 +204,13 @@ TEST(PluginIWeave, LeftMarginsLandExactly) {
         const std::string name = std::to_string(id) + " row " + std::to_string(r) + " left " + std::to_string(left);
         TestHost th(&tables.profile);
         g = Open(s, &th.host, &Watched());
-        ASSERT_NE(nullptr, g) << name;
+        EXPECT_NE(nullptr, g) << name;
+        if (!g) continue;
         carried += plugin_i::Sets(g)->leftRemainder != 0;
         prtdecode::Geometry geo = GeometryOf(g);
         if (g->setting.trimLeft) geo.leftOffset = static_cast<long>(left);
         const Rasters rasters = RandomRasters(s, left);
-        ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
+        EXPECT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
         const auto failures = CheckPage(th.capture.bytes, geo, s, rasters);
         EXPECT_TRUE(failures.empty()) << name << ": " << (failures.empty() ? std::string() : failures.front());
         EXPECT_EQ(0, th.capture.heldAtPageEnd) << name;
@@ -211,7 +218,11 @@ TEST(PluginIWeave, LeftMarginsLandExactly) {
       }
     }
   }
-  EXPECT_GT(carried, 0);  // the rows carried odd dots somewhere
+  return carried;
+}
+
+TEST(PluginIWeave, LeftMarginsLandExactly) {
+  EXPECT_GT(LandLeftMargins(WidenedTables(Itself), false), 0);  // the rows carried odd dots somewhere
 }
 
 // Random colour rasters with the further planes of some stretches cleared: `kinds` gives, run by run, 'k'
@@ -371,26 +382,109 @@ TEST(PluginIWeave, SplitBandsNeedSetOneRowsInThrees) {
 
 }  // namespace
 
+TEST(PluginIWeave, GeneratedTablesLandLeftMargins) {
+  const TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
+  EXPECT_GT(LandLeftMargins(tables, true), 0);
+}
+
+// The rows of command table `id`, each as its key values followed by its output values, and the output
+// ids.
+struct CmdRows {
+  int keys = 0;
+  std::vector<int> outIds;
+  std::vector<std::vector<int16_t>> rows;
+  explicit CmdRows(int id) {
+    const plugin_i::CMD_TABLE t = plugin_i::FindCmdTable(id);
+    if (!t.words) return;
+    const int r = t.words[2], v = t.words[4];
+    keys = t.words[3];
+    outIds.assign(t.words + 5 + keys, t.words + 5 + keys + v);
+    for (int i = 0; i < r; ++i) {
+      const int16_t* row = t.words + 5 + keys + v + i * (keys + v);
+      rows.emplace_back(row, row + keys + v);
+    }
+  }
+  // Output `out` of row i.
+  int16_t Out(size_t i, int out) const {
+    const auto at = std::find(outIds.begin(), outIds.end(), out);
+    return at == outIds.end() ? int16_t{-1} : rows[i][static_cast<size_t>(keys + (at - outIds.begin()))];
+  }
+};
+
+// The values of output 10001 (the weave paper type) over the rows of command table 20001.
+std::set<int16_t> WeavePaperTypes() {
+  const CmdRows t(20001);
+  std::set<int16_t> out;
+  for (size_t r = 0; r < t.rows.size(); ++r) out.insert(t.Out(r, 10001));
+  return out;
+}
+
+// Every row of the mode-word tables (20501 colour, 20521 mono; keys media, grid, weave, bits) finds the
+// print-index row of its paper type (20001's output 10001 for the media), grid, weave selection and
+// bits in the generated tables, and the two give one top offset (the mode words' output 11010): the
+// weave places the page where the printer's top adjust says it starts.
+TEST(PluginIWeave, GeneratedTopOffsetsAreTheModeWordsTopAdjust) {
+  const TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
+  const CmdRows media(20001);
+  ASSERT_FALSE(media.rows.empty());
+  int matched = 0;
+  std::vector<std::string> unreached;
+  for (const auto& [cmd, index] : {std::pair<int, int>{20501, 1102}, {20521, 1101}}) {
+    const CmdRows modes(cmd);
+    ASSERT_EQ(6, modes.keys) << cmd;
+    const std::vector<int16_t> rows = tables.Copy(index);
+    for (size_t i = 0; i < modes.rows.size(); ++i) {
+      const std::vector<int16_t>& k = modes.rows[i];  // media, h, v, weave, -, bits
+      int16_t paper = -1;
+      for (size_t m = 0; m < media.rows.size(); ++m)
+        if (media.rows[m][0] == k[0]) paper = media.Out(m, 10001);
+      const std::string name = std::to_string(cmd) + " row " + std::to_string(i);
+      ASSERT_NE(-1, paper) << name;
+      const int16_t* found = nullptr;
+      bool reached = false;  // a print-mode row prints the media at this grid and depth
+      for (int r = 0; r < rows[0] && !found; ++r) {
+        const int16_t* x = &rows[1 + 13 * r];
+        if (x[0] != paper || x[1] != k[1] || x[2] != k[2] || x[7] != k[5]) continue;
+        reached = true;
+        if (x[3] == k[3]) found = x;
+      }
+      if (!reached) {
+        unreached.push_back(name);
+        continue;
+      }
+      ASSERT_NE(nullptr, found) << name;
+      EXPECT_EQ(modes.Out(i, 11010), found[12]) << name;
+      ++matched;
+    }
+  }
+  EXPECT_EQ(68, matched);
+  // The rows no print-mode row reaches: super fine and archival matte paper at 2880 x 720.
+  EXPECT_EQ((std::vector<std::string>{"20501 row 16", "20501 row 28", "20521 row 16", "20521 row 28"}), unreached);
+}
+
 // plugin_i's own tables, with each raster-header form of command item 3: every print-index row, with
 // mode select 0 and 1, opens with the top offset its row gives (an inch on colour pages, 42/360 inch on
 // woven mono pages, none on unwoven mono pages) and a first head position the top offset reaches, a
 // second set on every woven colour row (whose rows a split band divides in three) and none elsewhere,
 // an interval of 1 to 8; and a page of random rasters reads back exactly. The one-head raster header
-// (item 3 = 0) gives the horizontal unit in 1/3600 inch, which no grid finer than 720 dpi across fits;
-// those grids are read with the two-head forms only.
+// (item 3 = 0) gives a pass's dot pitch in whole 1/3600 inch: where the grid's (with the pass's mask
+// period) is no whole number of them, the page fails at its first band with status 7 instead of
+// printing at another pitch.
 TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
+  int refusedPitch = 0;
   for (int16_t header : {0, 1, 2}) {
     TestTables tables(plugin_i::weave_table_entries, plugin_i::kWeaveTableCount);
     std::vector<int16_t> cmd = tables.Copy(kCmdTable);
     ASSERT_GE(cmd[0], 4);
     cmd[1 + 3] = header;
     tables.Set(kCmdTable, cmd);
+    std::set<int16_t> papers;
     for (int id : {1101, 1102}) {
       const std::vector<int16_t> rows = tables.Copy(id);
       ASSERT_GT(rows[0], 0);
       for (int r = 0; r < rows[0]; ++r) {
         const int16_t* x = &rows[1 + 13 * r];
-        if (header == 0 && x[1] > 720) continue;
+        papers.insert(x[0]);
         for (bool select : {false, true}) {
           PageSpec s = SpecOfRow(id, x);
           if (select) s.option |= ZB_OPT_MODE_SELECT;
@@ -414,6 +508,14 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
           EXPECT_LE(g->init.interval, 8) << name;
           const Rasters rasters = RandomRasters(s, static_cast<uint32_t>(id + r));
           const prtdecode::Geometry geo = GeometryOf(g);
+          if (header == 0 && 3600 * w.set[0].maskCount % s.hRes != 0) {
+            EXPECT_FALSE(WritePage(g, s, rasters)) << name;
+            g_tops = nullptr;
+            EXPECT_EQ(int{ZB_ERR_COMMAND}, g->status.error) << name;
+            ++refusedPitch;
+            ZbEnd(g);
+            continue;
+          }
           ASSERT_TRUE(WritePage(g, s, rasters)) << name << ": status " << g->status.error;
           g_tops = nullptr;
           ASSERT_FALSE(tops.empty()) << name;
@@ -426,7 +528,11 @@ TEST(PluginIWeave, GeneratedTablesPrintEveryIndexRow) {
         }
       }
     }
+    // The paper types are exactly the weave paper types (output 10001) of command table 20001's rows.
+    EXPECT_EQ(WeavePaperTypes(), papers);
+    EXPECT_EQ((std::set<int16_t>{0, 46, 3, 16, 47, 19, 25, 17, 1}), papers);
   }
+  EXPECT_GT(refusedPitch, 0);
 }
 
 // plugin_i's own tables, a woven colour row of every weave (each has a second set) with each raster-header form:
@@ -450,7 +556,7 @@ TEST(PluginIWeave, GeneratedTablesSwitchOverBlackRuns) {
     std::set<std::vector<int16_t>> weaves;
     for (int r = 0; r < rows[0]; ++r) {
       const int16_t* x = &rows[1 + 13 * r];
-      if (x[3] != 1 || (header == 0 && x[1] > 720)) continue;
+      if (x[3] != 1) continue;
       if (!weaves.insert({x[1], x[2], x[5], x[7], x[8]}).second) continue;
       PageSpec s = SpecOfRow(1102, x);
       s.rowBytes = 8;
@@ -492,4 +598,51 @@ TEST(PluginIWeave, GeneratedTablesSwitchOverBlackRuns) {
     }
   }
   EXPECT_GT(rowsTried, 0);
+}
+
+// Set 1's middle start is searched on set 1's nozzles and feeds over the rasters set 0's header leaves:
+// a set 1 that cannot reach them (here one with no nozzle block) fails the set-up with status 10, while
+// set 0's own row as set 1 opens.
+namespace {
+int setUpStatus = -1;
+int SetInitAddWatched(UNI_ZB_GLOBAL* g, int32_t interval) {
+  const int ok = plugin_i::kWeaveOps.setInitAdd(g, interval);
+  setUpStatus = g->status.error;
+  return ok;
+}
+}  // namespace
+
+TEST(PluginIWeave, SetOneWithoutAMiddleStartFailsWithStatus10) {
+  ZB_OPS ops = plugin_i::kWeaveOps;
+  ops.setInitAdd = SetInitAddWatched;
+  TestTables tables = WidenedTables(NoSecond);
+  const PageSpec s;  // CMYK 720 x 720, woven
+  int mode = -1;
+  {
+    TestHost th(&tables.profile);
+    UNI_ZB_GLOBAL* g = Open(s, &th.host, &ops);
+    ASSERT_NE(nullptr, g);
+    mode = g->zbData.modeIndex;
+    ZbEnd(g);
+  }
+  const std::vector<int16_t> modes = tables.Copy(kModeTable);
+  const int16_t appended = static_cast<int16_t>((modes.size() - 1) / 13);
+  for (int16_t nozzleBlock : {modes[1 + 13 * mode], int16_t{0}}) {
+    // Set 0's row names a copy of itself, with the nozzle block given, as its second set.
+    std::vector<int16_t> m = modes;
+    std::vector<int16_t> row(m.begin() + 1 + 13 * mode, m.begin() + 1 + 13 * (mode + 1));
+    row[0] = nozzleBlock;
+    m.insert(m.end(), row.begin(), row.end());
+    m[1 + 13 * mode + 12] = appended;
+    tables.Set(kModeTable, m);
+    TestHost th(&tables.profile);
+    setUpStatus = -1;
+    UNI_ZB_GLOBAL* g = Open(s, &th.host, &ops);
+    EXPECT_EQ(nozzleBlock != 0, g != nullptr) << "nozzle block " << nozzleBlock;
+    EXPECT_EQ(nozzleBlock != 0 ? 0 : int{ZB_ERR_PASS}, setUpStatus) << "nozzle block " << nozzleBlock;
+    if (g) {
+      EXPECT_TRUE(plugin_i::HasSecondSet(*plugin_i::Sets(g)));
+      ZbEnd(g);
+    }
+  }
 }

@@ -189,6 +189,24 @@ TEST_F(Commands, RasterHeadersUnitsPositionsAndColours) {
   g->zbData.maskCount = 2;
   ASSERT_TRUE(SendRasterCommand1Head(g, 1440, 30, 14));
   EXPECT_EQ(Take(), Bytes({0x1B, 0x2E, 0x01, 0x1E, 0x0A, 0x0E, 0x80, 0x16}));
+  // A pitch the byte cannot give in whole 1/3600 inch is refused, not rounded to another pitch.
+  const struct {
+    uint16_t hRes;
+    int32_t maskCount;
+    int unit;  // 0: refused
+  } pitches[] = {{1440, 2, 5}, {2880, 4, 5}, {1440, 1, 0}, {2880, 2, 0}, {12, 1, 0}, {15, 1, 240}};
+  for (const auto& c : pitches) {
+    g->init.hRes = c.hRes;
+    g->zbData.maskCount = c.maskCount;
+    g->status.error = 0;
+    EXPECT_EQ(c.unit != 0, SendRasterCommand1Head(g, 64, 30, 14) != 0) << c.hRes << " " << c.maskCount;
+    const std::vector<uint8_t> sent = Take();
+    EXPECT_EQ(c.unit != 0 ? 0 : int{ZB_ERR_COMMAND}, g->status.error) << c.hRes << " " << c.maskCount;
+    EXPECT_EQ(c.unit != 0 ? 8u : 0u, sent.size()) << c.hRes << " " << c.maskCount;
+    if (sent.size() == 8) {
+      EXPECT_EQ(c.unit, sent[4]) << c.hRes << " " << c.maskCount;
+    }
+  }
   g->status.error = 0;
   EXPECT_FALSE(SendRasterCommand2Head(g, 64, 0));
   EXPECT_EQ(g->status.error, ZB_ERR_COMMAND);
