@@ -1,10 +1,13 @@
 // Every two-bit kernel over many lines of a photograph-like picture, each line in three calls that start
 // and end inside output bytes, with a gap of lines on the way: a digest of every output byte and of every
-// error line at the end. The kernels' arithmetic is exact, so any change to it shows here.
+// error line at the end. The kernels' arithmetic is exact, so any change to it shows here. Each page runs
+// with the state's 256-bit lanes off and, where the processor has them, on: both give the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "kernel_state.h"
@@ -88,8 +91,9 @@ struct Case {
   uint32_t lines;
 };
 
-uint32_t runPage(const Case& c, uint32_t& linesDigest) {
+uint32_t runPage(const Case& c, int wideLanes, uint32_t& linesDigest) {
   KernelState st(kWidth, c.colour, 2);
+  st.s().wide_lanes = wideLanes;
   commonTables(st, c.bands);
   if (c.colour != 0) {
     colourTables(st);
@@ -142,13 +146,25 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
       {"KHalftoneMono4x1_VD", KHalftoneMono4x1_VD, 0, {0, 0, 0}, 0x57A87A97, 0x0443345C},
       {"KHalftoneMono1x2_VD", KHalftoneMono1x2_VD, 0, {111, 8, 2}, 0xEE7EDAA4, 0xDC2BEEAE},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    uint32_t lines = 0;
-    const uint32_t output = runPage(c, lines);
-    EXPECT_EQ(output, c.output);
-    EXPECT_EQ(lines, c.lines);
-  }
+  const int wide = ht_wide_lanes_available();
+  if (wide == 0) std::printf("this processor has no 256-bit lanes: only the four-lane path runs\n");
+  for (const Case& c : cases)
+    for (int lanes = 0; lanes <= wide; ++lanes) {
+      SCOPED_TRACE(c.what + std::string(lanes != 0 ? ", 256-bit lanes" : ""));
+      uint32_t lines = 0;
+      const uint32_t output = runPage(c, lanes, lines);
+      EXPECT_EQ(output, c.output);
+      EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// The processor check agrees with the compiler's own.
+TEST(TwoBitKernels, WideLanesFollowTheProcessor) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  EXPECT_EQ(ht_wide_lanes_available(), __builtin_cpu_supports("avx2") ? 1 : 0);
+#else
+  EXPECT_EQ(ht_wide_lanes_available(), 0);
+#endif
 }
 
 }  // namespace
