@@ -650,15 +650,23 @@ class FourInks {
 #endif
 
   // The lanes with a far-reaching filter at dot j run the general cascade from the state saved before the
-  // step, on a copy of their entries around j; their state after the dot replaces the step's.
+  // step, on a copy of their entries around j; their state after the dot replaces the step's. Only the line
+  // that prints takes the far-reaching filter; the others spread without a dot, split or drop, within
+  // kNoDotReach, so only that much of them is copied.
+  static constexpr int kNoDotReach = kQuad ? 4 : kAlt ? 3 : 2;
   uint32_t rareDot(int j, const In& in, const Dots& dots, const Saved& before, Saved& after, uint32_t codes) {
     alignas(16) int32_t t[3][4];
     for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(t[k]), dots.t[k]);
+    const int printsL = _mm_movemask_ps(_mm_castsi128_ps(dots.dot[0]));
+    const int printsM = _mm_movemask_ps(_mm_castsi128_ps(dots.dot[1]));
     for (int p = 0; p < 4; ++p) {
       if ((dots.rareLanes & (1 << p)) == 0) continue;
+      const int dotLine = (printsL >> p & 1) != 0 ? 0 : (printsM >> p & 1) != 0 ? 1 : 2;
+      int reach[3];
+      for (int k = 0; k < 3; ++k) reach[k] = k == dotLine ? kMargin - 1 : kNoDotReach;
       int32_t window[3][2 * kMargin];
       for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 2 * kMargin; ++i) window[k][i] = entry(k, j + i, p);
+        for (int i = kMargin - reach[k]; i <= kMargin + reach[k]; ++i) window[k][i] = entry(k, j + i, p);
       Lines3 ln{ErrCursor(&window[0][kMargin]), ErrCursor(&window[1][kMargin]), ErrCursor(&window[2][kMargin])};
       ErrCursor* c[3] = {&ln.L, &ln.M, &ln.S};
       for (int k = 0; k < 3; ++k) {
@@ -671,7 +679,7 @@ class FourInks {
                     static_cast<uint8_t>(amounts[2]), p == 2 ? in.odd : !in.odd};
       const unsigned code = cascade<Mem::kDotValue>(choice_, ln, d);
       for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < 2 * kMargin; ++i) entry(k, j + i, p) = window[k][i];
+        for (int i = kMargin - reach[k]; i <= kMargin + reach[k]; ++i) entry(k, j + i, p) = window[k][i];
         after.cur[k][p] = c[k]->cur;
         after.carry[k][p] = c[k]->carry;
         after.ahead[k][p] = 0;
