@@ -89,12 +89,21 @@ struct Case {
   int32_t bands[3];
   uint32_t output;
   uint32_t lines;
+  // Dot amounts that overlap: small large- and medium-dot amounts beside others, so that dots with
+  // far-reaching filters are frequent on every line while the ink's other lines spread their errors.
+  bool overlapping = false;
 };
 
 uint32_t runPage(const Case& c, int wideLanes, uint32_t& linesDigest) {
   KernelState st(kWidth, c.colour, 2);
   st.s().wide_lanes = wideLanes;
   commonTables(st, c.bands);
+  if (c.overlapping)
+    for (int L = 0; L < 256; ++L) {
+      const uint32_t g = grain(static_cast<uint32_t>(L));
+      st.setRatio(L, static_cast<uint8_t>(std::min(120, L)), static_cast<uint8_t>(g % 40),
+                  static_cast<uint8_t>(L < 30 ? 0 : (g >> 8) % 24));
+    }
   if (c.colour != 0) {
     colourTables(st);
   } else {
@@ -140,6 +149,9 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
       {"K32Ht4x1c_VD", K32Ht4x1c_VD, 4, {0, 0, 0}, 0x668A3401, 0xFCD2BEA2},
       {"K32Ht4x1c_VD, three inks", K32Ht4x1c_VD, 2, {0, 0, 0}, 0xD1CAD249, 0xFCD2BEA2},
       {"K32Ht1x2c_VD", K32Ht1x2c_VD, 4, {111, 8, 2}, 0x17718A23, 0xE8AE070A},
+      {"K32Ht1x1c_VD, overlapping amounts", K32Ht1x1c_VD, 4, {15, 3, 1}, 0x5C7D7511, 0x31E22DB2, true},
+      {"K32Ht2x1c_VD2, overlapping amounts", K32Ht2x1c_VD2, 4, {14, 3, 0}, 0x120A08DF, 0xE267D7E8, true},
+      {"K32Ht4x1c_VD, overlapping amounts", K32Ht4x1c_VD, 4, {0, 0, 0}, 0x94114760, 0xF31B76C2, true},
       {"KHalftoneMono1x1_VD", KHalftoneMono1x1_VD, 0, {15, 3, 1}, 0xC9172343, 0x99A2CA6E},
       {"KHalftoneMono2x1_VD", KHalftoneMono2x1_VD, 0, {14, 3, 0}, 0x7927C583, 0x718E0E13},
       {"KHalftoneMono2x1_VD2", KHalftoneMono2x1_VD2, 0, {14, 3, 0}, 0xB7A698FD, 0x83B0AACD},

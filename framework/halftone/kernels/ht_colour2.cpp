@@ -207,7 +207,7 @@ class FourInks {
     for (int j = static_cast<int>(n); j < static_cast<int>(n) + 10; ++j) {
       const __m256i share = dotBoxesWide(w, j, _mm256_setzero_si256());
       __m256i* E = at01(j + 1);
-      _mm256_store_si256(E, _mm256_add_epi32(_mm256_load_si256(E), share));
+      _mm256_storeu_si256(E, _mm256_add_epi32(_mm256_loadu_si256(E), share));
     }
     aheadIntoBuffer(v, static_cast<int>(n));
     copyOut(start, positions);
@@ -230,7 +230,7 @@ class FourInks {
     // x - 9 .. x - 5, back those of x - 4 .. x.
     __m128i fwd[3], back[3];
   };
-  struct alignas(32) Saved {
+  struct alignas(16) Saved {
     int32_t cur[3][4], carry[3][4], ahead[3][4];
   };
   struct In {
@@ -559,14 +559,14 @@ class FourInks {
   // Lines 0 and 1 of a saved state lie side by side there.
   static HTK_AVX2 HTK_INLINE WideLines loadWide(const Saved& s) {
     WideLines w;
-    w.cur = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.cur[0]));
-    w.carry = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.carry[0]));
+    w.cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.cur[0]));
+    w.carry = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.carry[0]));
     w.fwd = w.back = _mm256_setzero_si256();
     return w;
   }
   static HTK_AVX2 HTK_INLINE void storeWide(const WideLines& w, Saved& s) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(s.cur[0]), w.cur);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(s.carry[0]), w.carry);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.cur[0]), w.cur);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.carry[0]), w.carry);
     _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[0]), _mm_setzero_si128());
     _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[1]), _mm_setzero_si128());
   }
@@ -620,23 +620,23 @@ class FourInks {
     addWide(E - 1, _mm256_add_epi32(two, _mm256_add_epi32(r4, r4s)));
     const __m256i centre = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(eD, 1), f8x2),
                                             _mm256_add_epi32(_mm256_slli_epi32(f16, 2), _mm256_slli_epi32(r4, 1)));
-    _mm256_store_si256(E, _mm256_add_epi32(w.carry, _mm256_add_epi32(centre, h)));
+    _mm256_storeu_si256(E, _mm256_add_epi32(w.carry, _mm256_add_epi32(centre, h)));
     w.carry = _mm256_setzero_si256();
     const __m256i f8x8 = _mm256_slli_epi32(f8, 3);
     const __m256i next = _mm256_add_epi32(f8x8, _mm256_add_epi32(_mm256_slli_epi32(f16, 4), _mm256_add_epi32(r4, r4p)));
-    w.cur = _mm256_add_epi32(_mm256_load_si256(E + 1), _mm256_add_epi32(_mm256_add_epi32(next, h), box));
+    w.cur = _mm256_add_epi32(_mm256_loadu_si256(E + 1), _mm256_add_epi32(_mm256_add_epi32(next, h), box));
     addWide(E + 2, _mm256_add_epi32(f8x8, _mm256_add_epi32(f16x2, r4)));
     addWide(E + 3, _mm256_add_epi32(_mm256_slli_epi32(f8, 2), _mm256_add_epi32(f16x2, r4s)));
     addWide(E + 4, f8x2);
   }
   static HTK_AVX2 HTK_INLINE void addWide(__m256i* e, __m256i x) {
-    _mm256_store_si256(e, _mm256_add_epi32(_mm256_load_si256(e), x));
+    _mm256_storeu_si256(e, _mm256_add_epi32(_mm256_loadu_si256(e), x));
   }
   // dotBoxes() on lines 0 and 1 at once.
   HTK_AVX2 HTK_INLINE __m256i dotBoxesWide(WideLines& w, int j, __m256i eD) {
     __m256i* ring = reinterpret_cast<__m256i*>(ring01_);
-    const __m256i e5 = _mm256_load_si256(ring + ((j - 5) & 15)), e10 = _mm256_load_si256(ring + ((j - 10) & 15));
-    _mm256_store_si256(ring + (j & 15), eD);
+    const __m256i e5 = _mm256_loadu_si256(ring + ((j - 5) & 15)), e10 = _mm256_loadu_si256(ring + ((j - 10) & 15));
+    _mm256_storeu_si256(ring + (j & 15), eD);
     const __m256i far = w.fwd = _mm256_add_epi32(w.fwd, _mm256_sub_epi32(e5, e10));
     const __m256i near = w.back = _mm256_add_epi32(w.back, _mm256_sub_epi32(eD, e5));
     addWide(at01(j - 10), _mm256_add_epi32(near, _mm256_add_epi32(far, far)));
@@ -700,9 +700,11 @@ class FourInks {
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
   __m128i ring_[3][16];  // the reach-10 step's dots' errors of the last 16 dots, by line, at j mod 16
 #if HTK_WIDE
-  // The wide form's buffer and ring of lines 0 and 1, eight entries a position.
-  alignas(32) int32_t buf01_[Wide ? 8 * (kChunk + 2 * kMargin) : 8];
-  alignas(32) int32_t ring01_[Wide ? 16 : 1][8];
+  // The wide form's buffer and ring of lines 0 and 1, eight entries a position. Their 256-bit accesses are
+  // unaligned ones: a stack object's 32-byte alignment is asked for but not relied on (sanitizer frames,
+  // for one, do not always give it).
+  alignas(Wide ? 32 : 16) int32_t buf01_[Wide ? 8 * (kChunk + 2 * kMargin) : 8];
+  alignas(Wide ? 32 : 16) int32_t ring01_[Wide ? 16 : 1][8];
 #endif
 };
 #endif
