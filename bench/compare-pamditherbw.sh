@@ -6,7 +6,7 @@
 # times and the ratios against the targets (colour page <= 1.0 x, mono page <= 0.3 x the reference).
 # Times are CPU seconds (user + system), the least of several runs: both programs run on one thread, and
 # CPU time holds steadier than wall time on a shared machine.
-# Usage: bench/compare-pamditherbw.sh [BUILD_DIR] [RUNS] [FILTER]   (default: build-bench, 3 runs, every page;
+# Usage: [JOBS=n] bench/compare-pamditherbw.sh [BUILD_DIR] [RUNS] [FILTER]   (default: build-bench, 3 runs, every page, 2 build jobs;
 # FILTER, a benchmark filter, picks pages: plugin_a's are always printed, the others' rows show when run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ runs=${2:-3}
 filter=${3:-.}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLIBPRT_BENCH=ON >/dev/null
-cmake --build "$build" -j 3 --target page_bench make_page >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" --target page_bench make_page >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -29,6 +29,7 @@ class BenchState {
     s.ht_info.plane_width = kWidth;
     s.line_buf_count = colour ? 12 : 4;
     s.repl_factor = 1;
+    s.wide_lanes = ht_wide_lanes_available();  // as the engine sets it
     const int32_t bands[4] = {bits == 1 ? 32 : 15, bits == 1 ? 11 : 3, bits == 1 ? 0 : 1, 0};
     std::copy(bands, bands + 4, s.band_thr);
     for (int k = 0; k < s.line_buf_count; ++k) {
@@ -82,6 +83,11 @@ class BenchState {
     dst_.assign(planeStride_ * 4, 0);
   }
 
+  BenchState& fourLanes() {
+    ht_->wide_lanes = 0;
+    return *this;
+  }
+
   void run(benchmark::State& state, HalftoneKernel kernel) {
     runLines(state, kernel, ht_.get(), src_, bytesPerLine_, dst_, planeStride_);
   }
@@ -100,6 +106,10 @@ void mono1(benchmark::State& state, HalftoneKernel kernel) { BenchState(false, 1
 void mono2(benchmark::State& state, HalftoneKernel kernel) { BenchState(false, 2).run(state, kernel); }
 void colour1(benchmark::State& state, HalftoneKernel kernel) { BenchState(true, 1).run(state, kernel); }
 void colour2(benchmark::State& state, HalftoneKernel kernel) { BenchState(true, 2).run(state, kernel); }
+// The same with the 256-bit lanes off, for the kernels that have them.
+void colour2FourLanes(benchmark::State& state, HalftoneKernel kernel) {
+  BenchState(true, 2).fourLanes().run(state, kernel);
+}
 
 }  // namespace
 
@@ -116,6 +126,7 @@ BENCHMARK_CAPTURE(colour2, K32Ht1x1c_VD, K32Ht1x1c_VD);
 BENCHMARK_CAPTURE(colour2, K32Ht2x1c_VD, K32Ht2x1c_VD);
 BENCHMARK_CAPTURE(colour2, K32Ht2x1c_VD2, K32Ht2x1c_VD2);
 BENCHMARK_CAPTURE(colour2, K32Ht4x1c_VD, K32Ht4x1c_VD);
+BENCHMARK_CAPTURE(colour2FourLanes, K32Ht4x1c_VD, K32Ht4x1c_VD);
 BENCHMARK_CAPTURE(colour2, K32Ht1x2c_VD, K32Ht1x2c_VD);
 
 BENCHMARK_MAIN();

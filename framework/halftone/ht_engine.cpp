@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ht_internal.h"
+#include "ht_kernels.h"
 #include "service.h"
 
 extern "C" {
@@ -143,6 +144,7 @@ int HalftoneNew(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* n
   ht->lut_copy = *lut;
   clear_work_slots(ht->work_slots);
   engine->kernels = &ht_first_generation_kernels;
+  ht->wide_lanes = ht_wide_lanes_available();
   return check_input_kind(info);
 }
 

@@ -68,6 +68,9 @@ struct HT_STRUCT {
   int32_t repl_factor;
   int32_t alt_dot_curve;
   uint8_t dot_ratio[256][3];  // small-dot ratio, medium-dot ratio, large-dot amount
+  // Not 0: the kernels may run 256-bit lanes (set from the processor when the state is made; the output
+  // is the same either way).
+  int32_t wide_lanes;
 };
 
 // Every kernel: halftones the run [x0, x0 + width) of raster line y from src into the packed planes at

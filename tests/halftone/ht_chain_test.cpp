@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "ht_kernels.h"
 #include "test_support.h"
 
 using namespace httest;
@@ -51,6 +52,8 @@ TEST(HalftoneChain, AsksForEveryResourceOfTheJob) {
     EXPECT_EQ(chain.rc, HT_OK);
     EXPECT_EQ(chain.asked, c.asked);
     EXPECT_EQ(static_cast<HT_STRUCT*>(handle)->alt_dot_curve, c.alt);
+    // The 256-bit lanes are chosen once, when the state is made, from the processor.
+    EXPECT_EQ(static_cast<HT_STRUCT*>(handle)->wide_lanes, ht_wide_lanes_available());
     EXPECT_EQ(static_cast<HT_STRUCT*>(handle)->call_count, static_cast<int>(c.asked.size()));
     EXPECT_EQ(HalftoneDelete(handle), HT_OK);
   }

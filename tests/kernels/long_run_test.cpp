@@ -1,10 +1,13 @@
 // Every two-bit kernel over many lines of a photograph-like picture, each line in three calls that start
 // and end inside output bytes, with a gap of lines on the way: a digest of every output byte and of every
-// error line at the end. The kernels' arithmetic is exact, so any change to it shows here.
+// error line at the end. The kernels' arithmetic is exact, so any change to it shows here. Each page runs
+// with the state's 256-bit lanes off and, where the processor has them, on: both give the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "kernel_state.h"
@@ -86,11 +89,21 @@ struct Case {
   int32_t bands[3];
   uint32_t output;
   uint32_t lines;
+  // Dot amounts that overlap: small large- and medium-dot amounts beside others, so that dots with
+  // far-reaching filters are frequent on every line while the ink's other lines spread their errors.
+  bool overlapping = false;
 };
 
-uint32_t runPage(const Case& c, uint32_t& linesDigest) {
+uint32_t runPage(const Case& c, int wideLanes, uint32_t& linesDigest) {
   KernelState st(kWidth, c.colour, 2);
+  st.s().wide_lanes = wideLanes;
   commonTables(st, c.bands);
+  if (c.overlapping)
+    for (int L = 0; L < 256; ++L) {
+      const uint32_t g = grain(static_cast<uint32_t>(L));
+      st.setRatio(L, static_cast<uint8_t>(std::min(120, L)), static_cast<uint8_t>(g % 40),
+                  static_cast<uint8_t>(L < 30 ? 0 : (g >> 8) % 24));
+    }
   if (c.colour != 0) {
     colourTables(st);
   } else {
@@ -136,19 +149,34 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
       {"K32Ht4x1c_VD", K32Ht4x1c_VD, 4, {0, 0, 0}, 0x668A3401, 0xFCD2BEA2},
       {"K32Ht4x1c_VD, three inks", K32Ht4x1c_VD, 2, {0, 0, 0}, 0xD1CAD249, 0xFCD2BEA2},
       {"K32Ht1x2c_VD", K32Ht1x2c_VD, 4, {111, 8, 2}, 0x17718A23, 0xE8AE070A},
+      {"K32Ht1x1c_VD, overlapping amounts", K32Ht1x1c_VD, 4, {15, 3, 1}, 0x5C7D7511, 0x31E22DB2, true},
+      {"K32Ht2x1c_VD2, overlapping amounts", K32Ht2x1c_VD2, 4, {14, 3, 0}, 0x120A08DF, 0xE267D7E8, true},
+      {"K32Ht4x1c_VD, overlapping amounts", K32Ht4x1c_VD, 4, {0, 0, 0}, 0x94114760, 0xF31B76C2, true},
       {"KHalftoneMono1x1_VD", KHalftoneMono1x1_VD, 0, {15, 3, 1}, 0xC9172343, 0x99A2CA6E},
       {"KHalftoneMono2x1_VD", KHalftoneMono2x1_VD, 0, {14, 3, 0}, 0x7927C583, 0x718E0E13},
       {"KHalftoneMono2x1_VD2", KHalftoneMono2x1_VD2, 0, {14, 3, 0}, 0xB7A698FD, 0x83B0AACD},
       {"KHalftoneMono4x1_VD", KHalftoneMono4x1_VD, 0, {0, 0, 0}, 0x57A87A97, 0x0443345C},
       {"KHalftoneMono1x2_VD", KHalftoneMono1x2_VD, 0, {111, 8, 2}, 0xEE7EDAA4, 0xDC2BEEAE},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    uint32_t lines = 0;
-    const uint32_t output = runPage(c, lines);
-    EXPECT_EQ(output, c.output);
-    EXPECT_EQ(lines, c.lines);
-  }
+  const int wide = ht_wide_lanes_available();
+  if (wide == 0) std::printf("this processor has no 256-bit lanes: only the four-lane path runs\n");
+  for (const Case& c : cases)
+    for (int lanes = 0; lanes <= wide; ++lanes) {
+      SCOPED_TRACE(c.what + std::string(lanes != 0 ? ", 256-bit lanes" : ""));
+      uint32_t lines = 0;
+      const uint32_t output = runPage(c, lanes, lines);
+      EXPECT_EQ(output, c.output);
+      EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// The processor check agrees with the compiler's own.
+TEST(TwoBitKernels, WideLanesFollowTheProcessor) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  EXPECT_EQ(ht_wide_lanes_available(), __builtin_cpu_supports("avx2") ? 1 : 0);
+#else
+  EXPECT_EQ(ht_wide_lanes_available(), 0);
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The 2880x720 member may also run with 256-bit lanes, compiled for AVX2 function by function and chosen
+// at run time (the state's wide_lanes), so the build itself asks for no more than SSE2.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define HTK_WIDE 1
+#define HTK_AVX2 __attribute__((target("avx2")))
+#include <cpuid.h>
+#include <immintrin.h>
+#else
+#define HTK_WIDE 0
+#endif
 
 #include "ht_kernel_util.h"
 
@@ -68,16 +78,26 @@ constexpr unsigned kChunk = 256;
 // entry behind gets the shares of the ten dots after it at once with the last of them, the entry read next
 // the shares of the ten dots before it as it is read, and what is still held at the chunk's end goes into
 // the buffer then. Only its centre weight is spread dot by dot.
-template <class Mem>
+//
+// Wide (the 2880x720 member on a processor with AVX2): the large- and medium-dot lines of the four inks
+// share one 256-bit register, large in the low half, medium in the high, so their reach-10 steps and box
+// sums run once for both lines; their buffer holds eight entries a position in that order. The small-dot
+// line keeps its four-lane step. The dot decisions are the four-lane ones, so both forms give the same
+// values.
+template <class Mem, bool Wide = false>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
   static constexpr bool kQuad = std::is_same<decltype(Mem::choice), Choice4x1>::value;
+  static_assert(!Wide || (kQuad && HTK_WIDE), "only the 2880x720 member has the wide form");
+  // The first line of the four-lane buffers and steps: the wide form keeps lines 0 and 1 in its own.
+  static constexpr int kLane4First = Wide ? 2 : 0;
 
  public:
   // Buffer positions either side of a chunk: the farthest tap and one.
   static constexpr int kMargin = kAlt || kQuad ? 24 : 12;
   static constexpr unsigned kChunk = 128;
   static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
+  static constexpr bool kWide = Wide;
 
   FourInks(HT_STRUCT* s, unsigned x0, const decltype(Mem::choice)& choice, const int16_t* thr,
            const uint8_t (*ratio)[3])
@@ -162,26 +182,39 @@ class FourInks {
   // code of every dot, plane p in byte p.
   void chunk(unsigned start, unsigned n, uint32_t* codes) {
     const int positions = static_cast<int>(n) + 2 * kMargin;
-    for (int k = 0; k < 3; ++k) {
-      const int32_t* from[4];
-      for (int p = 0; p < 4; ++p) from[p] = lines_[k][p] + start - kMargin;
-      transpose(from, buf_[k], positions);
-    }
+    copyIn(start, positions);
     Vectors v = load(st_);
     if constexpr (kQuad) openDotBoxes(v);
     for (unsigned j = 0; j < n; ++j) codes[j] = step(v, static_cast<int>(j), ins_[j]);
     if constexpr (kQuad) closeDotBoxes(v, static_cast<int>(n));
-    // The share held for the entry after the chunk goes into the buffer before it is copied back.
-    for (int k = 0; k < 3; ++k) {
-      __m128i* e = at(k, static_cast<int>(n) + 1);
-      _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), v.ahead[k]));
-      v.ahead[k] = _mm_setzero_si128();
-      int32_t* to[4];
-      for (int p = 0; p < 4; ++p) to[p] = lines_[k][p] + start - kMargin;
-      untranspose(buf_[k], to, positions);
-    }
+    aheadIntoBuffer(v, static_cast<int>(n));
+    copyOut(start, positions);
     store(v, st_);
   }
+
+#if HTK_WIDE
+  // chunk() in the wide form.
+  HTK_AVX2 void chunkWide(unsigned start, unsigned n, uint32_t* codes) {
+    const int positions = static_cast<int>(n) + 2 * kMargin;
+    copyIn(start, positions);
+    Vectors v = load(st_);
+    WideLines w = loadWide(st_);
+    openDotBoxes(v);
+    std::memset(ring01_, 0, sizeof ring01_);
+    w.fwd = w.back = _mm256_setzero_si256();
+    for (unsigned j = 0; j < n; ++j) codes[j] = stepWide(v, w, static_cast<int>(j), ins_[j]);
+    closeDotBoxes(v, static_cast<int>(n));
+    for (int j = static_cast<int>(n); j < static_cast<int>(n) + 10; ++j) {
+      const __m256i share = dotBoxesWide(w, j, _mm256_setzero_si256());
+      __m256i* E = at01(j + 1);
+      _mm256_storeu_si256(E, _mm256_add_epi32(_mm256_loadu_si256(E), share));
+    }
+    aheadIntoBuffer(v, static_cast<int>(n));
+    copyOut(start, positions);
+    store(v, st_);
+    storeWide(w, st_);
+  }
+#endif
 
   // Stores the value held for the entry after the run, at x0 + width.
   void finish(unsigned width) {
@@ -225,30 +258,67 @@ class FourInks {
     }
   }
 
-  __m128i* at(int k, int pos) { return reinterpret_cast<__m128i*>(buf_[k] + 4 * (pos + kMargin)); }
+  // The error lines of the chunk's positions into the buffers, and back.
+  void copyIn(unsigned start, int positions) {
+    for (int k = 0; k < 3; ++k) {
+      const int32_t* from[4];
+      for (int p = 0; p < 4; ++p) from[p] = lines_[k][p] + start - kMargin;
+      if (k < kLane4First) {
+        transpose(from, buf01() + 4 * k, positions, 8);
+      } else {
+        transpose(from, buf_[k], positions, 4);
+      }
+    }
+  }
+  void copyOut(unsigned start, int positions) {
+    for (int k = 0; k < 3; ++k) {
+      int32_t* to[4];
+      for (int p = 0; p < 4; ++p) to[p] = lines_[k][p] + start - kMargin;
+      if (k < kLane4First) {
+        untranspose(buf01() + 4 * k, to, positions, 8);
+      } else {
+        untranspose(buf_[k], to, positions, 4);
+      }
+    }
+  }
+  // The share held for the entry after the chunk goes into the buffer before it is copied back (the
+  // wide lines hold none: the reach-10 step keeps no such share).
+  void aheadIntoBuffer(Vectors& v, int n) {
+    for (int k = kLane4First; k < 3; ++k) {
+      __m128i* e = at(k, n + 1);
+      _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), v.ahead[k]));
+      v.ahead[k] = _mm_setzero_si128();
+    }
+  }
 
-  // rows[p][i] for i in [0, count) into out[4 i + p], and back.
-  static void transpose(const int32_t* const rows[4], int32_t* out, int count) {
+  __m128i* at(int k, int pos) { return reinterpret_cast<__m128i*>(buf_[k] + 4 * (pos + kMargin)); }
+  // Entry of plane p on line k at buffer index i (position i - kMargin), in either layout.
+  int32_t& entry(int k, int i, int p) {
+    return k < kLane4First ? buf01()[8 * i + 4 * k + p] : buf_[k][4 * i + p];
+  }
+
+  // rows[p][i] for i in [0, count) into out[stride i + p], and back; stride 4 or 8, out 16-byte aligned.
+  static void transpose(const int32_t* const rows[4], int32_t* out, int count, int stride) {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
       __m128i r[4];
       for (int p = 0; p < 4; ++p) r[p] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[p] + i));
       quadTranspose(r);
-      for (int c = 0; c < 4; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * (i + c)), r[c]);
+      for (int c = 0; c < 4; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(out + stride * (i + c)), r[c]);
     }
     for (; i < count; ++i)
-      for (int p = 0; p < 4; ++p) out[4 * i + p] = rows[p][i];
+      for (int p = 0; p < 4; ++p) out[stride * i + p] = rows[p][i];
   }
-  static void untranspose(const int32_t* in, int32_t* const rows[4], int count) {
+  static void untranspose(const int32_t* in, int32_t* const rows[4], int count, int stride) {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
       __m128i r[4];
-      for (int c = 0; c < 4; ++c) r[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(in + 4 * (i + c)));
+      for (int c = 0; c < 4; ++c) r[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(in + stride * (i + c)));
       quadTranspose(r);
       for (int p = 0; p < 4; ++p) _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[p] + i), r[p]);
     }
     for (; i < count; ++i)
-      for (int p = 0; p < 4; ++p) rows[p][i] = in[4 * i + p];
+      for (int p = 0; p < 4; ++p) rows[p][i] = in[stride * i + p];
   }
   static HTK_INLINE void quadTranspose(__m128i (&r)[4]) {
     const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
@@ -352,7 +422,7 @@ class FourInks {
   // After a chunk of n dots: the box shares still held go into the buffer, as ten steps without a dot
   // would spread them.
   void closeDotBoxes(Vectors& v, int n) {
-    for (int k = 0; k < 3; ++k)
+    for (int k = kLane4First; k < 3; ++k)
       for (int j = n; j < n + 10; ++j) {
         const __m128i share = dotBoxes(v, k, j, _mm_setzero_si128());
         __m128i* E = at(k, j + 1);
@@ -360,10 +430,15 @@ class FourInks {
       }
   }
 
-  // One dot of the four inks; the two-bit codes, plane p in byte p. The cascade of cascadeWith() with the
-  // member's dot value.
-  HTK_INLINE uint32_t step(Vectors& v, int j, const In& in) {
-    const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128(), dotValue = _mm_set1_epi32(Mem::kDotValue);
+  // The dot decisions of the four inks at one dot from the lines' values cur: amounts and thresholds by
+  // line, which line of a lane prints and which spreads without a dot, the lanes that take a far-reaching
+  // filter, the split halves.
+  struct Dots {
+    __m128i a[3], t[3], val[3], low[3], dot[3], noDot[3], half[3], rare, live;
+    int rareLanes;
+  };
+  HTK_INLINE Dots decide(const __m128i (&cur)[3], const In& in) const {
+    const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128();
     const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
     const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
     // Amounts and thresholds of the four planes; plane 0 subtracts the modulation, the others add it.
@@ -377,90 +452,221 @@ class FourInks {
     const __m128i K = _mm_setr_epi32(-in.modulation, in.modulation, in.modulation, in.modulation);
     t[1] = _mm_add_epi32(t[1], K);
     t[2] = _mm_add_epi32(t[2], K);
+    Dots d;
     const __m128i t1Plus1 = _mm_set1_epi32(t1Plus1_);
-    __m128i val[3], low[3];
     for (int k = 0; k < 3; ++k) {
-      val[k] = _mm_add_epi32(a[k], _mm_srai_epi32(_mm_add_epi32(v.cur[k], _mm_set1_epi32(16)), 5));
-      low[k] = _mm_cmpgt_epi32(t1Plus1, a[k]);
+      d.a[k] = a[k];
+      d.t[k] = t[k];
+      d.val[k] = _mm_add_epi32(a[k], _mm_srai_epi32(_mm_add_epi32(cur[k], _mm_set1_epi32(16)), 5));
+      d.low[k] = _mm_cmpgt_epi32(t1Plus1, a[k]);
     }
-    auto test = [&](int k) { return _mm_and_si128(dif, _mm_cmpgt_epi32(val[k], t[k])); };
+    auto test = [&](int k) { return _mm_and_si128(dif, _mm_cmpgt_epi32(d.val[k], t[k])); };
     // Dot masks: at most one line of a lane prints.
     const __m128i mL = test(0);
     const __m128i mM = _mm_andnot_si128(mL, test(1));
     const __m128i split = _mm_or_si128(mL, mM);
     const __m128i mS = _mm_andnot_si128(split, test(2));
-    const __m128i rare = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, low[0]), _mm_and_si128(mM, low[1])),
-                                      _mm_and_si128(mS, low[2]));
-    const int rareLanes = _mm_movemask_ps(_mm_castsi128_ps(rare));
-    Saved before;
-    if (rareLanes != 0) store(v, before);
-    const __m128i live = _mm_xor_si128(rare, ones);
-    auto masked = [&](__m128i m, __m128i x) { return _mm_and_si128(_mm_and_si128(m, live), x); };
+    d.rare = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, d.low[0]), _mm_and_si128(mM, d.low[1])),
+                          _mm_and_si128(mS, d.low[2]));
+    d.rareLanes = _mm_movemask_ps(_mm_castsi128_ps(d.rare));
+    d.live = _mm_xor_si128(d.rare, ones);
     // Split halves: medium after a large dot, small after a large or medium one.
-    const __m128i hM = masked(mL, _mm_srai_epi32(v.cur[1], 1));
-    const __m128i hS = masked(split, _mm_srai_epi32(v.cur[2], 1));
+    d.half[0] = zero;
+    d.half[1] = _mm_and_si128(_mm_and_si128(mL, d.live), _mm_srai_epi32(cur[1], 1));
+    d.half[2] = _mm_and_si128(_mm_and_si128(split, d.live), _mm_srai_epi32(cur[2], 1));
     // Without a dot: no amount drops on the large and medium lines; the small line always spreads.
-    const __m128i noL = _mm_andnot_si128(_mm_or_si128(mL, _mm_cmpeq_epi32(a[0], zero)), dif);
-    const __m128i noM = _mm_andnot_si128(_mm_or_si128(split, _mm_cmpeq_epi32(a[1], zero)), dif);
-    const __m128i noS = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
-    const __m128i dot[3] = {mL, mM, mS}, noDot[3] = {noL, noM, noS}, half[3] = {zero, hM, hS};
+    d.noDot[0] = _mm_andnot_si128(_mm_or_si128(mL, _mm_cmpeq_epi32(a[0], zero)), dif);
+    d.noDot[1] = _mm_andnot_si128(_mm_or_si128(split, _mm_cmpeq_epi32(a[1], zero)), dif);
+    d.noDot[2] = _mm_andnot_si128(_mm_or_si128(split, mS), dif);
+    d.dot[0] = mL, d.dot[1] = mM, d.dot[2] = mS;
+    return d;
+  }
+  // The errors line k spreads, live lanes only: eD after a dot, eR without one.
+  static HTK_INLINE __m128i dotError(const Dots& d, int k) {
+    return _mm_and_si128(_mm_and_si128(d.dot[k], d.live), _mm_sub_epi32(d.val[k], _mm_set1_epi32(Mem::kDotValue)));
+  }
+  static HTK_INLINE __m128i restError(const Dots& d, int k) {
+    return _mm_and_si128(_mm_and_si128(d.noDot[k], d.live), d.val[k]);
+  }
+  // The switched filter's form by the matrix parity: plane 2 as it is, the others inverted. Picked by a
+  // mask, not a branch: the parity is as good as random from dot to dot.
+  static HTK_INLINE __m128i switched(const In& in) {
+    return _mm_xor_si128(_mm_setr_epi32(-1, -1, 0, -1), _mm_set1_epi32(-static_cast<int>(in.odd)));
+  }
+  // Codes 3, 2, 1 for large, medium, small, one byte a plane.
+  static HTK_INLINE uint32_t codesOf(const Dots& d) {
+    __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(d.dot[0], _mm_set1_epi32(3)),
+                                             _mm_and_si128(d.dot[1], _mm_set1_epi32(2))),
+                                _mm_and_si128(d.dot[2], _mm_set1_epi32(1)));
+    code = _mm_packs_epi32(code, code);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
+  }
+
+  // One dot of the four inks; the two-bit codes, plane p in byte p. The cascade of cascadeWith() with the
+  // member's dot value.
+  HTK_INLINE uint32_t step(Vectors& v, int j, const In& in) {
+    const Dots d = decide(v.cur, in);
+    Saved before;
+    if (d.rareLanes != 0) store(v, before);
     if constexpr (kAlt || kQuad) {
-      // The switched filter's form by the matrix parity: plane 2 as it is, the others inverted.
-      // Picked by a mask, not a branch: the parity is as good as random from dot to dot.
-      const __m128i sw = _mm_xor_si128(_mm_setr_epi32(-1, -1, 0, -1), _mm_set1_epi32(-static_cast<int>(in.odd)));
+      const __m128i sw = switched(in);
       for (int k = 0; k < 3; ++k) {
-        const __m128i eD = masked(dot[k], _mm_sub_epi32(val[k], dotValue)), eR = masked(noDot[k], val[k]);
         if constexpr (kQuad) {
-          reach10(v, k, j, eD, eR, a[k], sw, half[k]);
+          reach10(v, k, j, dotError(d, k), restError(d, k), d.a[k], sw, d.half[k]);
         } else {
-          reach5(v, k, j, eD, eR, sw, half[k]);
+          reach5(v, k, j, dotError(d, k), restError(d, k), sw, d.half[k]);
         }
       }
     } else {
       // Reach 2 with carry 4 after a dot or none; without a dot at or below T1 the medium and small lines
       // lean back instead of carrying.
       __m128i y[3];
-      for (int k = 0; k < 3; ++k)
-        y[k] = _mm_slli_epi32(_mm_or_si128(masked(dot[k], _mm_sub_epi32(val[k], dotValue)), masked(noDot[k], val[k])), 2);
-      reach2(v, 0, j, y[0], zero, zero, y[0]);
+      for (int k = 0; k < 3; ++k) y[k] = _mm_slli_epi32(_mm_or_si128(dotError(d, k), restError(d, k)), 2);
+      reach2(v, 0, j, y[0], d.half[0], d.half[0], y[0]);
       for (int k = 1; k < 3; ++k) {
-        const __m128i back = _mm_and_si128(noDot[k], low[k]);
-        reach2(v, k, j, y[k], half[k], _mm_and_si128(back, y[k]), _mm_andnot_si128(back, y[k]));
+        const __m128i back = _mm_and_si128(d.noDot[k], d.low[k]);
+        reach2(v, k, j, y[k], d.half[k], _mm_and_si128(back, y[k]), _mm_andnot_si128(back, y[k]));
       }
     }
-    // Codes 3, 2, 1 for large, medium, small, one byte a plane.
-    __m128i code = _mm_or_si128(_mm_or_si128(_mm_and_si128(mL, _mm_set1_epi32(3)), _mm_and_si128(mM, _mm_set1_epi32(2))),
-                                _mm_and_si128(mS, _mm_set1_epi32(1)));
-    code = _mm_packs_epi32(code, code);
-    uint32_t codes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
-    if (rareLanes != 0) {
-      alignas(16) int32_t tv[3][4];
-      for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(tv[k]), t[k]);
+    uint32_t codes = codesOf(d);
+    if (d.rareLanes != 0) {
       Saved after;
       store(v, after);
-      codes = rareDot(j, in, tv, rareLanes, before, after, codes);
+      codes = rareDot(j, in, d, before, after, codes);
       Vectors w = load(after);
       if constexpr (kQuad)
         for (int k = 0; k < 3; ++k) {
           w.fwd[k] = v.fwd[k];
           w.back[k] = v.back[k];
           // The general cascade read x + 1 without the outer taps' share that the step adds on reading.
-          w.cur[k] = _mm_add_epi32(w.cur[k], _mm_and_si128(rare, aheadShare(v, k)));
+          w.cur[k] = _mm_add_epi32(w.cur[k], _mm_and_si128(d.rare, aheadShare(v, k)));
         }
       v = w;
     }
     return codes;
   }
 
+#if HTK_WIDE
+  // The large- and medium-dot lines in one register: large in the low half, medium in the high.
+  struct WideLines {
+    __m256i cur, carry, fwd, back;
+  };
+  int32_t* buf01() { return buf01_; }
+  __m256i* at01(int pos) { return reinterpret_cast<__m256i*>(buf01_ + 8 * (pos + kMargin)); }
+  static HTK_AVX2 HTK_INLINE __m256i pair(__m128i lo, __m128i hi) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  }
+  // Lines 0 and 1 of a saved state lie side by side there.
+  static HTK_AVX2 HTK_INLINE WideLines loadWide(const Saved& s) {
+    WideLines w;
+    w.cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.cur[0]));
+    w.carry = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.carry[0]));
+    w.fwd = w.back = _mm256_setzero_si256();
+    return w;
+  }
+  static HTK_AVX2 HTK_INLINE void storeWide(const WideLines& w, Saved& s) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.cur[0]), w.cur);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.carry[0]), w.carry);
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[0]), _mm_setzero_si128());
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[1]), _mm_setzero_si128());
+  }
+
+  // step() in the wide form: the same decisions; lines 0 and 1 spread by one eight-lane reach-10 step.
+  HTK_AVX2 HTK_INLINE uint32_t stepWide(Vectors& v, WideLines& w, int j, const In& in) {
+    const __m128i cur[3] = {_mm256_castsi256_si128(w.cur), _mm256_extracti128_si256(w.cur, 1), v.cur[2]};
+    const Dots d = decide(cur, in);
+    Saved before;
+    if (d.rareLanes != 0) {
+      store(v, before);
+      storeWide(w, before);
+    }
+    const __m128i sw = switched(in);
+    reach10Wide(w, j, pair(dotError(d, 0), dotError(d, 1)), pair(restError(d, 0), restError(d, 1)),
+                pair(d.a[0], d.a[1]), pair(sw, sw), pair(d.half[0], d.half[1]));
+    reach10(v, 2, j, dotError(d, 2), restError(d, 2), d.a[2], sw, d.half[2]);
+    uint32_t codes = codesOf(d);
+    if (d.rareLanes != 0) {
+      Saved after;
+      store(v, after);
+      storeWide(w, after);
+      codes = rareDot(j, in, d, before, after, codes);
+      Vectors nv = load(after);
+      nv.fwd[2] = v.fwd[2];
+      nv.back[2] = v.back[2];
+      nv.cur[2] = _mm_add_epi32(nv.cur[2], _mm_and_si128(d.rare, aheadShare(v, 2)));
+      v = nv;
+      WideLines nw = loadWide(after);
+      nw.fwd = w.fwd;
+      nw.back = w.back;
+      nw.cur = _mm256_add_epi32(nw.cur, _mm256_and_si256(pair(d.rare, d.rare), aheadShareWide(w)));
+      w = nw;
+    }
+    return codes;
+  }
+
+  // reach10() on lines 0 and 1 at once.
+  HTK_AVX2 HTK_INLINE void reach10Wide(WideLines& w, int j, __m256i eD, __m256i eR, __m256i a, __m256i sw, __m256i h) {
+    __m256i* E = at01(j);
+    const __m256i wide = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(15)), mid = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(1));
+    const __m256i f8 = _mm256_and_si256(wide, eR), f16 = _mm256_and_si256(_mm256_andnot_si256(wide, mid), eR);
+    const __m256i r = _mm256_andnot_si256(mid, eR);
+    const __m256i r4 = _mm256_slli_epi32(r, 2), r4s = _mm256_and_si256(sw, r4), r4p = _mm256_andnot_si256(sw, r4);
+    const __m256i f8x2 = _mm256_slli_epi32(f8, 1), f16x2 = _mm256_slli_epi32(f16, 1);
+    const __m256i two = _mm256_add_epi32(f8x2, f16x2);
+    const __m256i box = dotBoxesWide(w, j, eD);
+    addWide(E - 4, two);
+    addWide(E - 3, _mm256_add_epi32(two, r4p));
+    addWide(E - 2, _mm256_add_epi32(two, r4));
+    addWide(E - 1, _mm256_add_epi32(two, _mm256_add_epi32(r4, r4s)));
+    const __m256i centre = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(eD, 1), f8x2),
+                                            _mm256_add_epi32(_mm256_slli_epi32(f16, 2), _mm256_slli_epi32(r4, 1)));
+    _mm256_storeu_si256(E, _mm256_add_epi32(w.carry, _mm256_add_epi32(centre, h)));
+    w.carry = _mm256_setzero_si256();
+    const __m256i f8x8 = _mm256_slli_epi32(f8, 3);
+    const __m256i next = _mm256_add_epi32(f8x8, _mm256_add_epi32(_mm256_slli_epi32(f16, 4), _mm256_add_epi32(r4, r4p)));
+    w.cur = _mm256_add_epi32(_mm256_loadu_si256(E + 1), _mm256_add_epi32(_mm256_add_epi32(next, h), box));
+    addWide(E + 2, _mm256_add_epi32(f8x8, _mm256_add_epi32(f16x2, r4)));
+    addWide(E + 3, _mm256_add_epi32(_mm256_slli_epi32(f8, 2), _mm256_add_epi32(f16x2, r4s)));
+    addWide(E + 4, f8x2);
+  }
+  static HTK_AVX2 HTK_INLINE void addWide(__m256i* e, __m256i x) {
+    _mm256_storeu_si256(e, _mm256_add_epi32(_mm256_loadu_si256(e), x));
+  }
+  // dotBoxes() on lines 0 and 1 at once.
+  HTK_AVX2 HTK_INLINE __m256i dotBoxesWide(WideLines& w, int j, __m256i eD) {
+    __m256i* ring = reinterpret_cast<__m256i*>(ring01_);
+    const __m256i e5 = _mm256_loadu_si256(ring + ((j - 5) & 15)), e10 = _mm256_loadu_si256(ring + ((j - 10) & 15));
+    _mm256_storeu_si256(ring + (j & 15), eD);
+    const __m256i far = w.fwd = _mm256_add_epi32(w.fwd, _mm256_sub_epi32(e5, e10));
+    const __m256i near = w.back = _mm256_add_epi32(w.back, _mm256_sub_epi32(eD, e5));
+    addWide(at01(j - 10), _mm256_add_epi32(near, _mm256_add_epi32(far, far)));
+    return aheadShareWide(w);
+  }
+  static HTK_AVX2 HTK_INLINE __m256i aheadShareWide(const WideLines& w) {
+    return _mm256_add_epi32(w.fwd, _mm256_add_epi32(w.back, w.back));
+  }
+#else
+  int32_t* buf01() { return nullptr; }
+#endif
+
   // The lanes with a far-reaching filter at dot j run the general cascade from the state saved before the
-  // step, on a copy of their entries around j; their state after the dot replaces the step's.
-  uint32_t rareDot(int j, const In& in, const int32_t (&t)[3][4], int lanes, const Saved& before, Saved& after,
-                   uint32_t codes) {
+  // step, on a copy of their entries around j; their state after the dot replaces the step's. Only the line
+  // that prints takes the far-reaching filter; the others spread without a dot, split or drop, within
+  // kNoDotReach, so only that much of them is copied.
+  static constexpr int kNoDotReach = kQuad ? 4 : kAlt ? 3 : 2;
+  uint32_t rareDot(int j, const In& in, const Dots& dots, const Saved& before, Saved& after, uint32_t codes) {
+    alignas(16) int32_t t[3][4];
+    for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(t[k]), dots.t[k]);
+    const int printsL = _mm_movemask_ps(_mm_castsi128_ps(dots.dot[0]));
+    const int printsM = _mm_movemask_ps(_mm_castsi128_ps(dots.dot[1]));
     for (int p = 0; p < 4; ++p) {
-      if ((lanes & (1 << p)) == 0) continue;
+      if ((dots.rareLanes & (1 << p)) == 0) continue;
+      const int dotLine = (printsL >> p & 1) != 0 ? 0 : (printsM >> p & 1) != 0 ? 1 : 2;
+      int reach[3];
+      for (int k = 0; k < 3; ++k) reach[k] = k == dotLine ? kMargin - 1 : kNoDotReach;
       int32_t window[3][2 * kMargin];
       for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 2 * kMargin; ++i) window[k][i] = buf_[k][4 * (j + i) + p];
+        for (int i = kMargin - reach[k]; i <= kMargin + reach[k]; ++i) window[k][i] = entry(k, j + i, p);
       Lines3 ln{ErrCursor(&window[0][kMargin]), ErrCursor(&window[1][kMargin]), ErrCursor(&window[2][kMargin])};
       ErrCursor* c[3] = {&ln.L, &ln.M, &ln.S};
       for (int k = 0; k < 3; ++k) {
@@ -473,7 +679,7 @@ class FourInks {
                     static_cast<uint8_t>(amounts[2]), p == 2 ? in.odd : !in.odd};
       const unsigned code = cascade<Mem::kDotValue>(choice_, ln, d);
       for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < 2 * kMargin; ++i) buf_[k][4 * (j + i) + p] = window[k][i];
+        for (int i = kMargin - reach[k]; i <= kMargin + reach[k]; ++i) entry(k, j + i, p) = window[k][i];
         after.cur[k][p] = c[k]->cur;
         after.carry[k][p] = c[k]->carry;
         after.ahead[k][p] = 0;
@@ -493,8 +699,20 @@ class FourInks {
   In ins_[kChunk];
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
   __m128i ring_[3][16];  // the reach-10 step's dots' errors of the last 16 dots, by line, at j mod 16
+#if HTK_WIDE
+  // The wide form's buffer and ring of lines 0 and 1, eight entries a position. Their 256-bit accesses are
+  // unaligned ones: a stack object's 32-byte alignment is asked for but not relied on (sanitizer frames,
+  // for one, do not always give it).
+  alignas(Wide ? 32 : 16) int32_t buf01_[Wide ? 8 * (kChunk + 2 * kMargin) : 8];
+  alignas(Wide ? 32 : 16) int32_t ring01_[Wide ? 16 : 1][8];
+#endif
 };
 #endif
+
+template <class T>
+struct Form {
+  using type = T;
+};
 
 template <class Mem>
 int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride,
@@ -600,8 +818,8 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
   if constexpr (std::is_same<Mem, Member<Choice1x1<true>, 255, false, false>>::value ||
                 std::is_same<Mem, Member<ChoiceL2x1, 510, true, false>>::value ||
                 std::is_same<Mem, Member<Choice4x1, 255, false, false>>::value) {
-    using Lanes = FourInks<Mem>;
-    if (width >= Lanes::kMinRun) {
+    auto lanes = [&](auto form) {
+      using Lanes = typename decltype(form)::type;
       Lanes inks(s, x0, mem.choice, thr, ratio);
       uint32_t codes[Lanes::kChunk];
       // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
@@ -616,7 +834,15 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       for (unsigned base = 0; base < width; base += Lanes::kChunk) {
         const unsigned n = std::min(Lanes::kChunk, width - base);
         inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
+#if HTK_WIDE
+        if constexpr (Lanes::kWide) {
+          inks.chunkWide(base, n, codes);
+        } else {
+          inks.chunk(base, n, codes);
+        }
+#else
         inks.chunk(base, n, codes);
+#endif
         for (unsigned j = 0; j < n; ++j) {
           word = (word << 2) | codes[j];
           if (++slot == 4) {
@@ -633,6 +859,17 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
         emit();
       }
       inks.finish(width);
+    };
+    if (width >= FourInks<Mem>::kMinRun) {
+#if HTK_WIDE
+      if constexpr (std::is_same<decltype(Mem::choice), Choice4x1>::value) {
+        if (s->wide_lanes != 0) {
+          lanes(Form<FourInks<Mem, true>>{});
+          return HT_OK;
+        }
+      }
+#endif
+      lanes(Form<FourInks<Mem>>{});
       return HT_OK;
     }
   }
@@ -690,6 +927,22 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
 }
 
 }  // namespace
+
+int ht_wide_lanes_available() {
+#if HTK_WIDE
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  // AVX, and the system saves the XMM and YMM registers (OSXSAVE, then XCR0 bits 1 and 2).
+  const unsigned osxsave = 1u << 27, avx = 1u << 28;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & (osxsave | avx)) != (osxsave | avx)) return 0;
+  unsigned xcr0 = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+  if ((xcr0 & 6u) != 6u) return 0;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return 0;
+  return static_cast<int>((b >> 5) & 1u);
+#else
+  return 0;
+#endif
+}
 
 int K32Ht1x1c_VD(void* ht, const unsigned char* src, unsigned char* dst, unsigned long planeStride, int firstDot,
                  unsigned width, unsigned x0, unsigned, unsigned y, int, const void*) {

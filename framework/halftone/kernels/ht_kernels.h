@@ -23,6 +23,9 @@
 
 #include "ht_struct.h"
 
+// 1 when this processor and its system run AVX2 (the state's wide_lanes), else 0.
+int ht_wide_lanes_available();
+
 // Threshold modulation by the even index m taken from a matrix value: full and half strength.
 extern const std::array<int32_t, 256> ed_mod_tbl;
 extern const std::array<int32_t, 256> ed_mod_tbl_l2x1;
