@@ -421,7 +421,16 @@ const htgen::DotTableSpec& InvertedTables::dots(int dotTable) const {
   const htgen::ModelTables* ht = htgen::FindModel(model_);
   if (!ht) throw std::runtime_error(std::string("no halftone description of ") + model_);
   for (const htgen::DotTableSpec& d : ht->dotTables)
-    if (d.id == dotTable && d.fit.hRes != 0) return d;
+    if (d.id == dotTable) return d;
+  throw std::runtime_error("no dot-size table " + std::to_string(dotTable));
+}
+
+PrintFamily InvertedTables::printing(int dotTable) const {
+  const htgen::DotFit& fit = dots(dotTable).fit;
+  if (fit.hRes != 0) return {dotTable, fit.hRes, fit.vRes, fit.media, fit.matrixId, fit.engine, 2};
+  if (const ModelTables* m = FindModel(model_))
+    for (const PrintFamily& f : m->families)
+      if (f.dotTable == dotTable) return f;
   throw std::runtime_error("dot-size table " + std::to_string(dotTable) + " is not fitted to a grid and media");
 }
 
@@ -429,24 +438,25 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   auto& slot = families_[{dotTable, altCurve}];
   if (slot) return *slot;
   const htgen::ModelTables* ht = htgen::FindModel(model_);
-  const htgen::DotTableSpec* dots = &this->dots(dotTable);
+  const PrintFamily print = printing(dotTable);
   const htgen::MatrixSpec* matrix = nullptr;
   for (const htgen::MatrixSpec& m : ht->matrices)
-    if (m.id == dots->fit.matrixId) matrix = &m;
-  if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(dots->fit.matrixId));
+    if (m.id == print.matrixId) matrix = &m;
+  if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(print.matrixId));
   printsim::EngineSetup setup;
-  setup.hRes = dots->fit.hRes;
-  setup.vRes = dots->fit.vRes;
+  setup.hRes = print.hRes;
+  setup.vRes = print.vRes;
   setup.colour = true;
   setup.altCurve = altCurve;
-  setup.engine = dots->fit.engine;
+  setup.engine = print.engine;
+  setup.bitsPerDot = print.bitsPerDot;
   std::vector<uint8_t>& built = matrices_[matrix->id];
   if (built.empty()) built = htgen::BuildMatrix(*matrix);
   setup.matrix = built;
-  setup.dotTable = htgen::BuildDotSizeTable(*dots, &setup.matrix);
+  setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
   slot = std::make_unique<printsim::Characterisation>(
-      setup, dots->fit.media, kCharacterisationLevels,
-      dots->fit.hRes == 360 || dots->fit.engine ? kCharacterisationBlackFine : kCharacterisationLevels);
+      setup, print.media, kCharacterisationLevels,
+      print.hRes == 360 || print.engine ? kCharacterisationBlackFine : kCharacterisationLevels);
   return *slot;
 }
 
@@ -461,7 +471,7 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(dotTable, altCurve);
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                dots(dotTable).fit.hRes == 360));
+                                printing(dotTable).hRes == 360));
 }
 
 }  // namespace colourgen

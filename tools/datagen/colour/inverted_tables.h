@@ -47,6 +47,8 @@ class InvertedTables {
 
  private:
   const htgen::DotTableSpec& dots(int dotTable) const;
+  // How the pages that name the dot-size table print: its fit, or the model's print family for it.
+  PrintFamily printing(int dotTable) const;
   const printsim::Characterisation& family(int dotTable, bool altCurve);
 
   const char* model_;
