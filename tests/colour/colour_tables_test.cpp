@@ -204,7 +204,7 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53, 49, 23, 19},
+     {53, 49, 23, 19, 10, 11, 12, 13, 40, 41, 42, 43},
      true},
 };
 
@@ -260,12 +260,18 @@ struct Printing {
   const ModelProfile* model = nullptr;
   const HT_ENGINE_TABLE* engine = nullptr;
   bool uncoated = false;  // plain and fine paper
+  int bitsPerDot = 2;      // the print mode's code (plugin_i's 18: black as two one-bit dots a position)
+  int dotTableBytes = 800; // the versioned form with amount pairs: 1856
 };
 const Printing kPrinting[] = {
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {225, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204},
-    {231, 720, 720, false, 202, nullptr, nullptr, true}};
+    {231, 720, 720, false, 202, nullptr, nullptr, true},
+    {210, 360, 360, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true},
+    {212, 360, 720, false, 205, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
+    {213, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
+    {230, 1440, 720, false, 204, &plugin_i::profile, &plugin_i::halftone_engine, true, 2, 1856}};
 
 bool uncoated(int dotTable) {
   for (const Printing& p : kPrinting)
@@ -282,10 +288,11 @@ colourmodel::Lab printedLab(std::array<const colourmodel::Model*, 2> coatedUncoa
   for (const Printing& p : kPrinting)
     if (p.dotTable == dotTable && (!p.model || p.model == &profile) && setup.dotTable.empty()) {
       setup.hRes = p.hRes, setup.vRes = p.vRes, setup.altCurve = p.altCurve, setup.engine = p.engine;
+      setup.bitsPerDot = p.bitsPerDot;
       model = coatedUncoated[p.uncoated ? 1 : 0];
       const auto* d = static_cast<const uint8_t*>(GetLut(&profile, dotTable));
       const auto* m = static_cast<const uint8_t*>(GetLut(&profile, p.matrix));
-      setup.dotTable.assign(d, d + 800);
+      setup.dotTable.assign(d, d + p.dotTableBytes);
       setup.matrix.assign(m, m + 4 + 2 * (m[0] == 239 ? 512 : m[0] == 255 ? 256 : m[0]) * (m[1] == 255 ? 256 : m[1]));
     }
   setup.colour = true;
@@ -368,8 +375,12 @@ TEST(ColourTables, WhiteBlackPrimariesAndSecondaries) {
     EXPECT_EQ(black[K], 255);
     if (blackCornerAlone(m, t)) {
       EXPECT_EQ(black[C] | black[M] | black[Y], 0) << "black text prints with black ink alone";
-      // Next to it the rich black stays.
-      for (int ink : {C, M, Y}) EXPECT_GE(t.at(1, 1, 1)[ink], 16);
+      // Next to it the rich black stays (on plain paper mostly cyan under the warm black, as below).
+      if (inverted(m, t) && uncoated(t.dotTable())) {
+        EXPECT_GE(t.at(1, 1, 1)[C] + t.at(1, 1, 1)[M] + t.at(1, 1, 1)[Y], 48);
+      } else {
+        for (int ink : {C, M, Y}) EXPECT_GE(t.at(1, 1, 1)[ink], 16);
+      }
     } else if (inverted(m, t) && uncoated(t.dotTable())) {
       // Rich black: colour under the black. Where it is measured neutral on plain paper the paper's warm
       // black takes cyan alone, so there the colour inks are counted together.
@@ -419,12 +430,14 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
     const bool measured = inverted(m, t);
     double lastL = -1;
     // Black ink alone prints a lighter black than the rich black beside it (on glossy paper L* 17.4
-    // against 13.7), still dark and neutral.
+    // against 13.7), still dark and neutral. Plain paper's black ink alone is lighter and warm (L* 33.7,
+    // a* 1.9, b* 3.1, against a rich black near L* 30): only colour ink under it would neutralise it.
     if (blackCornerAlone(m, t) && measured) {
+      const bool plain = ::uncoated(t.dotTable());
       const colourmodel::Lab lab = printedLab({&coated, &uncoated}, *m.profile, t.dotTable(), t.at(0, 0, 0));
-      EXPECT_LT(lab.l, 20);
-      EXPECT_LE(std::fabs(lab.a), 1.5);
-      EXPECT_LE(std::fabs(lab.b), 1.5);
+      EXPECT_LT(lab.l, plain ? 35 : 20);
+      EXPECT_LE(std::fabs(lab.a), plain ? 2.5 : 1.5);
+      EXPECT_LE(std::fabs(lab.b), plain ? 3.5 : 1.5);
     }
     for (int i = blackCornerAlone(m, t) && measured ? 1 : 0; i < N; ++i) {
       const uint8_t* g = t.at(i, i, i);

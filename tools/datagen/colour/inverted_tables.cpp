@@ -25,6 +25,12 @@ const std::vector<uint8_t> kCharacterisationLevels = {0, 64, 128, 192, 255};
 // and through a model's own engine (plugin_i's darkest grey nodes came out with almost no colour ink
 // between neighbours carrying much). A few more black levels near the top carry it.
 const std::vector<uint8_t> kCharacterisationBlackFine = {0, 64, 128, 192, 216, 236, 255};
+// A dot-size table that keeps its own dot shares (not fitted to the model) covers the paper far from
+// level / 255: on plain paper its dots cover most of it by a third of the way up, so black at level 87
+// already prints L* 48 and level 171 L* 35. Interpolating that between the nodes above misses prints by
+// 10 L* and more; these families are characterised at nodes dense where the coverage bends.
+const std::vector<uint8_t> kCharacterisationUnfitted = {0, 32, 64, 96, 128, 176, 255};
+const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 16, 32, 48, 64, 96, 128, 176, 216, 255};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -193,8 +199,32 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
   return v;
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack) {
+NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
+               bool coverageBlack) {
   const printsim::Inverter inverter(printed, totalInk);
+  // The black rule speaks of the paper area black covers, which a fitted dot-size table's level is. Through
+  // a table that keeps its own dot shares the rule's share is taken to the level whose black alone prints
+  // as dark as that share of full black's area would (in Yule-Nielsen space).
+  std::array<double, 256> blackShade{};
+  for (int k = 0; k < 256; ++k) blackShade[std::size_t(k)] = std::pow(printed.xyz({0, 0, 0, k / 255.0}).y, 1 / printed.model().yuleNielsenN());
+  auto ruleBlack = [&](double share) {
+    // Full black stays full black although the paper is covered some levels below it.
+    if (!coverageBlack || share <= 0 || share >= 1) return share;
+    const double want = blackShade[0] + share * (blackShade[255] - blackShade[0]);
+    int k = 0;
+    while (k < 255 && blackShade[std::size_t(k + 1)] > want) ++k;
+    if (k == 255) return 1.0;
+    const double a = blackShade[std::size_t(k)], b = blackShade[std::size_t(k + 1)];
+    return (k + (a > b ? (a - want) / (a - b) : 1)) / 255;
+  };
+  // The other way: the share of full black's area a black level prints like.
+  auto shareOf = [&](double level) {
+    if (!coverageBlack) return level;
+    const double at = std::clamp(level, 0.0, 1.0) * 255;
+    const int k = std::min(254, int(at));
+    const double shade = blackShade[std::size_t(k)] + (at - k) * (blackShade[std::size_t(k + 1)] - blackShade[std::size_t(k)]);
+    return (blackShade[0] - shade) / (blackShade[0] - blackShade[255]);
+  };
   // The darkest neutral: full black, the colour inks that darken it most, then made neutral.
   const Demand darkest = inverter.solve({0, 0, 0}, {0.4, 0.3, 0.3, 1});
   const Demand neutral = inverter.solve({printed.lab(darkest).l, 0, 0}, darkest);
@@ -234,9 +264,9 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     double most = 0;
     for (int i = 0; i <= 28; ++i) {
       const double up = kRamp * i / 28;
-      most = std::max(most, leastBlack(l - up) * (1 - up / kRamp));
+      most = std::max(most, shareOf(leastBlack(l - up)) * (1 - up / kRamp));
     }
-    return most;
+    return ruleBlack(most);
   };
   const LightnessKnee knee(darkestL);
 
@@ -287,7 +317,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         const Lab aim = map(lab[at]);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((kColourfulChroma - std::hypot(aim.a, aim.b)) / (kColourfulChroma - kGreyChroma), 0.0, 1.0));
-        black[at] = std::max(BlackRule(std::min({c, m, ye}), base, uncoated), u * u * (3 - 2 * u) * shadowBlack(aim.l));
+        black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), u * u * (3 - 2 * u) * shadowBlack(aim.l));
       }
   // Each node raised to the most black any lighter node on its grid lines holds.
   auto neverGrowsLighter = [&](std::vector<double>& k) {
@@ -348,6 +378,25 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         d = next;
       }
     }
+    // A table byte moves a light grey by up to a b* through such a table's steep coverage, and two inks
+    // may not share a level: the bytes next to the best are tried too.
+    const std::array<uint8_t, kChannels> centre = best;
+    for (int step = 0; coverageBlack && bestErr >= 0.25 && step < 27; ++step) {
+      std::array<uint8_t, kChannels> v = centre;
+      bool usable = step != 13;
+      for (int i = 0, code = step; i < 3; ++i, code /= 3) {
+        const int level = v[std::size_t(i)] + code % 3 - 1;
+        usable = usable && level >= 0 && level <= 255;
+        v[std::size_t(i)] = uint8_t(std::clamp(level, 0, 255));
+      }
+      for (int i = 0; i < kChannels; ++i)
+        for (int j = 0; j < i; ++j)
+          usable = usable && !(v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255);
+      if (!usable || v[0] + v[1] + v[2] + v[3] > limit) continue;
+      const Lab got = printed.printed(v.data());
+      const double err = std::max({std::fabs(got.l - target.l), std::fabs(got.a - target.a), std::fabs(got.b - target.b)});
+      if (err < bestErr) best = v, bestErr = err;
+    }
     solved[at] = d;
     out[at] = best;
   }
@@ -371,6 +420,15 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         solved[at][colourmodel::kBlack] = raised[at];
         solved[at] = inverter.solve(map(lab[at]), solved[at], fixedInks[at]);
       }
+
+  // Through a table that keeps its own dot shares the paper is covered some levels below full ink, and
+  // the solver stops where the colour stops changing: the cube's corners are set to the solids the
+  // gamut map takes them to, so that the primaries print their ink in full.
+  if (coverageBlack)
+    for (int i = 0; i < 6; ++i) {
+      const auto node = [&](int ch) { return corners[std::size_t(i)][std::size_t(ch)] > 0 ? kNodes - 1 : 0; };
+      solved[index(node(0), node(1), node(2))] = solids[std::size_t(i)];
+    }
 
   // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
   // started, and where black carries most of the shade many mixes print nearly alike: neighbouring
@@ -454,9 +512,12 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   if (built.empty()) built = htgen::BuildMatrix(*matrix);
   setup.matrix = built;
   setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
+  const bool fitted = dots(dotTable).fit.hRes != 0;
   slot = std::make_unique<printsim::Characterisation>(
-      setup, print.media, kCharacterisationLevels,
-      print.hRes == 360 || print.engine ? kCharacterisationBlackFine : kCharacterisationLevels);
+      setup, print.media, fitted ? kCharacterisationLevels : kCharacterisationUnfitted,
+      !fitted                           ? kCharacterisationUnfittedBlack
+      : print.hRes == 360 || print.engine ? kCharacterisationBlackFine
+                                          : kCharacterisationLevels);
   return *slot;
 }
 
@@ -471,7 +532,7 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(dotTable, altCurve);
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                printing(dotTable).hRes == 360));
+                                printing(dotTable).hRes == 360, dots(dotTable).fit.hRes == 0));
 }
 
 }  // namespace colourgen
