@@ -67,7 +67,11 @@ struct Model {
   // The BASE tables print the black corner with black ink alone (text and lines in one ink); there the
   // corner is left out of the rich-black, smoothness and grey-lightness checks.
   bool baseBlackAlone = false;
+  // The contrast change (c = 100 + change) the colour module makes before each table on the pages it
+  // serves, where it makes one: v = (c u + (100 - c) 128) / 100.
+  std::map<int, int> contrast = {};
 };
+
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
 // glossy paper and film at 360 x 720 (228), and plugin_h's glossy tables at 1440 x 720 (240).
@@ -204,8 +208,10 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53, 49, 23, 19, 10, 11, 12, 13, 40, 41, 42, 43},
-     true},
+     {53, 49, 23, 19, 10, 11, 12, 40, 41, 42},
+     true,
+     // Colour pages on plain paper but NONE (its BASE tables') print with the contrast lowered by 10.
+     {{10, -10}, {11, -10}, {12, -10}}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -270,8 +276,7 @@ const Printing kPrinting[] = {
     {231, 720, 720, false, 202, nullptr, nullptr, true},
     {210, 360, 360, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true},
     {212, 360, 720, false, 205, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
-    {213, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
-    {230, 1440, 720, false, 204, &plugin_i::profile, &plugin_i::halftone_engine, true, 2, 1856}};
+    {213, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856}};
 
 bool uncoated(int dotTable) {
   for (const Printing& p : kPrinting)
@@ -451,7 +456,15 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
         EXPECT_LE(std::fabs(lab.a), 1.5) << "grey node " << i;
         EXPECT_LE(std::fabs(lab.b), 1.5) << "grey node " << i;
       }
-      EXPECT_GT(lab.l, lastL) << "grey node " << i;
+      // Under a contrast change pages reach the table only between its first two nodes and its last two:
+      // the nodes either side of those ends print alike (sRGB black and its next node both the darkest
+      // neutral, the node below white already white).
+      const bool pageEnd = m.contrast.count(t.id) && (i == 1 || i == N - 1);
+      if (pageEnd) {
+        EXPECT_GE(lab.l, lastL) << "grey node " << i;
+      } else {
+        EXPECT_GT(lab.l, lastL) << "grey node " << i;
+      }
       lastL = lab.l;
     }
     const uint8_t* axis = t.greyAxis();
@@ -567,9 +580,20 @@ TEST(ColourTables, PhotoBlackIsGentleAndBaseUsesMore) {
       // (the lower a medium's ink limit, the earlier both need it). Each grey node's black may have been
       // raised by a step of 8 where the printed node missed its aim.
       const bool measured = inverted(m, p);
+      // Compared on the same page input: where the PHOTO table's pages arrive with their contrast changed
+      // (the BASE table's not), its black between the grey nodes that input reaches.
+      const auto change = m.contrast.find(photo);
+      auto photoBlack = [&](int n) {
+        if (change == m.contrast.end()) return int(p.at(n, n, n)[K]);
+        const double c = 100.0 + change->second, w = (c * kNodes[n] + (100 - c) * 128) / 100;
+        int j = 0;
+        while (j + 2 < N && kNodes[j + 1] <= w) ++j;
+        const double f = (w - kNodes[j]) / (kNodes[j + 1] - kNodes[j]);
+        return int(std::lround(p.at(j, j, j)[K] + f * (p.at(j + 1, j + 1, j + 1)[K] - p.at(j, j, j)[K])));
+      };
       int less = 0;
       for (int n = 0; n < N; ++n) {
-        const int kp = p.at(n, n, n)[K], kb = b.at(n, n, n)[K];
+        const int kp = photoBlack(n), kb = b.at(n, n, n)[K];
         EXPECT_GE(kb + (measured ? 8 : 0), kp) << "grey node " << n;
         less += kb - kp;
         if (kNodes[n] >= (measured ? 180 : 127)) {

@@ -53,6 +53,9 @@ struct TableSpec {
   Trailer trailer;
   // Kind '3': how far the neutral table bends below the identity at mid grey (levels); 0: the identity.
   int neutral_bend = 0;
+  // The contrast change the colour module makes before the table on every page it serves (-50..0): a
+  // table made by inversion aims each node at the colour of the input that change brought there.
+  int contrast = 0;
 };
 
 // One combination of the LUT index text: the PHOTO and BASE tables of a media at a printer resolution

@@ -200,8 +200,16 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
 }
 
 NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
-               bool coverageBlack) {
+               bool coverageBlack, int contrast) {
   const printsim::Inverter inverter(printed, totalInk);
+  // The input a node stands for: the colour module lowers contrast as c = 100 + contrast:
+  // v = (c u + (100 - c) 128) / 100, so a node v is reached from u = (100 v - (100 - c) 128) / c.
+  auto input = [contrast](int node) {
+    const double v = kGridNodes[node];
+    if (contrast == 0) return v;
+    const double c = 100.0 + contrast;
+    return std::clamp((100 * v - (100 - c) * 128) / c, 0.0, 255.0);
+  };
   // The black rule speaks of the paper area black covers, which a fitted dot-size table's level is. Through
   // a table that keeps its own dot shares the rule's share is taken to the level whose black alone prints
   // as dark as that share of full black's area would (in Yule-Nielsen space).
@@ -273,7 +281,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   std::vector<std::array<double, 3>> rgb;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
-      for (int z = 0; z < kNodes; ++z) rgb.push_back({double(kGridNodes[x]), double(kGridNodes[y]), double(kGridNodes[z])});
+      for (int z = 0; z < kNodes; ++z) rgb.push_back({input(x), input(y), input(z)});
   const std::array<std::array<double, 3>, 6> corners = {
       {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}}};
   rgb.insert(rgb.end(), corners.begin(), corners.end());
@@ -295,8 +303,17 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   std::vector<unsigned> fixedInks(out.size());
   const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
   auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
-  auto fixedOf = [](int x, int y, int z) {
-    return (x == kNodes - 1 ? 1u : 0u) | (y == kNodes - 1 ? 2u : 0u) | (z == kNodes - 1 ? 4u : 0u);
+  // Under lowered contrast a full channel reaches the table between the last two nodes and an empty one
+  // between the first two: the nodes from highFace up print as the cube's face (the input's complementary
+  // ink and black off), those up to lowFace as its far side where the corners are set.
+  int lowFace = 0, highFace = kNodes - 1;
+  if (contrast != 0) {
+    const double c = 100.0 + contrast, empty = (100 - c) * 128 / 100, full = (c * 255 + (100 - c) * 128) / 100;
+    while (kGridNodes[lowFace] < empty) ++lowFace;
+    while (kGridNodes[highFace] > full) --highFace;
+  }
+  auto fixedOf = [highFace](int x, int y, int z) {
+    return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
   };
 
   // Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
@@ -312,7 +329,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
       for (int z = 0; z < kNodes; ++z) {
         if (fixedOf(x, y, z)) continue;
         const std::size_t at = index(x, y, z);
-        const double c = 1 - kGridNodes[x] / 255.0, m = 1 - kGridNodes[y] / 255.0, ye = 1 - kGridNodes[z] / 255.0;
+        const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
         const double most = std::max({c, m, ye});
         const Lab aim = map(lab[at]);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
@@ -335,7 +352,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
         const std::size_t at = index(x, y, z);
-        const double c = 1 - kGridNodes[x] / 255.0, m = 1 - kGridNodes[y] / 255.0, ye = 1 - kGridNodes[z] / 255.0;
+        const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
         const unsigned fixed = fixedOf(x, y, z);
         Demand start = z > 0 ? solved[at - 1]
                        : y > 0 ? solved[at - kNodes]
@@ -356,6 +373,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   // colour inks cannot reach the aim, black rises a step.
   for (int i = 0; i + 1 < kNodes; ++i) {
     const std::size_t at = index(i, i, i);
+    if (fixedOf(i, i, i) == 7) continue;  // white
     const Lab target = map(lab[at]);
     Lab aim = target;
     Demand d = solved[at];
@@ -426,8 +444,15 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   // gamut map takes them to, so that the primaries print their ink in full.
   if (coverageBlack)
     for (int i = 0; i < 6; ++i) {
-      const auto node = [&](int ch) { return corners[std::size_t(i)][std::size_t(ch)] > 0 ? kNodes - 1 : 0; };
-      solved[index(node(0), node(1), node(2))] = solids[std::size_t(i)];
+      const auto& rgbCorner = corners[std::size_t(i)];
+      for (int x = 0; x < kNodes; ++x)
+        for (int y = 0; y < kNodes; ++y)
+          for (int z = 0; z < kNodes; ++z) {
+            const int p[3] = {x, y, z};
+            bool in = true;
+            for (int ch = 0; ch < 3; ++ch) in = in && (rgbCorner[std::size_t(ch)] > 0 ? p[ch] >= highFace : p[ch] <= lowFace);
+            if (in) solved[index(x, y, z)] = solids[std::size_t(i)];
+          }
     }
 
   // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
@@ -440,7 +465,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
           const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
-          auto corner = [](int v) { return v == 0 || v == kNodes - 1; };
+          auto corner = [&](int v) { return v <= lowFace || v >= highFace; };
           if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
           Demand mean{};
           int n = 0;
@@ -527,12 +552,12 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const bool altCurve = alt && table.trailer.colour_alt != 0;
   const bool base = table.kind != '1';
   const int limit = static_cast<int>(std::floor(table.ink.total_ink * 255 + 1e-9));
-  const auto key = std::make_tuple(dotTable, altCurve, limit, base);
+  const auto key = std::make_tuple(dotTable, altCurve, limit, base, table.contrast);
   const auto found = tables_.find(key);
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(dotTable, altCurve);
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                printing(dotTable).hRes == 360, dots(dotTable).fit.hRes == 0));
+                                printing(dotTable).hRes == 360, dots(dotTable).fit.hRes == 0, table.contrast));
 }
 
 }  // namespace colourgen

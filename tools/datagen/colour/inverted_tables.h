@@ -54,7 +54,7 @@ class InvertedTables {
   const char* model_;
   std::map<int, std::vector<uint8_t>> matrices_;
   std::map<std::pair<int, bool>, std::unique_ptr<printsim::Characterisation>> families_;
-  std::map<std::tuple<int, bool, int, bool>, NodeInks> tables_;
+  std::map<std::tuple<int, bool, int, bool, int>, NodeInks> tables_;
 };
 
 }  // namespace colourgen

@@ -329,10 +329,13 @@ constexpr IndexRow kPluginCIndex[] = {
 // names the dot-size table of its grid and depth: the headerless tables at 360 and 720 dpi two bits a
 // dot, the version-2 tables for code 18, one bit a dot, 1440 and 2880 dpi.
 constexpr int kBendI = 16;
+// Colour pages on its plain paper (colour-module media 0) but NONE print through the PHOTO table with the
+// contrast lowered by 10; NONE pages, through the BASE table, are not adjusted.
+constexpr int kPlainContrastI = -10;
 constexpr TableSpec kPluginI[] = {
-    {10, P, kPlain, {0, 0, 0}, dots(210)},         // PLAIN 360x180, 360x360
-    {11, P, kPlain, {0, 0, 0}, dots(212)},         // PLAIN 360x720, code 18
-    {12, P, kPlain, {0, 0, 0}, dots(213)},         // PLAIN 720x720, code 18 and one bit
+    {10, P, kPlain, {0, 0, 0}, dots(210), 0, kPlainContrastI},  // PLAIN 360x180, 360x360
+    {11, P, kPlain, {0, 0, 0}, dots(212), 0, kPlainContrastI},  // PLAIN 360x720, code 18
+    {12, P, kPlain, {0, 0, 0}, dots(213), 0, kPlainContrastI},  // PLAIN 720x720, code 18 and one bit
     {13, P, kPlain, {0, 0, 0}, dots(230)},         // PLAIN 1440x720
     {14, P, kSuper, {0, 0, 0}, dots(211)},         // SFINE 360x720
     {15, P, kSuper, {0, 0, 0}, dots(225)},         // SFINE 720x720
@@ -413,7 +416,7 @@ const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 2
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
 // may take).
-const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 13, 40, 41, 42, 43};
+const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 40, 41, 42};
 // plugin_i's plain-paper dot-size tables keep their dot shares; its own engine prints them. At 360 x 720
 // and 720 x 720 colour pages print with code 18, black as two one-bit dots a position, and the patches
 // are printed that way too. The 360 x 360 family serves 360 x 180 as well.
@@ -421,7 +424,6 @@ const std::vector<PrintFamily> kPluginIFamilies = {
     {210, 360, 360, colourmodel::Media::Uncoated, 202, &plugin_i::halftone_engine, 2},
     {212, 360, 720, colourmodel::Media::Uncoated, 205, &plugin_i::halftone_engine, 18},
     {213, 720, 720, colourmodel::Media::Uncoated, 202, &plugin_i::halftone_engine, 18},
-    {230, 1440, 720, colourmodel::Media::Uncoated, 204, &plugin_i::halftone_engine, 2},
 };
 
 const ModelTables* FindModel(const char* model) {
