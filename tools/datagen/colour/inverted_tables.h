@@ -1,6 +1,7 @@
 // Colour tables made by inverting the reference printer model: each printing family a table is made for
-// (the dot-size table its trailer names, printed at the grid and media that table is fitted to, with the
-// model's threshold matrix for that grid) is characterised through the halftone engine that table is
+// (the dot-size table its trailer names, printed at the grid and media that table is fitted to, or that
+// the model's print family names for a table keeping its own dot shares, with the model's threshold
+// matrix for that grid) is characterised through the halftone engine that table is
 // fitted with (the framework's, or the model's own), and every table node is solved for the colour it
 // should print.
 //

@@ -416,6 +416,9 @@ const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 2
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
 // may take).
+// Its plain-paper tables at 360 x 360, 360 x 720 and 720 x 720 (its default modes) are inverted too; at
+// 1440 x 720 (13, 43) not yet: dot-size table 230's black covers the paper by about level 110, and the
+// grey pass drives the darkest PHOTO greys to full black, more than the BASE table's.
 const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 40, 41, 42};
 // plugin_i's plain-paper dot-size tables keep their dot shares; its own engine prints them. At 360 x 720
 // and 720 x 720 colour pages print with code 18, black as two one-bit dots a position, and the patches
