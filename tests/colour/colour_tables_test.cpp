@@ -67,7 +67,11 @@ struct Model {
   // The BASE tables print the black corner with black ink alone (text and lines in one ink); there the
   // corner is left out of the rich-black, smoothness and grey-lightness checks.
   bool baseBlackAlone = false;
+  // The contrast change (c = 100 + change) the colour module makes before each table on the pages it
+  // serves, where it makes one: v = (c u + (100 - c) 128) / 100.
+  std::map<int, int> contrast = {};
 };
+
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
 // glossy paper and film at 360 x 720 (228), and plugin_h's glossy tables at 1440 x 720 (240).
@@ -204,8 +208,10 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53, 49, 23, 19},
-     true},
+     {53, 49, 23, 19, 10, 11, 12, 40, 41, 42},
+     true,
+     // Colour pages on plain paper but NONE (its BASE tables') print with the contrast lowered by 10.
+     {{10, -10}, {11, -10}, {12, -10}}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -260,12 +266,17 @@ struct Printing {
   const ModelProfile* model = nullptr;
   const HT_ENGINE_TABLE* engine = nullptr;
   bool uncoated = false;  // plain and fine paper
+  int bitsPerDot = 2;      // the print mode's code (plugin_i's 18: black as two one-bit dots a position)
+  int dotTableBytes = 800; // the versioned form with amount pairs: 1856
 };
 const Printing kPrinting[] = {
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {225, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204},
-    {231, 720, 720, false, 202, nullptr, nullptr, true}};
+    {231, 720, 720, false, 202, nullptr, nullptr, true},
+    {210, 360, 360, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true},
+    {212, 360, 720, false, 205, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
+    {213, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856}};
 
 bool uncoated(int dotTable) {
   for (const Printing& p : kPrinting)
@@ -282,10 +293,11 @@ colourmodel::Lab printedLab(std::array<const colourmodel::Model*, 2> coatedUncoa
   for (const Printing& p : kPrinting)
     if (p.dotTable == dotTable && (!p.model || p.model == &profile) && setup.dotTable.empty()) {
       setup.hRes = p.hRes, setup.vRes = p.vRes, setup.altCurve = p.altCurve, setup.engine = p.engine;
+      setup.bitsPerDot = p.bitsPerDot;
       model = coatedUncoated[p.uncoated ? 1 : 0];
       const auto* d = static_cast<const uint8_t*>(GetLut(&profile, dotTable));
       const auto* m = static_cast<const uint8_t*>(GetLut(&profile, p.matrix));
-      setup.dotTable.assign(d, d + 800);
+      setup.dotTable.assign(d, d + p.dotTableBytes);
       setup.matrix.assign(m, m + 4 + 2 * (m[0] == 239 ? 512 : m[0] == 255 ? 256 : m[0]) * (m[1] == 255 ? 256 : m[1]));
     }
   setup.colour = true;
@@ -368,8 +380,12 @@ TEST(ColourTables, WhiteBlackPrimariesAndSecondaries) {
     EXPECT_EQ(black[K], 255);
     if (blackCornerAlone(m, t)) {
       EXPECT_EQ(black[C] | black[M] | black[Y], 0) << "black text prints with black ink alone";
-      // Next to it the rich black stays.
-      for (int ink : {C, M, Y}) EXPECT_GE(t.at(1, 1, 1)[ink], 16);
+      // Next to it the rich black stays (on plain paper mostly cyan under the warm black, as below).
+      if (inverted(m, t) && uncoated(t.dotTable())) {
+        EXPECT_GE(t.at(1, 1, 1)[C] + t.at(1, 1, 1)[M] + t.at(1, 1, 1)[Y], 48);
+      } else {
+        for (int ink : {C, M, Y}) EXPECT_GE(t.at(1, 1, 1)[ink], 16);
+      }
     } else if (inverted(m, t) && uncoated(t.dotTable())) {
       // Rich black: colour under the black. Where it is measured neutral on plain paper the paper's warm
       // black takes cyan alone, so there the colour inks are counted together.
@@ -419,12 +435,14 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
     const bool measured = inverted(m, t);
     double lastL = -1;
     // Black ink alone prints a lighter black than the rich black beside it (on glossy paper L* 17.4
-    // against 13.7), still dark and neutral.
+    // against 13.7), still dark and neutral. Plain paper's black ink alone is lighter and warm (L* 33.7,
+    // a* 1.9, b* 3.1, against a rich black near L* 30): only colour ink under it would neutralise it.
     if (blackCornerAlone(m, t) && measured) {
+      const bool plain = ::uncoated(t.dotTable());
       const colourmodel::Lab lab = printedLab({&coated, &uncoated}, *m.profile, t.dotTable(), t.at(0, 0, 0));
-      EXPECT_LT(lab.l, 20);
-      EXPECT_LE(std::fabs(lab.a), 1.5);
-      EXPECT_LE(std::fabs(lab.b), 1.5);
+      EXPECT_LT(lab.l, plain ? 35 : 20);
+      EXPECT_LE(std::fabs(lab.a), plain ? 2.5 : 1.5);
+      EXPECT_LE(std::fabs(lab.b), plain ? 3.5 : 1.5);
     }
     for (int i = blackCornerAlone(m, t) && measured ? 1 : 0; i < N; ++i) {
       const uint8_t* g = t.at(i, i, i);
@@ -438,7 +456,15 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
         EXPECT_LE(std::fabs(lab.a), 1.5) << "grey node " << i;
         EXPECT_LE(std::fabs(lab.b), 1.5) << "grey node " << i;
       }
-      EXPECT_GT(lab.l, lastL) << "grey node " << i;
+      // Under a contrast change pages reach the table only between its first two nodes and its last two:
+      // the nodes either side of those ends print alike (sRGB black and its next node both the darkest
+      // neutral, the node below white already white).
+      const bool pageEnd = m.contrast.count(t.id) && (i == 1 || i == N - 1);
+      if (pageEnd) {
+        EXPECT_GE(lab.l, lastL) << "grey node " << i;
+      } else {
+        EXPECT_GT(lab.l, lastL) << "grey node " << i;
+      }
       lastL = lab.l;
     }
     const uint8_t* axis = t.greyAxis();
@@ -554,9 +580,20 @@ TEST(ColourTables, PhotoBlackIsGentleAndBaseUsesMore) {
       // (the lower a medium's ink limit, the earlier both need it). Each grey node's black may have been
       // raised by a step of 8 where the printed node missed its aim.
       const bool measured = inverted(m, p);
+      // Compared on the same page input: where the PHOTO table's pages arrive with their contrast changed
+      // (the BASE table's not), its black between the grey nodes that input reaches.
+      const auto change = m.contrast.find(photo);
+      auto photoBlack = [&](int n) {
+        if (change == m.contrast.end()) return int(p.at(n, n, n)[K]);
+        const double c = 100.0 + change->second, w = (c * kNodes[n] + (100 - c) * 128) / 100;
+        int j = 0;
+        while (j + 2 < N && kNodes[j + 1] <= w) ++j;
+        const double f = (w - kNodes[j]) / (kNodes[j + 1] - kNodes[j]);
+        return int(std::lround(p.at(j, j, j)[K] + f * (p.at(j + 1, j + 1, j + 1)[K] - p.at(j, j, j)[K])));
+      };
       int less = 0;
       for (int n = 0; n < N; ++n) {
-        const int kp = p.at(n, n, n)[K], kb = b.at(n, n, n)[K];
+        const int kp = photoBlack(n), kb = b.at(n, n, n)[K];
         EXPECT_GE(kb + (measured ? 8 : 0), kp) << "grey node " << n;
         less += kb - kp;
         if (kNodes[n] >= (measured ? 180 : 127)) {

@@ -243,6 +243,11 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // pattern there is redder than the characterisation interpolates. Plain paper at 720 x 720, PHOTO and
 // GRAPH, proofed as uncoated paper (its checker is scored against sRGB here: under its ink limit of
 // 150 % the inks print blue at chroma 27 where sRGB's is 131, so the saturated patches lie 20-25 away).
+// plugin_i's plain paper at 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
+// print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
+// the table's grey nodes (input 16 reaches the table as 27). Each grey node prints neutral within 0.5;
+// between them the 360-wide grids, whose dot-size tables keep their own dot shares and cover the paper in
+// steep steps, print up to about 2.3 off the axis, hence their looser cast.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
@@ -261,6 +266,14 @@ const Mode kModes[] = {
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 26.0, 12.0, 1.5, 4.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 17.0, 8.0, 1.5, 4.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 17.0, 8.0, 1.5, 4.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 17.0, 8.5, 2.5, 4.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 17.0, 8.0, 2.5, 4.0,
      prtdecode::MediaClass::Uncoated},
 };
 

@@ -153,10 +153,18 @@ struct Model {
   // Text and graphics tables print pure black with black ink alone, lighter and with less ink in all than
   // the rich black of the step before: the grey ramp's last step prints full black and no colour ink there.
   bool baseBlackAlone = false;
+  // Measured-grey rows whose black dots are wider than their positions (the one-bit pairs of a split black
+  // plane, read as dot sizes): a tenth of the positions with black already covers about a quarter of the
+  // paper, and each black dot, warm on plain paper, takes cyan under it. Where black prints there,
+  // magenta and yellow are compared with cyan within a factor of four.
+  std::vector<Resolution> wideWarmBlack = {};
 };
 
 const std::vector<std::string> kCoatedMedia = {"SFINE", "RZMATT", "GPAPER", "GFILM"};
 const std::vector<Resolution> kPlain720 = {{720, 720, 0}};
+// plugin_i's plain and inkjet paper (print-mode media 1 and 302) on the grids its inverted tables serve.
+const std::vector<Resolution> kPluginIPlain = {{360, 180, 1},   {360, 360, 1},   {360, 720, 1},  {720, 720, 1},
+                                               {360, 180, 302}, {360, 360, 302}, {360, 720, 302}, {720, 720, 302}};
 
 const Model kModels[] = {
     {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
@@ -185,8 +193,9 @@ const Model kModels[] = {
      {"PLAIN", "BWIP"},
      {},
      {},
-     {},
-     true},
+     kPluginIPlain,
+     true,
+     {{720, 720, 1}, {720, 720, 302}, {360, 720, 1}, {360, 720, 302}}},
 };
 
 // A row printed with a weave keyword, or (no keyword selecting it) through the C-level entry points. A
@@ -1070,6 +1079,7 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
   const long tolerance = Step(kGreyRamp, 0).Inner().Rows();
   const std::vector<std::string>& measured = c.model->measuredGrey;
   const bool warmBlack = (c.colour || ColourForced(c)) && Listed(c.model->measuredGreyRows, c);
+  const bool wideWarmBlack = warmBlack && Listed(c.model->wideWarmBlack, c);
   const bool measuredGrey = warmBlack || ((c.colour || ColourForced(c)) &&
                                           std::find(measured.begin(), measured.end(),
                                                     Keyword(*c.model->profile, LIST_MEDIA_TYPE, RowOf(c).mediaType)) !=
@@ -1117,7 +1127,8 @@ void CheckPage(const PlacedPage& at, const RowCase& c, const std::string& colour
         if (warmBlack && 4 * grey[kBlack][s].atLeast[1] > Step(kGreyRamp, s).Inner().Dots()) continue;
         // Dots of each colour ink wherever there are cyan dots, within a factor of two of cyan's.
         const long cyan = grey[kCyan][s].atLeast[1], other = grey[ink][s].atLeast[1];
-        neutral = neutral && other <= 2 * cyan + tolerance && 2 * other + tolerance >= cyan;
+        const long factor = wideWarmBlack && grey[kBlack][s].atLeast[1] > tolerance ? 4 : 2;
+        neutral = neutral && other <= 2 * cyan + tolerance && factor * other + tolerance >= cyan;
         continue;
       }
       for (int k = 1; k <= static_cast<int>(full); ++k)

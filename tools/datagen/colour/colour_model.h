@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "colourmodel/model.h"
+
+struct HT_ENGINE_TABLE;
+
 namespace colourgen {
 
 // How a media takes ink.
@@ -49,6 +53,9 @@ struct TableSpec {
   Trailer trailer;
   // Kind '3': how far the neutral table bends below the identity at mid grey (levels); 0: the identity.
   int neutral_bend = 0;
+  // The contrast change the colour module makes before the table on every page it serves (-50..0): a
+  // table made by inversion aims each node at the colour of the input that change brought there.
+  int contrast = 0;
 };
 
 // One combination of the LUT index text: the PHOTO and BASE tables of a media at a printer resolution
@@ -57,6 +64,18 @@ struct IndexRow {
   int photo_id, base_id;
   const char* media;  // a name of the text's media line
   int h_res, v_res, out_bits;
+};
+
+// How pages print through a dot-size table that keeps its own dot shares (one not fitted to the printer
+// model): the dot grid, media, threshold matrix, engine and bits-per-dot code of those pages, so that a
+// table made by inversion is characterised as they print.
+struct PrintFamily {
+  int dotTable;
+  unsigned hRes, vRes;
+  colourmodel::Media media;
+  int matrixId;
+  const HT_ENGINE_TABLE* engine;  // the model's own halftone engine (null: the framework's)
+  int bitsPerDot;
 };
 
 struct ModelTables {
@@ -77,6 +96,10 @@ struct ModelTables {
   // The tables made by inverting the reference printer model as the framework's halftone engine prints
   // them (inverted_tables.h); the others by the geometric separation below.
   std::vector<int> inverted = {};
+  // Whether its BASE tables print the black corner with black ink alone (see BlackCornerAlone).
+  bool baseBlackAlone = false;
+  // The printing of the dot-size tables its inverted tables name that are not fitted to the model.
+  std::vector<PrintFamily> families = {};
 };
 
 constexpr int kNodes = 17;

@@ -25,6 +25,12 @@ const std::vector<uint8_t> kCharacterisationLevels = {0, 64, 128, 192, 255};
 // and through a model's own engine (plugin_i's darkest grey nodes came out with almost no colour ink
 // between neighbours carrying much). A few more black levels near the top carry it.
 const std::vector<uint8_t> kCharacterisationBlackFine = {0, 64, 128, 192, 216, 236, 255};
+// A dot-size table that keeps its own dot shares (not fitted to the model) covers the paper far from
+// level / 255: on plain paper its dots cover most of it by a third of the way up, so black at level 87
+// already prints L* 48 and level 171 L* 35. Interpolating that between the nodes above misses prints by
+// 10 L* and more; these families are characterised at nodes dense where the coverage bends.
+const std::vector<uint8_t> kCharacterisationUnfitted = {0, 32, 64, 96, 128, 176, 255};
+const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 16, 32, 48, 64, 96, 128, 176, 216, 255};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -193,8 +199,40 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
   return v;
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack) {
+NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
+               bool coverageBlack, int contrast) {
   const printsim::Inverter inverter(printed, totalInk);
+  // The input a node stands for: the colour module lowers contrast as c = 100 + contrast:
+  // v = (c u + (100 - c) 128) / 100, so a node v is reached from u = (100 v - (100 - c) 128) / c.
+  auto input = [contrast](int node) {
+    const double v = kGridNodes[node];
+    if (contrast == 0) return v;
+    const double c = 100.0 + contrast;
+    return std::clamp((100 * v - (100 - c) * 128) / c, 0.0, 255.0);
+  };
+  // The black rule speaks of the paper area black covers, which a fitted dot-size table's level is. Through
+  // a table that keeps its own dot shares the rule's share is taken to the level whose black alone prints
+  // as dark as that share of full black's area would (in Yule-Nielsen space).
+  std::array<double, 256> blackShade{};
+  for (int k = 0; k < 256; ++k) blackShade[std::size_t(k)] = std::pow(printed.xyz({0, 0, 0, k / 255.0}).y, 1 / printed.model().yuleNielsenN());
+  auto ruleBlack = [&](double share) {
+    // Full black stays full black although the paper is covered some levels below it.
+    if (!coverageBlack || share <= 0 || share >= 1) return share;
+    const double want = blackShade[0] + share * (blackShade[255] - blackShade[0]);
+    int k = 0;
+    while (k < 255 && blackShade[std::size_t(k + 1)] > want) ++k;
+    if (k == 255) return 1.0;
+    const double a = blackShade[std::size_t(k)], b = blackShade[std::size_t(k + 1)];
+    return (k + (a > b ? (a - want) / (a - b) : 1)) / 255;
+  };
+  // The other way: the share of full black's area a black level prints like.
+  auto shareOf = [&](double level) {
+    if (!coverageBlack) return level;
+    const double at = std::clamp(level, 0.0, 1.0) * 255;
+    const int k = std::min(254, int(at));
+    const double shade = blackShade[std::size_t(k)] + (at - k) * (blackShade[std::size_t(k + 1)] - blackShade[std::size_t(k)]);
+    return (blackShade[0] - shade) / (blackShade[0] - blackShade[255]);
+  };
   // The darkest neutral: full black, the colour inks that darken it most, then made neutral.
   const Demand darkest = inverter.solve({0, 0, 0}, {0.4, 0.3, 0.3, 1});
   const Demand neutral = inverter.solve({printed.lab(darkest).l, 0, 0}, darkest);
@@ -234,16 +272,16 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     double most = 0;
     for (int i = 0; i <= 28; ++i) {
       const double up = kRamp * i / 28;
-      most = std::max(most, leastBlack(l - up) * (1 - up / kRamp));
+      most = std::max(most, shareOf(leastBlack(l - up)) * (1 - up / kRamp));
     }
-    return most;
+    return ruleBlack(most);
   };
   const LightnessKnee knee(darkestL);
 
   std::vector<std::array<double, 3>> rgb;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
-      for (int z = 0; z < kNodes; ++z) rgb.push_back({double(kGridNodes[x]), double(kGridNodes[y]), double(kGridNodes[z])});
+      for (int z = 0; z < kNodes; ++z) rgb.push_back({input(x), input(y), input(z)});
   const std::array<std::array<double, 3>, 6> corners = {
       {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}}};
   rgb.insert(rgb.end(), corners.begin(), corners.end());
@@ -265,8 +303,17 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   std::vector<unsigned> fixedInks(out.size());
   const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
   auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
-  auto fixedOf = [](int x, int y, int z) {
-    return (x == kNodes - 1 ? 1u : 0u) | (y == kNodes - 1 ? 2u : 0u) | (z == kNodes - 1 ? 4u : 0u);
+  // Under lowered contrast a full channel reaches the table between the last two nodes and an empty one
+  // between the first two: the nodes from highFace up print as the cube's face (the input's complementary
+  // ink and black off), those up to lowFace as its far side where the corners are set.
+  int lowFace = 0, highFace = kNodes - 1;
+  if (contrast != 0) {
+    const double c = 100.0 + contrast, empty = (100 - c) * 128 / 100, full = (c * 255 + (100 - c) * 128) / 100;
+    while (kGridNodes[lowFace] < empty) ++lowFace;
+    while (kGridNodes[highFace] > full) --highFace;
+  }
+  auto fixedOf = [highFace](int x, int y, int z) {
+    return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
   };
 
   // Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
@@ -282,12 +329,12 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
       for (int z = 0; z < kNodes; ++z) {
         if (fixedOf(x, y, z)) continue;
         const std::size_t at = index(x, y, z);
-        const double c = 1 - kGridNodes[x] / 255.0, m = 1 - kGridNodes[y] / 255.0, ye = 1 - kGridNodes[z] / 255.0;
+        const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
         const double most = std::max({c, m, ye});
         const Lab aim = map(lab[at]);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((kColourfulChroma - std::hypot(aim.a, aim.b)) / (kColourfulChroma - kGreyChroma), 0.0, 1.0));
-        black[at] = std::max(BlackRule(std::min({c, m, ye}), base, uncoated), u * u * (3 - 2 * u) * shadowBlack(aim.l));
+        black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), u * u * (3 - 2 * u) * shadowBlack(aim.l));
       }
   // Each node raised to the most black any lighter node on its grid lines holds.
   auto neverGrowsLighter = [&](std::vector<double>& k) {
@@ -305,7 +352,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
         const std::size_t at = index(x, y, z);
-        const double c = 1 - kGridNodes[x] / 255.0, m = 1 - kGridNodes[y] / 255.0, ye = 1 - kGridNodes[z] / 255.0;
+        const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
         const unsigned fixed = fixedOf(x, y, z);
         Demand start = z > 0 ? solved[at - 1]
                        : y > 0 ? solved[at - kNodes]
@@ -326,6 +373,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   // colour inks cannot reach the aim, black rises a step.
   for (int i = 0; i + 1 < kNodes; ++i) {
     const std::size_t at = index(i, i, i);
+    if (fixedOf(i, i, i) == 7) continue;  // white
     const Lab target = map(lab[at]);
     Lab aim = target;
     Demand d = solved[at];
@@ -347,6 +395,25 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
       } else {
         d = next;
       }
+    }
+    // A table byte moves a light grey by up to a b* through such a table's steep coverage, and two inks
+    // may not share a level: the bytes next to the best are tried too.
+    const std::array<uint8_t, kChannels> centre = best;
+    for (int step = 0; coverageBlack && bestErr >= 0.25 && step < 27; ++step) {
+      std::array<uint8_t, kChannels> v = centre;
+      bool usable = step != 13;
+      for (int i = 0, code = step; i < 3; ++i, code /= 3) {
+        const int level = v[std::size_t(i)] + code % 3 - 1;
+        usable = usable && level >= 0 && level <= 255;
+        v[std::size_t(i)] = uint8_t(std::clamp(level, 0, 255));
+      }
+      for (int i = 0; i < kChannels; ++i)
+        for (int j = 0; j < i; ++j)
+          usable = usable && !(v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255);
+      if (!usable || v[0] + v[1] + v[2] + v[3] > limit) continue;
+      const Lab got = printed.printed(v.data());
+      const double err = std::max({std::fabs(got.l - target.l), std::fabs(got.a - target.a), std::fabs(got.b - target.b)});
+      if (err < bestErr) best = v, bestErr = err;
     }
     solved[at] = d;
     out[at] = best;
@@ -372,6 +439,22 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         solved[at] = inverter.solve(map(lab[at]), solved[at], fixedInks[at]);
       }
 
+  // Through a table that keeps its own dot shares the paper is covered some levels below full ink, and
+  // the solver stops where the colour stops changing: the cube's corners are set to the solids the
+  // gamut map takes them to, so that the primaries print their ink in full.
+  if (coverageBlack)
+    for (int i = 0; i < 6; ++i) {
+      const auto& rgbCorner = corners[std::size_t(i)];
+      for (int x = 0; x < kNodes; ++x)
+        for (int y = 0; y < kNodes; ++y)
+          for (int z = 0; z < kNodes; ++z) {
+            const int p[3] = {x, y, z};
+            bool in = true;
+            for (int ch = 0; ch < 3; ++ch) in = in && (rgbCorner[std::size_t(ch)] > 0 ? p[ch] >= highFace : p[ch] <= lowFace);
+            if (in) solved[index(x, y, z)] = solids[std::size_t(i)];
+          }
+    }
+
   // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
   // started, and where black carries most of the shade many mixes print nearly alike: neighbouring
   // nodes can land far apart. The colour inks of every node but the grey axis are relaxed toward the
@@ -382,7 +465,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
           const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
-          auto corner = [](int v) { return v == 0 || v == kNodes - 1; };
+          auto corner = [&](int v) { return v <= lowFace || v >= highFace; };
           if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
           Demand mean{};
           int n = 0;
@@ -421,7 +504,16 @@ const htgen::DotTableSpec& InvertedTables::dots(int dotTable) const {
   const htgen::ModelTables* ht = htgen::FindModel(model_);
   if (!ht) throw std::runtime_error(std::string("no halftone description of ") + model_);
   for (const htgen::DotTableSpec& d : ht->dotTables)
-    if (d.id == dotTable && d.fit.hRes != 0) return d;
+    if (d.id == dotTable) return d;
+  throw std::runtime_error("no dot-size table " + std::to_string(dotTable));
+}
+
+PrintFamily InvertedTables::printing(int dotTable) const {
+  const htgen::DotFit& fit = dots(dotTable).fit;
+  if (fit.hRes != 0) return {dotTable, fit.hRes, fit.vRes, fit.media, fit.matrixId, fit.engine, 2};
+  if (const ModelTables* m = FindModel(model_))
+    for (const PrintFamily& f : m->families)
+      if (f.dotTable == dotTable) return f;
   throw std::runtime_error("dot-size table " + std::to_string(dotTable) + " is not fitted to a grid and media");
 }
 
@@ -429,24 +521,28 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   auto& slot = families_[{dotTable, altCurve}];
   if (slot) return *slot;
   const htgen::ModelTables* ht = htgen::FindModel(model_);
-  const htgen::DotTableSpec* dots = &this->dots(dotTable);
+  const PrintFamily print = printing(dotTable);
   const htgen::MatrixSpec* matrix = nullptr;
   for (const htgen::MatrixSpec& m : ht->matrices)
-    if (m.id == dots->fit.matrixId) matrix = &m;
-  if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(dots->fit.matrixId));
+    if (m.id == print.matrixId) matrix = &m;
+  if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(print.matrixId));
   printsim::EngineSetup setup;
-  setup.hRes = dots->fit.hRes;
-  setup.vRes = dots->fit.vRes;
+  setup.hRes = print.hRes;
+  setup.vRes = print.vRes;
   setup.colour = true;
   setup.altCurve = altCurve;
-  setup.engine = dots->fit.engine;
+  setup.engine = print.engine;
+  setup.bitsPerDot = print.bitsPerDot;
   std::vector<uint8_t>& built = matrices_[matrix->id];
   if (built.empty()) built = htgen::BuildMatrix(*matrix);
   setup.matrix = built;
-  setup.dotTable = htgen::BuildDotSizeTable(*dots, &setup.matrix);
+  setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
+  const bool fitted = dots(dotTable).fit.hRes != 0;
   slot = std::make_unique<printsim::Characterisation>(
-      setup, dots->fit.media, kCharacterisationLevels,
-      dots->fit.hRes == 360 || dots->fit.engine ? kCharacterisationBlackFine : kCharacterisationLevels);
+      setup, print.media, fitted ? kCharacterisationLevels : kCharacterisationUnfitted,
+      !fitted                           ? kCharacterisationUnfittedBlack
+      : print.hRes == 360 || print.engine ? kCharacterisationBlackFine
+                                          : kCharacterisationLevels);
   return *slot;
 }
 
@@ -456,12 +552,12 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const bool altCurve = alt && table.trailer.colour_alt != 0;
   const bool base = table.kind != '1';
   const int limit = static_cast<int>(std::floor(table.ink.total_ink * 255 + 1e-9));
-  const auto key = std::make_tuple(dotTable, altCurve, limit, base);
+  const auto key = std::make_tuple(dotTable, altCurve, limit, base, table.contrast);
   const auto found = tables_.find(key);
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(dotTable, altCurve);
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                dots(dotTable).fit.hRes == 360));
+                                printing(dotTable).hRes == 360, dots(dotTable).fit.hRes == 0, table.contrast));
 }
 
 }  // namespace colourgen

@@ -1,6 +1,7 @@
 // Colour tables made by inverting the reference printer model: each printing family a table is made for
-// (the dot-size table its trailer names, printed at the grid and media that table is fitted to, with the
-// model's threshold matrix for that grid) is characterised through the halftone engine that table is
+// (the dot-size table its trailer names, printed at the grid and media that table is fitted to, or that
+// the model's print family names for a table keeping its own dot shares, with the model's threshold
+// matrix for that grid) is characterised through the halftone engine that table is
 // fitted with (the framework's, or the model's own), and every table node is solved for the colour it
 // should print.
 //
@@ -47,12 +48,14 @@ class InvertedTables {
 
  private:
   const htgen::DotTableSpec& dots(int dotTable) const;
+  // How the pages that name the dot-size table print: its fit, or the model's print family for it.
+  PrintFamily printing(int dotTable) const;
   const printsim::Characterisation& family(int dotTable, bool altCurve);
 
   const char* model_;
   std::map<int, std::vector<uint8_t>> matrices_;
   std::map<std::pair<int, bool>, std::unique_ptr<printsim::Characterisation>> families_;
-  std::map<std::tuple<int, bool, int, bool>, NodeInks> tables_;
+  std::map<std::tuple<int, bool, int, bool, int>, NodeInks> tables_;
 };
 
 }  // namespace colourgen

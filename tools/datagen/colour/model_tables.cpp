@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "colour_model.h"
+#include "ht3_engine.h"
 #include "spec_list.h"
 
 namespace colourgen {
@@ -328,10 +329,13 @@ constexpr IndexRow kPluginCIndex[] = {
 // names the dot-size table of its grid and depth: the headerless tables at 360 and 720 dpi two bits a
 // dot, the version-2 tables for code 18, one bit a dot, 1440 and 2880 dpi.
 constexpr int kBendI = 16;
+// Colour pages on its plain paper (colour-module media 0) but NONE print through the PHOTO table with the
+// contrast lowered by 10; NONE pages, through the BASE table, are not adjusted.
+constexpr int kPlainContrastI = -10;
 constexpr TableSpec kPluginI[] = {
-    {10, P, kPlain, {0, 0, 0}, dots(210)},         // PLAIN 360x180, 360x360
-    {11, P, kPlain, {0, 0, 0}, dots(212)},         // PLAIN 360x720, code 18
-    {12, P, kPlain, {0, 0, 0}, dots(213)},         // PLAIN 720x720, code 18 and one bit
+    {10, P, kPlain, {0, 0, 0}, dots(210), 0, kPlainContrastI},  // PLAIN 360x180, 360x360
+    {11, P, kPlain, {0, 0, 0}, dots(212), 0, kPlainContrastI},  // PLAIN 360x720, code 18
+    {12, P, kPlain, {0, 0, 0}, dots(213), 0, kPlainContrastI},  // PLAIN 720x720, code 18 and one bit
     {13, P, kPlain, {0, 0, 0}, dots(230)},         // PLAIN 1440x720
     {14, P, kSuper, {0, 0, 0}, dots(211)},         // SFINE 360x720
     {15, P, kSuper, {0, 0, 0}, dots(225)},         // SFINE 720x720
@@ -412,7 +416,18 @@ const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 2
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
 // may take).
-const std::vector<int> kInvertedPluginI = {53, 49, 23, 19};
+// Its plain-paper tables at 360 x 360, 360 x 720 and 720 x 720 (its default modes) are inverted too; at
+// 1440 x 720 (13, 43) not yet: dot-size table 230's black covers the paper by about level 110, and the
+// grey pass drives the darkest PHOTO greys to full black, more than the BASE table's.
+const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 40, 41, 42};
+// plugin_i's plain-paper dot-size tables keep their dot shares; its own engine prints them. At 360 x 720
+// and 720 x 720 colour pages print with code 18, black as two one-bit dots a position, and the patches
+// are printed that way too. The 360 x 360 family serves 360 x 180 as well.
+const std::vector<PrintFamily> kPluginIFamilies = {
+    {210, 360, 360, colourmodel::Media::Uncoated, 202, &plugin_i::halftone_engine, 2},
+    {212, 360, 720, colourmodel::Media::Uncoated, 205, &plugin_i::halftone_engine, 18},
+    {213, 720, 720, colourmodel::Media::Uncoated, 202, &plugin_i::halftone_engine, 18},
+};
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
@@ -428,17 +443,18 @@ const ModelTables* FindModel(const char* model) {
       {"plugin_c", "plugin_c", datagen::SpecList(kPluginC), "", kPluginCIndex,
        static_cast<int>(sizeof kPluginCIndex / sizeof kPluginCIndex[0]), kSharedCommandMedia, false},
       {"plugin_i", "plugin_i", datagen::SpecList(kPluginI), "R31", kPluginIIndex,
-       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false, {}, kInvertedPluginI},
+       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false, {}, kInvertedPluginI, true, kPluginIFamilies},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;
   return FindDerivedModel(model);
 }
 
-// plugin_i prints text and graphics (its BASE tables) in pure black with the black head alone, which lets
-// its weave take black-only stretches on the second parameter set; photographs keep a rich black.
+// A model with baseBlackAlone (plugin_i) prints text and graphics (its BASE tables) in pure black with the
+// black head alone, which lets its weave take black-only stretches on the second parameter set;
+// photographs keep a rich black.
 bool BlackCornerAlone(const ModelTables& model, const TableSpec& table) {
-  return std::strcmp(model.model, "plugin_i") == 0 && table.kind != P;
+  return model.baseBlackAlone && table.kind != P;
 }
 
 }  // namespace colourgen

@@ -86,7 +86,7 @@ struct PatchPrinter::Engine {
     info.colour = s.colour ? 1 : 0;
     info.h_res = int32_t(s.hRes);
     info.v_res = int32_t(s.vRes);
-    info.bits_per_dot = 2;
+    info.bits_per_dot = s.bitsPerDot;
     info.plane_width = kMaxWidth;
     int id = 0;
     int rc = api.create(&info, &lut, 0, &id, &handle);
