@@ -21,9 +21,11 @@ int32_t PhaseNozzles(const UNI_ZB_GLOBAL* g) {
 }  // namespace
 
 // Rasters at or past the printable length cannot print: they are clipped like columns past the
-// printable width.
+// printable width. The page length taken is the one set up for the page: with an extended area the
+// footer search moves the live one down as the footer's base, which must not let rasters past the
+// page's end into the store.
 int32_t ZbPageClipLimit(const UNI_ZB_GLOBAL* g) {
-  return g->init.printableLength > g->init.pageLength ? g->init.printableLength : g->init.pageLength;
+  return g->init.printableLength > g->backupPageLength ? g->init.printableLength : g->backupPageLength;
 }
 
 int32_t ZbClipLimit(const UNI_ZB_GLOBAL* g) { return g->ops->clipLimit(g); }

@@ -123,6 +123,8 @@ TEST_P(EveryIndexRow, PagesRoundTrip) {
       {"host lines past the page", 520, -1, 600, 16, 0, false},
       {"narrow row", 555, -1, -1, 3, 8, false},
       {"mirrored", 420, -1, -1, 21, 8, true},
+      // The footer search moves the page's end down within an extended area; lines past it stay off.
+      {"host lines past an extended area", 377, 378, 512, 5, 0, true},
   };
   uint32_t seed = 7;
   for (const Variant& v : variants) {
