@@ -1,0 +1,88 @@
+// Where the fault-injection layer sites a block that an allocation helper asks for: at the helper's
+// caller, so that the failure loops' site checks tell two callers of one helper apart.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "colour_internal.h"
+#include "fault_hook.h"
+#include "ht_internal.h"
+#include "service.h"
+#include "zb_ops.h"
+
+namespace {
+
+// Callers of each helper, one block each. Every caller is a function of its own whose body differs from
+// the other's (the size), so that no optimisation merges the two calls or the two functions.
+template <unsigned long kBytes>
+__attribute__((noinline)) void WorkMemory() {
+  WORK_STRUCT slot{};
+  if (get_work_mem(&slot, kBytes, 0) != HT_OK) return;
+  MemUnlock(slot.handle);
+  MemFree(slot.handle);
+}
+template <unsigned long kBytes>
+__attribute__((noinline)) void StateBlock() {
+  HT_INFO info{};
+  LUT_STRUCT lut{};
+  int next = 0;
+  void* state = nullptr;
+  void* block = nullptr;
+  if (new_state_block(&info, &lut, 0, &next, &state, kBytes, &block) != HT_OK) return;
+  MemUnlock(block);
+  MemFree(block);
+}
+template <size_t kBytes>
+__attribute__((noinline)) void ColourBlock() {
+  void* handle = nullptr;
+  uint8_t* data = nullptr;
+  if (cmAllocLocked(kBytes, &handle, &data) != 0) return;
+  MemUnlock(handle);
+  MemFree(handle);
+}
+template <uint32_t kBytes>
+__attribute__((noinline)) void WeaveBlock() {
+  ZbFree(nullptr, ZbAlloc(nullptr, kBytes));
+}
+
+struct Helper {
+  const char* name;
+  void (*callers[2])();
+};
+const Helper kHelpers[] = {
+    {"get_work_mem", {WorkMemory<64>, WorkMemory<96>}},
+    {"new_state_block", {StateBlock<64>, StateBlock<96>}},
+    {"cmAllocLocked", {ColourBlock<64>, ColourBlock<96>}},
+    {"ZbAlloc", {WeaveBlock<64>, WeaveBlock<96>}},
+};
+
+TEST(AllocationSites, HelpersNameEachCaller) {
+  PrtFaultScope scope;
+  for (const Helper& h : kHelpers) {
+    SCOPED_TRACE(h.name);
+    // Each caller's refused request is sited in that caller's code, so the two sites differ.
+    const void* refused[2];
+    for (int i = 0; i < 2; ++i) {
+      PrtFaultReset();
+      PrtFaultFailAllocation(1, 0);
+      h.callers[i]();
+      refused[i] = PrtFaultRefusedSite();
+      EXPECT_EQ(PrtFaultLiveBlocks(), 0);
+      const auto* entry = reinterpret_cast<const char*>(h.callers[i]);
+      const auto* site = static_cast<const char*>(refused[i]);
+      EXPECT_TRUE(site > entry && site < entry + 1024) << "caller " << i << " sited outside its code";
+    }
+    EXPECT_NE(refused[0], refused[1]) << "both callers sited at one place";
+    // A clean run records the same two sites, one a caller.
+    PrtFaultReset();
+    PrtFaultRecordSites(1);
+    h.callers[0]();
+    h.callers[1]();
+    const void* recorded[4] = {};
+    ASSERT_EQ(PrtFaultSites(recorded, 4), 2);
+    EXPECT_EQ(std::set<const void*>(recorded, recorded + 2), std::set<const void*>(refused, refused + 2));
+    EXPECT_EQ(PrtFaultLiveBlocks(), 0);
+  }
+}
+
+}  // namespace
