@@ -8,7 +8,11 @@
 extern "C" {
 
 PRT_ALLOC_HELPER int get_work_mem(WORK_STRUCT* slot, unsigned long size, int flag) {
-  void* handle = MemAllocFor(size, flag, PRT_HELPER_CALLER);
+  return get_work_mem_for(slot, size, flag, PRT_HELPER_CALLER);
+}
+
+int get_work_mem_for(WORK_STRUCT* slot, unsigned long size, int flag, const void* caller) {
+  void* handle = MemAllocFor(size, flag, caller);
   if (!handle) return HT_ERR_ALLOC;
   slot->handle = handle;
   void* p = MemLock(handle);

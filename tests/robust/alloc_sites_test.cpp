@@ -32,6 +32,27 @@ __attribute__((noinline)) void StateBlock() {
   MemUnlock(block);
   MemFree(block);
 }
+template <int kWidth>
+__attribute__((noinline)) void ReplicationBuffer() {
+  HT_INFO info{};
+  info.hconv = 2;  // three dots a pixel: a buffer of the plane's width
+  info.plane_width = kWidth;
+  WORK_STRUCT slot{};
+  int32_t factor = 0;
+  if (set_repl_factor(&info, &factor, &slot) != HT_OK) return;
+  MemUnlock(slot.handle);
+  MemFree(slot.handle);
+}
+// A helper of helpers: the one-bit table directly, the two-bit one through set_mono_dither_tbl's code.
+template <int kBitsPerDot>
+__attribute__((noinline)) void MonoTable() {
+  unsigned char mono[256];
+  for (int i = 0; i < 256; ++i) mono[i] = static_cast<unsigned char>(255 - i);
+  WORK_STRUCT slot{};
+  if (set_mono_table(&slot, mono, kBitsPerDot) != HT_OK) return;
+  MemUnlock(slot.handle);
+  MemFree(slot.handle);
+}
 template <size_t kBytes>
 __attribute__((noinline)) void ColourBlock() {
   void* handle = nullptr;
@@ -52,6 +73,8 @@ struct Helper {
 const Helper kHelpers[] = {
     {"get_work_mem", {WorkMemory<64>, WorkMemory<96>}},
     {"new_state_block", {StateBlock<64>, StateBlock<96>}},
+    {"set_repl_factor", {ReplicationBuffer<16>, ReplicationBuffer<24>}},
+    {"set_mono_table", {MonoTable<1>, MonoTable<2>}},
     {"cmAllocLocked", {ColourBlock<64>, ColourBlock<96>}},
     {"ZbAlloc", {WeaveBlock<64>, WeaveBlock<96>}},
 };
