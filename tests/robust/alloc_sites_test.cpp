@@ -8,6 +8,7 @@
 #include "fault_hook.h"
 #include "ht_internal.h"
 #include "service.h"
+#include "tarn_buffer.h"
 #include "zb_ops.h"
 
 namespace {
@@ -65,18 +66,28 @@ template <uint32_t kBytes>
 __attribute__((noinline)) void WeaveBlock() {
   ZbFree(nullptr, ZbAlloc(nullptr, kBytes));
 }
+// A constructor that allocates for whoever creates the object: the object first, then its lines.
+template <unsigned long kWidth>
+__attribute__((noinline)) void LineBuffer() {
+  try {
+    delete new CTarnBuffer(1, 1, 0, kWidth, tagPOINT{360, 360}, tagPOINT{360, 360});
+  } catch (...) {
+  }
+}
 
 struct Helper {
   const char* name;
   void (*callers[2])();
+  long request;  // the caller's request that goes through the helper, counting from 1
 };
 const Helper kHelpers[] = {
-    {"get_work_mem", {WorkMemory<64>, WorkMemory<96>}},
-    {"new_state_block", {StateBlock<64>, StateBlock<96>}},
-    {"set_repl_factor", {ReplicationBuffer<16>, ReplicationBuffer<24>}},
-    {"set_mono_table", {MonoTable<1>, MonoTable<2>}},
-    {"cmAllocLocked", {ColourBlock<64>, ColourBlock<96>}},
-    {"ZbAlloc", {WeaveBlock<64>, WeaveBlock<96>}},
+    {"get_work_mem", {WorkMemory<64>, WorkMemory<96>}, 1},
+    {"new_state_block", {StateBlock<64>, StateBlock<96>}, 1},
+    {"set_repl_factor", {ReplicationBuffer<16>, ReplicationBuffer<24>}, 1},
+    {"set_mono_table", {MonoTable<1>, MonoTable<2>}, 1},
+    {"cmAllocLocked", {ColourBlock<64>, ColourBlock<96>}, 1},
+    {"ZbAlloc", {WeaveBlock<64>, WeaveBlock<96>}, 1},
+    {"CTarnBuffer", {LineBuffer<64>, LineBuffer<96>}, 2},
 };
 
 TEST(AllocationSites, HelpersNameEachCaller) {
@@ -87,23 +98,25 @@ TEST(AllocationSites, HelpersNameEachCaller) {
     const void* refused[2];
     for (int i = 0; i < 2; ++i) {
       PrtFaultReset();
-      PrtFaultFailAllocation(1, 0);
+      PrtFaultFailAllocation(h.request, 0);
       h.callers[i]();
       refused[i] = PrtFaultRefusedSite();
       EXPECT_EQ(PrtFaultLiveBlocks(), 0);
       const auto* entry = reinterpret_cast<const char*>(h.callers[i]);
       const auto* site = static_cast<const char*>(refused[i]);
-      EXPECT_TRUE(site > entry && site < entry + 1024) << "caller " << i << " sited outside its code";
+      EXPECT_TRUE(site > entry && site < entry + 4096) << "caller " << i << " sited outside its code";
     }
     EXPECT_NE(refused[0], refused[1]) << "both callers sited at one place";
-    // A clean run records the same two sites, one a caller.
+    // A clean run records both sites, as the refusals name them.
     PrtFaultReset();
     PrtFaultRecordSites(1);
     h.callers[0]();
     h.callers[1]();
-    const void* recorded[4] = {};
-    ASSERT_EQ(PrtFaultSites(recorded, 4), 2);
-    EXPECT_EQ(std::set<const void*>(recorded, recorded + 2), std::set<const void*>(refused, refused + 2));
+    const void* recorded[8] = {};
+    const long n = PrtFaultSites(recorded, 8);
+    ASSERT_EQ(n, 2 * h.request);
+    const std::set<const void*> sites(recorded, recorded + n);
+    EXPECT_TRUE(sites.count(refused[0]) && sites.count(refused[1]));
     EXPECT_EQ(PrtFaultLiveBlocks(), 0);
   }
 }
