@@ -62,8 +62,9 @@ int ZB_UniKOVR(ZB_HOST_REC* host, int command, char* data, unsigned length, int 
 // A helper that allocates on behalf of many callers passes its own caller on as the block's site
 // (PRT_HELPER_CALLER to the allocators' For forms), so that the fault-injection harnesses see each caller
 // rather than the helper: a refusal tried through one caller says nothing of how another copes with it.
-// The helper stays out of line, so that its return address is its caller's call. The shipped service
-// layer ignores the site.
+// The helper stays out of line, so that its return address is its caller's call; a caller that hands the
+// helper's answer straight back (a tail call) has no frame left, and the code it returns to is named,
+// which is where that answer is handled. The shipped service layer ignores the site.
 #define PRT_ALLOC_HELPER __attribute__((noinline))
 #define PRT_HELPER_CALLER __builtin_return_address(0)
 
