@@ -232,7 +232,8 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
 // the site. Together with the loops' own check that they refuse every site their job reaches, every
 // allocation of a print mode's job has its failure tried. Each row's job prints two pages, on every paper
 // source of the model's list (continuous paper goes on with one page) and, where the model takes
-// attribute bands, also as AUTO pages through libprt_out_at: paths that one cut-sheet page never takes.
+// attribute bands, a colour row's also as AUTO pages through libprt_out_at: paths that one cut-sheet page
+// never takes.
 TEST(Families, ReachEveryAllocationSiteOfThePrintModes) {
   ASSERT_EQ(Models().size(), sizeof kProfiles / sizeof kProfiles[0]);
   Sites families;
@@ -254,10 +255,10 @@ TEST(Families, ReachEveryAllocationSiteOfThePrintModes) {
         if (std::string(e->name) != "OFF") weaves.push_back(e->name);
     std::vector<const char*> bins;
     for (const CONV_ENTRY* e = profile->keywordLists[LIST_BIN]; e && e->name; ++e) bins.push_back(e->name);
-    std::vector<const char*> colourModes = {"PHOTO"};
-    if (kStatic[m].out_at) colourModes.push_back("AUTO");
     int jobs = 0;
     for (const bool colour : {true, false}) {
+      std::vector<const char*> colourModes = {"PHOTO"};
+      if (colour && kStatic[m].out_at) colourModes.push_back("AUTO");
       // The rows as RowClasses() reads them: ten-column rows begin with the nine columns.
       std::vector<PRINT_MODE_ROW> rows;
       const PRINT_MODE_TABLE* t = colour ? profile->colourModes : profile->monoModes;
