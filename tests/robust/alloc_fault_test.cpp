@@ -121,6 +121,21 @@ std::set<std::string> RowClasses(const ModelProfile* profile) {
   return classes;
 }
 
+// What a job is run with once its keywords are resolved: its settings, the row that prints it and its pages'
+// colour mode. Keywords that resolve alike (plugin_i's weave keywords often do) run the same job.
+std::string ResolvedJob(const tagPRTSTRUCT3& s, const PRINT_MODE_ROW* row, const char* colourMode) {
+  std::ostringstream k;
+  for (const long v : {long{s.version}, long{s.srcFormat}, long{s.prtFormat}, long{s.srcRes.x}, long{s.srcRes.y},
+                       long{s.prtRes.x}, long{s.prtRes.y}, long{s.paperWidth}, long{s.paperLength},
+                       long{s.printAreaWidth}, long{s.printAreaLength}, long{s.printAreaWidth2},
+                       long{s.printAreaLength2}, long{s.leftMargin}, long{s.topMargin}, long{s.mediaType},
+                       long{s.bitsPerPixel}, long{s.copies}, long{s.speedFlags}, long{s.exFlags}, long{s.reserved},
+                       long{s.bin}, long{s.mediaSize}, long{s.resetSelector}})
+    k << v << ' ';
+  k << static_cast<const void*>(row) << ' ' << colourMode;
+  return k.str();
+}
+
 struct Refusal {
   bool onward;  // every allocation from the refused one on fails too
   OnFailure host;
@@ -256,6 +271,7 @@ TEST(Families, ReachEveryAllocationSiteOfThePrintModes) {
     std::vector<const char*> bins;
     for (const CONV_ENTRY* e = profile->keywordLists[LIST_BIN]; e && e->name; ++e) bins.push_back(e->name);
     int jobs = 0;
+    std::set<std::string> resolved;
     for (const bool colour : {true, false}) {
       std::vector<const char*> colourModes = {"PHOTO"};
       if (colour && kStatic[m].out_at) colourModes.push_back("AUTO");
@@ -277,13 +293,13 @@ TEST(Families, ReachEveryAllocationSiteOfThePrintModes) {
                          r.speedGate == 1 ? "ON" : "OFF", bin, colourMode, 2, weave};
               // Keywords that pick no row on their own (plugin_i's rows that its weave keyword does not
               // select, rows a paper source does not take) are left to the tests of the C-level entry
-              // points and of the sources.
+              // points and of the sources; keywords that resolve as earlier ones did run no second job.
               tagPRTSTRUCT3 settings{};
               const PRINT_MODE_ROW* picked = nullptr;
               const LIBPRT_JOB_PARAM job = JobOf(row, stdout);
               const int code = profile->jobEntry ? profile->jobEntry->resolve(profile, &job, &settings, &picked)
                                                  : make_job_settings(profile, &job, &settings, &picked);
-              if (code != 0) continue;
+              if (code != 0 || !resolved.insert(ResolvedJob(settings, picked, colourMode)).second) continue;
               int rc = 0;
               const Sites s = SitesOfAJob(kStatic[m], row, &rc);
               ++jobs;
