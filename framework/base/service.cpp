@@ -134,15 +134,28 @@ int Unlock() {
   return 0;
 }
 
+void* HandleAllocate(unsigned long size, const void* site) {
+  if (size > static_cast<unsigned long>(INT_MAX)) return nullptr;
+  return Allocate(static_cast<int>(size), site);
+}
+
 void* ZbAllocate(long size, const void* site) {
   if (size <= 0 || size > static_cast<long>(INT_MAX)) return nullptr;
   return Allocate(static_cast<int>(size), site);
+}
+
+void* ZbAllocateEx(long size, int flags, const void* site) {
+  void* block = (flags & ZB_MEM_SYS) ? ZB_MemAllocSys(size) : nullptr;
+  if (!block && (flags & ZB_MEM_GENERAL)) block = ZbAllocate(size, site);
+  if (block && (flags & ZB_MEM_ZERO)) std::memset(block, 0, static_cast<size_t>(size));
+  return block;
 }
 }  // namespace
 
 extern "C" {
 
 void* Mem_Alloc(int size) { return Allocate(size, PRT_CALLER); }
+void* Mem_AllocFor(int size, const void* caller) { return Allocate(size, caller); }
 
 int Mem_Free(void* block) { return Release(block); }
 
@@ -159,10 +172,8 @@ void* Mem_Zero(void* block, int n) {
 void* Mem_Lock(void* block) { return Lock(block); }
 int Mem_Unlock(void*) { return Unlock(); }
 
-void* MemAlloc(unsigned long size, int) {
-  if (size > static_cast<unsigned long>(INT_MAX)) return nullptr;
-  return Allocate(static_cast<int>(size), PRT_CALLER);
-}
+void* MemAlloc(unsigned long size, int) { return HandleAllocate(size, PRT_CALLER); }
+void* MemAllocFor(unsigned long size, int, const void* caller) { return HandleAllocate(size, caller); }
 void* MemLock(void* handle) { return Lock(handle); }
 int MemUnlock(void*) { return Unlock(); }
 int MemFree(void* handle) { return Release(handle); }
@@ -170,12 +181,8 @@ int MemFree(void* handle) { return Release(handle); }
 void* ZB_MemAlloc(long size) { return ZbAllocate(size, PRT_CALLER); }
 // There is no second pool: the engine falls back to ZB_MemAlloc.
 void* ZB_MemAllocSys(long) { return nullptr; }
-void* ZB_MemAllocEx(long size, int flags) {
-  void* block = (flags & ZB_MEM_SYS) ? ZB_MemAllocSys(size) : nullptr;
-  if (!block && (flags & ZB_MEM_GENERAL)) block = ZbAllocate(size, PRT_CALLER);
-  if (block && (flags & ZB_MEM_ZERO)) std::memset(block, 0, static_cast<size_t>(size));
-  return block;
-}
+void* ZB_MemAllocEx(long size, int flags) { return ZbAllocateEx(size, flags, PRT_CALLER); }
+void* ZB_MemAllocExFor(long size, int flags, const void* caller) { return ZbAllocateEx(size, flags, caller); }
 int ZB_MemFree(unsigned char* block) {
   Release(block);
   return 1;

@@ -4,9 +4,10 @@
 
 #include "messages.h"
 
-CTarnBuffer::CTarnBuffer(int numPlane_, int bitsPerPixel_, unsigned long srcMarginX_,
-                         unsigned long srcPrintAreaX_, tagPOINT srcRes_, tagPOINT prtRes_, int lineCount_,
-                         int allocate)
+// Its lines are asked for on behalf of whoever creates the buffer.
+PRT_ALLOC_HELPER CTarnBuffer::CTarnBuffer(int numPlane_, int bitsPerPixel_, unsigned long srcMarginX_,
+                                          unsigned long srcPrintAreaX_, tagPOINT srcRes_, tagPOINT prtRes_,
+                                          int lineCount_, int allocate)
     : srcRes(srcRes_),
       prtRes(prtRes_),
       numPlane(numPlane_),
@@ -44,7 +45,7 @@ CTarnBuffer::CTarnBuffer(int numPlane_, int bitsPerPixel_, unsigned long srcMarg
   if (allocate == 0) return;
   lineSize = planeBytes * static_cast<unsigned>(numPlane);
   total = lineSize * static_cast<unsigned>(lineCount);
-  line = static_cast<unsigned char*>(Mem_Alloc(static_cast<int>(total)));
+  line = static_cast<unsigned char*>(Mem_AllocFor(static_cast<int>(total), PRT_HELPER_CALLER));
   if (!line) throw kMemoryAllocationException;
 }
 

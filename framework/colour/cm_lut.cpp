@@ -140,8 +140,8 @@ int32_t keepGreyAside(CM_STRUCT* cm, const uint8_t* res, const uint8_t* grey_axi
 
 }  // namespace
 
-int32_t cmAllocLocked(size_t size, void** handle, uint8_t** data) {
-  void* h = MemAlloc(static_cast<unsigned long>(size), 0);
+PRT_ALLOC_HELPER int32_t cmAllocLocked(size_t size, void** handle, uint8_t** data) {
+  void* h = MemAllocFor(static_cast<unsigned long>(size), 0, PRT_HELPER_CALLER);
   if (!h) return CM_ERR_ALLOC;
   auto* p = static_cast<uint8_t*>(MemLock(h));
   if (!p) {

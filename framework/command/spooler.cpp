@@ -13,14 +13,15 @@ void PutWord(char* at, unsigned value) {
 }
 }  // namespace
 
-CTarnSpooler::CTarnSpooler(int headerMode_, PrtOutputCallback callback_, void* context_)
+// Its buffer is asked for on behalf of whoever creates the spooler.
+PRT_ALLOC_HELPER CTarnSpooler::CTarnSpooler(int headerMode_, PrtOutputCallback callback_, void* context_)
     : callback(callback_),
       context(context_),
       headerMode(headerMode_ ? 1 : 0),
       headerSize(headerMode ? 2 : 0),
       capacity(kBufferSize - headerSize),
       bufferSize(kBufferSize) {
-  buffer = static_cast<char*>(Mem_Alloc(bufferSize));
+  buffer = static_cast<char*>(Mem_AllocFor(bufferSize, PRT_HELPER_CALLER));
   if (!buffer) throw kMemoryAllocationException;
   headerPos = buffer;
   dataPos = buffer + headerSize;

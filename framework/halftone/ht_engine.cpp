@@ -7,8 +7,12 @@
 
 extern "C" {
 
-int get_work_mem(WORK_STRUCT* slot, unsigned long size, int flag) {
-  void* handle = MemAlloc(size, flag);
+PRT_ALLOC_HELPER int get_work_mem(WORK_STRUCT* slot, unsigned long size, int flag) {
+  return get_work_mem_for(slot, size, flag, PRT_HELPER_CALLER);
+}
+
+int get_work_mem_for(WORK_STRUCT* slot, unsigned long size, int flag, const void* caller) {
+  void* handle = MemAllocFor(size, flag, caller);
   if (!handle) return HT_ERR_ALLOC;
   slot->handle = handle;
   void* p = MemLock(handle);
@@ -99,14 +103,14 @@ const unsigned char* read_i16(short* out, const unsigned char* p) {
   return p + 2;
 }
 
-int new_state_block(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* next_id, void** handle,
-                    unsigned long bytes, void** block) {
+PRT_ALLOC_HELPER int new_state_block(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* next_id,
+                                     void** handle, unsigned long bytes, void** block) {
   if (reserved != 0) return HT_ERR_RESERVED;
   if (!info || !next_id || !handle) return HT_ERR_PARAM;
   if (!lut) return HT_ERR_LUT;
   // The first resource is named before anything is allocated.
   *next_id = lut->ht_id;
-  void* h = MemAlloc(bytes, 1);
+  void* h = MemAllocFor(bytes, 1, PRT_HELPER_CALLER);
   if (!h) return HT_ERR_ALLOC;
   void* p = MemLock(h);
   if (!p) {

@@ -25,6 +25,9 @@ extern "C" {
 // Work memory. The helpers over all slots take the HT_WORK_SLOTS slots of a state, whatever its layout,
 // so an engine with its own state record shares them.
 int get_work_mem(WORK_STRUCT* slot, unsigned long size, int flag);
+// get_work_mem for the helpers that allocate a slot on behalf of their callers (service.h's
+// PRT_ALLOC_HELPER): the block is sited at `caller`.
+int get_work_mem_for(WORK_STRUCT* slot, unsigned long size, int flag, const void* caller);
 void set_work_mem(WORK_STRUCT* slot, void* ptr, void* handle, unsigned long size);
 int lock_all_work_mem(WORK_STRUCT* slots);
 int unlock_all_work_mem(WORK_STRUCT* slots);

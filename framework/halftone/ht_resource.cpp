@@ -198,7 +198,7 @@ extern const HT_THRESH_CURVES ed_thresh_curve = BuildCurves();
 
 extern "C" {
 
-int set_repl_factor(HT_INFO* infoP, int32_t* replFactor, WORK_STRUCT* replSlot) {
+PRT_ALLOC_HELPER int set_repl_factor(HT_INFO* infoP, int32_t* replFactor, WORK_STRUCT* replSlot) {
   HT_INFO& info = *infoP;
   if (info.hconv <= 1) {
     *replFactor = 1;
@@ -214,7 +214,7 @@ int set_repl_factor(HT_INFO* infoP, int32_t* replFactor, WORK_STRUCT* replSlot) 
   }
   const unsigned long bytes = static_cast<unsigned long>(input_type2unit_bites(info.input_kind)) *
                               static_cast<unsigned long>(info.plane_width);
-  return get_work_mem(replSlot, bytes, 0);
+  return get_work_mem_for(replSlot, bytes, 0, PRT_HELPER_CALLER);
 }
 
 int read_rsc_id_list(int16_t* ids, const unsigned char* data) {
@@ -240,9 +240,10 @@ int mono_dither_span(const unsigned char* mono) {
   return n > 0 ? n : 1;
 }
 
-int set_mono_dither_tbl(WORK_STRUCT* levelSlot, const unsigned char* mono, int n) {
+// The two-bit mono level table, its block sited at `caller`.
+static int mono_dither_tbl(WORK_STRUCT* levelSlot, const unsigned char* mono, int n, const void* caller) {
   const unsigned long entries = static_cast<unsigned long>(n) + 257;
-  const int rc = get_work_mem(levelSlot, RoundUp4(entries * 2), 0);
+  const int rc = get_work_mem_for(levelSlot, RoundUp4(entries * 2), 0, caller);
   if (rc != HT_OK) return rc;
   auto* t = static_cast<int16_t*>(levelSlot->ptr);
   t[0] = static_cast<int16_t>(n);
@@ -254,9 +255,13 @@ int set_mono_dither_tbl(WORK_STRUCT* levelSlot, const unsigned char* mono, int n
   return HT_OK;
 }
 
-int set_mono_table(WORK_STRUCT* levelSlot, const unsigned char* mono, int bitsPerDot) {
+PRT_ALLOC_HELPER int set_mono_dither_tbl(WORK_STRUCT* levelSlot, const unsigned char* mono, int n) {
+  return mono_dither_tbl(levelSlot, mono, n, PRT_HELPER_CALLER);
+}
+
+PRT_ALLOC_HELPER int set_mono_table(WORK_STRUCT* levelSlot, const unsigned char* mono, int bitsPerDot) {
   if (bitsPerDot != 2) {
-    const int rc = get_work_mem(levelSlot, 512, 0);
+    const int rc = get_work_mem_for(levelSlot, 512, 0, PRT_HELPER_CALLER);
     if (rc != HT_OK) return rc;
     auto* t = static_cast<int16_t*>(levelSlot->ptr);
     for (int i = 0; i < 256; ++i) t[i] = mono[i];
@@ -264,10 +269,11 @@ int set_mono_table(WORK_STRUCT* levelSlot, const unsigned char* mono, int bitsPe
   }
   const int n = mono_dither_span(mono);
   if (n == 0) return HT_ERR_RESOURCE;  // a table that never falls to 3 has no row count
-  return set_mono_dither_tbl(levelSlot, mono, n);
+  return mono_dither_tbl(levelSlot, mono, n, PRT_HELPER_CALLER);
 }
 
-int regrid_color_lut(WORK_STRUCT* tableSlot, LUT_STRUCT* lut, const unsigned char* grid, int useGrid) {
+PRT_ALLOC_HELPER int regrid_color_lut(WORK_STRUCT* tableSlot, LUT_STRUCT* lut, const unsigned char* grid,
+                                      int useGrid) {
   // The colour kernels read one 32-bit word per node.
   if (!lut->table || !lut->table_handle || lut->channels != 4) return HT_ERR_PARAM;
   static const unsigned char kCorners[2] = {0, 255};
@@ -291,7 +297,7 @@ int regrid_color_lut(WORK_STRUCT* tableSlot, LUT_STRUCT* lut, const unsigned cha
   }
   const unsigned long cells = static_cast<unsigned long>(count) * count * count;
   const unsigned long bytes = RoundUp4(cells * static_cast<unsigned long>(lut->channels));
-  const int rc = get_work_mem(tableSlot, bytes, 0);
+  const int rc = get_work_mem_for(tableSlot, bytes, 0, PRT_HELPER_CALLER);
   if (rc != HT_OK) return rc;
   // The engine's copy now refers to its own table, not to the colour handle's.
   lut->table = static_cast<uint8_t*>(tableSlot->ptr);

@@ -17,10 +17,10 @@ bool ValidRect(const tagRECT* r) {
 unsigned long AbsStride(long stride) { return stride < 0 ? 0ul - static_cast<unsigned long>(stride) : stride; }
 
 // A zero-filled block of n items of size bytes from the framework allocator.
-unsigned char* AllocItems(unsigned long long n, unsigned size) {
+PRT_ALLOC_HELPER unsigned char* AllocItems(unsigned long long n, unsigned size) {
   const unsigned long long bytes = n * size;
   if (bytes == 0 || bytes > static_cast<unsigned long long>(INT_MAX)) throw kMemoryAllocationException;
-  auto* p = static_cast<unsigned char*>(Mem_Alloc(static_cast<int>(bytes)));
+  auto* p = static_cast<unsigned char*>(Mem_AllocFor(static_cast<int>(bytes), PRT_HELPER_CALLER));
   if (!p) throw kMemoryAllocationException;
   return p;
 }

@@ -119,7 +119,16 @@ int32_t ZbPageStartRaster(const UNI_ZB_GLOBAL* g);
 void InitStatus(UNI_ZB_GLOBAL* g);
 void WorkBufferClear(UNI_ZB_GLOBAL* g);
 int CheckPlanLimits(UNI_ZB_GLOBAL* g);
-void* ZbAlloc(const UNI_ZB_GLOBAL* g, uint32_t size);
+// A block from the engine's pools, the second pool first. Inlined into every caller, so that the pools
+// (which take no site) see the caller as the place that asked for the block, as the allocation helpers
+// of the service layer name theirs.
+inline __attribute__((always_inline)) void* ZbAlloc(const UNI_ZB_GLOBAL* g, uint32_t size) {
+  if (size == 0 || size > static_cast<uint32_t>(INT32_MAX)) return nullptr;
+  const ZB_OPS* ops = g && g->ops ? g->ops : &kZbOps;
+  void* p = ops->memAllocSys(static_cast<long>(size));
+  if (!p) p = ops->memAlloc(static_cast<long>(size));
+  return p;
+}
 void ZbFree(const UNI_ZB_GLOBAL* g, void* block);
 
 // --- Tables (zb_tables.cpp)

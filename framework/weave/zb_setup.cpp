@@ -1,5 +1,4 @@
 // Engine interface, state record and page set-up.
-#include <climits>
 #include <cstring>
 
 #include "zb_ops.h"
@@ -26,14 +25,6 @@ void FreePattern(const UNI_ZB_GLOBAL* g, ZBTPATTERN_REC* p) {
 }
 
 }  // namespace
-
-void* ZbAlloc(const UNI_ZB_GLOBAL* g, uint32_t size) {
-  if (size == 0 || size > static_cast<uint32_t>(INT_MAX)) return nullptr;
-  const ZB_OPS* ops = g && g->ops ? g->ops : &kZbOps;
-  void* p = ops->memAllocSys(static_cast<long>(size));
-  if (!p) p = ops->memAlloc(static_cast<long>(size));
-  return p;
-}
 
 void ZbFree(const UNI_ZB_GLOBAL* g, void* block) {
   if (!block) return;

@@ -65,9 +65,10 @@ bool CParamKeys::SetValue(int keyId, int32_t value) {
   return true;
 }
 
-CParamList::CParamList(int cap) : pairs(nullptr), capacity(static_cast<int16_t>(cap)) {
+// Its pairs are asked for on behalf of whoever creates the list.
+PRT_ALLOC_HELPER CParamList::CParamList(int cap) : pairs(nullptr), capacity(static_cast<int16_t>(cap)) {
   if (cap <= 0 || cap > INT16_MAX) throw kMemoryAllocationException;
-  pairs = static_cast<Pair*>(Mem_Alloc(static_cast<int>(cap * sizeof(Pair))));
+  pairs = static_cast<Pair*>(Mem_AllocFor(static_cast<int>(cap * sizeof(Pair)), PRT_HELPER_CALLER));
   if (!pairs) throw kMemoryAllocationException;
 }
 

@@ -121,6 +121,21 @@ std::set<std::string> RowClasses(const ModelProfile* profile) {
   return classes;
 }
 
+// What a job is run with once its keywords are resolved: its settings, the row that prints it and its pages'
+// colour mode. Keywords that resolve alike (plugin_i's weave keywords often do) run the same job.
+std::string ResolvedJob(const tagPRTSTRUCT3& s, const PRINT_MODE_ROW* row, const char* colourMode) {
+  std::ostringstream k;
+  for (const long v : {long{s.version}, long{s.srcFormat}, long{s.prtFormat}, long{s.srcRes.x}, long{s.srcRes.y},
+                       long{s.prtRes.x}, long{s.prtRes.y}, long{s.paperWidth}, long{s.paperLength},
+                       long{s.printAreaWidth}, long{s.printAreaLength}, long{s.printAreaWidth2},
+                       long{s.printAreaLength2}, long{s.leftMargin}, long{s.topMargin}, long{s.mediaType},
+                       long{s.bitsPerPixel}, long{s.copies}, long{s.speedFlags}, long{s.exFlags}, long{s.reserved},
+                       long{s.bin}, long{s.mediaSize}, long{s.resetSelector}})
+    k << v << ' ';
+  k << static_cast<const void*>(row) << ' ' << colourMode;
+  return k.str();
+}
+
 struct Refusal {
   bool onward;  // every allocation from the refused one on fails too
   OnFailure host;
@@ -230,7 +245,10 @@ TEST_P(AllocationFailure, EveryAllocationOfAJob) {
 // The families reach every allocation site that a job of any print-mode row reaches: a row whose job
 // asks for a block where no family's does (and so where no loop refuses one) fails here with the row and
 // the site. Together with the loops' own check that they refuse every site their job reaches, every
-// allocation of a print mode's job has its failure tried.
+// allocation of a print mode's job has its failure tried. Each row's job prints two pages, on every paper
+// source of the model's list (continuous paper goes on with one page) and, where the model takes
+// attribute bands, a colour row's also as AUTO pages through libprt_out_at: paths that one cut-sheet page
+// never takes.
 TEST(Families, ReachEveryAllocationSiteOfThePrintModes) {
   ASSERT_EQ(Models().size(), sizeof kProfiles / sizeof kProfiles[0]);
   Sites families;
@@ -250,8 +268,13 @@ TEST(Families, ReachEveryAllocationSiteOfThePrintModes) {
     if (profile == &plugin_i::profile)
       for (const CONV_ENTRY* e = profile->keywordLists[plugin_i::LIST_WEAVE]; e->name; ++e)
         if (std::string(e->name) != "OFF") weaves.push_back(e->name);
+    std::vector<const char*> bins;
+    for (const CONV_ENTRY* e = profile->keywordLists[LIST_BIN]; e && e->name; ++e) bins.push_back(e->name);
     int jobs = 0;
+    std::set<std::string> resolved;
     for (const bool colour : {true, false}) {
+      std::vector<const char*> colourModes = {"PHOTO"};
+      if (colour && kStatic[m].out_at) colourModes.push_back("AUTO");
       // The rows as RowClasses() reads them: ten-column rows begin with the nine columns.
       std::vector<PRINT_MODE_ROW> rows;
       const PRINT_MODE_TABLE* t = colour ? profile->colourModes : profile->monoModes;
@@ -262,29 +285,31 @@ TEST(Families, ReachEveryAllocationSiteOfThePrintModes) {
       }
       for (const PRINT_MODE_ROW& r : rows) {
         const std::string resolution = std::to_string(r.srcRes);
-        for (const char* weave : weaves) {
-          Family row{"", colour ? "COLOR" : "MONO", resolution.c_str(),
-                     Keyword(profile, LIST_MEDIA_TYPE, r.mediaType), Keyword(profile, LIST_LEVEL, r.level),
-                     r.speedGate == 1 ? "ON" : "OFF"};
-          row.weave = weave;
-          // Keywords that pick no row on their own (plugin_i's rows that its weave keyword does not
-          // select) are left to the tests of the C-level entry points.
-          tagPRTSTRUCT3 settings{};
-          const PRINT_MODE_ROW* picked = nullptr;
-          const LIBPRT_JOB_PARAM job = JobOf(row, stdout);
-          const int code = profile->jobEntry ? profile->jobEntry->resolve(profile, &job, &settings, &picked)
-                                             : make_job_settings(profile, &job, &settings, &picked);
-          if (code != 0) continue;
-          int rc = 0;
-          const Sites s = SitesOfAJob(kStatic[m], row, &rc);
-          ++jobs;
-          const std::string what = RowClass(colour, r) + " (" + row.mediaType + ", " + row.level + ", weave " +
-                                   weave + ")";
-          EXPECT_EQ(rc, 0) << what;
-          for (const void* site : s)
-            if (families.insert(site).second)
-              ADD_FAILURE() << what << " asks for a block where no family's job does: " << SiteName(site);
-        }
+        for (const char* weave : weaves)
+          for (const char* bin : bins)
+            for (const char* colourMode : colourModes) {
+              Family row{"", colour ? "COLOR" : "MONO", resolution.c_str(),
+                         Keyword(profile, LIST_MEDIA_TYPE, r.mediaType), Keyword(profile, LIST_LEVEL, r.level),
+                         r.speedGate == 1 ? "ON" : "OFF", bin, colourMode, 2, weave};
+              // Keywords that pick no row on their own (plugin_i's rows that its weave keyword does not
+              // select, rows a paper source does not take) are left to the tests of the C-level entry
+              // points and of the sources; keywords that resolve as earlier ones did run no second job.
+              tagPRTSTRUCT3 settings{};
+              const PRINT_MODE_ROW* picked = nullptr;
+              const LIBPRT_JOB_PARAM job = JobOf(row, stdout);
+              const int code = profile->jobEntry ? profile->jobEntry->resolve(profile, &job, &settings, &picked)
+                                                 : make_job_settings(profile, &job, &settings, &picked);
+              if (code != 0 || !resolved.insert(ResolvedJob(settings, picked, colourMode)).second) continue;
+              int rc = 0;
+              const Sites s = SitesOfAJob(kStatic[m], row, &rc);
+              ++jobs;
+              const std::string what = RowClass(colour, r) + " (" + row.mediaType + ", " + row.level + ", weave " +
+                                       weave + ", " + bin + ", " + colourMode + " pages)";
+              EXPECT_EQ(rc, 0) << what;
+              for (const void* site : s)
+                if (families.insert(site).second)
+                  ADD_FAILURE() << what << " asks for a block where no family's job does: " << SiteName(site);
+            }
       }
     }
     EXPECT_GT(jobs, 0);

@@ -30,10 +30,16 @@ enum : int16_t { EXT_FOOTER_BELOW = -1002, EXT_LONGER_PAGE = -1001, EXT_NONE = -
 // The largest row the engine takes (as the framework engine).
 constexpr uint32_t kMaxRowBytes = 0x100000;
 
-void* SegAlloc(long size) { return ZB_MemAllocEx(size, ZB_MEM_SYS | ZB_MEM_GENERAL | ZB_MEM_ZERO); }
+PRT_ALLOC_HELPER void* SegAlloc(long size) {
+  return ZB_MemAllocExFor(size, ZB_MEM_SYS | ZB_MEM_GENERAL | ZB_MEM_ZERO, PRT_HELPER_CALLER);
+}
 // The framework's steps ask the two pools in turn.
-void* SystemPool(long size) { return ZB_MemAllocEx(size, ZB_MEM_SYS | ZB_MEM_ZERO); }
-void* GeneralPool(long size) { return ZB_MemAllocEx(size, ZB_MEM_GENERAL | ZB_MEM_ZERO); }
+PRT_ALLOC_HELPER void* SystemPool(long size) {
+  return ZB_MemAllocExFor(size, ZB_MEM_SYS | ZB_MEM_ZERO, PRT_HELPER_CALLER);
+}
+PRT_ALLOC_HELPER void* GeneralPool(long size) {
+  return ZB_MemAllocExFor(size, ZB_MEM_GENERAL | ZB_MEM_ZERO, PRT_HELPER_CALLER);
+}
 
 void FreeBlock(void* block) {
   if (block) ZB_MemFree(static_cast<unsigned char*>(block));
