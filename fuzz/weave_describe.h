@@ -21,8 +21,8 @@
 namespace weavefuzz {
 
 // Whether an input of kind `kind` asks for described tables. Only runs that set LIBPRT_FUZZ_DESCRIBED
-// take them (local runs: changed descriptions still find short colour pages the revision engine does
-// not print exactly, which would fail the short checking runs); without it bit 7 is any other kind bit.
+// take them (CI's fuzz stage does); without it bit 7 is read as any other kind bit, so that a corpus
+// can still be run against the committed tables alone.
 inline bool Described(uint8_t kind) {
   static const bool on = std::getenv("LIBPRT_FUZZ_DESCRIBED") != nullptr;
   return on && (kind & kDescribed) != 0;

@@ -431,6 +431,8 @@ TEST(ModeTableGenerator, RefusesWeavesTheEngineCannotPrint) {
        "more nozzle rows"},
       {"fixed masks without the middle's", [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 76)[7] = -1; },
        "without the pass masks"},
+      {"follow nozzles under fixed masks", [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 76)[2] = 3; },
+       "follow nozzles"},
       {"masks that print a dot twice",
        [](modegen::ModelModes& m, decltype(row)& r) { r(m.maskPatterns, 24)[1] = 0xC0; }, "miss rasters"},
       {"a feed pattern that leaves rasters out",

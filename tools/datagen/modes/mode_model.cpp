@@ -208,6 +208,10 @@ class Builder {
     }
     if (interval * passes > kMaxCandidates) return fail_(mode + "interval x passes above 33");
     if (interval * passes < 2) return fail_(mode + "a weave needs two header passes");
+    // With a fixed overlap setting a middle pass counts the nozzles that finish their rasters from the
+    // head's top but marks them from its first printing nozzle on: with follow nozzles it lets F rasters go
+    // that a later pass still prints.
+    if (v[OL_SETTING] != -1 && v[F] != 0) return fail_(mode + "follow nozzles with a fixed overlap setting");
     if (v[RULE] != 100) return fail_(mode + "only the footer search (rule 100) is generated");
     // Feeds: no move of 0 where the head must advance.
     if (v[MIDDLE_MOVE] == -1 && v[N] == 0) return fail_(mode + "middle feed of 0 (N = 0 without a pattern)");
