@@ -88,6 +88,7 @@ template <class Mem, bool Wide = false>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
   static constexpr bool kQuad = std::is_same<decltype(Mem::choice), Choice4x1>::value;
+  static constexpr bool kReach2 = !kAlt && !kQuad;
   static_assert(!Wide || (kQuad && HTK_WIDE), "only the 2880x720 member has the wide form");
   // The first line of the four-lane buffers and steps: the wide form keeps lines 0 and 1 in its own.
   static constexpr int kLane4First = Wide ? 2 : 0;
@@ -185,8 +186,10 @@ class FourInks {
     copyIn(start, positions);
     Vectors v = load(st_);
     if constexpr (kQuad) openDotBoxes(v);
+    if constexpr (kReach2) holdEntries(v, 0);
     for (unsigned j = 0; j < n; ++j) codes[j] = step(v, static_cast<int>(j), ins_[j]);
     if constexpr (kQuad) closeDotBoxes(v, static_cast<int>(n));
+    if constexpr (kReach2) releaseEntries(v, static_cast<int>(n));
     aheadIntoBuffer(v, static_cast<int>(n));
     copyOut(start, positions);
     store(v, st_);
@@ -229,6 +232,9 @@ class FourInks {
     // The reach-10 dot filter's box sums over the ring of dots' errors after dot x: fwd the errors of
     // x - 9 .. x - 5, back those of x - 4 .. x.
     __m128i fwd[3], back[3];
+    // The reach-2 step: the entries of x - 2 and x - 1 before dot x (behind2, behind1), which still take
+    // shares; each is written to the buffer once, when its last share is in.
+    __m128i behind2[3], behind1[3];
   };
   struct alignas(16) Saved {
     int32_t cur[3][4], carry[3][4], ahead[3][4];
@@ -333,13 +339,26 @@ class FourInks {
   // carryOut the new carry.
   HTK_INLINE void reach2(Vectors& v, int k, int j, __m128i y, __m128i hs, __m128i back, __m128i carryOut) {
     __m128i* E = at(k, j);
-    const __m128i y2 = _mm_add_epi32(y, y);
-    _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
-    _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, back)));
-    _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(y2, hs)));
+    const __m128i y2hs = _mm_add_epi32(_mm_add_epi32(y, y), hs);
+    _mm_store_si128(E - 2, _mm_add_epi32(v.behind2[k], y));
+    v.behind2[k] = _mm_add_epi32(v.behind1[k], _mm_add_epi32(y, back));
+    v.behind1[k] = _mm_add_epi32(v.carry[k], y2hs);
     v.carry[k] = carryOut;
-    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead[k], _mm_add_epi32(y2, hs)));
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead[k], y2hs));
     v.ahead[k] = y;
+  }
+  // The entries behind dot j into registers, and back into the buffer.
+  HTK_INLINE void holdEntries(Vectors& v, int j) {
+    for (int k = 0; k < 3; ++k) {
+      v.behind2[k] = _mm_load_si128(at(k, j - 2));
+      v.behind1[k] = _mm_load_si128(at(k, j - 1));
+    }
+  }
+  HTK_INLINE void releaseEntries(const Vectors& v, int j) {
+    for (int k = 0; k < 3; ++k) {
+      _mm_store_si128(at(k, j - 2), v.behind2[k]);
+      _mm_store_si128(at(k, j - 1), v.behind1[k]);
+    }
   }
 
   // The reach-5 step of the alternate member on line k at position j, its weights by lane: dot lanes
@@ -532,8 +551,10 @@ class FourInks {
     if (d.rareLanes != 0) {
       Saved after;
       store(v, after);
+      if constexpr (kReach2) releaseEntries(v, j + 1);
       codes = rareDot(j, in, d, before, after, codes);
       Vectors w = load(after);
+      if constexpr (kReach2) holdEntries(w, j + 1);
       if constexpr (kQuad)
         for (int k = 0; k < 3; ++k) {
           w.fwd[k] = v.fwd[k];
@@ -843,9 +864,17 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
 #else
         inks.chunk(base, n, codes);
 #endif
-        for (unsigned j = 0; j < n; ++j) {
-          word = (word << 2) | codes[j];
-          if (++slot == 4) {
+        for (unsigned j = 0; j < n;) {
+          // Four dots make a byte of each plane: at a byte's start they are taken at once.
+          if (slot == 0 && n - j >= 4) {
+            word = codes[j] << 6 | codes[j + 1] << 4 | codes[j + 2] << 2 | codes[j + 3];
+            j += 4;
+            slot = 4;
+          } else {
+            word = (word << 2) | codes[j++];
+            ++slot;
+          }
+          if (slot == 4) {
             emit();
             for (int p = 0; p < 3; ++p) ++out[p];
             if (fourInks) ++out[3];
