@@ -88,7 +88,6 @@ template <class Mem, bool Wide = false>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
   static constexpr bool kQuad = std::is_same<decltype(Mem::choice), Choice4x1>::value;
-  static constexpr bool kReach2 = !kAlt && !kQuad;
   static_assert(!Wide || (kQuad && HTK_WIDE), "only the 2880x720 member has the wide form");
   // The first line of the four-lane buffers and steps: the wide form keeps lines 0 and 1 in its own.
   static constexpr int kLane4First = Wide ? 2 : 0;
@@ -186,10 +185,8 @@ class FourInks {
     copyIn(start, positions);
     Vectors v = load(st_);
     if constexpr (kQuad) openDotBoxes(v);
-    if constexpr (kReach2) holdEntries(v, 0);
     for (unsigned j = 0; j < n; ++j) codes[j] = step(v, static_cast<int>(j), ins_[j]);
     if constexpr (kQuad) closeDotBoxes(v, static_cast<int>(n));
-    if constexpr (kReach2) releaseEntries(v, static_cast<int>(n));
     aheadIntoBuffer(v, static_cast<int>(n));
     copyOut(start, positions);
     store(v, st_);
@@ -232,9 +229,6 @@ class FourInks {
     // The reach-10 dot filter's box sums over the ring of dots' errors after dot x: fwd the errors of
     // x - 9 .. x - 5, back those of x - 4 .. x.
     __m128i fwd[3], back[3];
-    // The reach-2 step: the entries of x - 2 and x - 1 before dot x (behind2, behind1), which still take
-    // shares; each is written to the buffer once, when its last share is in.
-    __m128i behind2[3], behind1[3];
   };
   struct alignas(16) Saved {
     int32_t cur[3][4], carry[3][4], ahead[3][4];
@@ -339,26 +333,13 @@ class FourInks {
   // carryOut the new carry.
   HTK_INLINE void reach2(Vectors& v, int k, int j, __m128i y, __m128i hs, __m128i back, __m128i carryOut) {
     __m128i* E = at(k, j);
-    const __m128i y2hs = _mm_add_epi32(_mm_add_epi32(y, y), hs);
-    _mm_store_si128(E - 2, _mm_add_epi32(v.behind2[k], y));
-    v.behind2[k] = _mm_add_epi32(v.behind1[k], _mm_add_epi32(y, back));
-    v.behind1[k] = _mm_add_epi32(v.carry[k], y2hs);
+    const __m128i y2 = _mm_add_epi32(y, y);
+    _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
+    _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, back)));
+    _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(y2, hs)));
     v.carry[k] = carryOut;
-    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead[k], y2hs));
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead[k], _mm_add_epi32(y2, hs)));
     v.ahead[k] = y;
-  }
-  // The entries behind dot j into registers, and back into the buffer.
-  HTK_INLINE void holdEntries(Vectors& v, int j) {
-    for (int k = 0; k < 3; ++k) {
-      v.behind2[k] = _mm_load_si128(at(k, j - 2));
-      v.behind1[k] = _mm_load_si128(at(k, j - 1));
-    }
-  }
-  HTK_INLINE void releaseEntries(const Vectors& v, int j) {
-    for (int k = 0; k < 3; ++k) {
-      _mm_store_si128(at(k, j - 2), v.behind2[k]);
-      _mm_store_si128(at(k, j - 1), v.behind1[k]);
-    }
   }
 
   // The reach-5 step of the alternate member on line k at position j, its weights by lane: dot lanes
@@ -551,10 +532,8 @@ class FourInks {
     if (d.rareLanes != 0) {
       Saved after;
       store(v, after);
-      if constexpr (kReach2) releaseEntries(v, j + 1);
       codes = rareDot(j, in, d, before, after, codes);
       Vectors w = load(after);
-      if constexpr (kReach2) holdEntries(w, j + 1);
       if constexpr (kQuad)
         for (int k = 0; k < 3; ++k) {
           w.fwd[k] = v.fwd[k];

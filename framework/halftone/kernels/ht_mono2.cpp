@@ -47,9 +47,6 @@ class ThreeLines1x1 {
 
   struct Vectors {
     __m128i cur, carry, ahead;
-    // The entries of x - 2 and x - 1 before dot x, which still take shares: each is written to the
-    // buffer once, when its last share is in (hold() after load(), store() writes them back).
-    __m128i behind2, behind1;
   };
 
   ThreeLines1x1(int32_t* const (&lines)[3], unsigned x0, const Choice1x1<false>& choice, const int16_t* thr,
@@ -70,17 +67,7 @@ class ThreeLines1x1 {
 
   Vectors start() const {
     return Vectors{_mm_setr_epi32(lines_[0][0], lines_[1][0], lines_[2][0], 0), _mm_setzero_si128(),
-                   _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-  }
-
-  // The entries behind chunk position j into registers, and back into the buffer.
-  HTK_INLINE void hold(Vectors& v, int j) {
-    v.behind2 = _mm_load_si128(at(j - 2));
-    v.behind1 = _mm_load_si128(at(j - 1));
-  }
-  HTK_INLINE void release(const Vectors& v, int j) {
-    _mm_store_si128(at(j - 2), v.behind2);
-    _mm_store_si128(at(j - 1), v.behind1);
+                   _mm_setzero_si128()};
   }
 
   // Copies entries around dots [from, from + n) into the buffer, and back.
@@ -99,8 +86,7 @@ class ThreeLines1x1 {
       for (int k = 0; k < 4; ++k) buf_[4 * i + k] = rows[k][i];
   }
   void store(Vectors& v, unsigned from, unsigned n) {
-    // The entries held and the share held for the entry after the chunk go into the buffer first.
-    release(v, static_cast<int>(n));
+    // The share held for the entry after the chunk goes into the buffer first.
     __m128i* e = at(static_cast<int>(n) + 1);
     _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), v.ahead));
     v.ahead = _mm_setzero_si128();
@@ -128,9 +114,7 @@ class ThreeLines1x1 {
   // A white dot at chunk position j: every line drops.
   HTK_INLINE void white(Vectors& v, int j) {
     __m128i* E = at(j);
-    _mm_store_si128(E - 2, v.behind2);
-    v.behind2 = v.behind1;
-    v.behind1 = v.carry;
+    _mm_store_si128(E, v.carry);
     v.cur = _mm_add_epi32(_mm_load_si128(E + 1), v.ahead);
     v.carry = v.ahead = _mm_setzero_si128();
   }
@@ -163,9 +147,9 @@ class ThreeLines1x1 {
     const __m128i centre12 = _mm_and_si128(noDot, _mm_setr_epi32(0, 0, -1, 0));
     __m128i* E = at(j);
     const __m128i y2hs = _mm_add_epi32(_mm_add_epi32(y, y), hs);
-    _mm_store_si128(E - 2, _mm_add_epi32(v.behind2, y));
-    v.behind2 = _mm_add_epi32(v.behind1, _mm_add_epi32(y, _mm_and_si128(back, y)));
-    v.behind1 = _mm_add_epi32(v.carry, _mm_add_epi32(y2hs, _mm_and_si128(centre12, y)));
+    _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
+    _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, _mm_and_si128(back, y))));
+    _mm_store_si128(E, _mm_add_epi32(v.carry, _mm_add_epi32(y2hs, _mm_and_si128(centre12, y))));
     v.carry = _mm_andnot_si128(_mm_or_si128(back, centre12), y);
     v.cur = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, y2hs));
     v.ahead = y;
@@ -188,7 +172,6 @@ class ThreeLines1x1 {
 
   // A dot with a far-reaching filter: the general cascade on a copy of the entries around it.
   unsigned rareDot(Vectors& v, int j, const int32_t* tab, int K, bool sw) {
-    release(v, j);
     alignas(16) int32_t cur[4], carry[4], ahead[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(cur), v.cur);
     _mm_store_si128(reinterpret_cast<__m128i*>(carry), v.carry);
@@ -215,7 +198,6 @@ class ThreeLines1x1 {
     v.cur = _mm_load_si128(reinterpret_cast<const __m128i*>(cur));
     v.carry = _mm_load_si128(reinterpret_cast<const __m128i*>(carry));
     v.ahead = _mm_load_si128(reinterpret_cast<const __m128i*>(ahead));
-    hold(v, j + 1);
     return code;
   }
 
@@ -271,7 +253,6 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
       for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
         const unsigned n = std::min(ThreeLines1x1::kChunk, width - from);
         lanes.load(from, n);
-        lanes.hold(v, 0);
         for (unsigned j = 0; j < n; ++j) {
           const unsigned i = from + j;
           if (hconv == 1) {
