@@ -107,17 +107,19 @@ std::vector<uint8_t> PlainCode(const std::vector<uint8_t>& in, uint8_t mode) {
 TEST(RunLength, AgreesWithThePlainCoder) {
   std::mt19937 rng(11);
   // Three kinds of input: RandomRuns; bytes of three values (runs of every short length); runs of one
-  // and two bytes with a long run now and then (literals longer than 127, cut inside a run of two).
+  // and two bytes, with a long run now and then in the longer inputs (literals longer than 127, cut
+  // inside a run of two, or ending with the input at 127 bytes or either side of it).
   for (int mode : {0xFD, 0x03, 0x02, 0xFE, 0x01, 0x80}) {
     for (int trial = 0; trial < 300; ++trial) {
-      const size_t n = rng() % 600;
+      // Every fourth input is 125 to 132 bytes long: a literal meets the end just before, at or after 127.
+      const size_t n = trial % 4 == 0 ? 125 + static_cast<size_t>(trial / 4 % 8) : rng() % 600;
       std::vector<uint8_t> in = RandomRuns(rng, n);
       if (trial % 3 == 1) {
         for (uint8_t& b : in) b = static_cast<uint8_t>(rng() % 3);
       } else if (trial % 3 == 2) {
         uint8_t v = 0;
         for (size_t i = 0; i < n;) {
-          const size_t r = rng() % 40 == 0 ? 3 + rng() % 150 : 1 + rng() % 2;
+          const size_t r = n > 132 && rng() % 40 == 0 ? 3 + rng() % 150 : 1 + rng() % 2;
           v = static_cast<uint8_t>(v + 1 + rng() % 255);
           for (size_t j = 0; j < r && i < n; ++j) in[i++] = v;
         }
