@@ -3,7 +3,7 @@
 # through plugin_b, plugin_c and plugin_i at 720x720, 1440x720 and 2880x720, plugin_i's 720x720 also on
 # plain paper, and plugin_c's on colour mode AUTO), in colour and in grey, and dithers the same page in grey
 # with netpbm's Floyd-Steinberg (`pamditherbw -fs`, one bit a dot), on this machine in one run; prints the
-# times and the ratios against the targets (colour page <= 1.0 x, mono page <= 0.3 x the reference).
+# times and the ratios against the targets (colour page <= 0.5 x, mono page <= 0.2 x the reference).
 # Times are CPU seconds (user + system), the least of several runs: both programs run on one thread, and
 # CPU time holds steadier than wall time on a shared machine.
 # Usage: [JOBS=n] bench/compare-pamditherbw.sh [BUILD_DIR] [RUNS] [FILTER]   (default: build-bench, 3 runs, every page, 2 build jobs;
@@ -33,10 +33,10 @@ mono=$(cpu A4_720x720_2bit/mono)
 
 awk -v p="$best" -v c="$colour" -v m="$mono" 'BEGIN {
   printf "pamditherbw -fs, grey A4 page:         %7.3f s\n", p
-  printf "plugin_a colour A4 720x720 two-bit:     %7.3f s   ratio %.3f (target <= 1.0)  %s\n", c, c / p,
-         c <= p ? "met" : "not met"
-  printf "plugin_a mono A4 720x720 two-bit:       %7.3f s   ratio %.3f (target <= 0.3)  %s\n", m, m / p,
-         m <= 0.3 * p ? "met" : "not met"
+  printf "plugin_a colour A4 720x720 two-bit:     %7.3f s   ratio %.3f (target <= 0.5)  %s\n", c, c / p,
+         c <= 0.5 * p ? "met" : "not met"
+  printf "plugin_a mono A4 720x720 two-bit:       %7.3f s   ratio %.3f (target <= 0.2)  %s\n", m, m / p,
+         m <= 0.2 * p ? "met" : "not met"
 }'
 
 # plugin_b's and plugin_c's pages against plugin_a's of the same ink set, measured in the same run

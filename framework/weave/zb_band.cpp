@@ -18,6 +18,49 @@ int32_t PhaseNozzles(const UNI_ZB_GLOBAL* g) {
   return n < g->head->count ? n : g->head->count;
 }
 
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZB_WORDS 1
+uint64_t Load8(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+#else
+#define ZB_WORDS 0
+#endif
+
+// Bytes equal to src[0] from src on, at most cap (cap >= 1), eight at a time where the bytes allow.
+uint32_t RunFrom(const unsigned char* src, uint32_t cap) {
+  uint32_t k = 1;
+#if ZB_WORDS
+  const uint64_t all = 0x0101010101010101ull * src[0];
+  for (; k + 8 <= cap; k += 8) {
+    const uint64_t diff = Load8(src + k) ^ all;
+    if (diff != 0) return k + static_cast<uint32_t>(__builtin_ctzll(diff)) / 8;
+  }
+#endif
+  while (k < cap && src[k] == src[0]) ++k;
+  return k;
+}
+
+// The first p in [from, last] with src[p] == src[p + 1] == src[p + 2], or last + 1; src[last + 2] exists.
+uint32_t FirstTriple(const unsigned char* src, uint32_t from, uint32_t last) {
+  uint32_t p = from;
+#if ZB_WORDS
+  // A zero byte of (a ^ b) | (b ^ c) marks a triple; the lowest flag of the zero-byte test is exact.
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  for (; p + 7 <= last; p += 8) {
+    const uint64_t b = Load8(src + p + 1);
+    const uint64_t x = (Load8(src + p) ^ b) | (b ^ Load8(src + p + 2));
+    const uint64_t z = (x - ones) & ~x & highs;
+    if (z != 0) return p + static_cast<uint32_t>(__builtin_ctzll(z)) / 8;
+  }
+#endif
+  for (; p <= last; ++p)
+    if (src[p] == src[p + 1] && src[p + 1] == src[p + 2]) return p;
+  return last + 1;
+}
+
 }  // namespace
 
 // Rasters at or past the printable length cannot print: they are clipped like columns past the
@@ -264,10 +307,7 @@ void ZBCheckCompMode(UNI_ZB_GLOBAL* g, HEAD_REC* head, int p, uint32_t* pos, uin
 
 uint32_t ZB_GetSuccession(const unsigned char* src, uint32_t n) {
   if (n == 0) return 0;
-  uint32_t k = 1;
-  const uint32_t cap = n < 128 ? n : 128;
-  while (k < cap && src[k] == src[0]) ++k;
-  return k;
+  return RunFrom(src, n < 128 ? n : 128);
 }
 
 uint32_t ZB_Compress(const unsigned char* src, unsigned char* dst, uint32_t len, int write, uint8_t mode) {
@@ -299,7 +339,24 @@ uint32_t ZB_Compress(const unsigned char* src, unsigned char* dst, uint32_t len,
     }
     uint32_t length = m > 0 ? t : k;
     k = 0;
-    while (pos + length < len) {
+    const bool wholeRuns = m < 0 && t == 3;
+    if (wholeRuns) {
+      // The usual mode: the literal takes whole runs shorter than three from a run start, so it ends at
+      // the first run of three within reach, or is cut at 127 inside a run of one or two.
+      const uint32_t from = pos + length;
+      const uint32_t last = len - pos > 129 ? pos + 127 : len - 3;
+      const uint32_t i = from <= last ? FirstTriple(src, from, last) : last + 1;
+      if (i <= last) {
+        length = i - pos;
+        k = ZB_GetSuccession(src + i, len - i);
+      } else if (len - pos <= 127) {
+        length = len - pos;
+      } else {
+        length = 127;
+        k = pos + 128 < len && src[pos + 128] == src[pos + 127] ? 2 : 1;
+      }
+    }
+    while (!wholeRuns && pos + length < len) {
       const uint32_t run = ZB_GetSuccession(src + pos + length, len - pos - length);
       if (run >= t) {
         k = run;

@@ -94,8 +94,17 @@ int InitIndexFile(UNI_ZB_GLOBAL* g, uint32_t B, uint32_t first) {
 int32_t PerGroup(const UNI_ZB_GLOBAL* g) { return static_cast<int32_t>(g->indexCount / g->init.interval); }
 
 // Counts the blank bytes of a stored row and whether it holds anything.
+// Whether the eight bytes at p are all zero.
+bool ZeroWord(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w == 0;
+}
+
 void CountBlanks(RASTERIDX_REC* rec, const unsigned char* row, uint32_t n, int p) {
+  // Blank stretches are skipped a word at a time, then byte by byte to the first dot.
   uint32_t lead = 0;
+  while (n - lead >= 8 && ZeroWord(row + lead)) lead += 8;
   while (lead < n && row[lead] == 0) ++lead;
   if (lead == n) {
     rec->leadBlank[p] = rec->trailBlank[p] = static_cast<int32_t>(n);
@@ -103,6 +112,7 @@ void CountBlanks(RASTERIDX_REC* rec, const unsigned char* row, uint32_t n, int p
     return;
   }
   uint32_t trail = 0;
+  while (n - trail >= 8 && ZeroWord(row + n - trail - 8)) trail += 8;
   while (row[n - 1 - trail] == 0) ++trail;
   rec->leadBlank[p] = static_cast<int32_t>(lead);
   rec->trailBlank[p] = static_cast<int32_t>(trail);

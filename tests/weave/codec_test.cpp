@@ -2,6 +2,7 @@
 // the generated mask tables and the command builder's bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "weave_fixture.h"
@@ -49,6 +50,84 @@ TEST(RunLength, MeasuresLikeItWrites) {
       EXPECT_EQ(ZB_Compress(in.data(), nullptr, static_cast<uint32_t>(in.size()), 0, static_cast<uint8_t>(mode)),
                 Code(in, static_cast<uint8_t>(mode)).size())
           << "mode " << mode;
+    }
+  }
+}
+
+// The coder byte by byte, packet by packet, as the rule reads: the word-at-a-time coder must agree with
+// it on every input, in particular on literals cut at 127 bytes inside short runs.
+std::vector<uint8_t> PlainCode(const std::vector<uint8_t>& in, uint8_t mode) {
+  const int m = static_cast<int8_t>(mode);
+  const size_t t = static_cast<size_t>(m < 0 ? -m : m), len = in.size();
+  auto run = [&](size_t at) {
+    size_t k = 1;
+    while (k < std::min<size_t>(len - at, 128) && in[at + k] == in[at]) ++k;
+    return k;
+  };
+  std::vector<uint8_t> out;
+  auto literal = [&](size_t at, size_t n) {
+    out.push_back(static_cast<uint8_t>(n - 1));
+    out.insert(out.end(), in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + n));
+  };
+  size_t pos = 0, k = 0;
+  while (pos < len) {
+    if (len - pos < t) {
+      literal(pos, len - pos);
+      break;
+    }
+    if (k == 0) k = run(pos);
+    if (k >= t) {
+      out.push_back(static_cast<uint8_t>(1 - static_cast<int>(k)));
+      out.push_back(in[pos]);
+      pos += k;
+      k = 0;
+      continue;
+    }
+    size_t length = m > 0 ? t : k;
+    k = 0;
+    while (pos + length < len) {
+      const size_t r = run(pos + length);
+      if (r >= t) {
+        k = r;
+        break;
+      }
+      length += r;
+      if (length > 127) {
+        k = length - 127;
+        length = 127;
+        break;
+      }
+    }
+    literal(pos, length);
+    pos += length;
+  }
+  return out;
+}
+
+TEST(RunLength, AgreesWithThePlainCoder) {
+  std::mt19937 rng(11);
+  // Three kinds of input: RandomRuns; bytes of three values (runs of every short length); runs of one
+  // and two bytes, with a long run now and then in the longer inputs (literals longer than 127, cut
+  // inside a run of two, or ending with the input at 127 bytes or either side of it).
+  for (int mode : {0xFD, 0x03, 0x02, 0xFE, 0x01, 0x80}) {
+    for (int trial = 0; trial < 300; ++trial) {
+      // Every fourth input is 125 to 132 bytes long: a literal meets the end just before, at or after 127.
+      const size_t n = trial % 4 == 0 ? 125 + static_cast<size_t>(trial / 4 % 8) : rng() % 600;
+      std::vector<uint8_t> in = RandomRuns(rng, n);
+      if (trial % 3 == 1) {
+        for (uint8_t& b : in) b = static_cast<uint8_t>(rng() % 3);
+      } else if (trial % 3 == 2) {
+        uint8_t v = 0;
+        for (size_t i = 0; i < n;) {
+          const size_t r = n > 132 && rng() % 40 == 0 ? 3 + rng() % 150 : 1 + rng() % 2;
+          v = static_cast<uint8_t>(v + 1 + rng() % 255);
+          for (size_t j = 0; j < r && i < n; ++j) in[i++] = v;
+        }
+      }
+      // Runs of one byte each cost two bytes in the modes below three.
+      std::vector<uint8_t> out(2 * n + 2);
+      out.resize(ZB_Compress(in.data(), out.data(), static_cast<uint32_t>(n), 1, static_cast<uint8_t>(mode)));
+      EXPECT_EQ(out, PlainCode(in, static_cast<uint8_t>(mode))) << "mode " << mode << " trial " << trial;
     }
   }
 }

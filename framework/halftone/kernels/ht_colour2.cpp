@@ -843,9 +843,17 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
 #else
         inks.chunk(base, n, codes);
 #endif
-        for (unsigned j = 0; j < n; ++j) {
-          word = (word << 2) | codes[j];
-          if (++slot == 4) {
+        for (unsigned j = 0; j < n;) {
+          // Four dots make a byte of each plane: at a byte's start they are taken at once.
+          if (slot == 0 && n - j >= 4) {
+            word = codes[j] << 6 | codes[j + 1] << 4 | codes[j + 2] << 2 | codes[j + 3];
+            j += 4;
+            slot = 4;
+          } else {
+            word = (word << 2) | codes[j++];
+            ++slot;
+          }
+          if (slot == 4) {
             emit();
             for (int p = 0; p < 3; ++p) ++out[p];
             if (fourInks) ++out[3];
