@@ -74,9 +74,11 @@ struct Model {
 
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
-// glossy paper and film at 360 x 720 (228), and plugin_h's glossy tables at 1440 x 720 (240).
-const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53};
-const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53};
+// glossy paper and film at 360 x 720 (228), plain paper at 360 x 720 (222), and plugin_h's glossy tables
+// at 1440 x 720 (240).
+const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41};
+const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
+                                           11, 41};
 
 const Model kModels[] = {
     {&plugin_a::profile,
@@ -270,6 +272,7 @@ struct Printing {
   int dotTableBytes = 800; // the versioned form with amount pairs: 1856
 };
 const Printing kPrinting[] = {
+    {222, 360, 720, false, 205, nullptr, nullptr, true},
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {225, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204},

@@ -161,16 +161,17 @@ struct Model {
 };
 
 const std::vector<std::string> kCoatedMedia = {"SFINE", "RZMATT", "GPAPER", "GFILM"};
-const std::vector<Resolution> kPlain720 = {{720, 720, 0}};
+// Plain paper (media 0) at 720 x 720 and 360 x 720.
+const std::vector<Resolution> kPlain = {{720, 720, 0}, {360, 720, 0}};
 // plugin_i's plain and inkjet paper (print-mode media 1 and 302) on the grids its inverted tables serve.
 const std::vector<Resolution> kPluginIPlain = {{360, 180, 1},   {360, 360, 1},   {360, 720, 1},  {720, 720, 1},
                                                {360, 180, 302}, {360, 360, 302}, {360, 720, 302}, {720, 720, 302}};
 
 const Model kModels[] = {
-    {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
-    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
-    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
-    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain720},
+    {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain},
+    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain},
+    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain},
+    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain},
     {"plugin_b",
      &plugin_b::profile,
      {{2880, 720}},

@@ -200,7 +200,7 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
 }
 
 NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
-               bool coverageBlack, int contrast) {
+               bool coverageBlack, int contrast, bool settleGreyBlack) {
   const printsim::Inverter inverter(printed, totalInk);
   // The input a node stands for: the colour module lowers contrast as c = 100 + contrast:
   // v = (c u + (100 - c) 128) / 100, so a node v is reached from u = (100 v - (100 - c) 128) / c.
@@ -370,13 +370,22 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   // The grey nodes as they print: the interpolation between characterised nodes is off by an L* or two
   // and a few a* and b* in the shadows, where several inks overlap, so each grey node is printed and
   // measured, and its aim moved by what it missed until it prints neutral at its lightness. Where the
-  // colour inks cannot reach the aim, black rises a step.
+  // colour inks cannot reach the aim, black rises a step. With `settleGreyBlack` black also falls a step
+  // where the node prints too dark to reach (black alone darker than the node: the colour inks that would
+  // neutralise its warmth darken it further), and never rises past the darker grey node's.
+  double ceiling = 1;  // the black of the darker grey node before
   for (int i = 0; i + 1 < kNodes; ++i) {
     const std::size_t at = index(i, i, i);
     if (fixedOf(i, i, i) == 7) continue;  // white
     const Lab target = map(lab[at]);
     Lab aim = target;
     Demand d = solved[at];
+    const bool settle = settleGreyBlack && i > 0;  // the black corner stays full black
+    const double most = settle ? ceiling : 1.0;
+    if (settle) {
+      d[colourmodel::kBlack] = std::min(d[colourmodel::kBlack], most);
+      d = inverter.solve(aim, d);
+    }
     std::array<uint8_t, kChannels> best = ToBytes(d, limit);
     double bestErr = 1e9;
     for (int pass = 0; pass < kGreyPasses; ++pass) {
@@ -389,8 +398,11 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
       aim = {aim.l - dl, aim.a - da, aim.b - db};
       const Demand next = inverter.solve(aim, d);
       const Lab reached = printed.lab(next);
-      if (reached.l > aim.l + 0.5 && d[colourmodel::kBlack] < 1) {
-        d[colourmodel::kBlack] = std::min(1.0, d[colourmodel::kBlack] + 1.0 / 32);
+      if (reached.l > aim.l + 0.5 && d[colourmodel::kBlack] < most) {
+        d[colourmodel::kBlack] = std::min(most, d[colourmodel::kBlack] + 1.0 / 32);
+        d = inverter.solve(aim, d);
+      } else if (settle && reached.l < aim.l - 0.5 && d[colourmodel::kBlack] > 0) {
+        d[colourmodel::kBlack] = std::max(0.0, d[colourmodel::kBlack] - 1.0 / 64);
         d = inverter.solve(aim, d);
       } else {
         d = next;
@@ -417,6 +429,7 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     }
     solved[at] = d;
     out[at] = best;
+    ceiling = best[colourmodel::kBlack] / 255.0;
   }
 
   // A grey node that needed more black than its rule gave (the colour inks could not reach its shade)
@@ -429,12 +442,22 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     const std::size_t at = index(i, i, i);
     raised[at] = std::max(raised[at], out[at][colourmodel::kBlack] / 255.0);
   }
+  // Where grey nodes gave black back, no node holds more black than the grey node of its grey component
+  // (the least of its inputs): the grey axis's black falls as it lightens, so black still never grows
+  // as any input lightens, and the nodes lowered have their colour inks solved anew.
+  if (settleGreyBlack)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const int g = std::min({x, y, z});
+          if (g + 1 < kNodes) raised[index(x, y, z)] = std::min(raised[index(x, y, z)], out[index(g, g, g)][colourmodel::kBlack] / 255.0);
+        }
   if (floorGreyBlack) neverGrowsLighter(raised);
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
         const std::size_t at = index(x, y, z);
-        if ((x == y && y == z) || raised[at] <= black[at]) continue;
+        if ((x == y && y == z) || raised[at] == black[at]) continue;
         solved[at][colourmodel::kBlack] = raised[at];
         solved[at] = inverter.solve(map(lab[at]), solved[at], fixedInks[at]);
       }
@@ -556,8 +579,13 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const auto found = tables_.find(key);
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(dotTable, altCurve);
+  // Plain paper at 360 dpi across, through the framework's engine: there the shadow black leaves the dark
+  // grey nodes darker than their aim and warm (black ink alone prints dark and warm there), and only a
+  // grey that gives black back prints neutral at its lightness.
+  const htgen::DotFit& fit = dots(dotTable).fit;
+  const bool settle = fit.hRes == 360 && fit.media == colourmodel::Media::Uncoated && !fit.engine;
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                printing(dotTable).hRes == 360, dots(dotTable).fit.hRes == 0, table.contrast));
+                                printing(dotTable).hRes == 360, fit.hRes == 0, table.contrast, settle));
 }
 
 }  // namespace colourgen
