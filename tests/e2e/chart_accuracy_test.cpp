@@ -34,19 +34,20 @@ constexpr int kPatchesPerInch = 18;  // a patch is 1/18 inch square
 
 int wedgeGrey(int i) { return std::min(255, 16 * i); }
 
-// The chart at the job's resolution: the checker in the first four rows, the wedge below, white after.
+// The chart at the job's resolution: the checker in the first four rows, the wedge below, white after;
+// one of the two on a page (see printChart).
 class Chart : public host::LineSource {
  public:
-  Chart(const host::PageFormat& f, int patch) : format_(f), patch_(patch) {}
+  Chart(const host::PageFormat& f, int patch, bool wedge) : format_(f), patch_(patch), wedge_(wedge) {}
   void renderLine(int y, std::uint8_t* out) override {
     std::memset(out, 255, std::size_t(format_.width) * 3);
     const int row = y / patch_;
     for (int x = 0; x < format_.width && x / patch_ < kColumns; ++x) {
       const int col = x / patch_;
       std::uint8_t* px = out + std::size_t(x) * 3;
-      if (row < 4 && col < 6) {
+      if (!wedge_ && row < 4 && col < 6) {
         std::memcpy(px, kChecker[row * 6 + col], 3);
-      } else if (row == 4) {
+      } else if (wedge_ && row == 4) {
         std::memset(px, wedgeGrey(col), 3);
       }
     }
@@ -55,18 +56,20 @@ class Chart : public host::LineSource {
  private:
   host::PageFormat format_;
   int patch_;
+  bool wedge_;
 };
 
 class OnePage : public host::PageProvider {
  public:
-  explicit OnePage(int patch) : patch_(patch) {}
+  OnePage(int patch, bool wedge) : patch_(patch), wedge_(wedge) {}
   int pageCount() const override { return 1; }
   std::unique_ptr<host::LineSource> openPage(int, const host::PageFormat& f, std::string&) override {
-    return std::unique_ptr<host::LineSource>(new Chart(f, patch_));
+    return std::unique_ptr<host::LineSource>(new Chart(f, patch_, wedge_));
   }
 
  private:
   int patch_;
+  bool wedge_;
 };
 
 std::string readText(const std::string& path) {
@@ -135,7 +138,7 @@ struct Printed {
 // Preview pixels are 4/720 inch; a patch is 10 of them, of which the middle 6 x 6 are measured.
 constexpr int kShrink = 4;
 
-void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
+void printPart(const Mode& m, const ToLab& toLab, bool wedge, Printed& out) {
   host::useFixedLocalTime(true);
   std::string error;
   std::unique_ptr<host::Plugin> plugin =
@@ -161,7 +164,7 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
   g.paperLength = g.printAreaLength + r / 2;
   FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
-  OnePage page(patch);
+  OnePage page(patch, wedge);
   const host::JobResult job = host::runJob(plugin->api(), o, g, stream, page, nullptr);
   ASSERT_TRUE(job.ok) << job.message;
   std::vector<std::uint8_t> bytes;
@@ -207,8 +210,19 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
     for (int ch = 0; ch < 3; ++ch) rgb[ch] = encoded(sum[ch] / double(n * n));
     return toLab(rgb);
   };
-  for (int k = 0; k < 24; ++k) out.checker[k] = measure(k % 6, k / 6);
-  for (int k = 0; k < kWedge; ++k) out.wedge[k] = measure(k, 4);
+  if (!wedge)
+    for (int k = 0; k < 24; ++k) out.checker[k] = measure(k % 6, k / 6);
+  else
+    for (int k = 0; k < kWedge; ++k) out.wedge[k] = measure(k, 4);
+}
+
+// The checker and the wedge print as two jobs. Error diffusion carries a patch's dots along its rows into
+// the patches beside and below it, and the pattern of a grey's dots moves its a* and b* by up to about 1
+// at the same inks: printed below the checker, the wedge's cast followed the checker's colours (the first
+// patch one level redder moved the 1440 x 720 GRAPH wedge's worst cast from 0.86 to 1.24).
+void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
+  ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, false, out));
+  ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, true, out));
 }
 
 // The lightness knee of the inverted tables: sRGB black (L* 0) to the darkest neutral the inks print, a
