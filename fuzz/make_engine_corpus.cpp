@@ -92,6 +92,33 @@ bool WeaveCorpus(const std::string& dir) {
       b.u8(20).u8(0).u8(15).u8(1).u8(30).u8(2).u8(10).u8(3).u8(1).u8(25).u8(0);
       ok &= Save(dir, "described" + std::to_string(c) + "-" + std::to_string(row), b);
     }
+  // plugin_i's description (weave_sets; kind bits 4-6 its header form and mode select): a row's second
+  // set taken away, another weave's second set named, the mono two-pass row given the colour two-pass
+  // row's second set, and a top offset unchanged.
+  const struct {
+    int kind;
+    Change change;
+  } setChanges[] = {
+      {128 | 32, {6, 2 * 5, 0}},
+      {128, {6, 2 * 3, 9}},
+      {128 | 16 | 64, {6, 2 * 1, 10}},
+      {128 | 32 | 64, {7, 1, 0}},
+  };
+  for (size_t c = 0; c < sizeof setChanges / sizeof setChanges[0]; ++c)
+    for (int row = 1; row < 40; row += 9) {
+      const Shape& s = shapes[(c + static_cast<size_t>(row)) % 4];
+      Bytes b;
+      b.u8(setChanges[c].kind).u8(row).u8(0);
+      b.u8(setChanges[c].change.field).u16(setChanges[c].change.which).u16(setChanges[c].change.value);
+      b.u8(s.flags).u16(s.length - 1);
+      if (s.flags & 1) b.u16(s.printable);
+      if (s.flags & 2) b.u16(s.written);
+      b.u8(s.rowBytes - 1);
+      if (s.flags & 4) b.u16(s.left);
+      b.u16(row * 13 + static_cast<int>(c)).u16(static_cast<int>(c));
+      b.u8(20).u8(2).u8(15).u8(0).u8(30).u8(2).u8(10).u8(1).u8(1).u8(25).u8(0);
+      ok &= Save(dir, "described-sets" + std::to_string(c) + "-" + std::to_string(row), b);
+    }
   return ok;
 }
 

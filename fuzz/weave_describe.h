@@ -3,8 +3,8 @@
 // accepts are held to what it promises of them: every dot written prints exactly once.
 //
 // Input, after the kind and row bytes: u8 count (1..4 changes), then per change u8 field, u16 which,
-// u16 value (see Mutate). The framework engine's and the revision's descriptions (modegen) and the
-// segmented engine's (segmodes) are changed alike.
+// u16 value (see Mutate). The framework engine's and the revision's descriptions (modegen), the
+// segmented engine's (segmodes) and plugin_i's (its parameter sets) are changed alike.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 
 #include "fuzz_reader.h"
 #include "mode_model.h"
+#include "plugin_i_modes.h"
 #include "seg_modes.h"
 #include "weave_fuzz.h"
 
@@ -76,6 +77,19 @@ inline void NudgeOwn(segmodes::SegModel& m, uint16_t which, uint16_t value) {
   Nudge(row[(which >> 11) % row.size()], value);
 }
 
+// plugin_i's own numbers: the second set a print-mode row names (none or any row), and the top offsets
+// of its pages.
+inline void NudgeOwn(modegen::PluginIModes& m, uint16_t which, uint16_t value) {
+  if (which & 1) {
+    int16_t* tops[] = {&m.colourTop, &m.wovenMonoTop, &m.unwovenTop};
+    Nudge(*tops[(which >> 1) % 3], value);
+    return;
+  }
+  if (m.modeRows.empty()) return;
+  std::vector<int16_t>& w = m.modeRows[(which >> 1) % m.modeRows.size()].words;
+  if (w.size() > 12) w[12] = static_cast<int16_t>(static_cast<int>(value % (m.modeRows.size() + 1)) - 1);
+}
+
 // Changes up to four numbers of the description: the nozzle blocks, move types, mask choices, footer
 // rule and overlap setting of its print-mode rows, the nozzle blocks, move, mask and start rule of its
 // extended rows, move patterns, mask patterns, its interval divisor or driver items, or its own
@@ -118,6 +132,10 @@ inline bool BuildWeave(const modegen::ModelModes& m, std::vector<modegen::Table>
 
 inline bool BuildWeave(const segmodes::SegModel& m, std::vector<modegen::Table>& weave, std::string& error) {
   return segmodes::Build(m, weave, error);
+}
+
+inline bool BuildWeave(const modegen::PluginIModes& m, std::vector<modegen::Table>& weave, std::string& error) {
+  return modegen::BuildPluginI(m, weave, error);
 }
 
 // The weave tables of `base` with the input's changes, into `t`; false when the generator refuses them.

@@ -1,8 +1,10 @@
 // libFuzzer target over plugin_i's weave on two parameter sets, fed directly: a print-index row of its
 // generated weave tables, a page and bands shaped by the input (weave_fuzz.h), on the tables as
-// generated or with words overwritten. Kind bits 4-5 give the raster-header form (command item 3: 0, 1
-// or 2), bit 6 mode select.
+// generated, with words overwritten, or made from plugin_i's description with numbers changed (kind bit
+// 7, weave_describe.h). Kind bits 4-5 give the raster-header form (command item 3: 0, 1 or 2), bit 6
+// mode select.
 #include "plugin_i.h"
+#include "weave_describe.h"
 #include "weave_fuzz.h"
 #include "weave_sets.h"
 
@@ -17,21 +19,18 @@ const TestTables& Tables() {
 
 struct Row {
   int table;
-  const int16_t* x;
+  std::vector<int16_t> x;  // the index row's words
 };
 
-const std::vector<Row>& Rows() {
-  static std::vector<std::vector<int16_t>> words;
-  static const std::vector<Row> rows = [] {
-    std::vector<Row> out;
-    for (int id : {1101, 1102}) {
-      words.push_back(Tables().Copy(id));
-      const std::vector<int16_t>& w = words.back();
-      for (int r = 0; r < w[0]; ++r) out.push_back({id, &w[static_cast<size_t>(1 + 13 * r)]});
-    }
-    return out;
-  }();
-  return rows;
+std::vector<Row> RowsOf(const TestTables& t) {
+  std::vector<Row> out;
+  for (int id : {1101, 1102}) {
+    const std::vector<int16_t> w = t.Copy(id);
+    for (size_t r = 0; !w.empty() && r < static_cast<size_t>(w[0]) && 1 + 13 * (r + 1) <= w.size(); ++r)
+      out.push_back({id, std::vector<int16_t>(w.begin() + static_cast<long>(1 + 13 * r),
+                                              w.begin() + static_cast<long>(1 + 13 * (r + 1)))});
+  }
+  return out;
 }
 
 }  // namespace
@@ -39,8 +38,16 @@ const std::vector<Row>& Rows() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t kind = in.U8();
-  const Row& row = Rows()[in.U8() % Rows().size()];
-  const int16_t* x = row.x;
+  const uint8_t pick = in.U8();
+  const bool described = Described(kind);
+  TestTables t = Tables();
+  if (described && !DescribedTables(in, &modegen::PluginIDescription(), t)) return 0;
+  static const std::vector<Row> shipped = RowsOf(Tables());
+  const std::vector<Row> own = described ? RowsOf(t) : std::vector<Row>{};
+  const std::vector<Row>& rows = described ? own : shipped;
+  if (rows.empty()) return 0;
+  const Row& row = rows[pick % rows.size()];
+  const int16_t* x = row.x.data();
   PageSpec s;
   s.colorDef = row.table == 1101 ? ZB_COLOR_MONO : ZB_COLOR_CMYK;
   s.paper = x[0];
@@ -52,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShapePage(in, s, false);
   const Rasters r = ShapeBands(in, s, kind & kBlank);
 
-  TestTables t = Tables();
   // The one-head raster header gives the horizontal unit in 1/3600 inch, which no grid finer than 720
   // dpi across fits (the decoder refuses it): those grids take the two-head forms.
   std::vector<int16_t> cmd = t.Copy(1014);
@@ -60,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (header == 0 && s.hRes > 720) header = 1;
   cmd[1 + 3] = header;
   t.Set(1014, cmd);
-  if (kind & kBroken) Break(in, t, {1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102});
+  const bool broken = (kind & kBroken) && !described;
+  if (broken) Break(in, t, {1, 101, 102, 105, 1001, 1014, 1017, 1101, 1102});
   TestHost th(&t.profile);
   UNI_ZB_GLOBAL* g = Open(s, &th.host, &WatchedOpsOf<plugin_i::kWeaveOps>());
   if (!g) return 0;
@@ -69,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t failedAt = -1;
   const bool printed = WritePage(g, s, r, &failedAt);
   ExpectStatus(printed, g->status.error, Describe(s) + ": parameter sets", failedAt);
-  if (kind & kBroken) {
+  if (broken) {
     if (printed && (kind & kBlank)) ExpectNoDots(th.capture.bytes, geo, (Describe(s) + ": parameter sets").c_str());
   } else if (printed) {
     ExpectExact(CheckPage(th.capture.bytes, geo, s, r), (Describe(s) + ": parameter sets").c_str());

@@ -148,7 +148,7 @@ int WritePluginI(int argc, char** argv) {
   }
   modegen::Output tables;
   std::string error;
-  if (!modegen::BuildPluginI(tables.weave, error)) {
+  if (!modegen::BuildPluginI(modegen::PluginIDescription(), tables.weave, error)) {
     std::fprintf(stderr, "%s: plugin_i: %s\n", argv[0], error.c_str());
     return 1;
   }

@@ -1,11 +1,15 @@
 // plugin_i's weave tables: the family's weaves on parameter sets, every colour weave naming a second set
 // for black-only runs, and print-index rows for every grid, dot depth and weave selection its two
 // print-mode tables reach. Its head has no per-ink nozzle offsets, so every ink's first nozzle prints on
-// the same raster; the decoder geometry written beside the tables says so.
+// the same raster; the decoder geometry written beside the tables says so. The tables are made from
+// plugin_i's description (PluginIDescription), which the weave fuzzing changes within its rules.
 #include "plugin_i_modes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <set>
 
 namespace modegen {
 namespace {
@@ -16,7 +20,6 @@ constexpr int kIndexRowWords = 13;  // resources 1101, 1102
 constexpr int kMaxInterval = 8;     // block starts and band counters the engine keeps
 constexpr int kNoSpec = 63;
 constexpr int kNoExt = -1002;
-constexpr int kWovenDivisor = 120;  // 1/120-inch nozzle pitch
 
 enum { N, O, F, E, SECOND_SET = 12 };
 enum : int16_t { kWeaveOff = 0, kWeaveOn = 1, kWeavePrinter = 2 };  // weave selection of an index row
@@ -45,34 +48,21 @@ const Weave kWeaves[] = {
     {kColourFourPass, 76, true},
 };
 
-// Media of the print-mode tables and the weave paper type table 20001 gives each.
-struct Media {
-  int16_t code, paper;
-};
-const Media kMedia[] = {{1, 0},   {302, 46}, {260, 3},  {271, 16}, {303, 47},
-                        {274, 19}, {275, 25}, {272, 17}, {2, 1}};
-
-// A grid and dot depth a print-mode table prints a media at, and whether with the weave.
-struct Class {
-  int16_t media, hRes, vRes, bits;
-  bool woven;
-};
-// The rows of both print-mode tables, one entry for each media, grid, dot depth and weave: plain and
-// inkjet paper, which the tables print apart, then the media both print alike. Mono rows that print with
-// colour inks (photo and film media) reach the colour rows, which hold the same classes.
-const Class kColourPlain[] = {
+// Mono rows that print with colour inks (photo and film media) reach the colour rows, which hold the
+// same classes.
+const PluginIClass kColourPlain[] = {
     {1, 360, 180, 2, false},   {1, 360, 360, 2, false},   {1, 360, 360, 2, true},    {1, 360, 720, 2, false},
     {1, 360, 720, 2, true},    {1, 720, 720, 2, true},    {1, 1440, 720, 2, true},   {302, 360, 360, 2, false},
     {302, 360, 360, 2, true},  {302, 360, 720, 2, false}, {302, 360, 720, 2, true},  {302, 720, 720, 2, true},
     {302, 1440, 720, 2, true},
 };
-const Class kMonoPlain[] = {
+const PluginIClass kMonoPlain[] = {
     {1, 360, 180, 2, false},   {1, 360, 360, 2, true},    {1, 360, 360, 2, false},   {1, 720, 720, 1, true},
     {1, 720, 720, 1, false},   {1, 1440, 720, 1, true},   {1, 1440, 720, 2, true},   {302, 360, 360, 2, true},
     {302, 360, 360, 2, false}, {302, 720, 720, 1, true},  {302, 720, 720, 1, false}, {302, 1440, 720, 1, true},
     {302, 1440, 720, 2, true},
 };
-const Class kCoated[] = {
+const PluginIClass kCoated[] = {
     {260, 360, 720, 2, true},  {260, 720, 720, 2, true},  {260, 1440, 720, 2, true}, {271, 360, 720, 2, true},
     {271, 720, 720, 2, true},  {271, 1440, 720, 2, true}, {271, 2880, 720, 2, true}, {303, 360, 720, 2, true},
     {303, 720, 720, 2, true},  {303, 1440, 720, 2, true}, {303, 2880, 720, 2, true}, {274, 360, 720, 2, true},
@@ -81,14 +71,33 @@ const Class kCoated[] = {
     {2, 360, 720, 2, true},
 };
 
-int16_t PaperOf(int16_t media) {
-  for (const Media& m : kMedia)
-    if (m.code == media) return m.paper;
-  return -1;
+// The family's rows as plugin_i's set-0 rows, each colour weave followed in the table by a second set:
+// the same weave with the black head alone. A split band sends a third of its rows, so its extra
+// nozzles make the rows a multiple of three. Empty when the family lacks a row.
+std::vector<Row> DescribedRows() {
+  std::vector<Row> rows;
+  int16_t next = kFirstSecondSet;
+  for (const Weave& w : kWeaves) {
+    const Row* family = FindRow(FamilyModeRows(), w.family);
+    if (!family || family->words.size() != 12) return {};
+    Row set0{w.index, family->words};
+    set0.words.push_back(-1);
+    if (w.second) {
+      Row set1 = set0;
+      set1.index = next++;
+      const int rows3 = set1.words[N] + set1.words[O] + set1.words[F] + set1.words[E];
+      set1.words[E] = static_cast<int16_t>(set1.words[E] + (3 - rows3 % 3) % 3);
+      set0.words[SECOND_SET] = set1.index;
+      rows.push_back(set1);
+    }
+    rows.push_back(set0);
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
+  return rows;
 }
 
 // The set-0 row a woven class prints with.
-int16_t WovenMode(const Class& c, bool colour) {
+int16_t WovenMode(const PluginIClass& c, bool colour) {
   if (colour) {
     if (c.hRes == 360) return c.vRes == 360 ? kColour360 : kColour360x720;
     return c.hRes >= 1440 ? kColourFourPass : kColourTwoPass;
@@ -97,35 +106,26 @@ int16_t WovenMode(const Class& c, bool colour) {
   return c.hRes >= 1440 && c.bits == 2 ? kMonoFourPass : kMonoTwoPass;
 }
 
-// Top offset in rasters, the top adjust of the mode's printer-mode data: colour pages start an inch
-// down, woven mono pages a band of the two-pass head (42/360 inch), unwoven mono pages at once.
-int16_t TopOf(const Class& c, bool colour, bool woven) {
-  if (colour) return c.vRes;
-  return woven ? static_cast<int16_t>(42 * c.vRes / 360) : 0;
-}
-
 class PluginIBuilder {
  public:
-  explicit PluginIBuilder(std::string& error) : fail_{error} {}
+  PluginIBuilder(const PluginIModes& m, std::string& error) : m_(m), fail_{error} {}
 
   bool Run(std::vector<Table>& out) {
     if (!modeRows()) return false;
+    if (m_.intervalDivisor <= 0) return fail_("interval divisor must be positive");
     Table mono{1101, "print_index_mono", {0}, {0}}, colour{1102, "print_index_colour", {0}, {0}};
-    for (const Class& c : kMonoPlain)
+    for (const PluginIClass& c : m_.monoPlain)
       if (!addIndexRows(mono, c, false)) return false;
-    for (const Class& c : kColourPlain)
+    for (const PluginIClass& c : m_.colourPlain)
       if (!addIndexRows(colour, c, true)) return false;
-    for (const Class& c : kCoated)
+    for (const PluginIClass& c : m_.coated)
       if (!addIndexRows(mono, c, false) || !addIndexRows(colour, c, true)) return false;
-    out = {rowTable(1, "print_modes", rows_, kModeRowWords),
-           PatternTable(101, "move_patterns", FamilyMovePatterns()),
-           PatternTable(102, "mask_patterns", FamilyMaskPatterns()),
-           rowTable(105, "ext_modes", {}, kExtRowWords),
-           // Threshold 0xFD, no top or bottom offsets of its own (the index rows give the top), one-plane
-           // jobs without the weave print from block start to block start.
-           Table{1001, "drv_dep", {5, -3, 0, 0, 0, 1}, {0}},
-           // The revision's raster header: two heads, split bands in the second set.
-           Table{1014, "cmd_switches", {10, 11, 1, 0, 2, 1, 1, 1, 0, 0, 0}, {0}},
+    out = {rowTable(1, "print_modes", m_.modeRows, kModeRowWords),
+           PatternTable(101, "move_patterns", m_.movePatterns),
+           PatternTable(102, "mask_patterns", m_.maskPatterns),
+           rowTable(105, "ext_modes", m_.extRows, kExtRowWords),
+           Table{1001, "drv_dep", m_.drvDep, {0}},
+           Table{1014, "cmd_switches", m_.cmdSwitches, {0}},
            Table{1017, "nozzle_specs", {0}, {0}},
            mono,
            colour};
@@ -134,32 +134,81 @@ class PluginIBuilder {
 
  private:
   bool modeRows() {
-    int16_t next = kFirstSecondSet;
-    for (const Weave& w : kWeaves) {
-      const Row* family = FindRow(FamilyModeRows(), w.family);
-      if (!family || family->words.size() != 12) return fail_("family row " + std::to_string(w.family) + " missing");
-      Row set0{w.index, family->words};
-      set0.words.push_back(-1);
-      if (w.second) {
-        // The second set prints the same weave with the black head alone; a split band sends a third of
-        // its rows, so its extra nozzles make the rows a multiple of three.
-        Row set1 = set0;
-        set1.index = next++;
-        const int rows = set1.words[N] + set1.words[O] + set1.words[F] + set1.words[E];
-        set1.words[E] = static_cast<int16_t>(set1.words[E] + (3 - rows % 3) % 3);
-        set0.words[SECOND_SET] = set1.index;
-        rows_.push_back(set1);
-      }
-      rows_.push_back(set0);
+    for (size_t i = 0; i < m_.modeRows.size(); ++i) {
+      const Row& r = m_.modeRows[i];
+      if (r.index != static_cast<int>(i)) return fail_("print-mode rows not numbered in order");
+      if (r.words.size() != 13) return fail_("print-mode row " + std::to_string(r.index) + " not 13 words");
     }
-    std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
-    for (size_t i = 0; i < rows_.size(); ++i)
-      if (rows_[i].index != static_cast<int>(i)) return fail_("print-mode rows not numbered in order");
+    if (m_.modeRows.size() < static_cast<size_t>(kFirstSecondSet))
+      return fail_("fewer print-mode rows than the index rows name");
     return true;
   }
 
-  bool addIndexRows(Table& t, const Class& c, bool colour) {
-    const int16_t paper = PaperOf(c.media);
+  int16_t paperOf(int16_t media) const {
+    for (const auto& p : m_.paperOfMedia)
+      if (p.first == media) return p.second;
+    return -1;
+  }
+
+  // Top offset in rasters: colour pages and woven and unwoven mono pages each start their own distance
+  // down.
+  bool topOf(const PluginIClass& c, bool colour, bool woven, int16_t& top) {
+    const int16_t t = colour ? m_.colourTop : woven ? m_.wovenMonoTop : m_.unwovenTop;
+    if (t < 0) return fail_("a top offset above the page");
+    const int rasters = t * c.vRes / 360;
+    if (rasters > INT16_MAX) return fail_("a top offset past a table word");
+    top = static_cast<int16_t>(rasters);
+    return true;
+  }
+
+  // Set-0 row `mode` of an index row, and the second set it names, each a weave the engine prints at the
+  // class's grid by the family's rules (a one-class description through the family's generator).
+  bool checkSets(const PluginIClass& c, int16_t mode, bool woven, bool colour, int16_t divisor) {
+    const std::vector<int16_t>& set0 = m_.modeRows[static_cast<size_t>(mode)].words;
+    const int16_t second = set0[SECOND_SET];
+    if (!checkWeave(c, mode, woven, divisor)) return false;
+    if (second == -1) return true;
+    const std::string at = "print mode " + std::to_string(mode) + ": second set " + std::to_string(second) + ": ";
+    if (second < 0 || second >= static_cast<int>(m_.modeRows.size())) return fail_(at + "missing");
+    // A split band sends a third of the second set's rows: a remainder would drop its dots.
+    const std::vector<int16_t>& set1 = m_.modeRows[static_cast<size_t>(second)].words;
+    const bool split = m_.cmdSwitches.size() > 4 && m_.cmdSwitches[0] >= 4 && m_.cmdSwitches[4] == 2;
+    if (colour && split && (set1[N] + set1[O] + set1[F] + set1[E]) % 3 != 0)
+      return fail_(at + "its rows are not a multiple of three for split bands");
+    return checkWeave(c, second, woven, divisor);
+  }
+
+  bool checkWeave(const PluginIClass& c, int16_t mode, bool woven, int16_t divisor) {
+    const std::vector<int> key = {mode, c.hRes, c.vRes, c.bits, woven, divisor};
+    if (checked_.count(key)) return true;
+    ModelModes one{};
+    one.model = one.nameSpace = "plugin_i";
+    one.mediaColumns = 1;
+    PrintClass k{};
+    k.hRes = c.hRes;
+    k.vRes = c.vRes;
+    k.bitsPerDot = c.bits;
+    k.weave = woven;
+    k.media = {0};
+    k.mono.printMode = mode;
+    one.classes = {k};
+    one.paperOfMedia = {{0, 0}};
+    one.intervalDivisor = divisor;
+    one.drvDep = m_.drvDep;
+    one.cmdSwitches = m_.cmdSwitches;
+    const std::vector<int16_t>& w = m_.modeRows[static_cast<size_t>(mode)].words;
+    one.modeRows = {Row{mode, std::vector<int16_t>(w.begin(), w.begin() + 12)}};
+    one.movePatterns = m_.movePatterns;
+    one.maskPatterns = m_.maskPatterns;
+    Output out;
+    std::string error;
+    if (!Build(one, out, error)) return fail_(error);
+    checked_.insert(key);
+    return true;
+  }
+
+  bool addIndexRows(Table& t, const PluginIClass& c, bool colour) {
+    const int16_t paper = paperOf(c.media);
     if (paper < 0) return fail_("media " + std::to_string(c.media) + " has no paper type");
     // Weave off, or asked for on a grid the printer weaves itself, prints a raster a pass; the weave on a
     // woven grid prints the grid's weave, with mode select 0 or 1 alike.
@@ -168,11 +217,13 @@ class PluginIBuilder {
     for (int16_t sel : selections) {
       const bool woven = sel == kWeaveOn;
       const int16_t mode = woven ? WovenMode(c, colour) : int16_t{kNoWeave};
-      const int16_t divisor = woven ? kWovenDivisor : c.vRes;
+      const int16_t divisor = woven ? m_.intervalDivisor : c.vRes;
       if (c.vRes % divisor != 0 || c.vRes / divisor < 1 || c.vRes / divisor > kMaxInterval)
         return fail_("interval outside 1 to 8 at " + std::to_string(c.hRes) + "x" + std::to_string(c.vRes));
+      int16_t top = 0;
+      if (!topOf(c, colour, woven, top) || !checkSets(c, mode, woven, colour, divisor)) return false;
       const std::vector<int16_t> row = {paper, c.hRes, c.vRes, sel, -1, mode, -1, c.bits, divisor, kNoExt, -1,
-                                        static_cast<int16_t>(kNoSpec << 2 | 3), TopOf(c, colour, woven)};
+                                        static_cast<int16_t>(kNoSpec << 2 | 3), top};
       // The engine takes the first matching row: the same keys again are the same row or never read.
       bool same = false;
       for (size_t at = 1; at + kIndexRowWords <= t.words.size(); at += kIndexRowWords) {
@@ -201,13 +252,44 @@ class PluginIBuilder {
     return t;
   }
 
-  std::vector<Row> rows_;
+  const PluginIModes& m_;
   Fault fail_;
+  std::set<std::vector<int>> checked_;
 };
 
 }  // namespace
 
-bool BuildPluginI(std::vector<Table>& weave, std::string& error) { return PluginIBuilder(error).Run(weave); }
+const PluginIModes& PluginIDescription() {
+  static const PluginIModes d = [] {
+    PluginIModes m{};
+    m.modeRows = DescribedRows();
+    m.movePatterns = FamilyMovePatterns();
+    m.maskPatterns = FamilyMaskPatterns();
+    m.intervalDivisor = 120;  // 1/120-inch nozzle pitch
+    // Threshold 0xFD, no top or bottom offsets of its own (the index rows give the top), one-plane jobs
+    // without the weave print from block start to block start.
+    m.drvDep = {5, -3, 0, 0, 0, 1};
+    // The revision's raster header: two heads, split bands in the second set.
+    m.cmdSwitches = {10, 11, 1, 0, 2, 1, 1, 1, 0, 0, 0};
+    // Media of the print-mode tables and the weave paper type table 20001 gives each.
+    m.paperOfMedia = {{1, 0}, {302, 46}, {260, 3}, {271, 16}, {303, 47}, {274, 19}, {275, 25}, {272, 17}, {2, 1}};
+    m.colourPlain.assign(std::begin(kColourPlain), std::end(kColourPlain));
+    m.monoPlain.assign(std::begin(kMonoPlain), std::end(kMonoPlain));
+    m.coated.assign(std::begin(kCoated), std::end(kCoated));
+    // The top adjust of the modes' printer-mode data: colour pages start an inch down, woven mono pages
+    // a band of the two-pass head (42/360 inch), unwoven mono pages at once.
+    m.colourTop = 360;
+    m.wovenMonoTop = 42;
+    m.unwovenTop = 0;
+    return m;
+  }();
+  return d;
+}
+
+bool BuildPluginI(const PluginIModes& description, std::vector<Table>& weave, std::string& error) {
+  error.clear();
+  return PluginIBuilder(description, error).Run(weave);
+}
 
 std::string PluginIGeometry() {
   std::string g =
