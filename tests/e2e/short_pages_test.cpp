@@ -130,7 +130,9 @@ TEST_P(ShortMonoPages, PrintEveryRasterOnce) {
   const MonoRow c = GetParam();
   const PRINT_MODE_ROW& m = ModeOf(c);
   const prtdecode::Geometry& geometry = GeometryOf(*c.model);
-  if (c.model->tenColumns) ASSERT_FALSE(geometry.grids.empty()) << "no head geometry in " << PLUGIN_I_GEOMETRY;
+  if (c.model->tenColumns) {
+    ASSERT_FALSE(geometry.grids.empty()) << "no head geometry in " << PLUGIN_I_GEOMETRY;
+  }
   Plugin plugin(c.model->plugin);
   ASSERT_TRUE(plugin.ok()) << plugin.error();
   constexpr int kWidth = 64;
