@@ -264,6 +264,33 @@ void ZbTGetOLFlag(UNI_ZB_GLOBAL* g, OL_REC* ol, int32_t a);
 int ZbTSearchZbPass(UNI_ZB_GLOBAL* g, HEAD_REC* head, int32_t a, int32_t* finishing, int32_t* bound);
 
 // --- Raster store (zb_store.cpp)
+// The store's index records (n of them, the old ones freed) and a pass block of B-byte rows. Inlined
+// into their caller, as ZbAlloc is, so that each call of them is the block's site of its own.
+inline __attribute__((always_inline)) RASTERIDX_REC* GetBufferIndex(UNI_ZB_GLOBAL* g, uint32_t n) {
+  g->indexCount = 0;
+  ZbFree(g, g->indexRecs);
+  g->indexRecs = nullptr;
+  if (n == 0 || n > 0x7FFFFFFFu / sizeof(RASTERIDX_REC)) {
+    g->status.error = ZB_ERR_STORE_MEMORY;
+    return nullptr;
+  }
+  g->indexRecs = static_cast<RASTERIDX_REC*>(ZbAlloc(g, n * static_cast<uint32_t>(sizeof(RASTERIDX_REC))));
+  if (!g->indexRecs) {
+    g->status.error = ZB_ERR_STORE_MEMORY;
+    return nullptr;
+  }
+  g->indexCount = n;
+  return g->indexRecs;
+}
+inline __attribute__((always_inline)) unsigned char* GetHeadBlock(UNI_ZB_GLOBAL* g, uint32_t B) {
+  const int32_t slots = g->init.nozzleTotal > 0
+                            ? g->init.nozzleTotal
+                            : g->zbData.nozzleBlock + g->zbData.overlapNozzles + g->zbData.followNozzles;
+  const uint64_t size = uint64_t{B} * static_cast<uint64_t>(slots);
+  auto* p = size <= 0x7FFFFFFF ? static_cast<unsigned char*>(ZbAlloc(g, static_cast<uint32_t>(size))) : nullptr;
+  if (!p) g->status.error = ZB_ERR_STORE_MEMORY;
+  return p;
+}
 int ZB_BuffInit(UNI_ZB_GLOBAL* g, uint32_t n, uint32_t B);
 RASTERIDX_REC* ZB_SpaceSearch(UNI_ZB_GLOBAL* g, int32_t raster);
 RASTERIDX_REC* GetFreeBuffer(UNI_ZB_GLOBAL* g, int32_t raster, int wait);

@@ -7,23 +7,6 @@
 
 namespace {
 
-RASTERIDX_REC* GetBufferIndex(UNI_ZB_GLOBAL* g, uint32_t n) {
-  g->indexCount = 0;
-  ZbFree(g, g->indexRecs);
-  g->indexRecs = nullptr;
-  if (n == 0 || n > 0x7FFFFFFFu / sizeof(RASTERIDX_REC)) {
-    g->status.error = ZB_ERR_STORE_MEMORY;
-    return nullptr;
-  }
-  g->indexRecs = static_cast<RASTERIDX_REC*>(ZbAlloc(g, n * static_cast<uint32_t>(sizeof(RASTERIDX_REC))));
-  if (!g->indexRecs) {
-    g->status.error = ZB_ERR_STORE_MEMORY;
-    return nullptr;
-  }
-  g->indexCount = n;
-  return g->indexRecs;
-}
-
 void CalcRasterNumber(const UNI_ZB_GLOBAL* g, uint32_t n, uint32_t B, uint32_t* mem, uint32_t* sys) {
   uint64_t m = g->ops->getMaxMemory() / B;
   uint64_t s = g->ops->getMaxMemorySys() / B;
@@ -35,16 +18,6 @@ void CalcRasterNumber(const UNI_ZB_GLOBAL* g, uint32_t n, uint32_t B, uint32_t* 
   }
   *mem = static_cast<uint32_t>(m);
   *sys = static_cast<uint32_t>(s > n ? n : s);
-}
-
-unsigned char* GetHeadBlock(UNI_ZB_GLOBAL* g, uint32_t B) {
-  const int32_t slots = g->init.nozzleTotal > 0
-                            ? g->init.nozzleTotal
-                            : g->zbData.nozzleBlock + g->zbData.overlapNozzles + g->zbData.followNozzles;
-  const uint64_t size = uint64_t{B} * static_cast<uint64_t>(slots);
-  auto* p = size <= 0x7FFFFFFF ? static_cast<unsigned char*>(ZbAlloc(g, static_cast<uint32_t>(size))) : nullptr;
-  if (!p) g->status.error = ZB_ERR_STORE_MEMORY;
-  return p;
 }
 
 uint32_t InitIndexMem(UNI_ZB_GLOBAL* g, uint32_t mem, uint32_t sys, uint32_t B) {

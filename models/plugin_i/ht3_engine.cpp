@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ht_internal.h"
+#include "service.h"
 
 namespace plugin_i {
 namespace {
@@ -41,21 +42,6 @@ int SetLineCount(HT3_STRUCT* ht) {
     case 1: ht->line_buf_count = 5; return HT_OK;
     default: return HT_ERR_METHOD;
   }
-}
-
-// One zeroed block for all error lines, owned by slot 1; slots 2.. point at the further lines.
-int AllocLineBufs(HT3_STRUCT* ht, int lines) {
-  if (Info(ht).plane_width < 0) return HT_ERR_PARAM;
-  const unsigned long long line = static_cast<unsigned long long>(Info(ht).plane_width) * 4 + 8 * HT3_ERROR_MARGIN;
-  const unsigned long long total = line * static_cast<unsigned long long>(lines);
-  if (total > ULONG_MAX) return HT_ERR_ALLOC;
-  const int rc = get_work_mem(&ht->work_slots[HT3_SLOT_ERR_FIRST], static_cast<unsigned long>(total), 1);
-  if (rc != HT_OK) return rc;
-  auto* base = Slot<unsigned char>(ht, HT3_SLOT_ERR_FIRST);
-  for (int i = 1; i < lines; ++i)
-    set_work_mem(&ht->work_slots[HT3_SLOT_ERR_FIRST + i], base + static_cast<unsigned long>(i * line), nullptr,
-                 static_cast<unsigned long>(line));
-  return HT_OK;
 }
 
 // The matrix into slot 13 and the 512 bytes behind its values into slot 14.
@@ -210,6 +196,22 @@ int StepDotSize(HT3_STRUCT* ht, const unsigned char* data, int* nextId, bool col
 }
 
 }  // namespace
+
+// One zeroed block for all error lines, owned by slot 1; slots 2.. point at the further lines.
+PRT_ALLOC_HELPER int AllocLineBufs(HT3_STRUCT* ht, int lines) {
+  if (Info(ht).plane_width < 0) return HT_ERR_PARAM;
+  const unsigned long long line = static_cast<unsigned long long>(Info(ht).plane_width) * 4 + 8 * HT3_ERROR_MARGIN;
+  const unsigned long long total = line * static_cast<unsigned long long>(lines);
+  if (total > ULONG_MAX) return HT_ERR_ALLOC;
+  const int rc = get_work_mem_for(&ht->work_slots[HT3_SLOT_ERR_FIRST], static_cast<unsigned long>(total), 1,
+                                  PRT_HELPER_CALLER);
+  if (rc != HT_OK) return rc;
+  auto* base = Slot<unsigned char>(ht, HT3_SLOT_ERR_FIRST);
+  for (int i = 1; i < lines; ++i)
+    set_work_mem(&ht->work_slots[HT3_SLOT_ERR_FIRST + i], base + static_cast<unsigned long>(i * line), nullptr,
+                 static_cast<unsigned long>(line));
+  return HT_OK;
+}
 
 int parse_dot_table_header(const unsigned char* data) {
   if (data[0] == 0 && data[1] == 0 && data[2] == 0) return -1;

@@ -147,6 +147,10 @@ bool ht3_ready(const void* handle);
 // alternate curve at 1440 and 2880) into out; HT_ERR_RESOURCE for any other resolution.
 int select_ed_thresh_tbl(int16_t* out, int hRes, uint32_t altFlag);
 
+// The error lines, `lines` of them, in one zeroed block owned by the first error slot. An allocation
+// helper of both chains: the block is sited at its caller.
+int AllocLineBufs(HT3_STRUCT* ht, int lines);
+
 // -1 no header, -2 a bad header, else the table's version (an unknown version reads as 0).
 int parse_dot_table_header(const unsigned char* data);
 

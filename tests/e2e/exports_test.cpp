@@ -268,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(Plugins, AttributeBands, testing::ValuesIn(AttributePlu
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // Attribute bands the host may get wrong, each in a job of its own: the band's code, then page end's and
-// end's. An AUTO page reads an attribute a pixel and must never read outside the plane's lines.
+// end's. An AUTO page reads an attribute a pixel and must never read outside the plane's lines. A mono
+// job takes an AUTO page, whose classes grey pixels cannot carry: every band of it fails, with a plane or
+// without, and the page and the job end with that failure.
 TEST_P(AttributeBands, Codes) {
   constexpr int kWidth = 96, kLines = 8;
   struct Case {
@@ -277,6 +279,8 @@ TEST_P(AttributeBands, Codes) {
     bool band, plane, attributePixels;
     int attributeStride;
     int code, after;  // the band's code, and page end's and end's
+    const char* format = "COLOR";
+    bool bandExport = false;  // sent with libprt_out, no plane
   };
   const Case cases[] = {
       {"attribute a pixel", "AUTO", true, true, true, kWidth, 0, 0},
@@ -287,11 +291,15 @@ TEST_P(AttributeBands, Codes) {
       {"attribute stride 0: the first attribute for the band", "AUTO", true, true, true, 0, 0, 0},
       {"attribute stride shorter than a line", "AUTO", true, true, true, kWidth - 1, 4, 4},
       {"negative attribute stride shorter than a line", "AUTO", true, true, true, 1 - kWidth, 4, 4},
+      {"mono job, AUTO page", "AUTO", true, true, true, kWidth, 4, 4, "MONO"},
+      {"mono job, AUTO page, band export", "AUTO", true, true, true, kWidth, 4, 4, "MONO", true},
+      {"mono job, PHOTO page", "PHOTO", true, true, true, kWidth, 0, 0, "MONO"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LIBPRT_JOB_PARAM p = DefaultJob(stream);
-    p.level = std::string(GetParam()) == "plugin_i" ? "STD" : "PHOTO";  // a 360 dpi colour row of each
+    p.colorFormat = c.format;
+    p.level = std::string(GetParam()) == "plugin_i" ? "STD" : "PHOTO";  // a 360 dpi row of each
     p.printAreaWidth = kWidth;
     p.printAreaLength = 200;
     LIBPRT_HANDLE* h = nullptr;
@@ -302,7 +310,8 @@ TEST_P(AttributeBands, Codes) {
     for (size_t i = 0; i < at.size(); ++i) at[i] = i % 7 < 3 ? 3 : 1;
     const LIBPRT_ATTR_BITMAP plane{c.attributeStride, c.attributePixels ? at.data() : nullptr};
     const LIBPRT_ATTR_BAND band{kWidth, 3 * kWidth, kLines, px.data(), c.plane ? &plane : nullptr};
-    EXPECT_EQ(plugin.out_at(h, c.band ? &band : nullptr), c.code);
+    const LIBPRT_BAND plain{kWidth, 3 * kWidth, kLines, px.data()};
+    EXPECT_EQ(c.bandExport ? plugin.out(h, &plain) : plugin.out_at(h, c.band ? &band : nullptr), c.code);
     EXPECT_EQ(plugin.page_end(h, 0), c.after);
     EXPECT_EQ(plugin.end(h), c.after);
   }

@@ -4,11 +4,13 @@
 // below that pass (or, when the passes so far have printed the page, the page must end there). Every
 // mono mode of the models prints a black page at lengths at the edges of those windows and inside them:
 // each raster of the page inked, none twice, nothing outside it, all bands and both ends answering 0.
-// plugin_i's mono rows print with each weave keyword that selects them, read back in its head's geometry.
+// plugin_i's mono rows print with each weave keyword that selects them, read back in its head's geometry;
+// its unwoven rows that no keyword selects print through its C-level job entry points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +25,12 @@
 #include "plugin_g.h"
 #include "plugin_h.h"
 #include "plugin_i.h"
+#include "print_record.h"
 #include "prtdecode/decode.h"
+
+namespace plugin_i {
+class CTarn;  // its job object, opaque to a host of its C-level entry points
+}
 
 namespace {
 
@@ -47,6 +54,7 @@ struct MonoRow {
   const Model* model;
   int row;
   const char* weave = "OFF";  // the weave request
+  bool cLevel = false;        // printed through plugin_i's C-level job entry points
 };
 
 const PRINT_MODE_ROW& ModeOf(const MonoRow& c) {
@@ -76,8 +84,8 @@ LIBPRT_JOB_PARAM JobOf(const MonoRow& c, FILE* stream, const std::string& resolu
   return job;
 }
 
-// Every mono row; a ten-column table's rows once for each weave keyword whose job selects them (its
-// unwoven rows that no keyword selects print a raster a pass, with no header or footer to fit).
+// Every mono row; a ten-column table's rows once for each weave keyword whose job selects them, or once
+// through the C-level entry points when none does.
 std::vector<MonoRow> AllMonoRows() {
   std::vector<MonoRow> out;
   for (const Model& m : kModels) {
@@ -85,7 +93,8 @@ std::vector<MonoRow> AllMonoRows() {
       for (int r = 0; r < m.profile->monoModes->count; ++r) out.push_back({&m, r});
       continue;
     }
-    for (int r = 0; r < m.tenColumns->count; ++r)
+    for (int r = 0; r < m.tenColumns->count; ++r) {
+      const size_t before = out.size();
       for (const CONV_ENTRY* e = m.profile->keywordLists[plugin_i::LIST_WEAVE]; e->name; ++e) {
         const MonoRow c{&m, r, e->name};
         const std::string resolution = std::to_string(ModeOf(c).srcRes);
@@ -95,6 +104,8 @@ std::vector<MonoRow> AllMonoRows() {
         if (plugin_i::resolve_job(m.profile, &job, &settings, &selected) == LIBPRT_OK && selected == &ModeOf(c))
           out.push_back(c);
       }
+      if (out.size() == before) out.push_back({&m, r, "OFF", true});
+    }
   }
   return out;
 }
@@ -105,7 +116,10 @@ std::string Name(const MonoRow& c) {
   std::ostringstream o;
   o << c.model->plugin << "_row" << c.row << "_" << Keyword(p, LIST_MEDIA_TYPE, m.mediaType) << "_" << m.srcRes
     << "_" << Keyword(p, LIST_LEVEL, m.level) << "_" << m.prtResX << "x" << m.prtResY;
-  if (c.model->tenColumns) o << "_weave_" << c.weave;
+  if (c.cLevel)
+    o << "_C_entry_points";
+  else if (c.model->tenColumns)
+    o << "_weave_" << c.weave;
   return o.str();
 }
 
@@ -124,6 +138,78 @@ const prtdecode::Geometry& GeometryOf(const Model& m) {
   return m.tenColumns ? pluginI : none;
 }
 
+// A host's five calls: the plug-in's exports, or plugin_i's C-level job entry points behind them.
+struct Calls {
+  std::function<int(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*)> init;
+  std::function<int(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*)> page_init;
+  std::function<int(LIBPRT_HANDLE*, const LIBPRT_BAND*)> out;
+  std::function<int(LIBPRT_HANDLE*, int)> page_end;
+  std::function<int(LIBPRT_HANDLE*)> end;
+};
+
+Calls ExportsOf(const Plugin& p) { return {p.init, p.page_init, p.out, p.page_end, p.end}; }
+
+int ValueOf(const ModelProfile& p, int list, const char* keyword) {
+  for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)
+    if (std::string(e->name) == keyword) return e->value;
+  return -1;
+}
+
+// plugin_i's C-level entry points, called through their own types: the job opens with the settings
+// record that the keywords resolve to, its mode fields replaced by `row`'s; empty when the loaded
+// plug-in lacks them.
+Calls CEntryPointsOf(const plugin_i::PRINT_MODE_ROW_I& row) {
+  void* so = dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!so) return {};
+  using plugin_i::CTarn;
+  const auto initJob = reinterpret_cast<int (*)(CTarn**, const void*, tagOPTION*)>(dlsym(so, "InitJob"));
+  const auto initPage = reinterpret_cast<int (*)(CTarn*, tagHTSTRUCT3*)>(dlsym(so, "InitPage"));
+  const auto bandOut = reinterpret_cast<int (*)(CTarn*, const tagRECT*, tagBANDBMP*, tagBANDBMP*, const tagRECT*,
+                                                void*)>(dlsym(so, "BandOut"));
+  const auto terminatePage = reinterpret_cast<int (*)(CTarn*)>(dlsym(so, "TerminatePage"));
+  const auto destroyJob = reinterpret_cast<int (*)(CTarn*)>(dlsym(so, "DestroyJob"));
+  dlclose(so);  // the test's Plugin keeps it loaded
+  if (!initJob || !initPage || !bandOut || !terminatePage || !destroyJob) return {};
+  const auto job = [](LIBPRT_HANDLE* h) { return reinterpret_cast<CTarn*>(h); };
+  Calls calls;
+  calls.init = [initJob, &row](LIBPRT_HANDLE** h, const LIBPRT_JOB_PARAM* p) -> int {
+    ::tagPRTSTRUCT3 s{};
+    const PRINT_MODE_ROW* selected = nullptr;
+    if (plugin_i::resolve_job(&plugin_i::profile, p, &s, &selected) != LIBPRT_OK) return LIBPRT_UNSUPPORTED;
+    s.speedFlags &= SPEED_HIGH;
+    plugin_i::apply_mode_row(row, &s);
+    plugin_i::tagPRTSTRUCT3 record{};
+    if (plugin_i::upgrade_print_record(&s, &record) != 1) return LIBPRT_UNSUPPORTED;
+    tagOPTION options{};
+    options.callback = [](void* stream, char* data, unsigned length) -> int {
+      return std::fwrite(data, 1, length, static_cast<FILE*>(stream)) == length ? 1 : 0;
+    };
+    options.context = p->stream;
+    CTarn* j = nullptr;
+    const int r = initJob(&j, &record, &options);
+    *h = reinterpret_cast<LIBPRT_HANDLE*>(j);
+    return r;
+  };
+  calls.page_init = [initPage, job](LIBPRT_HANDLE* h, const LIBPRT_PAGE_PARAM* p) {
+    const ModelProfile& profile = plugin_i::profile;
+    tagHTSTRUCT3 page{};
+    page.version = 1;
+    page.colorMode = ValueOf(profile, LIST_COLOR_MODE, p->colorMode);
+    page.halftone = ValueOf(profile, LIST_HALFTONE, p->halftone);
+    page.gamma = profile.pageGamma;
+    std::copy_n(p->colorAdjust, 6, page.colorAdjust);
+    return initPage(job(h), &page);
+  };
+  calls.out = [bandOut, job](LIBPRT_HANDLE* h, const LIBPRT_BAND* b) {
+    const tagRECT rect{0, 0, b->width, b->lines};
+    tagBANDBMP pixels{b->stride, b->pixels};
+    return bandOut(job(h), &rect, &pixels, nullptr, &rect, nullptr);
+  };
+  calls.page_end = [terminatePage, job](LIBPRT_HANDLE* h, int) { return terminatePage(job(h)); };
+  calls.end = [destroyJob, job](LIBPRT_HANDLE* h) { return destroyJob(job(h)); };
+  return calls;
+}
+
 class ShortMonoPages : public ::testing::TestWithParam<MonoRow> {};
 
 TEST_P(ShortMonoPages, PrintEveryRasterOnce) {
@@ -135,6 +221,8 @@ TEST_P(ShortMonoPages, PrintEveryRasterOnce) {
   }
   Plugin plugin(c.model->plugin);
   ASSERT_TRUE(plugin.ok()) << plugin.error();
+  const Calls host = c.cLevel ? CEntryPointsOf(c.model->tenColumns->rows[c.row]) : ExportsOf(plugin);
+  ASSERT_TRUE(host.init) << "no C-level entry points";
   constexpr int kWidth = 64;
   // Printer rasters: each woven mono grid's window (480 x 240: 49-141, 360 x 360: 50-189, 360 x 720:
   // 53-333) at its edges and inside, where the footer's search finds no room below the head or opens
@@ -166,14 +254,14 @@ TEST_P(ShortMonoPages, PrintEveryRasterOnce) {
     const std::string resolution = std::to_string(m.srcRes);
     const LIBPRT_JOB_PARAM job = JobOf(c, out.f, resolution, kWidth, static_cast<int32_t>(lines));
     LIBPRT_HANDLE* h = nullptr;
-    ASSERT_EQ(plugin.init(&h, &job), 0);
+    ASSERT_EQ(host.init(&h, &job), 0);
     const LIBPRT_PAGE_PARAM page{"PHOTO", "ED", {0, 0, 0, 0, 0, 0}};
-    ASSERT_EQ(plugin.page_init(h, &page), 0);
+    ASSERT_EQ(host.page_init(h, &page), 0);
     std::vector<unsigned char> black(3 * kWidth * static_cast<size_t>(lines), 0);
     const LIBPRT_BAND band{kWidth, 3 * kWidth, static_cast<int32_t>(lines), black.data()};
-    EXPECT_EQ(plugin.out(h, &band), 0);
-    EXPECT_EQ(plugin.page_end(h, 0), 0);
-    EXPECT_EQ(plugin.end(h), 0);
+    EXPECT_EQ(host.out(h, &band), 0);
+    EXPECT_EQ(host.page_end(h, 0), 0);
+    EXPECT_EQ(host.end(h), 0);
 
     const std::string bytes = out.Bytes();
     const prtdecode::Result r =

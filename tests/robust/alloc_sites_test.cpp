@@ -6,6 +6,7 @@
 
 #include "colour_internal.h"
 #include "fault_hook.h"
+#include "ht3_engine.h"
 #include "ht_internal.h"
 #include "service.h"
 #include "tarn_buffer.h"
@@ -66,6 +67,28 @@ template <uint32_t kBytes>
 __attribute__((noinline)) void WeaveBlock() {
   ZbFree(nullptr, ZbAlloc(nullptr, kBytes));
 }
+// The raster store's index records and pass block, each asked for by the store more than once.
+template <uint32_t kRecords>
+__attribute__((noinline)) void IndexRecords() {
+  UNI_ZB_GLOBAL g{};
+  if (GetBufferIndex(&g, kRecords)) ZbFree(&g, g.indexRecs);
+}
+template <uint32_t kRowBytes>
+__attribute__((noinline)) void PassBlock() {
+  UNI_ZB_GLOBAL g{};
+  g.init.nozzleTotal = 8;
+  ZbFree(&g, GetHeadBlock(&g, kRowBytes));
+}
+// plugin_i's error lines: one for a mono chain, five for a colour one.
+template <int kLines>
+__attribute__((noinline)) void ErrorLines() {
+  plugin_i::HT3_STRUCT ht{};
+  ht.ht_info.base.plane_width = 64;
+  if (plugin_i::AllocLineBufs(&ht, kLines) != HT_OK) return;
+  WORK_STRUCT& slot = ht.work_slots[plugin_i::HT3_SLOT_ERR_FIRST];
+  MemUnlock(slot.handle);
+  MemFree(slot.handle);
+}
 // A constructor that allocates for whoever creates the object: the object first, then its lines.
 template <unsigned long kWidth>
 __attribute__((noinline)) void LineBuffer() {
@@ -88,6 +111,9 @@ const Helper kHelpers[] = {
     {"cmAllocLocked", {ColourBlock<64>, ColourBlock<96>}, 1},
     {"ZbAlloc", {WeaveBlock<64>, WeaveBlock<96>}, 1},
     {"CTarnBuffer", {LineBuffer<64>, LineBuffer<96>}, 2},
+    {"GetBufferIndex", {IndexRecords<4>, IndexRecords<6>}, 1},
+    {"GetHeadBlock", {PassBlock<64>, PassBlock<96>}, 1},
+    {"AllocLineBufs", {ErrorLines<1>, ErrorLines<5>}, 1},
 };
 
 TEST(AllocationSites, HelpersNameEachCaller) {
