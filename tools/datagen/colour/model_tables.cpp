@@ -413,9 +413,9 @@ const char* const kSharedCommandMedia =
 // geometric separation for now: inverted, plain paper's 360 x 360 tables print neutral greys, but cyan
 // rises by 51-56 from the darkest cyan nodes (black near full, the ink limit leaving cyan little room)
 // to the grey nodes beside them that gave black back.
-const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41};
+const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                           11, 41};
+                                           11, 41, 10, 40, 60};
 // plugin_i: the glossy and matte PHOTO and BASE tables at 720 x 720. Its super fine tables keep the
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
