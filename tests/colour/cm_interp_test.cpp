@@ -155,6 +155,10 @@ TEST(Resampling, RebuildOntoTheHalftoneGrid) {
   }
   dst.table = table.data();
   ASSERT_EQ(lut_rebuild(t.lut(), &dst), CM_OK);
+  // A fraction's step, at most an eighth of the cell, misses by up to a sixteenth of how far the channel
+  // moves across the cell: a steep cell is allowed that much more than the flat ones' 3.
+  const uint8_t* nodes = t.lut()->nodes[0];
+  auto cellOf = [nodes](int v) { return int(std::upper_bound(nodes + 1, nodes + N - 1, v) - nodes) - 1; };
   int far = 0;
   uint8_t exact[4];
   for (int x = 0; x < 32; ++x)
@@ -162,8 +166,15 @@ TEST(Resampling, RebuildOntoTheHalftoneGrid) {
       for (int z = 0; z < 32; ++z) {
         cmTranslateColor(t.lut(), grid[x], grid[y], grid[z], exact);
         const uint8_t* v = &table[((x * 32 + y) * 32 + z) * 4];
-        for (int c = 0; c < 4; ++c)
-          if (std::abs(v[c] - exact[c]) > 3) ++far;
+        const int cx = cellOf(grid[x]), cy = cellOf(grid[y]), cz = cellOf(grid[z]);
+        for (int c = 0; c < 4; ++c) {
+          int lo = 255, hi = 0;
+          for (int corner = 0; corner < 8; ++corner) {
+            const int w = t.node(cx + (corner & 1), cy + (corner >> 1 & 1), cz + (corner >> 2))[c];
+            lo = std::min(lo, w), hi = std::max(hi, w);
+          }
+          if (std::abs(v[c] - exact[c]) > 3 + (hi - lo) / 16) ++far;
+        }
       }
   EXPECT_EQ(far, 0);
   // (0, 8, 255) and (255, 255, 255) are nodes of both grids.

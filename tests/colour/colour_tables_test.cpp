@@ -74,11 +74,11 @@ struct Model {
 
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
-// glossy paper and film at 360 x 720 (228), plain paper at 360 x 720 (222), and plugin_h's glossy tables
-// at 1440 x 720 (240).
-const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41};
+// glossy paper and film at 360 x 720 (228), plain paper at 360 x 720 (222) and 360 x 360 (220, with the
+// 480 x 240 table 60), and plugin_h's glossy tables at 1440 x 720 (240).
+const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60};
 const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                           11, 41};
+                                           11, 41, 10, 40, 60};
 
 const Model kModels[] = {
     {&plugin_a::profile,
@@ -273,6 +273,7 @@ struct Printing {
 };
 const Printing kPrinting[] = {
     {222, 360, 720, false, 205, nullptr, nullptr, true},
+    {220, 360, 360, false, 202, nullptr, nullptr, true},
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {225, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
     {226, 360, 720, false, 205}, {228, 360, 720, false, 205}, {232, 720, 720, false, 202}, {240, 1440, 720, true, 204},

@@ -43,7 +43,8 @@ std::string readText(const std::string& path) {
   return s.str();
 }
 
-// A one-page A6 job of plugin_a at 360 x 360 dpi, written to `path`.
+// A one-page A6 job of plugin_a at 360 x 360 dpi, written to `path`. Its black bars print black ink over
+// cyan and a little yellow (plain paper's warm black neutralised), no magenta: three inks.
 void printTo(const std::string& path, const char* format) {
   host::useFixedLocalTime(true);  // also brings in GetLocalTime, which the plug-ins import
   std::string error;
@@ -102,7 +103,7 @@ TEST(DecodeProgram, StatusesPreviewsAndGeometryWarnings) {
     std::string png;               // a preview that must exist, 1/4 of an A6 sheet at 360 dpi
   } cases[] = {
       {colour, 3,
-       {"(the whole sheet)", "warning: page 1 prints 4 inks, but no geometry was given (-g): decoded, but placed "
+       {"(the whole sheet)", "warning: page 1 prints 3 inks, but no geometry was given (-g): decoded, but placed "
                              "without geometry",
         "errors: none"},
        ""},

@@ -169,9 +169,15 @@ TEST_P(Placement, ThePageLandsAtItsMarginsAndSolidBlackIsBlack) {
   EXPECT_NEAR(y1 + 1, bottom, 1);
 
   // Reduced eight times and soft-proofed: every pixel well inside the quarter is the dark of solid
-  // black ink (not 0: the model's black is a measured ink), and even; the margins are paper white.
+  // black ink (not 0: the model's black is a measured ink), and even; the margins are paper white. A
+  // colour page on plain or fine paper is proofed on uncoated paper, which its tables neutralise black
+  // for (on the coated proof the cyan under plain paper's warm black shows as a blue cast); black ink
+  // alone is proofed coated, as dark as that paper prints it.
   Image im;
-  ASSERT_TRUE(renderPreview(p, PreviewScale{1, 8}, MediaClass::Coated, im, error)) << error;
+  const bool uncoated = std::strcmp(c.format, "COLOR") == 0 &&
+                        (std::strcmp(c.mediaType, "PLAIN") == 0 || std::strcmp(c.mediaType, "FINE") == 0);
+  ASSERT_TRUE(renderPreview(p, PreviewScale{1, 8}, uncoated ? MediaClass::Uncoated : MediaClass::Coated, im, error))
+      << error;
   const long sx = 8 * long(c.hRes / std::min(c.hRes, c.vRes)), sy = 8 * long(c.vRes / std::min(c.hRes, c.vRes));
   int lo = 255, hi = 0;
   for (long y = top / sy + 1; y < bottom / sy - 1; ++y)

@@ -257,9 +257,10 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // pattern there is redder than the characterisation interpolates. Plain paper at 720 x 720, PHOTO and
 // GRAPH, proofed as uncoated paper (its checker is scored against sRGB here: under its ink limit of
 // 150 % the inks print blue at chroma 27 where sRGB's is 131, so the saturated patches lie 20-25 away);
-// Plain paper at 360 x 720 likewise: its grey nodes print neutral within 0.5, and between them, where
-// two inks' interpolated levels meet and the large dots of 360 dpi across lie on one another, up to
-// about 2.1 off the axis, hence the looser cast of the 360-wide plain rows.
+// Plain paper at 360 x 720 and 360 x 360 likewise: its grey nodes print neutral within 0.5 on the
+// generator's patch, and between them, where two inks' interpolated levels meet and the large dots of
+// 360 dpi across lie on one another, up to about 2.1 off the axis (at 360 x 360 PHOTO's step 144, a grey
+// node, prints a* -2.4 in the wedge's larger patch), hence the looser cast of the 360-wide plain rows.
 // plugin_i's plain paper at 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
 // the table's grey nodes (input 16 reaches the table as 27). Each grey node prints neutral within 0.5;
@@ -287,6 +288,10 @@ const Mode kModes[] = {
     {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 26.0, 12.0, 2.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 26.0, 12.0, 2.5, 4.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 26.0, 12.0, 2.5, 4.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_a_360x360_PLAIN_GRAPH", "plugin_a", 360, "PLAIN", "STD", "GRAPH", 360, 26.0, 12.0, 2.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},

@@ -200,7 +200,7 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
 }
 
 NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
-               bool coverageBlack, int contrast, bool settleGreyBlack) {
+               bool coverageBlack, int contrast, bool settleGreyBlack, bool spreadGreyCorrection) {
   const printsim::Inverter inverter(printed, totalInk);
   // The input a node stands for: the colour module lowers contrast as c = 100 + contrast:
   // v = (c u + (100 - c) 128) / 100, so a node v is reached from u = (100 v - (100 - c) 128) / c.
@@ -509,6 +509,46 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
           d = inverter.limit(d);
         }
 
+  // The grey nodes are printed and corrected onto the axis, their neighbours only solved and relaxed: in
+  // the shadows the two part ways (on plain paper at 360 x 360 a dark grey node neutralises its warm black
+  // with about 50 levels more cyan than its neighbours hold, a step of over 50 along the cyan input, and
+  // the nodes beside it print warmer than the grey). What sets each grey node apart from its relaxed
+  // neighbours is carried onto the nodes within four grid steps of the axis, fading with the distance and
+  // taken between the grey nodes at the node's mean input, so the correction blends into the table.
+  if (spreadGreyCorrection) {
+    std::vector<Demand> apart(kNodes);
+    for (int g = 0; g + 1 < kNodes; ++g) {
+      Demand mean{};
+      int n = 0;
+      for (int axis = 0; axis < 3; ++axis)
+        for (int dir : {-1, 1}) {
+          int q[3] = {g, g, g};
+          q[axis] += dir;
+          if (q[axis] < 0 || q[axis] >= kNodes) continue;
+          for (int ink = 0; ink < colourmodel::kBlack; ++ink) mean[std::size_t(ink)] += solved[index(q[0], q[1], q[2])][std::size_t(ink)];
+          ++n;
+        }
+      for (int ink = 0; ink < colourmodel::kBlack; ++ink)
+        apart[std::size_t(g)][std::size_t(ink)] = out[index(g, g, g)][std::size_t(ink)] / 255.0 - mean[std::size_t(ink)] / n;
+    }
+    constexpr double kReach = 5;  // grid steps from the axis where the correction has faded out
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const int spread = std::max({x, y, z}) - std::min({x, y, z});
+          if (spread == 0 || spread >= kReach) continue;
+          const std::size_t at = index(x, y, z);
+          const double w = 1 - spread / kReach, mean = (x + y + z) / 3.0;
+          const int g = std::min(int(mean), kNodes - 2);
+          const double f = mean - g;
+          Demand& d = solved[at];
+          for (int ink = 0; ink < colourmodel::kBlack; ++ink)
+            if (!(fixedInks[at] >> ink & 1))
+              d[std::size_t(ink)] += w * ((1 - f) * apart[std::size_t(g)][std::size_t(ink)] + f * apart[std::size_t(g + 1)][std::size_t(ink)]);
+          d = inverter.limit(d);
+        }
+  }
+
   for (std::size_t at = 0; at < out.size(); ++at) {
     const std::size_t x = at / (kNodes * kNodes), y = at / kNodes % kNodes, z = at % kNodes;
     if (x == y && y == z && x + 1 < kNodes) continue;
@@ -584,8 +624,9 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   // grey that gives black back prints neutral at its lightness.
   const htgen::DotFit& fit = dots(dotTable).fit;
   const bool settle = fit.hRes == 360 && fit.media == colourmodel::Media::Uncoated && !fit.engine;
+  const bool spread = settle && fit.vRes == 360;
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                printing(dotTable).hRes == 360, fit.hRes == 0, table.contrast, settle));
+                                printing(dotTable).hRes == 360, fit.hRes == 0, table.contrast, settle, spread));
 }
 
 }  // namespace colourgen

@@ -408,14 +408,12 @@ const char* const kSharedCommandMedia =
     "CL_MATTE\tTX_CLOTH\tTX_IRON\tPD_LABEL";
 
 // Tables made by inversion: the PHOTO and BASE tables of coated media and plain paper at 720 x 720,
-// plugin_h's glossy tables at 1440 x 720, and glossy paper and film and plain paper at 360 x 720. The
-// super fine and matte tables at 360 x 720, fine paper and plain paper at 360 x 360 (10, 40, 60) keep the
-// geometric separation for now: inverted, plain paper's 360 x 360 tables print neutral greys, but cyan
-// rises by 51-56 from the darkest cyan nodes (black near full, the ink limit leaving cyan little room)
-// to the grey nodes beside them that gave black back.
-const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41};
+// plugin_h's glossy tables at 1440 x 720, glossy paper and film and plain paper at 360 x 720, and plain
+// paper at 360 x 360 (10, 40, and 60 for 480 x 240, printed through the same dot-size table). The super
+// fine and matte tables at 360 x 720 and fine paper at 360 x 360 keep the geometric separation for now.
+const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                           11, 41};
+                                           11, 41, 10, 40, 60};
 // plugin_i: the glossy and matte PHOTO and BASE tables at 720 x 720. Its super fine tables keep the
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
