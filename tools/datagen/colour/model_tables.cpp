@@ -447,7 +447,7 @@ const ModelTables* FindModel(const char* model) {
       {"plugin_c", "plugin_c", datagen::SpecList(kPluginC), "", kPluginCIndex,
        static_cast<int>(sizeof kPluginCIndex / sizeof kPluginCIndex[0]), kSharedCommandMedia, false},
       {"plugin_i", "plugin_i", datagen::SpecList(kPluginI), "R31", kPluginIIndex,
-       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false, {}, kInvertedPluginI, true, kPluginIFamilies},
+       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false, {}, kInvertedPluginI, true, kPluginIFamilies, 180},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;
