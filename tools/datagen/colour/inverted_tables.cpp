@@ -200,7 +200,7 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
 }
 
 NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
-               bool coverageBlack, const PageTone& tone, bool settleGreyBlack) {
+               bool coverageBlack, const PageTone& tone, bool settleGreyBlack, bool evenShadowBlack) {
   const printsim::Inverter inverter(printed, totalInk);
   // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
   // brings to it.
@@ -382,6 +382,17 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     if (settle) {
       d[colourmodel::kBlack] = std::min(d[colourmodel::kBlack], most);
       d = inverter.solve(aim, d);
+    }
+    // With `evenShadowBlack` a shadow grey node's black lies no higher than midway between its darker
+    // neighbour's (as printed) and its lighter one's: a node that takes nearly the darker one's black
+    // needs little colour ink to reach its lightness while both neighbours carry much, and the pages
+    // between it and its lighter neighbour print darker than either.
+    if (evenShadowBlack && i > 1) {
+      const double even = (out[index(i - 1, i - 1, i - 1)][colourmodel::kBlack] / 255.0 + black[index(i + 1, i + 1, i + 1)]) / 2;
+      if (d[colourmodel::kBlack] > even) {
+        d[colourmodel::kBlack] = even;
+        d = inverter.solve(aim, d);
+      }
     }
     std::array<uint8_t, kChannels> best = ToBytes(d, limit);
     double bestErr = 1e9;
@@ -584,9 +595,12 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   // grey that gives black back prints neutral at its lightness.
   const htgen::DotFit& fit = dots(dotTable).fit;
   const bool settle = fit.hRes == 360 && fit.media == colourmodel::Media::Uncoated && !fit.engine;
+  // Coated media through a model's own engine: there the darkest grey nodes but the corner took nearly
+  // full black and little colour ink between neighbours carrying much (see Solve).
+  const bool even = fit.engine && fit.media == colourmodel::Media::Coated;
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
                                 printing(dotTable).hRes == 360, fit.hRes == 0, PageToneOf(pageGamma_, table.contrast),
-                                settle));
+                                settle, even));
 }
 
 }  // namespace colourgen
