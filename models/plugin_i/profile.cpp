@@ -28,6 +28,7 @@ constexpr ModelProfile profile = [] {
   p.weaveTables = {weave_table_entries, kWeaveTableCount};
   p.weaveOps = &kWeaveOps;
   p.closesEngineAfterFailedFlush = true;  // a failed flushing write fails the page, the engine closed
+  p.pageGamma = 180;  // its colour tables are made for the page tone of this gamma
   return p;
 }();
 }  // namespace plugin_i

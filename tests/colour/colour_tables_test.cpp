@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "colour.h"
 #include "colour_model.h"
 #include "colourmodel/model.h"
 #include "patch_printer.h"
@@ -254,6 +255,25 @@ void forEachTable(F f) {
 
 bool contains(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end(), id) != v.end(); }
 
+// The tone the colour module gives a table's pages before they reach it: the page gamma the generator aims
+// the model's tables for (the profile's, ColourTableGenerator.AimsForTheProfilesPageGamma) and the table's
+// contrast change; grey pages take the gamma alone.
+colourgen::PageTone toneOf(const Model& m, int id, bool grey = false) {
+  const colourgen::ModelTables* gen = colourgen::FindModel(m.profile->name);
+  const auto change = m.contrast.find(id);
+  return colourgen::PageToneOf(gen ? gen->pageGamma : 0, grey || change == m.contrast.end() ? 0 : change->second);
+}
+
+// A value of the grey diagonal (ink `ink` of the nodes r = g = b, or the black-only axis when `axis` is
+// given) at a level between the nodes.
+double alongGrey(const Table& t, double level, int ink, const uint8_t* axis = nullptr) {
+  int j = 0;
+  while (j + 2 < N && kNodes[j + 1] <= level) ++j;
+  const double f = std::clamp((level - kNodes[j]) / (kNodes[j + 1] - kNodes[j]), 0.0, 1.0);
+  const double a = axis ? axis[j] : t.at(j, j, j)[ink], b = axis ? axis[j + 1] : t.at(j + 1, j + 1, j + 1)[ink];
+  return a + f * (b - a);
+}
+
 bool inverted(const Model& m, const Table& t) { return m.invertedTables.count(t.id) != 0; }
 bool blackCornerAlone(const Model& m, const Table& t) { return m.baseBlackAlone && contains(m.base, t.id); }
 
@@ -463,7 +483,7 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
       // Under a contrast change pages reach the table only between its first two nodes and its last two:
       // the nodes either side of those ends print alike (sRGB black and its next node both the darkest
       // neutral, the node below white already white).
-      const bool pageEnd = m.contrast.count(t.id) && (i == 1 || i == N - 1);
+      const bool pageEnd = toneOf(m, t.id)[0] > 0 && (i == 1 || i == N - 1);
       if (pageEnd) {
         EXPECT_GE(lab.l, lastL) << "grey node " << i;
       } else {
@@ -486,8 +506,17 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
       }
       EXPECT_EQ(diagonal[4 * (N - 1) + C] | diagonal[4 * (N - 1) + K], 0);
     }
+    // Plain paper's axis as grey pages reach it: under a page gamma the axis is aimed so that each
+    // page level prints the black the plain axis gives it (within a few levels where the axis bends most,
+    // between its darkest nodes: the table interpolates the aimed nodes on another grid).
     if (contains(m.plain, t.id)) {
-      EXPECT_EQ(std::memcmp(t.greyAxis(), plain_axis, N), 0);
+      const colourgen::PageTone grey = toneOf(m, t.id, true);
+      if (colourgen::IsIdentity(grey)) {
+        EXPECT_EQ(std::memcmp(t.greyAxis(), plain_axis, N), 0);
+      } else {
+        for (int i = 0; i < N; ++i)
+          EXPECT_NEAR(alongGrey(t, grey[kNodes[i]], K, t.greyAxis()), plain_axis[i], 4.0) << "grey input " << int(kNodes[i]);
+      }
     }
   });
 }
@@ -507,6 +536,12 @@ TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
   forEachTable([](const Model& m, const Table& t) {
     // A black corner of black ink alone leaves its three lines at the first node after it.
     const auto first = [&](int a, int b) { return blackCornerAlone(m, t) && a == 0 && b == 0 ? 1 : 0; };
+    // Steps are measured against the page input each node stands for under the page gamma, which the
+    // table is aimed for (spreading the dark nodes' inputs, drawing the light ones together).
+    const colourgen::PageTone gamma = toneOf(m, t.id, true);
+    double input[N];
+    for (int i = 0; i < N; ++i) input[i] = colourgen::PageInputOf(gamma, kNodes[i]);
+    const auto inputStep = [&input](int i) { return input[i] - input[i - 1]; };
     if (inverted(m, t)) {
       // Tables made by inversion follow the colour the inks print, so an ink may turn where the hue does
       // along another ink's axis; black and the input's own ink still fall as it lightens, within a
@@ -521,7 +556,7 @@ TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
         for (int ink = 0; ink < 4; ++ink)
           for (int i = first(a, b) + 1; i < N; ++i, ++steps)
             steep += std::abs(lineNode(t, axis, a, b, i)[ink] - lineNode(t, axis, a, b, i - 1)[ink]) >
-                     3 * (kNodes[i] - kNodes[i - 1]) + 24;
+                     3 * inputStep(i) + 24;
       });
       EXPECT_LE(blackRise, 12);
       EXPECT_LE(ownWorst, 48);
@@ -539,7 +574,7 @@ TEST(ColourTables, InksAreMonotoneAndSmoothAlongEveryAxis) {
           up |= cur > prev;
           down |= cur < prev;
           // Smooth: no step steeper than twice the input step.
-          if (std::abs(cur - prev) > 2 * (kNodes[i] - kNodes[i - 1]) + 1) ++faults;
+          if (std::abs(cur - prev) > 2 * inputStep(i) + 1) ++faults;
         }
         if (up && down) ++faults;  // turns back along the line
         // Lighter input never asks for more of its own ink, nor for more black.
@@ -584,20 +619,16 @@ TEST(ColourTables, PhotoBlackIsGentleAndBaseUsesMore) {
       // (the lower a medium's ink limit, the earlier both need it). Each grey node's black may have been
       // raised by a step of 8 where the printed node missed its aim.
       const bool measured = inverted(m, p);
-      // Compared on the same page input: where the PHOTO table's pages arrive with their contrast changed
-      // (the BASE table's not), its black between the grey nodes that input reaches.
-      const auto change = m.contrast.find(photo);
-      auto photoBlack = [&](int n) {
-        if (change == m.contrast.end()) return int(p.at(n, n, n)[K]);
-        const double c = 100.0 + change->second, w = (c * kNodes[n] + (100 - c) * 128) / 100;
-        int j = 0;
-        while (j + 2 < N && kNodes[j + 1] <= w) ++j;
-        const double f = (w - kNodes[j]) / (kNodes[j + 1] - kNodes[j]);
-        return int(std::lround(p.at(j, j, j)[K] + f * (p.at(j + 1, j + 1, j + 1)[K] - p.at(j, j, j)[K])));
+      // Compared on the same page input: where the PHOTO table's pages arrive with another tone than the
+      // BASE table's (their contrast changed), the black of each between the grey nodes that input reaches.
+      const colourgen::PageTone photoTone = toneOf(m, photo), baseTone = toneOf(m, m.base[i]);
+      auto blackAt = [&](const Table& t, const colourgen::PageTone& tone, int n) {
+        if (photoTone == baseTone) return int(t.at(n, n, n)[K]);
+        return int(std::lround(alongGrey(t, tone[kNodes[n]], K)));
       };
       int less = 0;
       for (int n = 0; n < N; ++n) {
-        const int kp = photoBlack(n), kb = b.at(n, n, n)[K];
+        const int kp = blackAt(p, photoTone, n), kb = blackAt(b, baseTone, n);
         EXPECT_GE(kb + (measured ? 8 : 0), kp) << "grey node " << n;
         less += kb - kp;
         if (kNodes[n] >= (measured ? 180 : 127)) {
@@ -632,6 +663,62 @@ TEST(ColourTables, IndexTextColumnsMatchTheTableHeaders) {
       EXPECT_EQ(std::stoi(f[19]), beI16(t.bytes + lutfmt::kDotGainAt + 2));
     }
     EXPECT_EQ(rows, m.indexRows) << m.profile->name;
+  }
+}
+
+// A table node at level v is aimed at the page input the colour module's tone brings to v: that input,
+// through the module's own preview model, lands on v (between two levels, as the table interpolates).
+TEST(PageTone, NodesStandForTheInputTheModuleBringsThere) {
+  const struct {
+    int gamma, contrast;
+  } cases[] = {{0, 0}, {180, 0}, {180, -10}, {250, -50}, {120, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gamma " << c.gamma << ", contrast " << c.contrast);
+    CMM_INFO cmm{};
+    cmm.contrast = c.contrast;
+    const int32_t gamma = c.gamma;
+    CM_TAG_LIST tags{};
+    tags.count = 1;
+    tags.entries[0] = {CM_TAG_GAMMA, &gamma};
+    cmm.tag_list = &tags;
+    void* model = nullptr;
+    ASSERT_EQ(PreviewNew(&cmm, nullptr, 1, &model), CM_OK);
+    auto page = [model](int level) {
+      uint8_t px[3] = {uint8_t(level), uint8_t(level), uint8_t(level)};
+      EXPECT_EQ(PreviewTranslateColors(model, 1, px, px, 0, nullptr), CM_OK);
+      return double(px[0]);
+    };
+    const colourgen::PageTone tone = colourgen::PageToneOf(c.gamma, c.contrast);
+    EXPECT_EQ(colourgen::IsIdentity(tone), c.gamma == 0 && c.contrast == 0);
+    for (double v = 0; v <= 255; v += 0.5) {
+      const double u = colourgen::PageInputOf(tone, v);
+      ASSERT_TRUE(u >= 0 && u <= 255) << v;
+      if (v < page(0)) {
+        EXPECT_EQ(u, 0) << v;
+      } else if (v > page(255)) {
+        EXPECT_EQ(u, 255) << v;
+      } else {
+        const int lo = std::min(254, int(u));
+        EXPECT_NEAR(page(lo) + (u - lo) * (page(lo + 1) - page(lo)), v, 0.5) << "input " << u;
+      }
+    }
+    EXPECT_EQ(PreviewDelete(model), CM_OK);
+  }
+}
+
+// The generator aims each model's tables for the gamma its profile puts on every page. plugin_c is the
+// exception: its pages carry gamma 180, its tables are not aimed for it (aiming them would change its
+// prints).
+TEST(ColourTableGenerator, AimsForTheProfilesPageGamma) {
+  for (const Model& m : kModels) {
+    const colourgen::ModelTables* gen = colourgen::FindModel(m.profile->name);
+    ASSERT_NE(gen, nullptr) << m.profile->name;
+    if (m.profile == &plugin_c::profile) {
+      EXPECT_EQ(gen->pageGamma, 0);
+      EXPECT_EQ(m.profile->pageGamma, 180);
+    } else {
+      EXPECT_EQ(gen->pageGamma, m.profile->pageGamma) << m.profile->name;
+    }
   }
 }
 

@@ -265,7 +265,9 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
 // the table's grey nodes (input 16 reaches the table as 27). Each grey node prints neutral within 0.5;
 // between them the 360-wide grids, whose dot-size tables keep their own dot shares and cover the paper in
-// steep steps, print up to about 2.3 off the axis, hence their looser cast.
+// steep steps, print up to about 2.3 off the axis, hence their looser cast. Under the page gamma the
+// default mode's step 192 reaches the table between grey nodes 11 and 12 and its chart patch prints b*
+// 2.54, while a large patch of that grey prints within 1: 2.6 for that row.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
@@ -299,7 +301,7 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 17.0, 8.5, 2.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 17.0, 8.0, 2.5, 4.0,
+    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 17.0, 8.0, 2.6, 4.0,
      prtdecode::MediaClass::Uncoated},
 };
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
+#include "colour.h"
 #include "lut_format.h"
 
 namespace colourgen {
@@ -97,9 +100,65 @@ std::vector<uint8_t> buildTrailer(const Trailer& t) {
   return out;
 }
 
+// The black-only grey axis at an input level, linear between the grid nodes.
+double greyAxisAt(const MediaInk& ink, double level) {
+  auto node = [&ink](int i) { return ink.grey_blend * (255 - kGridNodes[i]) + (1 - ink.grey_blend) * kPlainGreyAxis[i]; };
+  int i = 0;
+  while (i + 2 < kNodes && kGridNodes[i + 1] <= level) ++i;
+  const double f = std::clamp((level - kGridNodes[i]) / (kGridNodes[i + 1] - kGridNodes[i]), 0.0, 1.0);
+  return node(i) + f * (node(i + 1) - node(i));
+}
+
 }  // namespace
 
-std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes, bool blackCornerAlone) {
+PageTone PageToneOf(int gamma, int contrast) {
+  CMM_INFO cmm{};
+  cmm.contrast = contrast;
+  CM_TAG_LIST tags{};
+  const int32_t g = gamma;
+  if (gamma != 0) {
+    tags.count = 1;
+    tags.entries[0] = {CM_TAG_GAMMA, &g};
+    cmm.tag_list = &tags;
+  }
+  const int32_t level = 0;
+  void* model = nullptr;
+  const int32_t rc = PreviewNew(&cmm, &level, 1, &model);
+  if (rc != CM_OK)
+    throw std::runtime_error("the colour module refuses gamma " + std::to_string(gamma) + " with contrast " +
+                             std::to_string(contrast) + " (" + std::to_string(rc) + ")");
+  uint8_t ramp[3 * 256];
+  for (int i = 0; i < 256; ++i) ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<uint8_t>(i);
+  const int32_t translated = PreviewTranslateColors(model, 256, ramp, ramp, 0, nullptr);
+  PreviewDelete(model);
+  if (translated != CM_OK) throw std::runtime_error("the colour module's preview model fails a grey ramp");
+  PageTone tone;
+  for (int i = 0; i < 256; ++i) tone[std::size_t(i)] = ramp[3 * i];
+  return tone;
+}
+
+bool IsIdentity(const PageTone& tone) {
+  for (int i = 0; i < 256; ++i)
+    if (tone[std::size_t(i)] != i) return false;
+  return true;
+}
+
+double PageInputOf(const PageTone& tone, double v) {
+  if (v <= tone[0]) return 0;
+  if (v >= tone[255]) return 255;
+  // The first level the tone reaches v from below; where it stays at v for several levels, the middle of
+  // them.
+  int i = 0;
+  while (i < 254 && tone[std::size_t(i + 1)] < v) ++i;
+  const double a = tone[std::size_t(i)], b = tone[std::size_t(i + 1)];
+  const double low = i + (b > a ? (v - a) / (b - a) : 1);
+  int j = i + 1;
+  while (j < 255 && tone[std::size_t(j + 1)] == v) ++j;
+  return j > i + 1 ? (low + j) / 2 : low;
+}
+
+std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes, bool blackCornerAlone,
+                                      int pageGamma) {
   const bool base = table.kind != lutfmt::kKindPhoto;
   const uint32_t body = lutfmt::BodySize(kNodes, kChannels, table.kind);
   const std::vector<uint8_t> trailer = buildTrailer(table.trailer);
@@ -125,6 +184,10 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* no
     for (int i = 0; i < kNodes; ++i) out[at++] = kGridNodes[i];
 
   const Separation separate(table.ink, base);
+  // Each node separates the page input that the colour module's tone brings to it.
+  const PageTone tone = PageToneOf(pageGamma, table.contrast), greyTone = PageToneOf(pageGamma, 0);
+  double input[kNodes];
+  for (int i = 0; i < kNodes; ++i) input[i] = PageInputOf(tone, kGridNodes[i]);
   const size_t table_at = at;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -134,7 +197,7 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* no
           for (uint8_t ink : v) out[at++] = ink;
           continue;
         }
-        const Inks v = separate(1 - kGridNodes[x] / 255.0, 1 - kGridNodes[y] / 255.0, 1 - kGridNodes[z] / 255.0);
+        const Inks v = separate(1 - input[x] / 255.0, 1 - input[y] / 255.0, 1 - input[z] / 255.0);
         out[at++] = toByte(v.c);
         out[at++] = toByte(v.m);
         out[at++] = toByte(v.y);
@@ -144,12 +207,10 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* no
   if (blackCornerAlone)
     for (int c = 0; c < kChannels; ++c) out[table_at + c] = c == kChannels - 1 ? 255 : 0;
 
-  // Black-only grey axis: the plain-paper axis, drawn towards linear on media that gain less.
-  for (int i = 0; i < kNodes; ++i) {
-    const double linear = 255 - kGridNodes[i];
-    out[at++] = static_cast<uint8_t>(
-        std::lround(table.ink.grey_blend * linear + (1 - table.ink.grey_blend) * kPlainGreyAxis[i]));
-  }
+  // Black-only grey axis: the plain-paper axis, drawn towards linear on media that gain less, at the grey
+  // input each node stands for.
+  for (int i = 0; i < kNodes; ++i)
+    out[at++] = static_cast<uint8_t>(std::lround(greyAxisAt(table.ink, PageInputOf(greyTone, kGridNodes[i]))));
   if (base) {
     // Diagonal block: the composite grey of the table's own grey nodes.
     const size_t grey_step = static_cast<size_t>(kChannels) * (kNodes * kNodes + kNodes + 1);

@@ -100,6 +100,9 @@ struct ModelTables {
   bool baseBlackAlone = false;
   // The printing of the dot-size tables its inverted tables name that are not fitted to the model.
   std::vector<PrintFamily> families = {};
+  // The gamma its page record gives the colour module (0: none, the module's default). Its tables are
+  // aimed for the page tone that gamma makes (see PageToneOf).
+  int pageGamma = 0;
 };
 
 constexpr int kNodes = 17;
@@ -108,14 +111,27 @@ extern const uint8_t kGridNodes[kNodes];
 // Black-only grey axis of plain paper, black to white.
 extern const uint8_t kPlainGreyAxis[kNodes];
 
+// The tone the colour module gives a page's grey levels before they reach a table: its preview model's
+// tone table under the page gamma (0: the default) and a contrast change, as the module computes it, level
+// by level.
+using PageTone = std::array<double, 256>;
+PageTone PageToneOf(int gamma, int contrast);
+// Whether a tone leaves every level as it is.
+bool IsIdentity(const PageTone& tone);
+// The input level whose tone is `v` (linear between levels; 0 or 255 past the tone's ends): the input a
+// table node at `v` stands for on the page.
+double PageInputOf(const PageTone& tone, double v);
+
 // C, M, Y, K of every node of the 17 x 17 x 17 grid, red slowest, blue fastest.
 using NodeInks = std::vector<std::array<uint8_t, kChannels>>;
 
 // The table's bytes; its nodes from `nodes` when given (a table made by inversion), else from the
 // geometric separation. With `blackCornerAlone` the black corner (input 0, 0, 0) prints full black and no
-// colour ink, in the table and its diagonal block.
+// colour ink, in the table and its diagonal block. The geometric separation and the black-only grey axis
+// are aimed for the page tone of `pageGamma` (the separation with the table's contrast change too, the
+// grey axis, which grey pages reach, with the gamma alone).
 std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes = nullptr,
-                                      bool blackCornerAlone = false);
+                                      bool blackCornerAlone = false, int pageGamma = 0);
 
 // Whether a table of the model prints its black corner with black ink alone: the BASE tables of models
 // that print black text and lines with one ink, so that a black-only stretch can print with the black

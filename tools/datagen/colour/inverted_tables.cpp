@@ -200,15 +200,15 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
 }
 
 NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
-               bool coverageBlack, int contrast, bool settleGreyBlack, bool spreadGreyCorrection) {
+               bool coverageBlack, const PageTone& tone, bool settleGreyBlack, bool spreadGreyCorrection,
+               bool evenShadowBlack) {
   const printsim::Inverter inverter(printed, totalInk);
-  // The input a node stands for: the colour module lowers contrast as c = 100 + contrast:
-  // v = (c u + (100 - c) 128) / 100, so a node v is reached from u = (100 v - (100 - c) 128) / c.
-  auto input = [contrast](int node) {
+  // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
+  // brings to it.
+  const bool toned = !IsIdentity(tone);
+  auto input = [&tone, toned](int node) {
     const double v = kGridNodes[node];
-    if (contrast == 0) return v;
-    const double c = 100.0 + contrast;
-    return std::clamp((100 * v - (100 - c) * 128) / c, 0.0, 255.0);
+    return toned ? PageInputOf(tone, v) : v;
   };
   // The black rule speaks of the paper area black covers, which a fitted dot-size table's level is. Through
   // a table that keeps its own dot shares the rule's share is taken to the level whose black alone prints
@@ -303,15 +303,13 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   std::vector<unsigned> fixedInks(out.size());
   const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
   auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
-  // Under lowered contrast a full channel reaches the table between the last two nodes and an empty one
-  // between the first two: the nodes from highFace up print as the cube's face (the input's complementary
-  // ink and black off), those up to lowFace as its far side where the corners are set.
+  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
+  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
+  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
+  // lowFace as its far side where the corners are set.
   int lowFace = 0, highFace = kNodes - 1;
-  if (contrast != 0) {
-    const double c = 100.0 + contrast, empty = (100 - c) * 128 / 100, full = (c * 255 + (100 - c) * 128) / 100;
-    while (kGridNodes[lowFace] < empty) ++lowFace;
-    while (kGridNodes[highFace] > full) --highFace;
-  }
+  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
+  while (kGridNodes[highFace] > tone[255]) --highFace;
   auto fixedOf = [highFace](int x, int y, int z) {
     return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
   };
@@ -385,6 +383,17 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
     if (settle) {
       d[colourmodel::kBlack] = std::min(d[colourmodel::kBlack], most);
       d = inverter.solve(aim, d);
+    }
+    // With `evenShadowBlack` a shadow grey node's black lies no higher than midway between its darker
+    // neighbour's (as printed) and its lighter one's: a node that takes nearly the darker one's black
+    // needs little colour ink to reach its lightness while both neighbours carry much, and the pages
+    // between it and its lighter neighbour print darker than either.
+    if (evenShadowBlack && i > 1) {
+      const double even = (out[index(i - 1, i - 1, i - 1)][colourmodel::kBlack] / 255.0 + black[index(i + 1, i + 1, i + 1)]) / 2;
+      if (d[colourmodel::kBlack] > even) {
+        d[colourmodel::kBlack] = even;
+        d = inverter.solve(aim, d);
+      }
     }
     std::array<uint8_t, kChannels> best = ToBytes(d, limit);
     double bestErr = 1e9;
@@ -559,7 +568,10 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
 
 }  // namespace
 
-InvertedTables::InvertedTables(const char* model) : model_(model) {}
+InvertedTables::InvertedTables(const char* model) : model_(model) {
+  const ModelTables* m = FindModel(model);
+  pageGamma_ = m ? m->pageGamma : 0;
+}
 
 InvertedTables::~InvertedTables() = default;
 
@@ -625,8 +637,12 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const htgen::DotFit& fit = dots(dotTable).fit;
   const bool settle = fit.hRes == 360 && fit.media == colourmodel::Media::Uncoated && !fit.engine;
   const bool spread = settle && fit.vRes == 360;
+  // Coated media through a model's own engine: there the darkest grey nodes but the corner took nearly
+  // full black and little colour ink between neighbours carrying much (see Solve).
+  const bool even = fit.engine && fit.media == colourmodel::Media::Coated;
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                printing(dotTable).hRes == 360, fit.hRes == 0, table.contrast, settle, spread));
+                                printing(dotTable).hRes == 360, fit.hRes == 0, PageToneOf(pageGamma_, table.contrast),
+                                settle, spread, even));
 }
 
 }  // namespace colourgen

@@ -55,6 +55,7 @@ class InvertedTables {
   const printsim::Characterisation& family(int dotTable, bool altCurve);
 
   const char* model_;
+  int pageGamma_ = 0;  // the model's page gamma, which its tables are aimed for
   std::map<int, std::vector<uint8_t>> matrices_;
   std::map<std::pair<int, bool>, std::unique_ptr<printsim::Characterisation>> families_;
   std::map<std::tuple<int, bool, int, bool, int>, NodeInks> tables_;

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
       const bool invert = std::find(ids.begin(), ids.end(), table.id) != ids.end();
       tables.push_back({table.id, "colour_table_" + std::to_string(table.id),
                         colourgen::BuildColourTable(table, invert ? inverted.nodes(table) : nullptr,
-                                                    colourgen::BlackCornerAlone(*model, table))});
+                                                    colourgen::BlackCornerAlone(*model, table), model->pageGamma)});
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());

@@ -332,6 +332,11 @@ constexpr int kBendI = 16;
 // Colour pages on its plain paper (colour-module media 0) but NONE print through the PHOTO table with the
 // contrast lowered by 10; NONE pages, through the BASE table, are not adjusted.
 constexpr int kPlainContrastI = -10;
+// Its plain-paper BASE table at 1440 x 720: dot-size table 230's black covers the paper early, so in the
+// shadows the black that takes over the grey component adds few dots while the colour ink it replaces
+// loses many. A steeper dot-gain curve on the colour inks lets them give way more slowly there, so that
+// a darker grey still prints more ink.
+constexpr MediaInk kPlainBase1440I = {1.50, 0.35, 1.30, 0.00, 420, 100};
 constexpr TableSpec kPluginI[] = {
     {10, P, kPlain, {0, 0, 0}, dots(210), 0, kPlainContrastI},  // PLAIN 360x180, 360x360
     {11, P, kPlain, {0, 0, 0}, dots(212), 0, kPlainContrastI},  // PLAIN 360x720, code 18
@@ -351,7 +356,7 @@ constexpr TableSpec kPluginI[] = {
     {40, B, kPlain, {-5, -11, -2}, dots(210), kBendI},
     {41, B, kPlain, {-5, -11, -2}, dots(212), kBendI},
     {42, B, kPlain, {-6, -12, -2}, dots(213), kBendI},
-    {43, B, kPlain, {-6, -12, -2}, dots(230), kBendI},
+    {43, B, kPlainBase1440I, {-6, -12, -2}, dots(230), kBendI},
     {44, B, kSuper, {-10, -20, -4}, dots(211), kBendI},
     {45, B, kSuper, {-10, -22, -4}, dots(225), kBendI},
     {46, B, kSuper, {-10, -22, -4}, dots(231), kBendI},
@@ -445,7 +450,7 @@ const ModelTables* FindModel(const char* model) {
       {"plugin_c", "plugin_c", datagen::SpecList(kPluginC), "", kPluginCIndex,
        static_cast<int>(sizeof kPluginCIndex / sizeof kPluginCIndex[0]), kSharedCommandMedia, false},
       {"plugin_i", "plugin_i", datagen::SpecList(kPluginI), "R31", kPluginIIndex,
-       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false, {}, kInvertedPluginI, true, kPluginIFamilies},
+       static_cast<int>(sizeof kPluginIIndex / sizeof kPluginIIndex[0]), kPluginIMedia, false, {}, kInvertedPluginI, true, kPluginIFamilies, 180},
   };
   for (const ModelTables& m : models)
     if (std::strcmp(m.model, model) == 0) return &m;
