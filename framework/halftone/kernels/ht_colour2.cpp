@@ -700,26 +700,31 @@ class FourInks {
     reach2(v, 2, j, yS, hsS, backS, _mm_andnot_si128(backS, yS));
   }
 
-  // step() of the pair member in the wide form.
-  HTK_AVX2 HTK_INLINE uint32_t stepPairWide(Vectors& v, WideLines& w, int j, const In& in) {
-    const PairDots d = decidePair(w, v.cur[2], in);
-    // Codes 3, 2, 1 for large, medium, small, one byte a plane.
+  // Codes 3, 2, 1 for large, medium, small, one byte a plane.
+  static HTK_AVX2 HTK_INLINE uint32_t pairCodes(const PairDots& d) {
     const __m256i code01 = _mm256_and_si256(d.dot, _mm256_setr_epi32(3, 3, 3, 3, 2, 2, 2, 2));
     __m128i code = _mm_or_si128(_mm_or_si128(_mm256_castsi256_si128(code01), _mm256_extracti128_si256(code01, 1)),
                                 _mm_and_si128(d.dotS, _mm_set1_epi32(1)));
     code = _mm_packs_epi32(code, code);
-    const uint32_t codes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
+  }
+
+  // step() of the pair member in the wide form.
+  HTK_AVX2 HTK_INLINE uint32_t stepPairWide(Vectors& v, WideLines& w, int j, const In& in) {
+    const PairDots d = decidePair(w, v.cur[2], in);
     if (__builtin_expect(d.rareLanes == 0, 1)) {
       spreadPair(v, w, j, d, _mm256_set1_epi32(-1), _mm_set1_epi32(-1));
-      return codes;
+      return pairCodes(d);
     }
-    return rarePairWide(v, w, j, in, d, codes);
+    return rarePairWide(v, w, j, in);
   }
 
   // A dot with lanes that take a far-reaching filter: the other lanes step as ever, those lanes run the
-  // general cascade on the buffer (see rareDot()).
-  HTK_AVX2 __attribute__((noinline)) uint32_t rarePairWide(Vectors& v, WideLines& w, int j, const In& in,
-                                                          const PairDots& d, uint32_t codes) {
+  // general cascade on the buffer (see rareDot()). Out of line, and working the decisions out again, so
+  // that the loop's state and decisions need not live in memory.
+  HTK_AVX2 __attribute__((noinline)) uint32_t rarePairWide(Vectors& v, WideLines& w, int j, const In& in) {
+    const PairDots d = decidePair(w, v.cur[2], in);
+    uint32_t codes = pairCodes(d);
     Saved before;
     store(v, before);
     storeWide(w, before);
