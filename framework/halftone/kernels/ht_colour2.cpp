@@ -716,13 +716,30 @@ class FourInks {
       spreadPair(v, w, j, d, _mm256_set1_epi32(-1), _mm_set1_epi32(-1));
       return pairCodes(d);
     }
-    return rarePairWide(v, w, j, in);
+    // Through memory: the loop's state and decisions stay in registers.
+    closeWindows(v, w, j);
+    Saved st;
+    store(v, st);
+    storeWide(w, st);
+    const uint32_t codes = rarePairWide(st, j, in);
+    v.cur[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.cur[2]));
+    v.carry[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.carry[2]));
+    v.ahead[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.ahead[2]));
+    w.cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.cur[0]));
+    w.carry = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.carry[0]));
+    w.ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.ahead[0]));
+    openWindows(v, w, j + 1);
+    return codes;
   }
 
-  // A dot with lanes that take a far-reaching filter: the other lanes step as ever, those lanes run the
-  // general cascade on the buffer (see rareDot()). Out of line, and working the decisions out again, so
-  // that the loop's state and decisions need not live in memory.
-  HTK_AVX2 __attribute__((noinline)) uint32_t rarePairWide(Vectors& v, WideLines& w, int j, const In& in) {
+  // A dot with lanes that take a far-reaching filter, from the state st before it (the held entries in
+  // the buffer) to st after it: the other lanes step as ever, those lanes run the general cascade on the
+  // buffer (see rareDot()). Out of line, and working the decisions out again, so that the loop's state
+  // and decisions need not live in memory.
+  HTK_AVX2 __attribute__((noinline)) uint32_t rarePairWide(Saved& st, int j, const In& in) {
+    Vectors v = load(st);
+    WideLines w = loadWide(st);
+    openWindows(v, w, j);
     const PairDots d = decidePair(w, v.cur[2], in);
     uint32_t codes = pairCodes(d);
     Saved before;
@@ -745,11 +762,7 @@ class FourInks {
     store(v, after);
     storeWide(w, after);
     codes = rareDot(j, in, dots, before, after, codes);
-    const Vectors nv = load(after);
-    v.cur[2] = nv.cur[2], v.carry[2] = nv.carry[2], v.ahead[2] = nv.ahead[2];
-    const WideLines nw = loadWide(after);
-    w.cur = nw.cur, w.carry = nw.carry, w.ahead = nw.ahead;
-    openWindows(v, w, j + 1);
+    st = after;
     return codes;
   }
 
