@@ -8,7 +8,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// The 2880x720 member may also run with 256-bit lanes, compiled for AVX2 function by function and chosen
+// The general pair (H = V) and the 2880x720 member may also run with 256-bit lanes, compiled for AVX2 function by function and chosen
 // at run time (the state's wide_lanes), so the build itself asks for no more than SSE2.
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define HTK_WIDE 1
@@ -79,11 +79,12 @@ constexpr unsigned kChunk = 256;
 // the shares of the ten dots before it as it is read, and what is still held at the chunk's end goes into
 // the buffer then. Only its centre weight is spread dot by dot.
 //
-// Wide (the 2880x720 member on a processor with AVX2): the large- and medium-dot lines of the four inks
-// share one 256-bit register, large in the low half, medium in the high, so their reach-10 steps and box
-// sums run once for both lines; their buffer holds eight entries a position in that order. The small-dot
-// line keeps its four-lane step. The dot decisions are the four-lane ones, so both forms give the same
-// values.
+// Wide (the general pair and the 2880x720 member on a processor with AVX2): the large- and medium-dot
+// lines of the four inks share one 256-bit register, large in the low half, medium in the high, so their
+// steps (and the reach-10 box sums) run once for both lines; their buffer holds eight entries a position
+// in that order. The small-dot line keeps its four-lane step. The general pair also decides the large and
+// medium lines in the halves of one register; the 2880x720 member takes the four-lane decisions. Both
+// forms give the same values.
 template <class Mem, bool Wide = false>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
