@@ -8,7 +8,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// The 2880x720 member may also run with 256-bit lanes, compiled for AVX2 function by function and chosen
+// The general pair (H = V) and the 2880x720 member may also run with 256-bit lanes, compiled for AVX2 function by function and chosen
 // at run time (the state's wide_lanes), so the build itself asks for no more than SSE2.
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define HTK_WIDE 1
@@ -79,16 +79,18 @@ constexpr unsigned kChunk = 256;
 // the shares of the ten dots before it as it is read, and what is still held at the chunk's end goes into
 // the buffer then. Only its centre weight is spread dot by dot.
 //
-// Wide (the 2880x720 member on a processor with AVX2): the large- and medium-dot lines of the four inks
-// share one 256-bit register, large in the low half, medium in the high, so their reach-10 steps and box
-// sums run once for both lines; their buffer holds eight entries a position in that order. The small-dot
-// line keeps its four-lane step. The dot decisions are the four-lane ones, so both forms give the same
-// values.
+// Wide (the general pair and the 2880x720 member on a processor with AVX2): the large- and medium-dot
+// lines of the four inks share one 256-bit register, large in the low half, medium in the high, so their
+// steps (and the reach-10 box sums) run once for both lines; their buffer holds eight entries a position
+// in that order. The small-dot line keeps its four-lane step. The general pair also decides the large and
+// medium lines in the halves of one register; the 2880x720 member takes the four-lane decisions. Both
+// forms give the same values.
 template <class Mem, bool Wide = false>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
   static constexpr bool kQuad = std::is_same<decltype(Mem::choice), Choice4x1>::value;
-  static_assert(!Wide || (kQuad && HTK_WIDE), "only the 2880x720 member has the wide form");
+  static constexpr bool kPair = !kAlt && !kQuad;
+  static_assert(!Wide || ((kQuad || kPair) && HTK_WIDE), "the 1440x720 alternate member has no wide form");
   // The first line of the four-lane buffers and steps: the wide form keeps lines 0 and 1 in its own.
   static constexpr int kLane4First = Wide ? 2 : 0;
 
@@ -104,12 +106,14 @@ class FourInks {
       : choice_(choice) {
     for (int p = 0; p < 4; ++p)
       for (int k = 0; k < 3; ++k) lines_[k][p] = errLine(s, 3 * p + 1 + k) + x0;
-    // Per amount: the large, medium and small amounts, then their thresholds before the modulation.
+    // Per amount, each with its threshold before the modulation: large, small, then medium, so that one
+    // transpose of four planes' rows leaves large and medium side by side in the halves of a 256-bit
+    // register (and the four-lane form needs no lane for padding but in the upper four).
     for (int v = 0; v < 256; ++v) {
       int32_t* e = byAmount_[v];
       const uint8_t* r = ratio[v];
-      e[0] = r[2], e[1] = r[1], e[2] = r[0], e[3] = 0;
-      e[4] = thr[r[2]], e[5] = thr[r[1]], e[6] = thr[r[0]], e[7] = 0;
+      e[kAL] = r[2], e[kTL] = thr[r[2]], e[kAS] = r[0], e[kTS] = thr[r[0]];
+      e[kAM] = r[1], e[kTM] = thr[r[1]], e[6] = e[7] = 0;
     }
     // A dot of an amount below the bound takes a far-reaching filter: a <= T1 as a signed test (T1 is
     // unsigned and amounts stop at 255); the alternate member's bound is fixed.
@@ -185,8 +189,10 @@ class FourInks {
     copyIn(start, positions);
     Vectors v = load(st_);
     if constexpr (kQuad) openDotBoxes(v);
+    if constexpr (kPair) openWindows(v, 0);
     for (unsigned j = 0; j < n; ++j) codes[j] = step(v, static_cast<int>(j), ins_[j]);
     if constexpr (kQuad) closeDotBoxes(v, static_cast<int>(n));
+    if constexpr (kPair) closeWindows(v, static_cast<int>(n));
     aheadIntoBuffer(v, static_cast<int>(n));
     copyOut(start, positions);
     store(v, st_);
@@ -199,6 +205,19 @@ class FourInks {
     copyIn(start, positions);
     Vectors v = load(st_);
     WideLines w = loadWide(st_);
+    if constexpr (kPair) {
+      openWindows(v, w, 0);
+      for (unsigned j = 0; j < n; ++j) codes[j] = stepPairWide(v, w, static_cast<int>(j), ins_[j]);
+      closeWindows(v, w, static_cast<int>(n));
+      __m256i* E = at01(static_cast<int>(n) + 1);
+      _mm256_storeu_si256(E, _mm256_add_epi32(_mm256_loadu_si256(E), w.ahead));
+      w.ahead = _mm256_setzero_si256();
+      aheadIntoBuffer(v, static_cast<int>(n));
+      copyOut(start, positions);
+      store(v, st_);
+      storeWide(w, st_);
+      return;
+    }
     openDotBoxes(v);
     std::memset(ring01_, 0, sizeof ring01_);
     w.fwd = w.back = _mm256_setzero_si256();
@@ -229,6 +248,9 @@ class FourInks {
     // The reach-10 dot filter's box sums over the ring of dots' errors after dot x: fwd the errors of
     // x - 9 .. x - 5, back those of x - 4 .. x.
     __m128i fwd[3], back[3];
+    // The pair member's entries behind x that its reach-2 step still adds to: before dot j, p1 holds
+    // x - 2 and p0 x - 1, so that a step loads one entry and stores one.
+    __m128i p1[3], p0[3];
   };
   struct alignas(16) Saved {
     int32_t cur[3][4], carry[3][4], ahead[3][4];
@@ -246,7 +268,7 @@ class FourInks {
       v.cur[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.cur[k]));
       v.carry[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.carry[k]));
       v.ahead[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(s.ahead[k]));
-      v.fwd[k] = v.back[k] = _mm_setzero_si128();
+      v.fwd[k] = v.back[k] = v.p1[k] = v.p0[k] = _mm_setzero_si128();
     }
     return v;
   }
@@ -330,16 +352,29 @@ class FourInks {
   }
 
   // The reach-2 step on line k at position j: y = 4 e, hs the split half, back the second y at x - 1,
-  // carryOut the new carry.
+  // carryOut the new carry. The entries x - 2 and x - 1 are held in registers (see Vectors): x - 2 is
+  // complete after this step and goes to the buffer.
   HTK_INLINE void reach2(Vectors& v, int k, int j, __m128i y, __m128i hs, __m128i back, __m128i carryOut) {
-    __m128i* E = at(k, j);
-    const __m128i y2 = _mm_add_epi32(y, y);
-    _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
-    _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, back)));
-    _mm_store_si128(E, _mm_add_epi32(v.carry[k], _mm_add_epi32(y2, hs)));
+    const __m128i y2 = _mm_add_epi32(_mm_add_epi32(y, y), hs);
+    _mm_store_si128(at(k, j - 2), _mm_add_epi32(v.p1[k], y));
+    v.p1[k] = _mm_add_epi32(v.p0[k], _mm_add_epi32(y, back));
+    v.p0[k] = _mm_add_epi32(v.carry[k], y2);
     v.carry[k] = carryOut;
-    v.cur[k] = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead[k], _mm_add_epi32(y2, hs)));
+    v.cur[k] = _mm_add_epi32(_mm_load_si128(at(k, j + 1)), _mm_add_epi32(v.ahead[k], y2));
     v.ahead[k] = y;
+  }
+  // The pair member's held entries from the buffer before dot j, and back after dot j - 1.
+  void openWindows(Vectors& v, int j) {
+    for (int k = 0; k < 3; ++k) {
+      v.p1[k] = _mm_load_si128(at(k, j - 2));
+      v.p0[k] = _mm_load_si128(at(k, j - 1));
+    }
+  }
+  void closeWindows(const Vectors& v, int j) {
+    for (int k = 0; k < 3; ++k) {
+      _mm_store_si128(at(k, j - 2), v.p1[k]);
+      _mm_store_si128(at(k, j - 1), v.p0[k]);
+    }
   }
 
   // The reach-5 step of the alternate member on line k at position j, its weights by lane: dot lanes
@@ -442,13 +477,20 @@ class FourInks {
     const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
     const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
     // Amounts and thresholds of the four planes; plane 0 subtracts the modulation, the others add it.
-    __m128i a[4], t[4];
-    for (int p = 0; p < 4; ++p) {
-      a[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]]));
-      t[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]] + 4));
+    __m128i a[3], t[3];
+    {
+      __m128i lo[4], hi[4];
+      for (int p = 0; p < 4; ++p) {
+        lo[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]]));
+        hi[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(byAmount_[in.amount[p]] + 4));
+      }
+      const __m128i ls01 = _mm_unpacklo_epi32(lo[0], lo[1]), ls23 = _mm_unpacklo_epi32(lo[2], lo[3]);
+      const __m128i ss01 = _mm_unpackhi_epi32(lo[0], lo[1]), ss23 = _mm_unpackhi_epi32(lo[2], lo[3]);
+      const __m128i ms01 = _mm_unpacklo_epi32(hi[0], hi[1]), ms23 = _mm_unpacklo_epi32(hi[2], hi[3]);
+      a[0] = _mm_unpacklo_epi64(ls01, ls23), t[0] = _mm_unpackhi_epi64(ls01, ls23);
+      a[1] = _mm_unpacklo_epi64(ms01, ms23), t[1] = _mm_unpackhi_epi64(ms01, ms23);
+      a[2] = _mm_unpacklo_epi64(ss01, ss23), t[2] = _mm_unpackhi_epi64(ss01, ss23);
     }
-    quadTranspose(a);
-    quadTranspose(t);
     const __m128i K = _mm_setr_epi32(-in.modulation, in.modulation, in.modulation, in.modulation);
     t[1] = _mm_add_epi32(t[1], K);
     t[2] = _mm_add_epi32(t[2], K);
@@ -530,10 +572,12 @@ class FourInks {
     }
     uint32_t codes = codesOf(d);
     if (d.rareLanes != 0) {
+      if constexpr (kPair) closeWindows(v, j + 1);
       Saved after;
       store(v, after);
       codes = rareDot(j, in, d, before, after, codes);
       Vectors w = load(after);
+      if constexpr (kPair) openWindows(w, j + 1);
       if constexpr (kQuad)
         for (int k = 0; k < 3; ++k) {
           w.fwd[k] = v.fwd[k];
@@ -548,8 +592,9 @@ class FourInks {
 
 #if HTK_WIDE
   // The large- and medium-dot lines in one register: large in the low half, medium in the high.
+  // ahead, p1 and p0 as in Vectors, for the pair member.
   struct WideLines {
-    __m256i cur, carry, fwd, back;
+    __m256i cur, carry, fwd, back, ahead, p1, p0;
   };
   int32_t* buf01() { return buf01_; }
   __m256i* at01(int pos) { return reinterpret_cast<__m256i*>(buf01_ + 8 * (pos + kMargin)); }
@@ -561,14 +606,165 @@ class FourInks {
     WideLines w;
     w.cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.cur[0]));
     w.carry = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.carry[0]));
-    w.fwd = w.back = _mm256_setzero_si256();
+    w.ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.ahead[0]));
+    w.fwd = w.back = w.p1 = w.p0 = _mm256_setzero_si256();
     return w;
   }
   static HTK_AVX2 HTK_INLINE void storeWide(const WideLines& w, Saved& s) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.cur[0]), w.cur);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.carry[0]), w.carry);
-    _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[0]), _mm_setzero_si128());
-    _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[1]), _mm_setzero_si128());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.ahead[0]), w.ahead);
+  }
+
+  // The entries held in registers from the buffer before dot j, and back after dot j - 1.
+  HTK_AVX2 HTK_INLINE void openWindows(Vectors& v, WideLines& w, int j) {
+    w.p1 = _mm256_loadu_si256(at01(j - 2));
+    w.p0 = _mm256_loadu_si256(at01(j - 1));
+    v.p1[2] = _mm_load_si128(at(2, j - 2));
+    v.p0[2] = _mm_load_si128(at(2, j - 1));
+  }
+  HTK_AVX2 HTK_INLINE void closeWindows(const Vectors& v, const WideLines& w, int j) {
+    _mm256_storeu_si256(at01(j - 2), w.p1);
+    _mm256_storeu_si256(at01(j - 1), w.p0);
+    _mm_store_si128(at(2, j - 2), v.p1[2]);
+    _mm_store_si128(at(2, j - 1), v.p0[2]);
+  }
+
+  // The dot decisions of the pair member's wide form: the large and medium lines in the halves of one
+  // register (mL the large line's dots moved to the upper half), the small line in four lanes.
+  struct PairDots {
+    __m256i a, t, val, dot, mL, low, dif;
+    __m128i aS, tS, valS, dotS, split, lowS, difS;
+    int rareLanes;
+  };
+  HTK_AVX2 HTK_INLINE PairDots decidePair(const WideLines& w, const __m128i curS, const In& in) const {
+    PairDots d;
+    const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byAmount_[in.amount[0]]));
+    const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byAmount_[in.amount[1]]));
+    const __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byAmount_[in.amount[2]]));
+    const __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byAmount_[in.amount[3]]));
+    const __m256i u01 = _mm256_unpacklo_epi32(r0, r1), u23 = _mm256_unpacklo_epi32(r2, r3);
+    const __m128i s01 = _mm_unpackhi_epi32(_mm256_castsi256_si128(r0), _mm256_castsi256_si128(r1));
+    const __m128i s23 = _mm_unpackhi_epi32(_mm256_castsi256_si128(r2), _mm256_castsi256_si128(r3));
+    d.a = _mm256_unpacklo_epi64(u01, u23);
+    d.aS = _mm_unpacklo_epi64(s01, s23);
+    // The modulation: none on the large test; plane 0 subtracts it, the others add it.
+    const __m256i K = _mm256_set1_epi32(in.modulation);
+    d.t = _mm256_add_epi32(_mm256_unpackhi_epi64(u01, u23), _mm256_sign_epi32(K, _mm256_setr_epi32(0, 0, 0, 0, -1, 1, 1, 1)));
+    d.tS = _mm_add_epi32(_mm_unpackhi_epi64(s01, s23), _mm_sign_epi32(_mm256_castsi256_si128(K), _mm_setr_epi32(-1, 1, 1, 1)));
+    const __m256i planeBit = _mm256_setr_epi32(1, 2, 4, 8, 1, 2, 4, 8);
+    d.dif = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(in.diffuse), planeBit), planeBit);
+    d.difS = _mm256_castsi256_si128(d.dif);
+    d.val = _mm256_add_epi32(d.a, _mm256_srai_epi32(_mm256_add_epi32(w.cur, _mm256_set1_epi32(16)), 5));
+    d.valS = _mm_add_epi32(d.aS, _mm_srai_epi32(_mm_add_epi32(curS, _mm_set1_epi32(16)), 5));
+    // At most one line of a lane prints: large, else medium, else small.
+    const __m256i test = _mm256_and_si256(d.dif, _mm256_cmpgt_epi32(d.val, d.t));
+    d.mL = _mm256_permute2x128_si256(test, test, 0x08);
+    d.dot = _mm256_andnot_si256(d.mL, test);
+    d.split = _mm_or_si128(_mm256_castsi256_si128(d.dot), _mm256_extracti128_si256(d.dot, 1));
+    d.dotS = _mm_andnot_si128(d.split, _mm_and_si128(d.difS, _mm_cmpgt_epi32(d.valS, d.tS)));
+    d.low = _mm256_cmpgt_epi32(_mm256_set1_epi32(t1Plus1_), d.a);
+    d.lowS = _mm_cmpgt_epi32(_mm_set1_epi32(t1Plus1_), d.aS);
+    const int rare01 = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(d.dot, d.low)));
+    d.rareLanes = ((rare01 | rare01 >> 4) & 15) | _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(d.dotS, d.lowS)));
+    return d;
+  }
+
+  // The reach-2 step of decide() and reach2() on the held entries: live lanes only.
+  HTK_AVX2 HTK_INLINE void spreadPair(Vectors& v, WideLines& w, int j, const PairDots& d, __m256i live, __m128i liveS) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Without a dot: no amount drops on the large and medium lines; the small line always spreads.
+    const __m256i noDot = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(d.dot, d.mL), _mm256_cmpeq_epi32(d.a, zero)), d.dif);
+    const __m128i noDotS = _mm_andnot_si128(_mm_or_si128(d.split, d.dotS), d.difS);
+    const __m256i y = _mm256_slli_epi32(
+        _mm256_and_si256(live, _mm256_or_si256(_mm256_and_si256(d.dot, _mm256_sub_epi32(d.val, _mm256_set1_epi32(Mem::kDotValue))),
+                                               _mm256_and_si256(noDot, d.val))),
+        2);
+    const __m128i yS = _mm_slli_epi32(
+        _mm_and_si128(liveS, _mm_or_si128(_mm_and_si128(d.dotS, _mm_sub_epi32(d.valS, _mm_set1_epi32(Mem::kDotValue))),
+                                          _mm_and_si128(noDotS, d.valS))),
+        2);
+    // Split halves: medium after a large dot, small after a large or medium one.
+    const __m256i hs = _mm256_and_si256(_mm256_and_si256(d.mL, live), _mm256_srai_epi32(w.cur, 1));
+    const __m128i hsS = _mm_and_si128(_mm_and_si128(d.split, liveS), _mm_srai_epi32(v.cur[2], 1));
+    // Without a dot at or below T1 the medium and small lines lean back instead of carrying.
+    const __m256i back = _mm256_and_si256(_mm256_and_si256(noDot, d.low),
+                                          _mm256_and_si256(y, _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1)));
+    const __m128i backS = _mm_and_si128(_mm_and_si128(noDotS, d.lowS), yS);
+    const __m256i y2 = _mm256_add_epi32(_mm256_add_epi32(y, y), hs);
+    _mm256_storeu_si256(at01(j - 2), _mm256_add_epi32(w.p1, y));
+    w.p1 = _mm256_add_epi32(w.p0, _mm256_add_epi32(y, back));
+    w.p0 = _mm256_add_epi32(w.carry, y2);
+    w.carry = _mm256_andnot_si256(back, y);
+    w.cur = _mm256_add_epi32(_mm256_loadu_si256(at01(j + 1)), _mm256_add_epi32(w.ahead, y2));
+    w.ahead = y;
+    reach2(v, 2, j, yS, hsS, backS, _mm_andnot_si128(backS, yS));
+  }
+
+  // Codes 3, 2, 1 for large, medium, small, one byte a plane.
+  static HTK_AVX2 HTK_INLINE uint32_t pairCodes(const PairDots& d) {
+    const __m256i code01 = _mm256_and_si256(d.dot, _mm256_setr_epi32(3, 3, 3, 3, 2, 2, 2, 2));
+    __m128i code = _mm_or_si128(_mm_or_si128(_mm256_castsi256_si128(code01), _mm256_extracti128_si256(code01, 1)),
+                                _mm_and_si128(d.dotS, _mm_set1_epi32(1)));
+    code = _mm_packs_epi32(code, code);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
+  }
+
+  // step() of the pair member in the wide form.
+  HTK_AVX2 HTK_INLINE uint32_t stepPairWide(Vectors& v, WideLines& w, int j, const In& in) {
+    const PairDots d = decidePair(w, v.cur[2], in);
+    if (__builtin_expect(d.rareLanes == 0, 1)) {
+      spreadPair(v, w, j, d, _mm256_set1_epi32(-1), _mm_set1_epi32(-1));
+      return pairCodes(d);
+    }
+    // Through memory: the loop's state and decisions stay in registers.
+    closeWindows(v, w, j);
+    Saved st;
+    store(v, st);
+    storeWide(w, st);
+    const uint32_t codes = rarePairWide(st, j, in);
+    v.cur[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.cur[2]));
+    v.carry[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.carry[2]));
+    v.ahead[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.ahead[2]));
+    w.cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.cur[0]));
+    w.carry = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.carry[0]));
+    w.ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.ahead[0]));
+    openWindows(v, w, j + 1);
+    return codes;
+  }
+
+  // A dot with lanes that take a far-reaching filter, from the state st before it (the held entries in
+  // the buffer) to st after it: the other lanes step as ever, those lanes run the general cascade on the
+  // buffer (see rareDot()). Out of line, and working the decisions out again, so that the loop's state
+  // and decisions need not live in memory.
+  HTK_AVX2 __attribute__((noinline)) uint32_t rarePairWide(Saved& st, int j, const In& in) {
+    Vectors v = load(st);
+    WideLines w = loadWide(st);
+    openWindows(v, w, j);
+    const PairDots d = decidePair(w, v.cur[2], in);
+    uint32_t codes = pairCodes(d);
+    Saved before;
+    store(v, before);
+    storeWide(w, before);
+    const __m128i rare = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(d.rareLanes), _mm_setr_epi32(1, 2, 4, 8)),
+                                         _mm_setzero_si128());
+    const __m128i liveS = _mm_xor_si128(rare, _mm_set1_epi32(-1));
+    spreadPair(v, w, j, d, pair(liveS, liveS), liveS);
+    closeWindows(v, w, j + 1);
+    Dots dots;
+    dots.t[0] = _mm256_castsi256_si128(d.t);
+    dots.t[1] = _mm256_extracti128_si256(d.t, 1);
+    dots.t[2] = d.tS;
+    dots.dot[0] = _mm256_castsi256_si128(d.dot);
+    dots.dot[1] = _mm256_extracti128_si256(d.dot, 1);
+    dots.dot[2] = d.dotS;
+    dots.rareLanes = d.rareLanes;
+    Saved after;
+    store(v, after);
+    storeWide(w, after);
+    codes = rareDot(j, in, dots, before, after, codes);
+    st = after;
+    return codes;
   }
 
   // step() in the wide form: the same decisions; lines 0 and 1 spread by one eight-lane reach-10 step.
@@ -675,8 +871,8 @@ class FourInks {
         addWrap(window[k][kMargin + 1], static_cast<uint32_t>(before.ahead[k][p]));
       }
       const int32_t* amounts = byAmount_[in.amount[p]];
-      const DotIn d{t[0][p], t[1][p], t[2][p], static_cast<uint8_t>(amounts[0]), static_cast<uint8_t>(amounts[1]),
-                    static_cast<uint8_t>(amounts[2]), p == 2 ? in.odd : !in.odd};
+      const DotIn d{t[0][p], t[1][p], t[2][p], static_cast<uint8_t>(amounts[kAL]), static_cast<uint8_t>(amounts[kAM]),
+                    static_cast<uint8_t>(amounts[kAS]), p == 2 ? in.odd : !in.odd};
       const unsigned code = cascade<Mem::kDotValue>(choice_, ln, d);
       for (int k = 0; k < 3; ++k) {
         for (int i = kMargin - reach[k]; i <= kMargin + reach[k]; ++i) entry(k, j + i, p) = window[k][i];
@@ -692,10 +888,12 @@ class FourInks {
   const decltype(Mem::choice) choice_;
   int32_t* lines_[3][4];  // line k (large, medium, small) of plane p at x0
   int t1Plus1_;
+  // Places in a byAmount_ row: amount and threshold of the large, small and medium dot.
+  enum : int { kAL = 0, kTL = 1, kAS = 2, kTS = 3, kAM = 4, kTM = 5 };
   Saved st_;
   __m128i prevAmount_ = _mm_setzero_si128(), history_ = _mm_setzero_si128();
   int prevNode_[3] = {0, 0, 35};  // no grid cell neighbours it
-  alignas(16) int32_t byAmount_[256][8];
+  alignas(32) int32_t byAmount_[256][8];
   In ins_[kChunk];
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
   __m128i ring_[3][16];  // the reach-10 step's dots' errors of the last 16 dots, by line, at j mod 16
@@ -870,7 +1068,8 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
     };
     if (width >= FourInks<Mem>::kMinRun) {
 #if HTK_WIDE
-      if constexpr (std::is_same<decltype(Mem::choice), Choice4x1>::value) {
+      if constexpr (std::is_same<decltype(Mem::choice), Choice4x1>::value ||
+                    std::is_same<decltype(Mem::choice), Choice1x1<true>>::value) {
         if (s->wide_lanes != 0) {
           lanes(Form<FourInks<Mem, true>>{});
           return HT_OK;
