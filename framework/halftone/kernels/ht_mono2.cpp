@@ -45,8 +45,11 @@ class ThreeLines1x1 {
   static constexpr unsigned kChunk = 256;
   static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
 
+  // cur is the entry at the dot plus the rounding 16, so that the dot's level is one shift away. The entries
+  // two and one before the dot take shares from the dots still to come: they stay in registers (p2, p1)
+  // until the last of those shares is in.
   struct Vectors {
-    __m128i cur, carry, ahead;
+    __m128i cur, carry, ahead, p2, p1;
   };
 
   ThreeLines1x1(int32_t* const (&lines)[3], unsigned x0, const Choice1x1<false>& choice, const int16_t* thr,
@@ -54,24 +57,28 @@ class ThreeLines1x1 {
       : choice_(choice) {
     for (int k = 0; k < 3; ++k) lines_[k] = lines[k] + x0;
     lines_[3] = scratch_;
-    // Per level: the large, medium and small amounts, then their thresholds before the modulation.
+    // Per level: the large, medium and small amounts; their thresholds before the modulation less the
+    // amounts, so that the level read off the entry is compared without adding the amount first (the idle
+    // lane's threshold is out of reach: it never prints); the lines that spread an error without a dot
+    // (large and medium with an amount, small always); the amounts at or below T1.
+    const unsigned t1 = choice.t1;
     for (int v = 0; v < 256; ++v) {
       int32_t* e = byLevel_[v];
       const uint8_t* r = ratio[v];
       e[0] = r[2], e[1] = r[1], e[2] = r[0], e[3] = 0;
-      e[4] = thr[r[2]], e[5] = thr[r[1]], e[6] = thr[r[0]], e[7] = 0;
+      e[4] = thr[r[2]] - r[2], e[5] = thr[r[1]] - r[1], e[6] = thr[r[0]] - r[0], e[7] = INT32_MAX;
+      e[8] = r[2] != 0 ? -1 : 0, e[9] = r[1] != 0 ? -1 : 0, e[10] = -1, e[11] = 0;
+      for (int k = 0; k < 4; ++k) e[12 + k] = static_cast<unsigned>(e[k]) <= t1 ? -1 : 0;
     }
-    // a <= T1 as a signed test: T1 is unsigned and amounts stop at 255.
-    t1Plus1_ = static_cast<int>(std::min(choice.t1, 255u)) + 1;
   }
 
   Vectors start() const {
-    return Vectors{_mm_setr_epi32(lines_[0][0], lines_[1][0], lines_[2][0], 0), _mm_setzero_si128(),
-                   _mm_setzero_si128()};
+    return Vectors{_mm_add_epi32(_mm_setr_epi32(lines_[0][0], lines_[1][0], lines_[2][0], 0), _mm_set1_epi32(16)),
+                   _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
   }
 
   // Copies entries around dots [from, from + n) into the buffer, and back.
-  void load(unsigned from, unsigned n) {
+  void load(Vectors& v, unsigned from, unsigned n) {
     const int32_t* rows[4];
     for (int k = 0; k < 4; ++k) rows[k] = k < 3 ? lines_[k] + from - kMargin : scratch_;
     const int count = static_cast<int>(n) + 2 * kMargin;
@@ -84,9 +91,14 @@ class ThreeLines1x1 {
     }
     for (; i < count; ++i)
       for (int k = 0; k < 4; ++k) buf_[4 * i + k] = rows[k][i];
+    v.p2 = _mm_load_si128(at(-2));
+    v.p1 = _mm_load_si128(at(-1));
   }
   void store(Vectors& v, unsigned from, unsigned n) {
-    // The share held for the entry after the chunk goes into the buffer first.
+    // The entries held in registers and the share held for the entry after the chunk go into the buffer
+    // first.
+    _mm_store_si128(at(static_cast<int>(n) - 2), v.p2);
+    _mm_store_si128(at(static_cast<int>(n) - 1), v.p1);
     __m128i* e = at(static_cast<int>(n) + 1);
     _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), v.ahead));
     v.ahead = _mm_setzero_si128();
@@ -107,51 +119,64 @@ class ThreeLines1x1 {
   // Stores the value held for the entry after the run, at x0 + width.
   void finish(const Vectors& v, unsigned width) {
     alignas(16) int32_t cur[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(cur), v.cur);
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur), _mm_sub_epi32(v.cur, _mm_set1_epi32(16)));
     for (int k = 0; k < 3; ++k) lines_[k][width] = cur[k];
   }
 
   // A white dot at chunk position j: every line drops.
   HTK_INLINE void white(Vectors& v, int j) {
     __m128i* E = at(j);
-    _mm_store_si128(E, v.carry);
-    v.cur = _mm_add_epi32(_mm_load_si128(E + 1), v.ahead);
+    _mm_store_si128(E - 2, v.p2);
+    v.p2 = v.p1;
+    v.p1 = v.carry;
+    v.cur = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, _mm_set1_epi32(16)));
     v.carry = v.ahead = _mm_setzero_si128();
   }
 
   // The dot at chunk position j of level `level`, modulation K, switched form sw: its code pattern.
+  //
+  // The step from one dot's entries to the next's is the loop's critical path, so it is kept short: a line
+  // prints when its rounded level is above its threshold less its amount; the lines after the first that
+  // prints (before) are exactly the split ones; the error e of a line is its level (amount included) where
+  // it prints less the dot value, its level where it has an amount and is not split, else 0, and enters the
+  // next entry as 8e, which is (sel & 8 x level) - (m & 8 x 255): the second term and every other share are
+  // summed off the path.
   HTK_INLINE unsigned dot(Vectors& v, int j, unsigned level, int K, bool sw) {
-    const __m128i zero = _mm_setzero_si128();
     const int32_t* tab = byLevel_[level];
     const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(tab));
     const __m128i t = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4)), _mm_setr_epi32(0, K, K, 0));
-    const __m128i val = _mm_add_epi32(a, _mm_srai_epi32(_mm_add_epi32(v.cur, _mm_set1_epi32(16)), 5));
-    const __m128i over = _mm_and_si128(_mm_cmpgt_epi32(val, t), _mm_setr_epi32(-1, -1, -1, 0));
-    // A line prints when it is over its threshold and no line before it printed.
+    const __m128i lv = _mm_srai_epi32(v.cur, 5);
+    const __m128i over = _mm_cmpgt_epi32(lv, t);
+    // A line prints when it is over its threshold and no line before it is; the lines after it are split.
     const __m128i before = _mm_or_si128(_mm_slli_si128(over, 4), _mm_slli_si128(over, 8));
     const __m128i m = _mm_andnot_si128(before, over);
-    const __m128i low = _mm_cmpgt_epi32(_mm_set1_epi32(t1Plus1_), a);
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 12));
     const int printed = _mm_movemask_ps(_mm_castsi128_ps(m));
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(m, low))) != 0) return rareDot(v, j, tab, K, sw);
-    // Split after a dot on an earlier line.
-    const __m128i split = _mm_or_si128(_mm_slli_si128(m, 4), _mm_slli_si128(m, 8));
     // No dot and not split: large and medium drop without an amount; small always spreads.
-    const __m128i has = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi32(a, zero), _mm_setr_epi32(-1, -1, 0, 0)),
-                                     _mm_setr_epi32(0, 0, -1, 0));
-    const __m128i noDot = _mm_andnot_si128(_mm_or_si128(m, split), has);
-    const __m128i e = _mm_or_si128(_mm_and_si128(m, _mm_sub_epi32(val, _mm_set1_epi32(255))), _mm_and_si128(noDot, val));
-    const __m128i y = _mm_slli_epi32(e, 2);
-    const __m128i hs = _mm_and_si128(split, _mm_srai_epi32(v.cur, 1));
+    const __m128i has = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 8));
+    const __m128i hasFree = _mm_andnot_si128(before, has);
+    const __m128i noDot = _mm_andnot_si128(m, hasFree);
+    const __m128i sel = _mm_or_si128(m, hasFree);
+    const __m128i val = _mm_add_epi32(lv, a);
+    // y = 4e and y2 = 8e, wrapping as e << 2 and e << 3 would.
+    const __m128i y = _mm_sub_epi32(_mm_and_si128(sel, _mm_slli_epi32(val, 2)), _mm_and_si128(m, _mm_set1_epi32(4 * 255)));
+    const __m128i val8 = _mm_slli_epi32(val, 3);
+    const __m128i m8 = _mm_and_si128(m, _mm_set1_epi32(8 * 255));
+    const __m128i hs = _mm_and_si128(before, _mm_srai_epi32(_mm_sub_epi32(v.cur, _mm_set1_epi32(16)), 1));
     // No dot: medium leans back at or below T1; small puts 12 below and carries nothing.
     const __m128i back = _mm_and_si128(_mm_and_si128(noDot, low), _mm_setr_epi32(0, -1, 0, 0));
     const __m128i centre12 = _mm_and_si128(noDot, _mm_setr_epi32(0, 0, -1, 0));
     __m128i* E = at(j);
-    const __m128i y2hs = _mm_add_epi32(_mm_add_epi32(y, y), hs);
-    _mm_store_si128(E - 2, _mm_add_epi32(_mm_load_si128(E - 2), y));
-    _mm_store_si128(E - 1, _mm_add_epi32(_mm_load_si128(E - 1), _mm_add_epi32(y, _mm_and_si128(back, y))));
-    _mm_store_si128(E, _mm_add_epi32(v.carry, _mm_add_epi32(y2hs, _mm_and_si128(centre12, y))));
+    const __m128i y2 = _mm_sub_epi32(_mm_and_si128(sel, val8), m8);
+    const __m128i y2hs = _mm_add_epi32(y2, hs);
+    _mm_store_si128(E - 2, _mm_add_epi32(v.p2, y));
+    v.p2 = _mm_add_epi32(v.p1, _mm_add_epi32(y, _mm_and_si128(back, y)));
+    v.p1 = _mm_add_epi32(v.carry, _mm_add_epi32(y2hs, _mm_and_si128(centre12, y)));
     v.carry = _mm_andnot_si128(_mm_or_si128(back, centre12), y);
-    v.cur = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, y2hs));
+    const __m128i rest = _mm_sub_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, _mm_set1_epi32(16))), hs), m8);
+    v.cur = _mm_add_epi32(rest, _mm_and_si128(sel, val8));
     v.ahead = y;
     return kCode[printed & 7];
   }
@@ -173,7 +198,9 @@ class ThreeLines1x1 {
   // A dot with a far-reaching filter: the general cascade on a copy of the entries around it.
   unsigned rareDot(Vectors& v, int j, const int32_t* tab, int K, bool sw) {
     alignas(16) int32_t cur[4], carry[4], ahead[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(cur), v.cur);
+    _mm_store_si128(at(j - 2), v.p2);
+    _mm_store_si128(at(j - 1), v.p1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur), _mm_sub_epi32(v.cur, _mm_set1_epi32(16)));
     _mm_store_si128(reinterpret_cast<__m128i*>(carry), v.carry);
     _mm_store_si128(reinterpret_cast<__m128i*>(ahead), v.ahead);
     int32_t window[3][2 * kMargin];
@@ -186,7 +213,7 @@ class ThreeLines1x1 {
       c[k]->carry = carry[k];
       addWrap(window[k][kMargin + 1], static_cast<uint32_t>(ahead[k]));
     }
-    const DotIn d{tab[4], tab[5] + K, tab[6] + K, static_cast<uint8_t>(tab[0]), static_cast<uint8_t>(tab[1]),
+    const DotIn d{tab[4] + tab[0], tab[5] + tab[1] + K, tab[6] + tab[2] + K, static_cast<uint8_t>(tab[0]), static_cast<uint8_t>(tab[1]),
                   static_cast<uint8_t>(tab[2]), sw};
     const unsigned code = cascade<255>(choice_, ln, d);
     for (int k = 0; k < 3; ++k) {
@@ -195,16 +222,17 @@ class ThreeLines1x1 {
       carry[k] = c[k]->carry;
       ahead[k] = 0;
     }
-    v.cur = _mm_load_si128(reinterpret_cast<const __m128i*>(cur));
+    v.cur = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(cur)), _mm_set1_epi32(16));
     v.carry = _mm_load_si128(reinterpret_cast<const __m128i*>(carry));
     v.ahead = _mm_load_si128(reinterpret_cast<const __m128i*>(ahead));
+    v.p2 = _mm_load_si128(at(j - 1));
+    v.p1 = _mm_load_si128(at(j));
     return code;
   }
 
   const Choice1x1<false> choice_;
   int32_t* lines_[4];  // the large, medium and small lines at x0, then the scratch line
-  int t1Plus1_;
-  alignas(16) int32_t byLevel_[256][8];
+  alignas(16) int32_t byLevel_[256][16];
   alignas(16) int32_t buf_[4 * (kChunk + 2 * kMargin)];
   int32_t scratch_[kChunk + 2 * kMargin] = {};
 };
@@ -252,7 +280,7 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
       ThreeLines1x1::Vectors v = lanes.start();
       for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
         const unsigned n = std::min(ThreeLines1x1::kChunk, width - from);
-        lanes.load(from, n);
+        lanes.load(v, from, n);
         for (unsigned j = 0; j < n; ++j) {
           const unsigned i = from + j;
           if (hconv == 1) {
