@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host_calls.h"
 #include "plugin.h"
 #include "plugin_a.h"
 #include "plugin_b.h"
@@ -27,10 +28,6 @@
 #include "plugin_i.h"
 #include "print_record.h"
 #include "prtdecode/decode.h"
-
-namespace plugin_i {
-class CTarn;  // its job object, opaque to a host of its C-level entry points
-}
 
 namespace {
 
@@ -138,76 +135,17 @@ const prtdecode::Geometry& GeometryOf(const Model& m) {
   return m.tenColumns ? pluginI : none;
 }
 
-// A host's five calls: the plug-in's exports, or plugin_i's C-level job entry points behind them.
-struct Calls {
-  std::function<int(LIBPRT_HANDLE**, const LIBPRT_JOB_PARAM*)> init;
-  std::function<int(LIBPRT_HANDLE*, const LIBPRT_PAGE_PARAM*)> page_init;
-  std::function<int(LIBPRT_HANDLE*, const LIBPRT_BAND*)> out;
-  std::function<int(LIBPRT_HANDLE*, int)> page_end;
-  std::function<int(LIBPRT_HANDLE*)> end;
-};
-
-Calls ExportsOf(const Plugin& p) { return {p.init, p.page_init, p.out, p.page_end, p.end}; }
-
-int ValueOf(const ModelProfile& p, int list, const char* keyword) {
-  for (const CONV_ENTRY* e = p.keywordLists[list]; e && e->name; ++e)
-    if (std::string(e->name) == keyword) return e->value;
-  return -1;
-}
-
-// plugin_i's C-level entry points, called through their own types: the job opens with the settings
-// record that the keywords resolve to, its mode fields replaced by `row`'s; empty when the loaded
-// plug-in lacks them.
+// plugin_i's C-level job entry points: the job opens with the settings record that the keywords resolve
+// to, its mode fields replaced by `row`'s.
 Calls CEntryPointsOf(const plugin_i::PRINT_MODE_ROW_I& row) {
-  void* so = dlopen((std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!so) return {};
-  using plugin_i::CTarn;
-  const auto initJob = reinterpret_cast<int (*)(CTarn**, const void*, tagOPTION*)>(dlsym(so, "InitJob"));
-  const auto initPage = reinterpret_cast<int (*)(CTarn*, tagHTSTRUCT3*)>(dlsym(so, "InitPage"));
-  const auto bandOut = reinterpret_cast<int (*)(CTarn*, const tagRECT*, tagBANDBMP*, tagBANDBMP*, const tagRECT*,
-                                                void*)>(dlsym(so, "BandOut"));
-  const auto terminatePage = reinterpret_cast<int (*)(CTarn*)>(dlsym(so, "TerminatePage"));
-  const auto destroyJob = reinterpret_cast<int (*)(CTarn*)>(dlsym(so, "DestroyJob"));
-  dlclose(so);  // the test's Plugin keeps it loaded
-  if (!initJob || !initPage || !bandOut || !terminatePage || !destroyJob) return {};
-  const auto job = [](LIBPRT_HANDLE* h) { return reinterpret_cast<CTarn*>(h); };
-  Calls calls;
-  calls.init = [initJob, &row](LIBPRT_HANDLE** h, const LIBPRT_JOB_PARAM* p) -> int {
+  return PluginICEntryPoints([&row](const LIBPRT_JOB_PARAM& p, plugin_i::tagPRTSTRUCT3& record) {
     ::tagPRTSTRUCT3 s{};
     const PRINT_MODE_ROW* selected = nullptr;
-    if (plugin_i::resolve_job(&plugin_i::profile, p, &s, &selected) != LIBPRT_OK) return LIBPRT_UNSUPPORTED;
+    if (plugin_i::resolve_job(&plugin_i::profile, &p, &s, &selected) != LIBPRT_OK) return false;
     s.speedFlags &= SPEED_HIGH;
     plugin_i::apply_mode_row(row, &s);
-    plugin_i::tagPRTSTRUCT3 record{};
-    if (plugin_i::upgrade_print_record(&s, &record) != 1) return LIBPRT_UNSUPPORTED;
-    tagOPTION options{};
-    options.callback = [](void* stream, char* data, unsigned length) -> int {
-      return std::fwrite(data, 1, length, static_cast<FILE*>(stream)) == length ? 1 : 0;
-    };
-    options.context = p->stream;
-    CTarn* j = nullptr;
-    const int r = initJob(&j, &record, &options);
-    *h = reinterpret_cast<LIBPRT_HANDLE*>(j);
-    return r;
-  };
-  calls.page_init = [initPage, job](LIBPRT_HANDLE* h, const LIBPRT_PAGE_PARAM* p) {
-    const ModelProfile& profile = plugin_i::profile;
-    tagHTSTRUCT3 page{};
-    page.version = 1;
-    page.colorMode = ValueOf(profile, LIST_COLOR_MODE, p->colorMode);
-    page.halftone = ValueOf(profile, LIST_HALFTONE, p->halftone);
-    page.gamma = profile.pageGamma;
-    std::copy_n(p->colorAdjust, 6, page.colorAdjust);
-    return initPage(job(h), &page);
-  };
-  calls.out = [bandOut, job](LIBPRT_HANDLE* h, const LIBPRT_BAND* b) {
-    const tagRECT rect{0, 0, b->width, b->lines};
-    tagBANDBMP pixels{b->stride, b->pixels};
-    return bandOut(job(h), &rect, &pixels, nullptr, &rect, nullptr);
-  };
-  calls.page_end = [terminatePage, job](LIBPRT_HANDLE* h, int) { return terminatePage(job(h)); };
-  calls.end = [destroyJob, job](LIBPRT_HANDLE* h) { return destroyJob(job(h)); };
-  return calls;
+    return plugin_i::upgrade_print_record(&s, &record) == 1;
+  });
 }
 
 class ShortMonoPages : public ::testing::TestWithParam<MonoRow> {};
@@ -221,7 +159,7 @@ TEST_P(ShortMonoPages, PrintEveryRasterOnce) {
   }
   Plugin plugin(c.model->plugin);
   ASSERT_TRUE(plugin.ok()) << plugin.error();
-  const Calls host = c.cLevel ? CEntryPointsOf(c.model->tenColumns->rows[c.row]) : ExportsOf(plugin);
+  const Calls host = c.cLevel ? CEntryPointsOf(c.model->tenColumns->rows[c.row]) : Calls(plugin.entryPoints());
   ASSERT_TRUE(host.init) << "no C-level entry points";
   constexpr int kWidth = 64;
   // Printer rasters: each woven mono grid's window (480 x 240: 49-141, 360 x 360: 50-189, 360 x 720:
