@@ -124,6 +124,14 @@ class FourInks {
     } else {
       t1Plus1_ = static_cast<int>(std::min(choice.t1, 255u)) + 1;
     }
+    // A level's grid node is min(index + (F >= weight), 31) for the matrix value F (even, below 256). Held
+    // as index * 256 + 256 - weight, with the index capped at 31 and then never stepped past, it is
+    // (pre + F) >> 8: F + 256 - weight stays within 0 .. 510, so the shift carries exactly the test.
+    const PRE_TBL_TYPE* pre = slot<const PRE_TBL_TYPE>(s, HT_SLOT_PRE_TABLE);
+    for (int i = 0; i < 256; ++i) {
+      const bool top = pre[i].index >= 31;
+      preNode_[i] = (top ? 31 : pre[i].index) * 256 + 256 - (top ? 256 : pre[i].weight);
+    }
     for (int k = 0; k < 3; ++k)
       for (int p = 0; p < 4; ++p) {
         st_.cur[k][p] = lines_[k][p][0];
@@ -131,15 +139,17 @@ class FourInks {
       }
   }
 
+  // Four 16-bit lanes of 0, 1; then masks of none and all (a load is shorter than a broadcast).
+  static constexpr int16_t kLanes16[4][4] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}, {-1, -1, -1, -1}};
+
   // The front end of the H = V member over dots [start, start + n) of the run, as the general front end
   // works it out, the four planes side by side: grid rounding with the matrix dither, node look-up,
   // smoothing against the previous dot, ink history. src advances over the pixels it reads.
   void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2], unsigned x0,
-                const uint16_t* row, unsigned colMask, unsigned shift, const int* preIndex, const int* preWeight,
-                const uint8_t* table) {
+                const uint16_t* row, unsigned colMask, unsigned shift, const uint8_t* table) {
     const __m128i zero = _mm_setzero_si128(), newest = _mm_set1_epi16(0x10);
     __m128i prev = prevAmount_, hist = history_;
-    int p0 = prevNode_[0], p1 = prevNode_[1], p2 = prevNode_[2];
+    uint32_t before = prevNodes_;
     const unsigned char* in = src;
     for (unsigned j = 0; j < n; ++j) {
       const unsigned i = start + j;
@@ -153,19 +163,26 @@ class FourInks {
       const unsigned M = row[(x0 + i) & colMask];
       const unsigned F = (M >> shift) & 0xFE;
       const int odd = static_cast<int>(M & 1);
-      const int n0 = std::min(preIndex[r] + (static_cast<int>(F) >= preWeight[r] ? 1 : 0), 31);
-      const int n1 = std::min(preIndex[g] + (static_cast<int>(F) >= preWeight[g] ? 1 : 0), 31);
-      const int n2 = std::min(preIndex[b] + (static_cast<int>(F) >= preWeight[b] ? 1 : 0), 31);
+      const int n0 = (preNode_[r] + static_cast<int>(F)) >> 8;
+      const int n1 = (preNode_[g] + static_cast<int>(F)) >> 8;
+      const int n2 = (preNode_[b] + static_cast<int>(F)) >> 8;
       uint32_t inks;
       std::memcpy(&inks, table + ((static_cast<size_t>(n0) * 32 + static_cast<size_t>(n1)) * 32 + static_cast<size_t>(n2)) * 4, 4);
-      const bool near = (static_cast<unsigned>(n0 - p0 + 1) <= 2) & (static_cast<unsigned>(n1 - p1 + 1) <= 2) &
-                        (static_cast<unsigned>(n2 - p2 + 1) <= 2);
-      p0 = n0, p1 = n1, p2 = n2;
+      // Near: every node within one of the previous dot's. The nodes go a byte each into one word; byte c
+      // of e is then node - previous + 0x81, within 94 .. 160 (nodes stop at 31, the first previous is 35),
+      // so no byte borrows from the next, and a byte is within 0x80 .. 0x82 when its top bit is set and
+      // that of the byte less 3 is not.
+      const uint32_t nodes =
+          static_cast<uint32_t>(n0) << 16 | static_cast<uint32_t>(n1) << 8 | static_cast<uint32_t>(n2);
+      const uint32_t e = nodes - before + 0x818181u;
+      const bool near = (e & ~(e - 0x030303u) & 0x808080u) == 0x808080u;
+      before = nodes;
       // Amounts in 16-bit lanes; next to a near node each is averaged with the previous dot's, rounded up
       // on an even matrix value.
       const __m128i fresh = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(inks)), zero);
-      const __m128i mean = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(fresh, prev), _mm_set1_epi16(static_cast<short>(1 - odd))), 1);
-      const __m128i nearMask = _mm_set1_epi16(static_cast<short>(-static_cast<int>(near)));
+      const __m128i bias = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLanes16[1 - odd]));
+      const __m128i mean = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(fresh, prev), bias), 1);
+      const __m128i nearMask = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLanes16[2 + near]));
       const __m128i v = _mm_or_si128(_mm_and_si128(nearMask, mean), _mm_andnot_si128(nearMask, fresh));
       prev = v;
       hist = _mm_or_si128(_mm_srli_epi16(hist, 1), _mm_and_si128(_mm_cmpgt_epi16(v, zero), newest));
@@ -179,7 +196,7 @@ class FourInks {
     src = in;
     prevAmount_ = prev;
     history_ = hist;
-    prevNode_[0] = p0, prevNode_[1] = p1, prevNode_[2] = p2;
+    prevNodes_ = before;
   }
 
   // Runs the cascades across dots [start, start + n) after frontEnd() over them. codes receives the two-bit
@@ -892,8 +909,9 @@ class FourInks {
   enum : int { kAL = 0, kTL = 1, kAS = 2, kTS = 3, kAM = 4, kTM = 5 };
   Saved st_;
   __m128i prevAmount_ = _mm_setzero_si128(), history_ = _mm_setzero_si128();
-  int prevNode_[3] = {0, 0, 35};  // no grid cell neighbours it
+  uint32_t prevNodes_ = 35;  // the previous dot's nodes, a byte each (first in byte 2): 0, 0, 35 is near none
   alignas(32) int32_t byAmount_[256][8];
+  int32_t preNode_[256];  // by level: its grid node before the matrix value is added (see the constructor)
   In ins_[kChunk];
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
   __m128i ring_[3][16];  // the reach-10 step's dots' errors of the last 16 dots, by line, at j mod 16
@@ -1031,7 +1049,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       };
       for (unsigned base = 0; base < width; base += Lanes::kChunk) {
         const unsigned n = std::min(Lanes::kChunk, width - base);
-        inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, preIndex, preWeight, table);
+        inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, table);
 #if HTK_WIDE
         if constexpr (Lanes::kWide) {
           inks.chunkWide(base, n, codes);
