@@ -133,7 +133,11 @@ class ThreeLines1x1 {
     v.carry = v.ahead = _mm_setzero_si128();
   }
 
-  // The dot at chunk position j of level `level`, modulation K, switched form sw: its code pattern.
+  // The modulation K as it adds to the thresholds: on the medium and small lines.
+  static HTK_INLINE __m128i modulation(int K) { return _mm_and_si128(_mm_set1_epi32(K), _mm_setr_epi32(0, -1, -1, 0)); }
+
+  // The dot at chunk position j of level `level`, modulation kMid (as modulation() gives it) from the matrix
+  // entry at mAt, which the rare dot reads for its modulation and switched form: its code pattern.
   //
   // The step from one dot's entries to the next's is the loop's critical path, so it is kept short: a line
   // prints when its rounded level is above its threshold less its amount; the lines after the first that
@@ -141,12 +145,10 @@ class ThreeLines1x1 {
   // it prints less the dot value, its level where it has an amount and is not split, else 0, and enters the
   // next entry as 8e, which is (sel & 8 x level) - (m & 8 x 255): the second term and every other share are
   // summed off the path.
-  HTK_INLINE unsigned dot(Vectors& v, int j, unsigned level, int K, bool sw) {
+  HTK_INLINE unsigned dot(Vectors& v, int j, unsigned level, __m128i kMid, const uint16_t* mAt) {
     const int32_t* tab = byLevel_[level];
     const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(tab));
-    // The modulation goes to the medium and small lines' thresholds.
-    const __m128i t = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4)),
-                                    _mm_and_si128(_mm_set1_epi32(K), _mm_setr_epi32(0, -1, -1, 0)));
+    const __m128i t = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4)), kMid);
     const __m128i lv = _mm_srai_epi32(v.cur, 5);
     const __m128i over = _mm_cmpgt_epi32(lv, t);
     // A line prints when it is over its threshold and no line before it is; the lines after it are split.
@@ -157,7 +159,7 @@ class ThreeLines1x1 {
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(m, low))) != 0) {
       // Through a copy: the vectors' address never escapes the loop, so they stay in registers.
       Vectors w = v;
-      const unsigned code = rareDot(w, j, tab, K, sw);
+      const unsigned code = rareDot(w, j, tab, ed_mod_tbl[*mAt & 0xFE], (*mAt & 1) != 0);
       v = w;
       return code;
     }
@@ -267,6 +269,16 @@ void laneRun(ThreeLines1x1& lanes, Packer<2>& out, const LaneRow& r, unsigned wi
   const uint16_t* const offsets = r.offsets;
   const int16_t* const levels = r.levels;
   const unsigned rows = r.rows, colMask = r.colMask, x0 = r.x0;
+  // With a tabled matrix, per column of the row: the modulation as the lanes add it, and the dither offset
+  // of the column 24 on.
+  alignas(16) int32_t kMid[Tabled ? 256 : 1][4];
+  uint16_t dither24[Tabled ? 256 : 1];
+  if (Tabled)
+    for (unsigned c = 0; c <= colMask; ++c) {
+      const int32_t K = ed_mod_tbl[row[c] & 0xFE];
+      kMid[c][0] = 0, kMid[c][1] = K, kMid[c][2] = K, kMid[c][3] = 0;
+      dither24[c] = offsets[(c + 24) & colMask];
+    }
   unsigned grey = 0;
   for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
     const unsigned n = std::min(ThreeLines1x1::kChunk, width - from);
@@ -278,11 +290,18 @@ void laneRun(ThreeLines1x1& lanes, Packer<2>& out, const LaneRow& r, unsigned wi
         lanes.white(v, static_cast<int>(j));
       } else {
         const unsigned x = x0 + i;
-        const unsigned M = row[x & colMask];
-        const unsigned col = (x + 24) & colMask;
-        const unsigned dither = Tabled ? offsets[col] : row[col] % rows;
+        const unsigned c = x & colMask;
+        unsigned dither;
+        __m128i k;
+        if (Tabled) {
+          dither = dither24[c];
+          k = _mm_load_si128(reinterpret_cast<const __m128i*>(kMid[c]));
+        } else {
+          dither = row[(x + 24) & colMask] % rows;
+          k = ThreeLines1x1::modulation(ed_mod_tbl[row[c] & 0xFE]);
+        }
         const int level = levels[dither + grey + 1];
-        out.put(lanes.dot(v, static_cast<int>(j), static_cast<uint8_t>(level), ed_mod_tbl[M & 0xFE], (M & 1) != 0));
+        out.put(lanes.dot(v, static_cast<int>(j), static_cast<uint8_t>(level), k, row + c));
       }
       out.next();
     }
