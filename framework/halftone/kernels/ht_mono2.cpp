@@ -78,7 +78,7 @@ class ThreeLines1x1 {
   }
 
   // Copies entries around dots [from, from + n) into the buffer, and back.
-  void load(Vectors& v, unsigned from, unsigned n) {
+  HTK_INLINE void load(Vectors& v, unsigned from, unsigned n) {
     const int32_t* rows[4];
     for (int k = 0; k < 4; ++k) rows[k] = k < 3 ? lines_[k] + from - kMargin : scratch_;
     const int count = static_cast<int>(n) + 2 * kMargin;
@@ -94,7 +94,7 @@ class ThreeLines1x1 {
     v.p2 = _mm_load_si128(at(-2));
     v.p1 = _mm_load_si128(at(-1));
   }
-  void store(Vectors& v, unsigned from, unsigned n) {
+  HTK_INLINE void store(Vectors& v, unsigned from, unsigned n) {
     // The entries held in registers and the share held for the entry after the chunk go into the buffer
     // first.
     _mm_store_si128(at(static_cast<int>(n) - 2), v.p2);
@@ -133,7 +133,11 @@ class ThreeLines1x1 {
     v.carry = v.ahead = _mm_setzero_si128();
   }
 
-  // The dot at chunk position j of level `level`, modulation K, switched form sw: its code pattern.
+  // The modulation K as it adds to the thresholds: on the medium and small lines.
+  static HTK_INLINE __m128i modulation(int K) { return _mm_and_si128(_mm_set1_epi32(K), _mm_setr_epi32(0, -1, -1, 0)); }
+
+  // The dot at chunk position j of level `level`, modulation kMid (as modulation() gives it) from the matrix
+  // entry at mAt, which the rare dot reads for its modulation and switched form: its code pattern.
   //
   // The step from one dot's entries to the next's is the loop's critical path, so it is kept short: a line
   // prints when its rounded level is above its threshold less its amount; the lines after the first that
@@ -141,10 +145,10 @@ class ThreeLines1x1 {
   // it prints less the dot value, its level where it has an amount and is not split, else 0, and enters the
   // next entry as 8e, which is (sel & 8 x level) - (m & 8 x 255): the second term and every other share are
   // summed off the path.
-  HTK_INLINE unsigned dot(Vectors& v, int j, unsigned level, int K, bool sw) {
+  HTK_INLINE unsigned dot(Vectors& v, int j, unsigned level, __m128i kMid, const uint16_t* mAt) {
     const int32_t* tab = byLevel_[level];
     const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(tab));
-    const __m128i t = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4)), _mm_setr_epi32(0, K, K, 0));
+    const __m128i t = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4)), kMid);
     const __m128i lv = _mm_srai_epi32(v.cur, 5);
     const __m128i over = _mm_cmpgt_epi32(lv, t);
     // A line prints when it is over its threshold and no line before it is; the lines after it are split.
@@ -152,7 +156,13 @@ class ThreeLines1x1 {
     const __m128i m = _mm_andnot_si128(before, over);
     const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 12));
     const int printed = _mm_movemask_ps(_mm_castsi128_ps(m));
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(m, low))) != 0) return rareDot(v, j, tab, K, sw);
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(m, low))) != 0) {
+      // Through a copy: the vectors' address never escapes the loop, so they stay in registers.
+      Vectors w = v;
+      const unsigned code = rareDot(w, j, tab, ed_mod_tbl[*mAt & 0xFE], (*mAt & 1) != 0);
+      v = w;
+      return code;
+    }
     // No dot and not split: large and medium drop without an amount; small always spreads.
     const __m128i has = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 8));
     const __m128i hasFree = _mm_andnot_si128(before, has);
@@ -238,6 +248,69 @@ class ThreeLines1x1 {
 };
 #endif
 
+#if defined(__SSE2__)
+// What the lane loop reads besides the lanes: the source, the matrix row and its column offsets (null
+// for a matrix too wide to table), the level table.
+struct LaneRow {
+  const unsigned char* src;
+  const uint16_t* row;
+  const uint16_t* offsets;
+  const int16_t* levels;
+  unsigned rows, colMask, x0;
+};
+
+// The lane path over a whole call. HalfRate: one grey byte feeds two dots. The vectors are local so that
+// they stay in registers.
+template <bool HalfRate, bool Tabled>
+void laneRun(ThreeLines1x1& lanes, Packer<2>& out, const LaneRow& r, unsigned width) {
+  ThreeLines1x1::Vectors v = lanes.start();
+  const unsigned char* src = r.src;
+  const uint16_t* const row = r.row;
+  const uint16_t* const offsets = r.offsets;
+  const int16_t* const levels = r.levels;
+  const unsigned rows = r.rows, colMask = r.colMask, x0 = r.x0;
+  // With a tabled matrix, per column of the row: the modulation as the lanes add it, and the dither offset
+  // of the column 24 on.
+  alignas(16) int32_t kMid[Tabled ? 256 : 1][4];
+  uint16_t dither24[Tabled ? 256 : 1];
+  if (Tabled)
+    for (unsigned c = 0; c <= colMask; ++c) {
+      const int32_t K = ed_mod_tbl[row[c] & 0xFE];
+      kMid[c][0] = 0, kMid[c][1] = K, kMid[c][2] = K, kMid[c][3] = 0;
+      dither24[c] = offsets[(c + 24) & colMask];
+    }
+  unsigned grey = 0;
+  for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
+    const unsigned n = std::min(ThreeLines1x1::kChunk, width - from);
+    lanes.load(v, from, n);
+    for (unsigned j = 0; j < n; ++j) {
+      const unsigned i = from + j;
+      if (!HalfRate || (i & 1) == 0) grey = *src++;
+      if (grey == 255) {
+        lanes.white(v, static_cast<int>(j));
+      } else {
+        const unsigned x = x0 + i;
+        const unsigned c = x & colMask;
+        unsigned dither;
+        __m128i k;
+        if (Tabled) {
+          dither = dither24[c];
+          k = _mm_load_si128(reinterpret_cast<const __m128i*>(kMid[c]));
+        } else {
+          dither = row[(x + 24) & colMask] % rows;
+          k = ThreeLines1x1::modulation(ed_mod_tbl[row[c] & 0xFE]);
+        }
+        const int level = levels[dither + grey + 1];
+        out.put(lanes.dot(v, static_cast<int>(j), static_cast<uint8_t>(level), k, row + c));
+      }
+      out.next();
+    }
+    lanes.store(v, from, n);
+  }
+  lanes.finish(v, width);
+}
+#endif
+
 // PairSource: with hconv -1 two grey bytes feed one dot (the darker counts), and a complementary pair at
 // level 0 prints a small dot.
 template <bool PairSource, class Decide>
@@ -277,33 +350,20 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
   if constexpr (!PairSource && std::is_same<Decide, Cascade255<Choice1x1<false>>>::value) {
     if (width >= ThreeLines1x1::kMinRun) {
       ThreeLines1x1 lanes(base, x0, decide.choice, thr, ratio);
-      ThreeLines1x1::Vectors v = lanes.start();
-      for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
-        const unsigned n = std::min(ThreeLines1x1::kChunk, width - from);
-        lanes.load(v, from, n);
-        for (unsigned j = 0; j < n; ++j) {
-          const unsigned i = from + j;
-          if (hconv == 1) {
-            if ((i & 1) == 0) grey = *src++;
-          } else {
-            grey = *src++;
-          }
-          if (grey == 255) {
-            lanes.white(v, static_cast<int>(j));
-          } else {
-            const unsigned x = x0 + i;
-            const unsigned M = row[x & colMask];
-            const unsigned col = (x + 24) & colMask;
-            const unsigned dither = tabled ? offsets[col] : row[col] % rows;
-            const int level = levels[dither + grey + 1];
-            out.put(lanes.dot(v, static_cast<int>(j), static_cast<uint8_t>(level), ed_mod_tbl[M & 0xFE], (M & 1) != 0));
-          }
-          out.next();
-        }
-        lanes.store(v, from, n);
+      const LaneRow r{src, row, tabled ? offsets : nullptr, levels, rows, colMask, x0};
+      // The source rate and the column offsets' source are fixed for the call: each form gets its own loop.
+      if (hconv == 1) {
+        if (tabled)
+          laneRun<true, true>(lanes, out, r, width);
+        else
+          laneRun<true, false>(lanes, out, r, width);
+      } else {
+        if (tabled)
+          laneRun<false, true>(lanes, out, r, width);
+        else
+          laneRun<false, false>(lanes, out, r, width);
       }
       out.finish();
-      lanes.finish(v, width);
       return HT_OK;
     }
   }
