@@ -31,6 +31,13 @@ const std::vector<uint8_t> kCharacterisationBlackFine = {0, 64, 128, 192, 216, 2
 // 10 L* and more; these families are characterised at nodes dense where the coverage bends.
 const std::vector<uint8_t> kCharacterisationUnfitted = {0, 32, 64, 96, 128, 176, 255};
 const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 16, 32, 48, 64, 96, 128, 176, 216, 255};
+// Plain paper at 360 dpi across: the dots cover the paper fully some levels below the top (about 244 at
+// 360 x 360, 236 at 360 x 720), and the dozen levels below that carry about 5 L* of cyan and magenta
+// and 8 b* of yellow. Interpolated across from 192, that steep part is missed by up to 3 L* and 5 b*:
+// the solver puts a primary's ink anywhere from about 236 up, expecting an even change, and the print
+// steps where it crosses the knee (a hard-edged patch of full magenta in a hue sweep). Nodes close
+// together at the top carry it.
+const std::vector<uint8_t> kCharacterisationPlainTop = {0, 64, 128, 192, 224, 232, 240, 255};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -201,7 +208,7 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
 
 NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
                bool coverageBlack, const PageTone& tone, bool settleGreyBlack, bool spreadGreyCorrection,
-               bool evenShadowBlack) {
+               bool evenShadowBlack, bool relaxByShade) {
   const printsim::Inverter inverter(printed, totalInk);
   // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
   // brings to it.
@@ -471,10 +478,11 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         solved[at] = inverter.solve(map(lab[at]), solved[at], fixedInks[at]);
       }
 
-  // Through a table that keeps its own dot shares the paper is covered some levels below full ink, and
-  // the solver stops where the colour stops changing: the cube's corners are set to the solids the
-  // gamut map takes them to, so that the primaries print their ink in full.
-  if (coverageBlack)
+  // Through a table that keeps its own dot shares (and on plain paper at 360 dpi across) the paper is
+  // covered some levels below full ink, and the solver stops where the colour stops changing: the cube's
+  // corners are set to the solids the gamut map takes them to, so that the primaries print their ink in
+  // full.
+  if (coverageBlack || relaxByShade)
     for (int i = 0; i < 6; ++i) {
       const auto& rgbCorner = corners[std::size_t(i)];
       for (int x = 0; x < kNodes; ++x)
@@ -492,6 +500,44 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
   // nodes can land far apart. The colour inks of every node but the grey axis are relaxed toward the
   // mean of their neighbours, the grey nodes, the cube's corners (the printer's own primaries and
   // secondaries) and the clean faces holding them in place.
+  //
+  // With `relaxByShade` the top of each colour ink's range is relaxed in how far the ink alone takes the
+  // print from the paper rather than in levels: where an ink's print stops changing some levels below
+  // full (plain paper at 360 dpi across), an average of levels lifts the nodes next to a full primary
+  // into that flat top, so that they all print the solid and the node beyond takes the whole step.
+  // Below the top the scale is the level itself, so the rest of the table relaxes as before.
+  constexpr int kShadeFrom = 224;
+  std::array<std::array<double, 256>, 3> shade{};
+  if (relaxByShade) {
+    const Lab paper = printed.lab(Demand{});
+    for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
+      auto& s = shade[std::size_t(ink)];
+      for (int v = 0; v < 256; ++v) {
+        Demand d{};
+        d[std::size_t(ink)] = v / 255.0;
+        const Lab got = printed.lab(d);
+        s[std::size_t(v)] = std::max(v ? s[std::size_t(v - 1)] : 0.0, std::hypot(got.l - paper.l, got.a - paper.a, got.b - paper.b));
+      }
+      const double from = s[kShadeFrom], span = s[255] - from;
+      for (int v = 0; v < 256; ++v)
+        s[std::size_t(v)] = v <= kShadeFrom ? v / 255.0 : (kShadeFrom + (255.0 - kShadeFrom) * (s[std::size_t(v)] - from) / span) / 255;
+    }
+  }
+  auto toShade = [&shade](int ink, double level) {
+    const double at = std::clamp(level, 0.0, 1.0) * 255;
+    const int k = std::min(254, int(at));
+    const auto& s = shade[std::size_t(ink)];
+    return s[std::size_t(k)] + (at - k) * (s[std::size_t(k + 1)] - s[std::size_t(k)]);
+  };
+  auto fromShade = [&shade](int ink, double want) {  // the least level that prints that shade
+    const auto& s = shade[std::size_t(ink)];
+    if (want <= 0) return 0.0;
+    const int k = int(std::lower_bound(s.begin(), s.end(), want) - s.begin());
+    if (k == 0) return 0.0;
+    if (k > 255) return 1.0;
+    const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
+    return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
+  };
   for (int pass = 0; pass < kRelaxPasses; ++pass)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -508,13 +554,15 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
               q[axis] += dir;
               if (q[axis] < 0 || q[axis] >= kNodes) continue;
               const Demand& o = solved[(std::size_t(q[0]) * kNodes + std::size_t(q[1])) * kNodes + std::size_t(q[2])];
-              for (int i = 0; i < colourmodel::kInkCount; ++i) mean[std::size_t(i)] += o[std::size_t(i)];
+              for (int i = 0; i < colourmodel::kInkCount; ++i)
+                mean[std::size_t(i)] += relaxByShade && i != colourmodel::kBlack ? toShade(i, o[std::size_t(i)]) : o[std::size_t(i)];
               ++n;
             }
           Demand& d = solved[at];
           for (int i = 0; i < colourmodel::kInkCount; ++i)
             if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
-              d[std::size_t(i)] = (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2;
+              d[std::size_t(i)] = relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
+                                               : (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2;
           d = inverter.limit(d);
         }
 
@@ -613,8 +661,12 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   setup.matrix = built;
   setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
   const bool fitted = dots(dotTable).fit.hRes != 0;
+  const bool plainTop = fitted && print.hRes == 360 && print.media == colourmodel::Media::Uncoated && !print.engine;
   slot = std::make_unique<printsim::Characterisation>(
-      setup, print.media, fitted ? kCharacterisationLevels : kCharacterisationUnfitted,
+      setup, print.media,
+      !fitted    ? kCharacterisationUnfitted
+      : plainTop ? kCharacterisationPlainTop
+                 : kCharacterisationLevels,
       !fitted                           ? kCharacterisationUnfittedBlack
       : print.hRes == 360 || print.engine ? kCharacterisationBlackFine
                                           : kCharacterisationLevels);
@@ -642,7 +694,7 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const bool even = fit.engine && fit.media == colourmodel::Media::Coated;
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
                                 printing(dotTable).hRes == 360, fit.hRes == 0, PageToneOf(pageGamma_, table.contrast),
-                                settle, spread, even));
+                                settle, spread, even, settle));
 }
 
 }  // namespace colourgen
