@@ -519,8 +519,11 @@ NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool 
         s[std::size_t(v)] = std::max(v ? s[std::size_t(v - 1)] : 0.0, std::hypot(got.l - paper.l, got.a - paper.a, got.b - paper.b));
       }
       const double from = s[kShadeFrom], span = s[255] - from;
+      // An ink that prints nothing new above the top's start keeps the level scale there.
       for (int v = 0; v < 256; ++v)
-        s[std::size_t(v)] = v <= kShadeFrom ? v / 255.0 : (kShadeFrom + (255.0 - kShadeFrom) * (s[std::size_t(v)] - from) / span) / 255;
+        s[std::size_t(v)] = v <= kShadeFrom || span <= 0
+                                ? v / 255.0
+                                : (kShadeFrom + (255.0 - kShadeFrom) * (s[std::size_t(v)] - from) / span) / 255;
     }
   }
   auto toShade = [&shade](int ink, double level) {
