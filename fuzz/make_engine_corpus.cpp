@@ -92,6 +92,17 @@ bool WeaveCorpus(const std::string& dir) {
       b.u8(20).u8(0).u8(15).u8(1).u8(30).u8(2).u8(10).u8(3).u8(1).u8(25).u8(0);
       ok &= Save(dir, "described" + std::to_string(c) + "-" + std::to_string(row), b);
     }
+  {
+    // The 480 x 240 mono row's extended start rule one up, the host writing a few lines into the
+    // extended area.
+    const Shape s = {1 | 2, 254, 224, 260, 1, 0};
+    Bytes b;
+    b.u8(128).u8(1).u8(0).u8(2).u16(2 | 6 << 8).u16(1 << 8);
+    b.u8(s.flags).u16(s.length - 1).u16(s.printable).u16(s.written).u8(s.rowBytes - 1);
+    b.u16(7).u16(1);
+    b.u8(20).u8(0).u8(15).u8(1).u8(30).u8(2).u8(10).u8(3).u8(1).u8(25).u8(0);
+    ok &= Save(dir, "described-extstart", b);
+  }
   // plugin_i's description (weave_sets; kind bits 4-6 its header form and mode select): a row's second
   // set taken away, another weave's second set named, the mono two-pass row given the colour two-pass
   // row's second set, and a top offset unchanged.

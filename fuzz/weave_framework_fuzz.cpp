@@ -78,7 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (printed && (kind & kBlank)) ExpectNoDots(th.capture.bytes, geo, (Describe(s) + ": framework").c_str());
   } else if (printed) {
     ExpectExact(CheckPage(th.capture.bytes, geo, s, r), (Describe(s) + ": framework").c_str());
-    if (th.capture.heldAtPageEnd != 0) Fail(Describe(s) + ": framework: store slots held at the page's end");
+    // The generated tables free every slot on its raster's last pass. A described table may not: with an
+    // extended start rule other than its row's own, the last lines the host writes into the extended
+    // area print in full on passes none of which is their last, and their slots stay held. This engine
+    // prints on sheets alone, and a sheet's end frees every slot once none holds an unprinted dot (the
+    // page fails otherwise), so for those tables the exact page is the promise.
+    if (!described && th.capture.heldAtPageEnd != 0)
+      Fail(Describe(s) + ": framework: store slots held at the page's end");
   }
   ZbEnd(g);
   return 0;
