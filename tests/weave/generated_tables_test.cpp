@@ -431,6 +431,8 @@ TEST(ModeTableGenerator, RefusesWeavesTheEngineCannotPrint) {
        "more nozzle rows"},
       {"fixed masks without the middle's", [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 76)[7] = -1; },
        "without the pass masks"},
+      {"a fixed overlap setting of one pass",
+       [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 31)[11] = 1; }, "overlap setting 1"},
       {"follow nozzles under fixed masks", [](modegen::ModelModes& m, decltype(row)& r) { r(m.modeRows, 76)[2] = 3; },
        "follow nozzles"},
       {"masks that print a dot twice",

@@ -184,7 +184,11 @@ class Builder {
     if (v[N] < 0 || v[O] < 0 || v[F] < 0 || v[E] < 0 || v[N] + v[O] + v[F] <= 0)
       return fail_(mode + "bad nozzle blocks");
     if (v[N] + v[O] + v[F] + v[E] > kMaxRows) return fail_(mode + "more nozzle rows than a band holds");
-    if (v[OL_SETTING] == 0 || v[OL_SETTING] < -1) return fail_(mode + "overlap setting 0");
+    // The overlap setting is derived from the blocks (-1) or fixed at four or eight passes whose masks
+    // come from the phases' patterns: the ones whose passes this generator checks. A fixed setting of one
+    // pass can leave a residue of the interval unprinted on the revision's engine.
+    if (v[OL_SETTING] != -1 && v[OL_SETTING] != 4 && v[OL_SETTING] != 8)
+      return fail_(mode + "overlap setting " + std::to_string(v[OL_SETTING]) + " other than -1, 4 or 8");
     const int passes = passesOf(v, v[OL_SETTING]);
     const int subPasses = SubPasses(m_.revision, passes, c.vRes, c.bitsPerDot, paper);
     if (subPasses != 0 && subPasses != 1 && subPasses != 2 && subPasses != 4 && subPasses != 8)

@@ -19,7 +19,7 @@
 // - every print-mode and extended row they name is within the engine's limits: at most 200 nozzle rows
 //   a band, interval x passes a raster at most 33, an interval of 1 to 8 rasters, at least two header
 //   passes with the weave on, no feed of 0 (every move type is -1 to -4 or a pattern of positive feeds),
-//   every pattern it names present and not empty, the pass masks of a fixed overlap setting present for
+//   every pattern it names present and not empty, an overlap setting derived (-1) or fixed at 4 or 8, the pass masks of a fixed overlap setting present for
 //   every phase that uses them, no follow nozzles with a fixed overlap setting, an extended row whose mask count is the print mode's;
 // - nozzle specs of at most six planes whose skip and gap stay within the nozzle total;
 // - in the steady middle phase the head's nozzles reach every raster at least as often as the row's
