@@ -774,22 +774,23 @@ class FourInks {
   }
 
   // The reach-2 step of decide() and reach2() on the held entries: live lanes only.
-  HTK_AVX2 HTK_INLINE void spreadPair(PairLanes& w, int j, const PairDots& d, __m256i live) {
+  HTK_AVX2 HTK_INLINE void spreadPair(PairLanes& w, int j, const PairDots& d, __m256i live, __m256i liveS) {
     const __m256i zero = _mm256_setzero_si256(), dotValue = _mm256_set1_epi32(Mem::kDotValue);
     // Without a dot: no amount drops on the large and medium lines; the small line always spreads.
     const __m256i noDot = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(d.dot, d.mL), _mm256_cmpeq_epi32(d.a, zero)), d.dif);
     const __m256i noDotS = _mm256_andnot_si256(_mm256_or_si256(d.split, d.dotS), d.dif);
+    // The value less the dot's where it prints, the value where it spreads without one.
     const __m256i y = _mm256_slli_epi32(
-        _mm256_and_si256(live, _mm256_or_si256(_mm256_and_si256(d.dot, _mm256_sub_epi32(d.val, dotValue)),
-                                               _mm256_and_si256(noDot, d.val))),
+        _mm256_and_si256(live, _mm256_sub_epi32(_mm256_and_si256(_mm256_or_si256(d.dot, noDot), d.val),
+                                                _mm256_and_si256(d.dot, dotValue))),
         2);
     const __m256i yS = _mm256_slli_epi32(
-        _mm256_and_si256(live, _mm256_or_si256(_mm256_and_si256(d.dotS, _mm256_sub_epi32(d.valS, dotValue)),
-                                               _mm256_and_si256(noDotS, d.valS))),
+        _mm256_and_si256(liveS, _mm256_sub_epi32(_mm256_and_si256(_mm256_or_si256(d.dotS, noDotS), d.valS),
+                                                _mm256_and_si256(d.dotS, dotValue))),
         2);
     // Split halves: medium after a large dot, small after a large or medium one.
     const __m256i hs = _mm256_and_si256(_mm256_and_si256(d.mL, live), _mm256_srai_epi32(w.cur, 1));
-    const __m256i hsS = _mm256_and_si256(_mm256_and_si256(d.split, live), _mm256_srai_epi32(w.curS, 1));
+    const __m256i hsS = _mm256_and_si256(_mm256_and_si256(d.split, liveS), _mm256_srai_epi32(w.curS, 1));
     // Without a dot at or below T1 the medium and small lines lean back instead of carrying.
     const __m256i back = _mm256_and_si256(_mm256_and_si256(noDot, d.low),
                                           _mm256_and_si256(y, _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1)));
@@ -822,7 +823,7 @@ class FourInks {
     const PairDots d = decidePair(w, in);
     const __m256i rare = rareOf(d);
     if (__builtin_expect(_mm256_testz_si256(rare, rare), 1)) {
-      spreadPair(w, j, d, _mm256_set1_epi32(-1));
+      spreadPair(w, j, d, _mm256_set1_epi32(-1), _mm256_set1_epi32(-1));
       return pairCodes(d);
     }
     // Through memory: the loop's state and decisions stay in registers.
@@ -836,37 +837,52 @@ class FourInks {
   }
 
   // A dot with lanes that take a far-reaching filter, from the state st before it (the held entries in
-  // the buffer) to st after it: the other lanes step as ever, those lanes run the general cascade on the
-  // buffer (see rareDot()). Out of line, and working the decisions out again, so that the loop's state
-  // and decisions need not live in memory.
+  // the buffer) to st after it. The decisions and codes are the lanes' own, and so is every line that does
+  // not print; the line that prints with such a filter steps in its lane with no error, which leaves its
+  // entries as the general cascade finds them, and then spreads its error through the member's filter on a
+  // copy of its entries around the dot. Out of line, and working the decisions out again, so that the
+  // loop's state and decisions need not live in memory.
   HTK_AVX2 __attribute__((noinline)) uint32_t rarePairWide(Saved& st, int j, const In& in) {
     PairLanes w = loadPair(st);
     openPair(w, j);
     const PairDots d = decidePair(w, in);
-    uint32_t codes = pairCodes(d);
-    Saved before;
-    storePair(w, before);
-    // A plane is rare in all its lanes where it is in any.
-    __m256i rare = rareOf(d);
-    rare = _mm256_or_si256(rare, _mm256_shuffle_epi32(rare, _MM_SHUFFLE(2, 3, 0, 1)));
-    const int m = _mm256_movemask_ps(_mm256_castsi256_ps(rare));
-    spreadPair(w, j, d, _mm256_xor_si256(rare, _mm256_set1_epi32(-1)));
+    const __m256i farL = _mm256_and_si256(d.dot, d.low), farS = _mm256_and_si256(d.dotS, d.lowS);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    spreadPair(w, j, d, _mm256_xor_si256(farL, ones), _mm256_xor_si256(farS, ones));
     closePair(w, j + 1);
-    const __m256i idx = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i t = _mm256_permutevar8x32_epi32(d.t, idx), dot = _mm256_permutevar8x32_epi32(d.dot, idx);
-    Dots dots;
-    dots.t[0] = _mm256_castsi256_si128(t);
-    dots.t[1] = _mm256_extracti128_si256(t, 1);
-    dots.t[2] = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(d.tS, idx));
-    dots.dot[0] = _mm256_castsi256_si128(dot);
-    dots.dot[1] = _mm256_extracti128_si256(dot, 1);
-    dots.dot[2] = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(d.dotS, idx));
-    dots.rareLanes = (m & 1) | (m >> 1 & 2) | (m >> 2 & 4) | (m >> 3 & 8);
-    Saved after;
-    storePair(w, after);
-    codes = rareDot(j, in, dots, before, after, codes);
-    st = after;
-    return codes;
+    storePair(w, st);
+    alignas(32) int32_t val[8], valS[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(val), d.val);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(valS), d.valS);
+    const int mL = _mm256_movemask_ps(_mm256_castsi256_ps(farL)), mS = _mm256_movemask_ps(_mm256_castsi256_ps(farS));
+    for (int p = 0; p < 4; ++p) {
+      int k, v;
+      if ((mL >> (2 * p) & 3) != 0) {
+        k = (mL >> (2 * p) & 1) != 0 ? 0 : 1;
+        v = val[2 * p + k];
+      } else if ((mS >> (2 * p) & 1) != 0) {
+        k = 2;
+        v = valS[2 * p];
+      } else {
+        continue;
+      }
+      const int32_t* amounts = byAmount_[in.amount[p]];
+      const unsigned a = static_cast<unsigned>(amounts[k == 0 ? kAL : k == 1 ? kAM : kAS]);
+      // Entries x - 11 .. x + 11 of the line; x holds the carry in, and x + 1 the value the lane holds
+      // for it (the entry with the share the lane kept ahead), which the cursor takes over.
+      constexpr int R = kMargin - 1;
+      int32_t window[2 * R + 1];
+      for (int i = -R; i <= R; ++i) window[R + i] = entry(k, j + i + kMargin, p);
+      window[R + 1] = st.cur[k][p];
+      ErrCursor cu(&window[R]);
+      cu.carry = window[R];
+      choice_.dot(a, cu, v - Mem::kDotValue, p == 2 ? in.odd : !in.odd);
+      for (int i = -R; i <= 0; ++i) entry(k, j + i + kMargin, p) = window[R + i];
+      for (int i = 2; i <= R; ++i) entry(k, j + i + kMargin, p) = window[R + i];
+      st.cur[k][p] = cu.cur;
+      st.carry[k][p] = cu.carry;
+    }
+    return pairCodes(d);
   }
 
   // step() in the wide form: the same decisions; lines 0 and 1 spread by one eight-lane reach-10 step.
