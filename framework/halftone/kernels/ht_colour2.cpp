@@ -160,11 +160,24 @@ class FourInks {
   // Four 16-bit lanes of 0, 1; then masks of none and all (a load is shorter than a broadcast).
   static constexpr int16_t kLanes16[4][4] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}, {-1, -1, -1, -1}};
 
+  // What the front end takes from each column of the call's matrix row, worked out once per call: the
+  // matrix value F in bits 0..7, its parity in bit 8, the modulation in bits 16..23. colMask is below
+  // kMaxColumns.
+  static constexpr unsigned kMaxColumns = 256;
+  void columns(const uint16_t* row, unsigned colMask, unsigned shift) {
+    for (unsigned c = 0; c <= colMask; ++c) {
+      const unsigned M = row[c];
+      const unsigned F = (M >> shift) & 0xFE;
+      const auto mod = static_cast<uint8_t>(Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : ed_mod_tbl[F]);
+      columns_[c] = F | (M & 1) << 8 | static_cast<uint32_t>(mod) << 16;
+    }
+  }
+
   // The front end of the H = V member over dots [start, start + n) of the run, as the general front end
   // works it out, the four planes side by side: grid rounding with the matrix dither, node look-up,
   // smoothing against the previous dot, ink history. src advances over the pixels it reads.
   void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2], unsigned x0,
-                const uint16_t* row, unsigned colMask, unsigned shift, const uint8_t* table) {
+                unsigned colMask, const uint8_t* table) {
     const __m128i zero = _mm_setzero_si128(), newest = _mm_set1_epi16(0x10);
     __m128i prev = prevAmount_, hist = history_;
     uint32_t before = prevNodes_;
@@ -178,9 +191,9 @@ class FourInks {
         d = In{};
         continue;
       }
-      const unsigned M = row[(x0 + i) & colMask];
-      const unsigned F = (M >> shift) & 0xFE;
-      const int odd = static_cast<int>(M & 1);
+      const uint32_t column = columns_[(x0 + i) & colMask];
+      const unsigned F = column & 0xFF;
+      const int odd = static_cast<int>(column >> 8 & 1);
       const int n0 = (preNode_[r] + static_cast<int>(F)) >> 8;
       const int n1 = (preNode_[g] + static_cast<int>(F)) >> 8;
       const int n2 = (preNode_[b] + static_cast<int>(F)) >> 8;
@@ -208,7 +221,7 @@ class FourInks {
       d.diffuse = static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(live, live)) & 0xF);
       const uint32_t amounts = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
       std::memcpy(d.amount, &amounts, 4);
-      d.modulation = static_cast<int8_t>(Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : ed_mod_tbl[F]);
+      d.modulation = static_cast<int8_t>(column >> 16);
       d.odd = odd != 0;
     }
     src = in;
@@ -1015,6 +1028,7 @@ class FourInks {
   uint32_t prevNodes_ = 35;  // the previous dot's nodes, a byte each (first in byte 2): 0, 0, 35 is near none
   alignas(32) int32_t byAmount_[256][8];
   int32_t preNode_[256];  // by level: its grid node before the matrix value is added (see the constructor)
+  uint32_t columns_[kMaxColumns];  // see columns()
   In ins_[kChunk];
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
   __m128i ring_[3][16];  // the reach-10 step's dots' errors of the last 16 dots, by line, at j mod 16
@@ -1140,6 +1154,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
     auto lanes = [&](auto form) {
       using Lanes = typename decltype(form)::type;
       Lanes inks(s, x0, mem.choice, thr, ratio);
+      inks.columns(row, colMask, shift);
       uint32_t codes[Lanes::kChunk];
       // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
       // A first byte begun before the run keeps its earlier dots, shifted down to meet them.
@@ -1152,7 +1167,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       };
       for (unsigned base = 0; base < width; base += Lanes::kChunk) {
         const unsigned n = std::min(Lanes::kChunk, width - base);
-        inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, table);
+        inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
 #if HTK_WIDE
         if constexpr (Lanes::kWide) {
           inks.chunkWide(base, n, codes);
@@ -1187,7 +1202,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       }
       inks.finish(width);
     };
-    if (width >= FourInks<Mem>::kMinRun) {
+    if (width >= FourInks<Mem>::kMinRun && colMask < FourInks<Mem>::kMaxColumns) {
 #if HTK_WIDE
       if constexpr (std::is_same<decltype(Mem::choice), Choice4x1>::value ||
                     std::is_same<decltype(Mem::choice), Choice1x1<true>>::value) {
