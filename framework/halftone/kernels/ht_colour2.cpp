@@ -51,6 +51,17 @@ enum : uint8_t { kIdle = 0, kDiffuse = 1, kBlackEdge = 2 };
 // registers.
 constexpr unsigned kChunk = 256;
 
+// By a mask of eight bits, two a plane (plane p at bits 2p and 2p + 1): the word with plane p's two bits in
+// byte p.
+struct CodeBytes {
+  uint32_t of[256];
+  constexpr CodeBytes() : of() {
+    for (unsigned m = 0; m < 256; ++m)
+      for (unsigned p = 0; p < 4; ++p) of[m] |= (m >> (2 * p) & 3u) << (8 * p);
+  }
+};
+constexpr CodeBytes kCodeBytes{};
+
 #if defined(__SSE2__)
 // The general pair (H = V), the 1440x720 member of the alternate dot curve and the 2880x720 member run the
 // cascades of the four inks side by side, an ink to a lane of SSE2 registers.
@@ -80,16 +91,18 @@ constexpr unsigned kChunk = 256;
 // the buffer then. Only its centre weight is spread dot by dot.
 //
 // Wide (the general pair and the 2880x720 member on a processor with AVX2): the large- and medium-dot
-// lines of the four inks share one 256-bit register, large in the low half, medium in the high, so their
-// steps (and the reach-10 box sums) run once for both lines; their buffer holds eight entries a position
-// in that order. The small-dot line keeps its four-lane step. The general pair also decides the large and
-// medium lines in the halves of one register; the 2880x720 member takes the four-lane decisions. Both
-// forms give the same values.
+// lines of the four inks share one 256-bit register, so their steps (and the reach-10 box sums) run once
+// for both lines; their buffer holds eight entries a position in the register's order. The 2880x720
+// member puts large in the low half and medium in the high, keeps the small-dot line's four-lane step
+// and takes the four-lane decisions. The general pair interleaves them by plane and holds the small line
+// in a 256-bit register too, so that its decisions stay within each half (see PairLanes). Both forms give
+// the same values.
 template <class Mem, bool Wide = false>
 class FourInks {
   static constexpr bool kAlt = std::is_same<decltype(Mem::choice), ChoiceL2x1>::value;
   static constexpr bool kQuad = std::is_same<decltype(Mem::choice), Choice4x1>::value;
   static constexpr bool kPair = !kAlt && !kQuad;
+  static constexpr bool kPairWide = kPair && Wide;
   static_assert(!Wide || ((kQuad || kPair) && HTK_WIDE), "the 1440x720 alternate member has no wide form");
   // The first line of the four-lane buffers and steps: the wide form keeps lines 0 and 1 in its own.
   static constexpr int kLane4First = Wide ? 2 : 0;
@@ -113,7 +126,12 @@ class FourInks {
       int32_t* e = byAmount_[v];
       const uint8_t* r = ratio[v];
       e[kAL] = r[2], e[kTL] = thr[r[2]], e[kAS] = r[0], e[kTS] = thr[r[0]];
-      e[kAM] = r[1], e[kTM] = thr[r[1]], e[6] = e[7] = 0;
+      e[kAM] = r[1], e[kTM] = thr[r[1]];
+      if constexpr (kPairWide) {
+        e[kAS + 1] = e[kAS], e[kTS + 1] = e[kTS];
+      } else {
+        e[6] = e[7] = 0;
+      }
     }
     // A dot of an amount below the bound takes a far-reaching filter: a <= T1 as a signed test (T1 is
     // unsigned and amounts stop at 255); the alternate member's bound is fixed.
@@ -142,11 +160,24 @@ class FourInks {
   // Four 16-bit lanes of 0, 1; then masks of none and all (a load is shorter than a broadcast).
   static constexpr int16_t kLanes16[4][4] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}, {-1, -1, -1, -1}};
 
+  // What the front end takes from each column of the call's matrix row, worked out once per call: the
+  // matrix value F in bits 0..7, its parity in bit 8, the modulation in bits 16..23. colMask is below
+  // kMaxColumns.
+  static constexpr unsigned kMaxColumns = 256;
+  void columns(const uint16_t* row, unsigned colMask, unsigned shift) {
+    for (unsigned c = 0; c <= colMask; ++c) {
+      const unsigned M = row[c];
+      const unsigned F = (M >> shift) & 0xFE;
+      const auto mod = static_cast<uint8_t>(Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : ed_mod_tbl[F]);
+      columns_[c] = F | (M & 1) << 8 | static_cast<uint32_t>(mod) << 16;
+    }
+  }
+
   // The front end of the H = V member over dots [start, start + n) of the run, as the general front end
   // works it out, the four planes side by side: grid rounding with the matrix dither, node look-up,
   // smoothing against the previous dot, ink history. src advances over the pixels it reads.
   void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2], unsigned x0,
-                const uint16_t* row, unsigned colMask, unsigned shift, const uint8_t* table) {
+                unsigned colMask, const uint8_t* table) {
     const __m128i zero = _mm_setzero_si128(), newest = _mm_set1_epi16(0x10);
     __m128i prev = prevAmount_, hist = history_;
     uint32_t before = prevNodes_;
@@ -160,9 +191,9 @@ class FourInks {
         d = In{};
         continue;
       }
-      const unsigned M = row[(x0 + i) & colMask];
-      const unsigned F = (M >> shift) & 0xFE;
-      const int odd = static_cast<int>(M & 1);
+      const uint32_t column = columns_[(x0 + i) & colMask];
+      const unsigned F = column & 0xFF;
+      const int odd = static_cast<int>(column >> 8 & 1);
       const int n0 = (preNode_[r] + static_cast<int>(F)) >> 8;
       const int n1 = (preNode_[g] + static_cast<int>(F)) >> 8;
       const int n2 = (preNode_[b] + static_cast<int>(F)) >> 8;
@@ -190,7 +221,7 @@ class FourInks {
       d.diffuse = static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(live, live)) & 0xF);
       const uint32_t amounts = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
       std::memcpy(d.amount, &amounts, 4);
-      d.modulation = static_cast<int8_t>(Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : ed_mod_tbl[F]);
+      d.modulation = static_cast<int8_t>(column >> 16);
       d.odd = odd != 0;
     }
     src = in;
@@ -220,35 +251,38 @@ class FourInks {
   HTK_AVX2 void chunkWide(unsigned start, unsigned n, uint32_t* codes) {
     const int positions = static_cast<int>(n) + 2 * kMargin;
     copyIn(start, positions);
-    Vectors v = load(st_);
-    WideLines w = loadWide(st_);
     if constexpr (kPair) {
-      openWindows(v, w, 0);
-      for (unsigned j = 0; j < n; ++j) codes[j] = stepPairWide(v, w, static_cast<int>(j), ins_[j]);
-      closeWindows(v, w, static_cast<int>(n));
+      PairLanes w = loadPair(st_);
+      openPair(w, 0);
+      for (unsigned j = 0; j < n; ++j) codes[j] = stepPairWide(w, static_cast<int>(j), ins_[j]);
+      closePair(w, static_cast<int>(n));
+      // The shares held for the entry after the chunk.
       __m256i* E = at01(static_cast<int>(n) + 1);
       _mm256_storeu_si256(E, _mm256_add_epi32(_mm256_loadu_si256(E), w.ahead));
-      w.ahead = _mm256_setzero_si256();
+      __m128i* e = at(2, static_cast<int>(n) + 1);
+      _mm_store_si128(e, _mm_add_epi32(_mm_load_si128(e), packS(w.aheadS)));
+      w.ahead = w.aheadS = _mm256_setzero_si256();
+      copyOut(start, positions);
+      storePair(w, st_);
+      return;
+    } else {
+      Vectors v = load(st_);
+      WideLines w = loadWide(st_);
+      openDotBoxes(v);
+      std::memset(ring01_, 0, sizeof ring01_);
+      w.fwd = w.back = _mm256_setzero_si256();
+      for (unsigned j = 0; j < n; ++j) codes[j] = stepWide(v, w, static_cast<int>(j), ins_[j]);
+      closeDotBoxes(v, static_cast<int>(n));
+      for (int j = static_cast<int>(n); j < static_cast<int>(n) + 10; ++j) {
+        const __m256i share = dotBoxesWide(w, j, _mm256_setzero_si256());
+        __m256i* E = at01(j + 1);
+        _mm256_storeu_si256(E, _mm256_add_epi32(_mm256_loadu_si256(E), share));
+      }
       aheadIntoBuffer(v, static_cast<int>(n));
       copyOut(start, positions);
       store(v, st_);
       storeWide(w, st_);
-      return;
     }
-    openDotBoxes(v);
-    std::memset(ring01_, 0, sizeof ring01_);
-    w.fwd = w.back = _mm256_setzero_si256();
-    for (unsigned j = 0; j < n; ++j) codes[j] = stepWide(v, w, static_cast<int>(j), ins_[j]);
-    closeDotBoxes(v, static_cast<int>(n));
-    for (int j = static_cast<int>(n); j < static_cast<int>(n) + 10; ++j) {
-      const __m256i share = dotBoxesWide(w, j, _mm256_setzero_si256());
-      __m256i* E = at01(j + 1);
-      _mm256_storeu_si256(E, _mm256_add_epi32(_mm256_loadu_si256(E), share));
-    }
-    aheadIntoBuffer(v, static_cast<int>(n));
-    copyOut(start, positions);
-    store(v, st_);
-    storeWide(w, st_);
   }
 #endif
 
@@ -299,7 +333,16 @@ class FourInks {
 
   // The error lines of the chunk's positions into the buffers, and back.
   void copyIn(unsigned start, int positions) {
+    if constexpr (kPairWide) {
+      // Large and medium of planes 0 and 1, then of planes 2 and 3, interleaved.
+      for (int h = 0; h < 2; ++h) {
+        const int32_t* from[4] = {lines_[0][2 * h] + start - kMargin, lines_[1][2 * h] + start - kMargin,
+                                  lines_[0][2 * h + 1] + start - kMargin, lines_[1][2 * h + 1] + start - kMargin};
+        transpose(from, buf01() + 4 * h, positions, 8);
+      }
+    }
     for (int k = 0; k < 3; ++k) {
+      if (kPairWide && k < 2) continue;
       const int32_t* from[4];
       for (int p = 0; p < 4; ++p) from[p] = lines_[k][p] + start - kMargin;
       if (k < kLane4First) {
@@ -310,7 +353,15 @@ class FourInks {
     }
   }
   void copyOut(unsigned start, int positions) {
+    if constexpr (kPairWide) {
+      for (int h = 0; h < 2; ++h) {
+        int32_t* to[4] = {lines_[0][2 * h] + start - kMargin, lines_[1][2 * h] + start - kMargin,
+                          lines_[0][2 * h + 1] + start - kMargin, lines_[1][2 * h + 1] + start - kMargin};
+        untranspose(buf01() + 4 * h, to, positions, 8);
+      }
+    }
     for (int k = 0; k < 3; ++k) {
+      if (kPairWide && k < 2) continue;
       int32_t* to[4];
       for (int p = 0; p < 4; ++p) to[p] = lines_[k][p] + start - kMargin;
       if (k < kLane4First) {
@@ -333,6 +384,7 @@ class FourInks {
   __m128i* at(int k, int pos) { return reinterpret_cast<__m128i*>(buf_[k] + 4 * (pos + kMargin)); }
   // Entry of plane p on line k at buffer index i (position i - kMargin), in either layout.
   int32_t& entry(int k, int i, int p) {
+    if constexpr (kPairWide) return k < 2 ? buf01()[8 * i + 2 * p + k] : buf_[k][4 * i + p];
     return k < kLane4First ? buf01()[8 * i + 4 * k + p] : buf_[k][4 * i + p];
   }
 
@@ -490,6 +542,7 @@ class FourInks {
     int rareLanes;
   };
   HTK_INLINE Dots decide(const __m128i (&cur)[3], const In& in) const {
+    static_assert(!kPairWide, "the pair member's wide form lays its rows out for decidePair()");
     const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128();
     const __m128i planeBit = _mm_setr_epi32(1, 2, 4, 8);
     const __m128i dif = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(in.diffuse), planeBit), planeBit);
@@ -633,81 +686,128 @@ class FourInks {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.ahead[0]), w.ahead);
   }
 
+  // The pair member's wide form holds all three lines in 256-bit registers: a plane's large and medium
+  // entries side by side (L0 M0 L1 M1 | L2 M2 L3 M3), its small entry twice (S0 S0 S1 S1 | S2 S2 S3 S3).
+  // A large dot then reaches the medium lane, and a plane's dot its small lanes, by in-lane shifts and
+  // shuffles: no decision crosses the halves of a register. The buffer of lines 0 and 1 holds eight entries
+  // a position in that order; the small line's keeps four, spread as they are read and packed as written.
+  struct PairLanes {
+    __m256i cur, carry, ahead, p1, p0;       // large and medium
+    __m256i curS, carryS, aheadS, p1S, p0S;  // small
+  };
+  static HTK_AVX2 HTK_INLINE __m256i spreadS(const int32_t* e) {
+    const __m256i x = _mm256_cvtepu32_epi64(_mm_load_si128(reinterpret_cast<const __m128i*>(e)));
+    return _mm256_shuffle_epi32(x, _MM_SHUFFLE(2, 2, 0, 0));
+  }
+  static HTK_AVX2 HTK_INLINE __m128i packS(__m256i x) {
+    const __m256i q = _mm256_shuffle_epi32(x, _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(q, _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+  int32_t* bufS(int pos) { return buf_[2] + 4 * (pos + kMargin); }
+  // A saved state's lines 0 and 1 (large, then medium, by plane) to the interleaved lanes, and back.
+  static HTK_AVX2 HTK_INLINE PairLanes loadPair(const Saved& s) {
+    const __m256i idx = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    PairLanes w;
+    w.cur = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.cur[0])), idx);
+    w.carry = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.carry[0])), idx);
+    w.ahead = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.ahead[0])), idx);
+    w.curS = spreadS(s.cur[2]);
+    w.carryS = spreadS(s.carry[2]);
+    w.aheadS = spreadS(s.ahead[2]);
+    w.p1 = w.p0 = w.p1S = w.p0S = _mm256_setzero_si256();
+    return w;
+  }
+  static HTK_AVX2 HTK_INLINE void storePair(const PairLanes& w, Saved& s) {
+    const __m256i idx = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.cur[0]), _mm256_permutevar8x32_epi32(w.cur, idx));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.carry[0]), _mm256_permutevar8x32_epi32(w.carry, idx));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.ahead[0]), _mm256_permutevar8x32_epi32(w.ahead, idx));
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.cur[2]), packS(w.curS));
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.carry[2]), packS(w.carryS));
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.ahead[2]), packS(w.aheadS));
+  }
   // The entries held in registers from the buffer before dot j, and back after dot j - 1.
-  HTK_AVX2 HTK_INLINE void openWindows(Vectors& v, WideLines& w, int j) {
+  HTK_AVX2 HTK_INLINE void openPair(PairLanes& w, int j) {
     w.p1 = _mm256_loadu_si256(at01(j - 2));
     w.p0 = _mm256_loadu_si256(at01(j - 1));
-    v.p1[2] = _mm_load_si128(at(2, j - 2));
-    v.p0[2] = _mm_load_si128(at(2, j - 1));
+    w.p1S = spreadS(bufS(j - 2));
+    w.p0S = spreadS(bufS(j - 1));
   }
-  HTK_AVX2 HTK_INLINE void closeWindows(const Vectors& v, const WideLines& w, int j) {
+  HTK_AVX2 HTK_INLINE void closePair(const PairLanes& w, int j) {
     _mm256_storeu_si256(at01(j - 2), w.p1);
     _mm256_storeu_si256(at01(j - 1), w.p0);
-    _mm_store_si128(at(2, j - 2), v.p1[2]);
-    _mm_store_si128(at(2, j - 1), v.p0[2]);
+    _mm_store_si128(at(2, j - 2), packS(w.p1S));
+    _mm_store_si128(at(2, j - 1), packS(w.p0S));
   }
 
-  // The dot decisions of the pair member's wide form: the large and medium lines in the halves of one
-  // register (mL the large line's dots moved to the upper half), the small line in four lanes.
+  // The dot decisions of the pair member's wide form, in the lanes of PairLanes: mL the large line's dots
+  // moved to the medium lanes, split a plane's large or medium dot in its small lanes.
   struct PairDots {
     __m256i a, t, val, dot, mL, low, dif;
-    __m128i aS, tS, valS, dotS, split, lowS, difS;
-    int rareLanes;
+    __m256i aS, tS, valS, dotS, split, lowS;
   };
-  HTK_AVX2 HTK_INLINE PairDots decidePair(const WideLines& w, const __m128i curS, const In& in) const {
+  static HTK_AVX2 HTK_INLINE __m256i rowPair(const int32_t* lo, const int32_t* hi) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo))),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+  }
+  HTK_AVX2 HTK_INLINE PairDots decidePair(const PairLanes& w, const In& in) const {
     PairDots d;
-    const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byAmount_[in.amount[0]]));
-    const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byAmount_[in.amount[1]]));
-    const __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byAmount_[in.amount[2]]));
-    const __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byAmount_[in.amount[3]]));
-    const __m256i u01 = _mm256_unpacklo_epi32(r0, r1), u23 = _mm256_unpacklo_epi32(r2, r3);
-    const __m128i s01 = _mm_unpackhi_epi32(_mm256_castsi256_si128(r0), _mm256_castsi256_si128(r1));
-    const __m128i s23 = _mm_unpackhi_epi32(_mm256_castsi256_si128(r2), _mm256_castsi256_si128(r3));
-    d.a = _mm256_unpacklo_epi64(u01, u23);
-    d.aS = _mm_unpacklo_epi64(s01, s23);
+    const int32_t* r0 = byAmount_[in.amount[0]];
+    const int32_t* r1 = byAmount_[in.amount[1]];
+    const int32_t* r2 = byAmount_[in.amount[2]];
+    const int32_t* r3 = byAmount_[in.amount[3]];
+    // Rows aL aM tL tM | aS aS tS tS: planes 0 and 2, 1 and 3 in the halves, then one unpack a pair.
+    const __m256i x02 = rowPair(r0, r2), x13 = rowPair(r1, r3);
+    const __m256i s02 = rowPair(r0 + 4, r2 + 4), s13 = rowPair(r1 + 4, r3 + 4);
+    d.a = _mm256_unpacklo_epi64(x02, x13);
+    d.aS = _mm256_unpacklo_epi64(s02, s13);
     // The modulation: none on the large test; plane 0 subtracts it, the others add it.
     const __m256i K = _mm256_set1_epi32(in.modulation);
-    d.t = _mm256_add_epi32(_mm256_unpackhi_epi64(u01, u23), _mm256_sign_epi32(K, _mm256_setr_epi32(0, 0, 0, 0, -1, 1, 1, 1)));
-    d.tS = _mm_add_epi32(_mm_unpackhi_epi64(s01, s23), _mm_sign_epi32(_mm256_castsi256_si128(K), _mm_setr_epi32(-1, 1, 1, 1)));
-    const __m256i planeBit = _mm256_setr_epi32(1, 2, 4, 8, 1, 2, 4, 8);
+    d.t = _mm256_add_epi32(_mm256_unpackhi_epi64(x02, x13), _mm256_sign_epi32(K, _mm256_setr_epi32(0, -1, 0, 1, 0, 1, 0, 1)));
+    d.tS = _mm256_add_epi32(_mm256_unpackhi_epi64(s02, s13), _mm256_sign_epi32(K, _mm256_setr_epi32(-1, -1, 1, 1, 1, 1, 1, 1)));
+    const __m256i planeBit = _mm256_setr_epi32(1, 1, 2, 2, 4, 4, 8, 8);
     d.dif = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(in.diffuse), planeBit), planeBit);
-    d.difS = _mm256_castsi256_si128(d.dif);
-    d.val = _mm256_add_epi32(d.a, _mm256_srai_epi32(_mm256_add_epi32(w.cur, _mm256_set1_epi32(16)), 5));
-    d.valS = _mm_add_epi32(d.aS, _mm_srai_epi32(_mm_add_epi32(curS, _mm_set1_epi32(16)), 5));
+    const __m256i round = _mm256_set1_epi32(16);
+    d.val = _mm256_add_epi32(d.a, _mm256_srai_epi32(_mm256_add_epi32(w.cur, round), 5));
+    d.valS = _mm256_add_epi32(d.aS, _mm256_srai_epi32(_mm256_add_epi32(w.curS, round), 5));
     // At most one line of a lane prints: large, else medium, else small.
     const __m256i test = _mm256_and_si256(d.dif, _mm256_cmpgt_epi32(d.val, d.t));
-    d.mL = _mm256_permute2x128_si256(test, test, 0x08);
+    d.mL = _mm256_slli_epi64(test, 32);
     d.dot = _mm256_andnot_si256(d.mL, test);
-    d.split = _mm_or_si128(_mm256_castsi256_si128(d.dot), _mm256_extracti128_si256(d.dot, 1));
-    d.dotS = _mm_andnot_si128(d.split, _mm_and_si128(d.difS, _mm_cmpgt_epi32(d.valS, d.tS)));
-    d.low = _mm256_cmpgt_epi32(_mm256_set1_epi32(t1Plus1_), d.a);
-    d.lowS = _mm_cmpgt_epi32(_mm_set1_epi32(t1Plus1_), d.aS);
-    const int rare01 = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(d.dot, d.low)));
-    d.rareLanes = ((rare01 | rare01 >> 4) & 15) | _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(d.dotS, d.lowS)));
+    d.split = _mm256_or_si256(d.dot, _mm256_shuffle_epi32(d.dot, _MM_SHUFFLE(2, 3, 0, 1)));
+    d.dotS = _mm256_andnot_si256(d.split, _mm256_and_si256(d.dif, _mm256_cmpgt_epi32(d.valS, d.tS)));
+    const __m256i t1Plus1 = _mm256_set1_epi32(t1Plus1_);
+    d.low = _mm256_cmpgt_epi32(t1Plus1, d.a);
+    d.lowS = _mm256_cmpgt_epi32(t1Plus1, d.aS);
     return d;
+  }
+  // Lanes whose dot takes a far-reaching filter.
+  static HTK_AVX2 HTK_INLINE __m256i rareOf(const PairDots& d) {
+    return _mm256_or_si256(_mm256_and_si256(d.dot, d.low), _mm256_and_si256(d.dotS, d.lowS));
   }
 
   // The reach-2 step of decide() and reach2() on the held entries: live lanes only.
-  HTK_AVX2 HTK_INLINE void spreadPair(Vectors& v, WideLines& w, int j, const PairDots& d, __m256i live, __m128i liveS) {
-    const __m256i zero = _mm256_setzero_si256();
+  HTK_AVX2 HTK_INLINE void spreadPair(PairLanes& w, int j, const PairDots& d, __m256i live, __m256i liveS) {
+    const __m256i zero = _mm256_setzero_si256(), dotValue = _mm256_set1_epi32(Mem::kDotValue);
     // Without a dot: no amount drops on the large and medium lines; the small line always spreads.
     const __m256i noDot = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(d.dot, d.mL), _mm256_cmpeq_epi32(d.a, zero)), d.dif);
-    const __m128i noDotS = _mm_andnot_si128(_mm_or_si128(d.split, d.dotS), d.difS);
+    const __m256i noDotS = _mm256_andnot_si256(_mm256_or_si256(d.split, d.dotS), d.dif);
+    // The value less the dot's where it prints, the value where it spreads without one.
     const __m256i y = _mm256_slli_epi32(
-        _mm256_and_si256(live, _mm256_or_si256(_mm256_and_si256(d.dot, _mm256_sub_epi32(d.val, _mm256_set1_epi32(Mem::kDotValue))),
-                                               _mm256_and_si256(noDot, d.val))),
+        _mm256_and_si256(live, _mm256_sub_epi32(_mm256_and_si256(_mm256_or_si256(d.dot, noDot), d.val),
+                                                _mm256_and_si256(d.dot, dotValue))),
         2);
-    const __m128i yS = _mm_slli_epi32(
-        _mm_and_si128(liveS, _mm_or_si128(_mm_and_si128(d.dotS, _mm_sub_epi32(d.valS, _mm_set1_epi32(Mem::kDotValue))),
-                                          _mm_and_si128(noDotS, d.valS))),
+    const __m256i yS = _mm256_slli_epi32(
+        _mm256_and_si256(liveS, _mm256_sub_epi32(_mm256_and_si256(_mm256_or_si256(d.dotS, noDotS), d.valS),
+                                                _mm256_and_si256(d.dotS, dotValue))),
         2);
     // Split halves: medium after a large dot, small after a large or medium one.
     const __m256i hs = _mm256_and_si256(_mm256_and_si256(d.mL, live), _mm256_srai_epi32(w.cur, 1));
-    const __m128i hsS = _mm_and_si128(_mm_and_si128(d.split, liveS), _mm_srai_epi32(v.cur[2], 1));
+    const __m256i hsS = _mm256_and_si256(_mm256_and_si256(d.split, liveS), _mm256_srai_epi32(w.curS, 1));
     // Without a dot at or below T1 the medium and small lines lean back instead of carrying.
     const __m256i back = _mm256_and_si256(_mm256_and_si256(noDot, d.low),
-                                          _mm256_and_si256(y, _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1)));
-    const __m128i backS = _mm_and_si128(_mm_and_si128(noDotS, d.lowS), yS);
+                                          _mm256_and_si256(y, _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1)));
+    const __m256i backS = _mm256_and_si256(_mm256_and_si256(noDotS, d.lowS), yS);
     const __m256i y2 = _mm256_add_epi32(_mm256_add_epi32(y, y), hs);
     _mm256_storeu_si256(at01(j - 2), _mm256_add_epi32(w.p1, y));
     w.p1 = _mm256_add_epi32(w.p0, _mm256_add_epi32(y, back));
@@ -715,73 +815,87 @@ class FourInks {
     w.carry = _mm256_andnot_si256(back, y);
     w.cur = _mm256_add_epi32(_mm256_loadu_si256(at01(j + 1)), _mm256_add_epi32(w.ahead, y2));
     w.ahead = y;
-    reach2(v, 2, j, yS, hsS, backS, _mm_andnot_si128(backS, yS));
+    const __m256i y2S = _mm256_add_epi32(_mm256_add_epi32(yS, yS), hsS);
+    _mm_store_si128(at(2, j - 2), packS(_mm256_add_epi32(w.p1S, yS)));
+    w.p1S = _mm256_add_epi32(w.p0S, _mm256_add_epi32(yS, backS));
+    w.p0S = _mm256_add_epi32(w.carryS, y2S);
+    w.carryS = _mm256_andnot_si256(backS, yS);
+    w.curS = _mm256_add_epi32(spreadS(bufS(j + 1)), _mm256_add_epi32(w.aheadS, y2S));
+    w.aheadS = yS;
   }
 
-  // Codes 3, 2, 1 for large, medium, small, one byte a plane.
+  // Codes 3, 2, 1 for large, medium, small, one byte a plane: a plane's low lane takes large or small, its
+  // high lane large or medium, so one mask gives the plane's two bits side by side.
   static HTK_AVX2 HTK_INLINE uint32_t pairCodes(const PairDots& d) {
-    const __m256i code01 = _mm256_and_si256(d.dot, _mm256_setr_epi32(3, 3, 3, 3, 2, 2, 2, 2));
-    __m128i code = _mm_or_si128(_mm_or_si128(_mm256_castsi256_si128(code01), _mm256_extracti128_si256(code01, 1)),
-                                _mm_and_si128(d.dotS, _mm_set1_epi32(1)));
-    code = _mm_packs_epi32(code, code);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(code, code)));
+    const __m256i bits = _mm256_blend_epi32(_mm256_or_si256(d.dot, d.dotS), d.split, 0xAA);
+    return kCodeBytes.of[_mm256_movemask_ps(_mm256_castsi256_ps(bits))];
   }
 
   // step() of the pair member in the wide form.
-  HTK_AVX2 HTK_INLINE uint32_t stepPairWide(Vectors& v, WideLines& w, int j, const In& in) {
-    const PairDots d = decidePair(w, v.cur[2], in);
-    if (__builtin_expect(d.rareLanes == 0, 1)) {
-      spreadPair(v, w, j, d, _mm256_set1_epi32(-1), _mm_set1_epi32(-1));
+  HTK_AVX2 HTK_INLINE uint32_t stepPairWide(PairLanes& w, int j, const In& in) {
+    const PairDots d = decidePair(w, in);
+    const __m256i rare = rareOf(d);
+    if (__builtin_expect(_mm256_testz_si256(rare, rare), 1)) {
+      spreadPair(w, j, d, _mm256_set1_epi32(-1), _mm256_set1_epi32(-1));
       return pairCodes(d);
     }
     // Through memory: the loop's state and decisions stay in registers.
-    closeWindows(v, w, j);
+    closePair(w, j);
     Saved st;
-    store(v, st);
-    storeWide(w, st);
+    storePair(w, st);
     const uint32_t codes = rarePairWide(st, j, in);
-    v.cur[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.cur[2]));
-    v.carry[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.carry[2]));
-    v.ahead[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(st.ahead[2]));
-    w.cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.cur[0]));
-    w.carry = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.carry[0]));
-    w.ahead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.ahead[0]));
-    openWindows(v, w, j + 1);
+    w = loadPair(st);
+    openPair(w, j + 1);
     return codes;
   }
 
   // A dot with lanes that take a far-reaching filter, from the state st before it (the held entries in
-  // the buffer) to st after it: the other lanes step as ever, those lanes run the general cascade on the
-  // buffer (see rareDot()). Out of line, and working the decisions out again, so that the loop's state
-  // and decisions need not live in memory.
+  // the buffer) to st after it. The decisions and codes are the lanes' own, and so is every line that does
+  // not print; the line that prints with such a filter steps in its lane with no error, which leaves its
+  // entries as the general cascade finds them, and then spreads its error through the member's filter on a
+  // copy of its entries around the dot. Out of line, and working the decisions out again, so that the
+  // loop's state and decisions need not live in memory.
   HTK_AVX2 __attribute__((noinline)) uint32_t rarePairWide(Saved& st, int j, const In& in) {
-    Vectors v = load(st);
-    WideLines w = loadWide(st);
-    openWindows(v, w, j);
-    const PairDots d = decidePair(w, v.cur[2], in);
-    uint32_t codes = pairCodes(d);
-    Saved before;
-    store(v, before);
-    storeWide(w, before);
-    const __m128i rare = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(d.rareLanes), _mm_setr_epi32(1, 2, 4, 8)),
-                                         _mm_setzero_si128());
-    const __m128i liveS = _mm_xor_si128(rare, _mm_set1_epi32(-1));
-    spreadPair(v, w, j, d, pair(liveS, liveS), liveS);
-    closeWindows(v, w, j + 1);
-    Dots dots;
-    dots.t[0] = _mm256_castsi256_si128(d.t);
-    dots.t[1] = _mm256_extracti128_si256(d.t, 1);
-    dots.t[2] = d.tS;
-    dots.dot[0] = _mm256_castsi256_si128(d.dot);
-    dots.dot[1] = _mm256_extracti128_si256(d.dot, 1);
-    dots.dot[2] = d.dotS;
-    dots.rareLanes = d.rareLanes;
-    Saved after;
-    store(v, after);
-    storeWide(w, after);
-    codes = rareDot(j, in, dots, before, after, codes);
-    st = after;
-    return codes;
+    PairLanes w = loadPair(st);
+    openPair(w, j);
+    const PairDots d = decidePair(w, in);
+    const __m256i farL = _mm256_and_si256(d.dot, d.low), farS = _mm256_and_si256(d.dotS, d.lowS);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    spreadPair(w, j, d, _mm256_xor_si256(farL, ones), _mm256_xor_si256(farS, ones));
+    closePair(w, j + 1);
+    storePair(w, st);
+    alignas(32) int32_t val[8], valS[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(val), d.val);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(valS), d.valS);
+    const int mL = _mm256_movemask_ps(_mm256_castsi256_ps(farL)), mS = _mm256_movemask_ps(_mm256_castsi256_ps(farS));
+    for (int p = 0; p < 4; ++p) {
+      int k, v;
+      if ((mL >> (2 * p) & 3) != 0) {
+        k = (mL >> (2 * p) & 1) != 0 ? 0 : 1;
+        v = val[2 * p + k];
+      } else if ((mS >> (2 * p) & 1) != 0) {
+        k = 2;
+        v = valS[2 * p];
+      } else {
+        continue;
+      }
+      const int32_t* amounts = byAmount_[in.amount[p]];
+      const unsigned a = static_cast<unsigned>(amounts[k == 0 ? kAL : k == 1 ? kAM : kAS]);
+      // Entries x - 11 .. x + 11 of the line; x holds the carry in, and x + 1 the value the lane holds
+      // for it (the entry with the share the lane kept ahead), which the cursor takes over.
+      constexpr int R = kMargin - 1;
+      int32_t window[2 * R + 1];
+      for (int i = -R; i <= R; ++i) window[R + i] = entry(k, j + i + kMargin, p);
+      window[R + 1] = st.cur[k][p];
+      ErrCursor cu(&window[R]);
+      cu.carry = window[R];
+      choice_.dot(a, cu, v - Mem::kDotValue, p == 2 ? in.odd : !in.odd);
+      for (int i = -R; i <= 0; ++i) entry(k, j + i + kMargin, p) = window[R + i];
+      for (int i = 2; i <= R; ++i) entry(k, j + i + kMargin, p) = window[R + i];
+      st.cur[k][p] = cu.cur;
+      st.carry[k][p] = cu.carry;
+    }
+    return pairCodes(d);
   }
 
   // step() in the wide form: the same decisions; lines 0 and 1 spread by one eight-lane reach-10 step.
@@ -905,13 +1019,16 @@ class FourInks {
   const decltype(Mem::choice) choice_;
   int32_t* lines_[3][4];  // line k (large, medium, small) of plane p at x0
   int t1Plus1_;
-  // Places in a byAmount_ row: amount and threshold of the large, small and medium dot.
-  enum : int { kAL = 0, kTL = 1, kAS = 2, kTS = 3, kAM = 4, kTM = 5 };
+  // Places in a byAmount_ row: amount and threshold of the large, small and medium dot. The pair
+  // member's wide form: aL aM tL tM | aS aS tS tS (see decidePair()); the others: aL tL aS tS | aM tM 0 0.
+  static constexpr int kAL = 0, kAM = kPairWide ? 1 : 4, kTL = kPairWide ? 2 : 1, kTM = kPairWide ? 3 : 5;
+  static constexpr int kAS = kPairWide ? 4 : 2, kTS = kPairWide ? 6 : 3;
   Saved st_;
   __m128i prevAmount_ = _mm_setzero_si128(), history_ = _mm_setzero_si128();
   uint32_t prevNodes_ = 35;  // the previous dot's nodes, a byte each (first in byte 2): 0, 0, 35 is near none
   alignas(32) int32_t byAmount_[256][8];
   int32_t preNode_[256];  // by level: its grid node before the matrix value is added (see the constructor)
+  uint32_t columns_[kMaxColumns];  // see columns()
   In ins_[kChunk];
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
   __m128i ring_[3][16];  // the reach-10 step's dots' errors of the last 16 dots, by line, at j mod 16
@@ -1037,6 +1154,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
     auto lanes = [&](auto form) {
       using Lanes = typename decltype(form)::type;
       Lanes inks(s, x0, mem.choice, thr, ratio);
+      inks.columns(row, colMask, shift);
       uint32_t codes[Lanes::kChunk];
       // The four planes' bytes side by side in one word, plane p in byte p; codes shift in from the right.
       // A first byte begun before the run keeps its earlier dots, shifted down to meet them.
@@ -1049,7 +1167,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       };
       for (unsigned base = 0; base < width; base += Lanes::kChunk) {
         const unsigned n = std::min(Lanes::kChunk, width - base);
-        inks.frontEnd(base, n, src, srcStep, x0, row, colMask, shift, table);
+        inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
 #if HTK_WIDE
         if constexpr (Lanes::kWide) {
           inks.chunkWide(base, n, codes);
@@ -1084,7 +1202,7 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       }
       inks.finish(width);
     };
-    if (width >= FourInks<Mem>::kMinRun) {
+    if (width >= FourInks<Mem>::kMinRun && colMask < FourInks<Mem>::kMaxColumns) {
 #if HTK_WIDE
       if constexpr (std::is_same<decltype(Mem::choice), Choice4x1>::value ||
                     std::is_same<decltype(Mem::choice), Choice1x1<true>>::value) {
