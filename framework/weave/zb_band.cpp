@@ -24,11 +24,13 @@ int32_t PhaseNozzles(const UNI_ZB_GLOBAL* g) {
 
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define ZB_WORDS 1
-inline uint64_t Load8(const unsigned char* p) {
+#if !defined(__SSE2__)
+uint64_t Load8(const unsigned char* p) {
   uint64_t w;
   std::memcpy(&w, p, 8);
   return w;
 }
+#endif
 #else
 #define ZB_WORDS 0
 #endif
