@@ -149,6 +149,7 @@ int HalftoneNew(const HT_INFO* info, const LUT_STRUCT* lut, int reserved, int* n
   clear_work_slots(ht->work_slots);
   engine->kernels = &ht_first_generation_kernels;
   ht->wide_lanes = ht_wide_lanes_available();
+  ht->mono_lanes.valid = 0;
   return check_input_kind(info);
 }
 

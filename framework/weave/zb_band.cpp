@@ -2,6 +2,10 @@
 // and turns each plane of a pass into trimmed, masked, packed and run-length coded rows.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zb_ops.h"
 
 namespace {
@@ -20,19 +24,29 @@ int32_t PhaseNozzles(const UNI_ZB_GLOBAL* g) {
 
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define ZB_WORDS 1
+#if !defined(__SSE2__)
 uint64_t Load8(const unsigned char* p) {
   uint64_t w;
   std::memcpy(&w, p, 8);
   return w;
 }
+#endif
 #else
 #define ZB_WORDS 0
 #endif
 
-// Bytes equal to src[0] from src on, at most cap (cap >= 1), eight at a time where the bytes allow.
+// Bytes equal to src[0] from src on, at most cap (cap >= 1), sixteen or eight at a time where the bytes
+// allow.
 uint32_t RunFrom(const unsigned char* src, uint32_t cap) {
   uint32_t k = 1;
-#if ZB_WORDS
+#if defined(__SSE2__)
+  const __m128i all = _mm_set1_epi8(static_cast<char>(src[0]));
+  for (; k + 16 <= cap; k += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+    const unsigned diff = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, all))) ^ 0xFFFFu;
+    if (diff != 0) return k + static_cast<uint32_t>(__builtin_ctz(diff));
+  }
+#elif ZB_WORDS
   const uint64_t all = 0x0101010101010101ull * src[0];
   for (; k + 8 <= cap; k += 8) {
     const uint64_t diff = Load8(src + k) ^ all;
@@ -46,7 +60,15 @@ uint32_t RunFrom(const unsigned char* src, uint32_t cap) {
 // The first p in [from, last] with src[p] == src[p + 1] == src[p + 2], or last + 1; src[last + 2] exists.
 uint32_t FirstTriple(const unsigned char* src, uint32_t from, uint32_t last) {
   uint32_t p = from;
-#if ZB_WORDS
+#if defined(__SSE2__)
+  for (; p + 15 <= last; p += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p + 2));
+    const int hit = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)));
+    if (hit != 0) return p + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(hit)));
+  }
+#elif ZB_WORDS
   // A zero byte of (a ^ b) | (b ^ c) marks a triple; the lowest flag of the zero-byte test is exact.
   const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
   for (; p + 7 <= last; p += 8) {
@@ -59,6 +81,29 @@ uint32_t FirstTriple(const unsigned char* src, uint32_t from, uint32_t last) {
   for (; p <= last; ++p)
     if (src[p] == src[p + 1] && src[p + 1] == src[p + 2]) return p;
   return last + 1;
+}
+
+// Packs out bytes: byte k ORs the tables' entries of Ways input bytes Stride apart from src + k * Ways *
+// Stride. Eight output bytes go out as one word, where the words allow.
+template <int Ways, uint32_t Stride>
+void PackBytes(const unsigned char* src, unsigned char* dst, const unsigned char* const* tables, uint32_t out) {
+  constexpr uint32_t kIn = Ways * Stride;
+  const unsigned char* q[Ways];
+  for (int c = 0; c < Ways; ++c) q[c] = tables[c];
+  auto one = [&](const unsigned char* b) {
+    unsigned v = 0;
+    for (int c = 0; c < Ways; ++c) v |= q[c][b[c * Stride]];
+    return v;
+  };
+  uint32_t k = 0;
+#if ZB_WORDS
+  for (; k + 8 <= out; k += 8) {
+    uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w |= static_cast<uint64_t>(one(src + (k + static_cast<uint32_t>(i)) * kIn)) << (8 * i);
+    std::memcpy(dst + k, &w, 8);
+  }
+#endif
+  for (; k < out; ++k) dst[k] = static_cast<unsigned char>(one(src + k * kIn));
 }
 
 }  // namespace
@@ -544,12 +589,12 @@ int ZBBitMask_Pack(UNI_ZB_GLOBAL* g, const unsigned char* src, unsigned char* ds
       return 0;
     }
   const uint32_t out = *len / ratio;
-  for (uint32_t k = 0; k < out; ++k) {
-    const unsigned char* b = src + k * ratio + first;
-    unsigned char v = 0;
-    for (int c = 0; c < ways; ++c) v = static_cast<unsigned char>(v | q[c][b[c * stride]]);
-    dst[k] = v;
-  }
+  if (ways == 2)
+    PackBytes<2, 1>(src + first, dst, q, out);
+  else if (stride == 1)
+    PackBytes<4, 1>(src + first, dst, q, out);
+  else
+    PackBytes<4, 2>(src + first, dst, q, out);
   *len = out;
   return 1;
 }

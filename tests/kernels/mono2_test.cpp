@@ -2,6 +2,7 @@
 // rules of the cascade and the dithered level one dot at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <tuple>
@@ -257,6 +258,73 @@ TEST(MonoTwoBit, ComplementaryPairAtLevelZero) {
     ASSERT_EQ(KHalftoneMono1x2_VD(st.ht(), src, dst.data(), 0, 0, 1, 0, 1, 1, 0, nullptr), HT_OK);
     EXPECT_EQ(dst[0], code) << a << "," << b;
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(st.errRange(k, -1, 2), (std::vector<int32_t>{0, 0, 0}));
+  }
+}
+
+// A state keeps what it can across calls, but a change of the dot amounts, the thresholds or the first
+// band threshold between two lines must act on the next line at once: the second of two long lines on one
+// state gives what a fresh state with the new tables and the same error lines gives, and (so that the
+// check can fail) not what the old tables give.
+TEST(MonoTwoBit, TableChangesBetweenLinesTakeEffect) {
+  constexpr int kWide = 96;  // long enough for the lane path
+  std::vector<uint8_t> src(kWide);
+  for (int i = 0; i < kWide; ++i) src[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 37) % 250);
+  auto make = [](KernelState& st) {
+    std::vector<uint16_t> matrix(16);
+    for (int i = 0; i < 16; ++i) matrix[static_cast<size_t>(i)] = static_cast<uint16_t>((i * 97) % 256);
+    st.setMatrix(8, 2, matrix);
+    std::vector<int16_t> table = {3};
+    for (int i = 0; i < 3 + 256; ++i) table.push_back(static_cast<int16_t>(std::min(255, 255 - i + 3)));
+    st.setDitheredLevels(3, table);
+    setAmounts(st);
+    for (int a = 0; a < 256; ++a) st.thr()[static_cast<size_t>(a)] = static_cast<int16_t>(60 + (a * 37) % 90);
+    st.s().band_thr[0] = 15;
+    st.s().band_thr[1] = 3;
+    st.s().band_thr[2] = 1;
+  };
+  const struct {
+    const char* what;
+    void (*change)(KernelState&);
+  } cases[] = {
+      {"dot amounts", [](KernelState& st) {
+         for (int L = 0; L < 256; ++L) st.setRatio(L, static_cast<uint8_t>(L), static_cast<uint8_t>(L / 2), 0);
+       }},
+      {"thresholds", [](KernelState& st) {
+         for (int a = 0; a < 256; ++a) st.thr()[static_cast<size_t>(a)] = static_cast<int16_t>(120 - a % 50);
+       }},
+      {"first band threshold", [](KernelState& st) { st.s().band_thr[0] = 200; }},
+  };
+  struct Line {
+    std::vector<uint8_t> dots;
+    std::vector<std::vector<int32_t>> err;
+    bool operator==(const Line& o) const { return dots == o.dots && err == o.err; }
+  };
+  auto run = [&](KernelState& st, unsigned y) {
+    Line out{std::vector<uint8_t>(kWide / 4), {}};
+    EXPECT_EQ(KHalftoneMono1x1_VD(st.ht(), src.data(), out.dots.data(), 0, 0, kWide, 0, 1, y, 0, nullptr), HT_OK);
+    for (int k = 1; k <= 3; ++k) out.err.push_back(st.errRange(k, -2, kWide + 2));
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KernelState kept(kWide, 0, 2);
+    make(kept);
+    run(kept, 0);
+    const auto between = kept.allLines();
+    c.change(kept);
+    const Line second = run(kept, 1);
+    for (const bool changed : {true, false}) {
+      KernelState fresh(kWide, 0, 2);
+      make(fresh);
+      if (changed) c.change(fresh);
+      for (int k = 1; k <= 3; ++k) fresh.rawLine(k) = between[static_cast<size_t>(k - 1)];
+      fresh.s().last_y = 0;
+      fresh.s().last_x_end = kWide;
+      if (changed)
+        EXPECT_TRUE(run(fresh, 1) == second);
+      else
+        EXPECT_FALSE(run(fresh, 1) == second);
+    }
   }
 }
 

@@ -132,6 +132,48 @@ TEST(RunLength, AgreesWithThePlainCoder) {
   }
 }
 
+// Packing for sub-passes: every packing mask against the byte-by-byte rule (output byte k ORs one table
+// entry per input byte of its group), with tables of random bytes so that a byte taken from the wrong place
+// or the wrong table shows, and lengths either side of whole groups of eight output bytes.
+TEST(MaskPacking, AgreesWithTheByteRule) {
+  std::mt19937 rng(23);
+  std::vector<uint8_t> tables(4 * 4 * 256);
+  for (uint8_t& b : tables) b = static_cast<uint8_t>(rng());
+  UNI_ZB_GLOBAL g{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) g.maskTable[r][c] = &tables[static_cast<size_t>(r * 4 + c) * 256];
+  // mask, table row, input bytes per output byte, lookups, first input byte, input bytes between lookups
+  struct Case {
+    uint16_t mask;
+    int row, ratio, ways, first, stride;
+  } cases[] = {
+      {0x0300, 0, 8, 4, 0, 2}, {0x0003, 0, 8, 4, 1, 2}, {0x0C00, 1, 8, 4, 0, 2}, {0x000C, 1, 8, 4, 1, 2},
+      {0x3000, 2, 8, 4, 0, 2}, {0x0030, 2, 8, 4, 1, 2}, {0xC000, 3, 8, 4, 0, 2}, {0x00C0, 3, 8, 4, 1, 2},
+      {0x0303, 0, 4, 4, 0, 1}, {0x1111, 0, 4, 4, 0, 1}, {0x0C0C, 1, 4, 4, 0, 1}, {0x2222, 1, 4, 4, 0, 1},
+      {0x3030, 2, 4, 4, 0, 1}, {0x4444, 2, 4, 4, 0, 1}, {0xC0C0, 3, 4, 4, 0, 1}, {0x8888, 3, 4, 4, 0, 1},
+      {0x3333, 0, 2, 2, 0, 1}, {0x5555, 0, 2, 2, 0, 1}, {0xAAAA, 1, 2, 2, 0, 1}, {0xCCCC, 1, 2, 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t outBytes : {0u, 1u, 7u, 8u, 9u, 23u, 64u}) {
+      // A length that leaves part of a group over: the part is not packed.
+      const uint32_t n = outBytes * static_cast<uint32_t>(c.ratio) + (outBytes % 2 ? static_cast<uint32_t>(c.ratio) - 1 : 0);
+      std::vector<uint8_t> in(n + 16), out(outBytes + 16, 0xEE);
+      for (uint8_t& b : in) b = static_cast<uint8_t>(rng());
+      std::vector<uint8_t> want(out);
+      for (uint32_t k = 0; k < outBytes; ++k) {
+        unsigned v = 0;
+        for (int w = 0; w < c.ways; ++w)
+          v |= g.maskTable[c.row][w][in[k * static_cast<uint32_t>(c.ratio) + static_cast<uint32_t>(c.first + w * c.stride)]];
+        want[k] = static_cast<uint8_t>(v);
+      }
+      uint32_t len = n;
+      ASSERT_EQ(ZBBitMask_Pack(&g, in.data(), out.data(), c.mask, &len), 1) << std::hex << c.mask;
+      EXPECT_EQ(len, outBytes);
+      EXPECT_EQ(out, want) << "mask " << std::hex << c.mask << std::dec << " bytes " << outBytes;
+    }
+  }
+}
+
 // The mask tables checked against their rules dot by dot.
 TEST(MaskTables, FollowTheirRulesAndKeepTheQuirk) {
   auto bit = [](int v, int b) { return (v >> b) & 1; };

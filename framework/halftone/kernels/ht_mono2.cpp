@@ -1,6 +1,7 @@
 // Two-bit mono error diffusion: one frame (every-line reset of the large-, medium- and small-dot error
 // lines, dithered level, dot amounts) and one cascade per resolution family.
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -52,24 +53,38 @@ class ThreeLines1x1 {
     __m128i cur, carry, ahead, p2, p1;
   };
 
-  ThreeLines1x1(int32_t* const (&lines)[3], unsigned x0, const Choice1x1<false>& choice, const int16_t* thr,
-                const uint8_t (*ratio)[3])
-      : choice_(choice) {
+  ThreeLines1x1(int32_t* const (&lines)[3], unsigned x0, const Choice1x1<false>& choice, const int32_t (*byLevel)[16])
+      : choice_(choice), byLevel_(byLevel) {
     for (int k = 0; k < 3; ++k) lines_[k] = lines[k] + x0;
     lines_[3] = scratch_;
-    // Per level: the large, medium and small amounts; their thresholds before the modulation less the
-    // amounts, so that the level read off the entry is compared without adding the amount first (the idle
-    // lane's threshold is out of reach: it never prints); the lines that spread an error without a dot
-    // (large and medium with an amount, small always); the amounts at or below T1.
-    const unsigned t1 = choice.t1;
+  }
+
+  // The per-level table of the state, built again only when the dot ratios, the thresholds or T1 differ
+  // from those it was built with. Per level: the large, medium and small amounts; their thresholds before
+  // the modulation less the amounts, so that the level read off the entry is compared without adding the
+  // amount first (the idle lane's threshold is out of reach: it never prints); the lines that spread an
+  // error without a dot (large and medium with an amount, small always); the amounts at or below T1.
+  static const int32_t (*table(HT_STRUCT* s, unsigned t1, const int16_t* thr))[16] {
+    MONO_LANE_TABLE& c = s->mono_lanes;
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(c.rows_raw);
+    auto* rows = reinterpret_cast<int32_t(*)[16]>(c.rows_raw + ((16 - (raw & 15)) & 15) / sizeof(int32_t));
+    if (c.valid != 0 && c.t1 == static_cast<int32_t>(t1) && std::memcmp(c.ratio, s->dot_ratio, sizeof c.ratio) == 0 &&
+        std::memcmp(c.thr, thr, sizeof c.thr) == 0)
+      return rows;
+    const uint8_t(*ratio)[3] = s->dot_ratio;
     for (int v = 0; v < 256; ++v) {
-      int32_t* e = byLevel_[v];
+      int32_t* e = rows[v];
       const uint8_t* r = ratio[v];
       e[0] = r[2], e[1] = r[1], e[2] = r[0], e[3] = 0;
       e[4] = thr[r[2]] - r[2], e[5] = thr[r[1]] - r[1], e[6] = thr[r[0]] - r[0], e[7] = INT32_MAX;
       e[8] = r[2] != 0 ? -1 : 0, e[9] = r[1] != 0 ? -1 : 0, e[10] = -1, e[11] = 0;
       for (int k = 0; k < 4; ++k) e[12 + k] = static_cast<unsigned>(e[k]) <= t1 ? -1 : 0;
     }
+    c.t1 = static_cast<int32_t>(t1);
+    std::memcpy(c.ratio, s->dot_ratio, sizeof c.ratio);
+    std::memcpy(c.thr, thr, sizeof c.thr);
+    c.valid = 1;
+    return rows;
   }
 
   Vectors start() const {
@@ -242,21 +257,32 @@ class ThreeLines1x1 {
 
   const Choice1x1<false> choice_;
   int32_t* lines_[4];  // the large, medium and small lines at x0, then the scratch line
-  alignas(16) int32_t byLevel_[256][16];
+  const int32_t (*byLevel_)[16];  // 16-byte aligned rows
   alignas(16) int32_t buf_[4 * (kChunk + 2 * kMargin)];
   int32_t scratch_[kChunk + 2 * kMargin] = {};
 };
 #endif
 
+// n % d for n and d below 2^16 by two multiplications (exact for every such pair: the reciprocal has 32
+// fraction bits, at least the 16 bits of n plus those of d), where a division per matrix column would cost
+// more than the rest of a short line's set-up.
+struct Mod16 {
+  uint32_t inv, d;
+  explicit Mod16(unsigned divisor) : inv(divisor > 1 ? static_cast<uint32_t>(0xFFFFFFFFu / divisor + 1) : 0), d(divisor) {}
+  unsigned operator()(unsigned n) const {
+    return static_cast<unsigned>((static_cast<uint64_t>(static_cast<uint32_t>(inv * n)) * d) >> 32);
+  }
+};
+
 #if defined(__SSE2__)
-// What the lane loop reads besides the lanes: the source, the matrix row and its column offsets (null
-// for a matrix too wide to table), the level table.
+// What the lane loop reads besides the lanes: the source, the matrix row, the level table and its number
+// of dither rows.
 struct LaneRow {
   const unsigned char* src;
   const uint16_t* row;
-  const uint16_t* offsets;
   const int16_t* levels;
-  unsigned rows, colMask, x0;
+  Mod16 rows;
+  unsigned colMask, x0;
 };
 
 // The lane path over a whole call. HalfRate: one grey byte feeds two dots. The vectors are local so that
@@ -266,9 +292,9 @@ void laneRun(ThreeLines1x1& lanes, Packer<2>& out, const LaneRow& r, unsigned wi
   ThreeLines1x1::Vectors v = lanes.start();
   const unsigned char* src = r.src;
   const uint16_t* const row = r.row;
-  const uint16_t* const offsets = r.offsets;
   const int16_t* const levels = r.levels;
-  const unsigned rows = r.rows, colMask = r.colMask, x0 = r.x0;
+  const Mod16 rows = r.rows;
+  const unsigned colMask = r.colMask, x0 = r.x0;
   // With a tabled matrix, per column of the row: the modulation as the lanes add it, and the dither offset
   // of the column 24 on.
   alignas(16) int32_t kMid[Tabled ? 256 : 1][4];
@@ -277,7 +303,7 @@ void laneRun(ThreeLines1x1& lanes, Packer<2>& out, const LaneRow& r, unsigned wi
     for (unsigned c = 0; c <= colMask; ++c) {
       const int32_t K = ed_mod_tbl[row[c] & 0xFE];
       kMid[c][0] = 0, kMid[c][1] = K, kMid[c][2] = K, kMid[c][3] = 0;
-      dither24[c] = offsets[(c + 24) & colMask];
+      dither24[c] = static_cast<uint16_t>(rows(row[(c + 24) & colMask]));
     }
   unsigned grey = 0;
   for (unsigned from = 0; from < width; from += ThreeLines1x1::kChunk) {
@@ -297,7 +323,7 @@ void laneRun(ThreeLines1x1& lanes, Packer<2>& out, const LaneRow& r, unsigned wi
           dither = dither24[c];
           k = _mm_load_si128(reinterpret_cast<const __m128i*>(kMid[c]));
         } else {
-          dither = row[(x + 24) & colMask] % rows;
+          dither = rows(row[(x + 24) & colMask]);
           k = ThreeLines1x1::modulation(ed_mod_tbl[row[c] & 0xFE]);
         }
         const int level = levels[dither + grey + 1];
@@ -334,24 +360,21 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
   const int16_t* thr = slot<const int16_t>(s, HT_SLOT_ED_THRESH);
   const uint16_t* row = matrixRow(s, y);
   const unsigned colMask = static_cast<unsigned>(s->mat_w) - 1;
-  // The dither offset of each column of this matrix row, worked out once per call rather than by a
-  // division per dot. Matrices are at most 256 wide; a wider one is divided per dot.
-  uint16_t offsets[256];
+  const Mod16 mod(rows);
   const bool tabled = colMask < 256;
-  if (tabled)
-    for (unsigned c = 0; c <= colMask; ++c) offsets[c] = static_cast<uint16_t>(row[c] % rows);
   const int hconv = s->ht_info.hconv;
   const uint8_t(*ratio)[3] = s->dot_ratio;
   Packer<2> out(dst, firstDot);
   unsigned grey = 0;
   bool complementary = false;
 #if defined(__SSE2__)
-  // The lanes build a table of 256 entries per call: a short run is quicker without it.
+  // The lanes set up a chunk buffer and a table per matrix column on every call: a short run is quicker
+  // without them.
   if constexpr (!PairSource && std::is_same<Decide, Cascade255<Choice1x1<false>>>::value) {
     if (width >= ThreeLines1x1::kMinRun) {
-      ThreeLines1x1 lanes(base, x0, decide.choice, thr, ratio);
-      const LaneRow r{src, row, tabled ? offsets : nullptr, levels, rows, colMask, x0};
-      // The source rate and the column offsets' source are fixed for the call: each form gets its own loop.
+      ThreeLines1x1 lanes(base, x0, decide.choice, ThreeLines1x1::table(s, decide.choice.t1, thr));
+      const LaneRow r{src, row, levels, mod, colMask, x0};
+      // The source rate and the matrix form are fixed for the call: each form gets its own loop.
       if (hconv == 1) {
         if (tabled)
           laneRun<true, true>(lanes, out, r, width);
@@ -368,6 +391,11 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
     }
   }
 #endif
+  // The dither offset of each column of this matrix row, worked out once per call rather than per dot.
+  // Matrices are at most 256 wide; a wider one is worked out per dot.
+  uint16_t offsets[256];
+  if (tabled)
+    for (unsigned c = 0; c <= colMask; ++c) offsets[c] = static_cast<uint16_t>(mod(row[c]));
   for (unsigned i = 0; i < width; ++i) {
     if (hconv == 1) {
       if ((i & 1) == 0) grey = *src++;
@@ -384,7 +412,7 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
       const unsigned x = x0 + i;
       const unsigned M = row[x & colMask];
       const unsigned col = (x + 24) & colMask;
-      const unsigned dither = tabled ? offsets[col] : row[col] % rows;
+      const unsigned dither = tabled ? offsets[col] : mod(row[col]);
       const int level = levels[dither + grey + 1];
       const uint8_t* amounts = ratio[static_cast<uint8_t>(level)];
       unsigned code = decide(ln, amounts[2], amounts[1], amounts[0], M, thr);
