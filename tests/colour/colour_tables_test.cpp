@@ -76,10 +76,13 @@ struct Model {
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
 // glossy paper and film at 360 x 720 (228), plain paper at 360 x 720 (222) and 360 x 360 (220, with the
-// 480 x 240 table 60), and plugin_h's glossy tables at 1440 x 720 (240).
-const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60};
+// 480 x 240 table 60), and plugin_h's glossy tables at 1440 x 720 (240). Where fine paper prints at
+// 360 x 360 (plugin_a, e and f; plugin_h prints it at 360 x 720) its tables 14 and 44 too (222 at 360 x 360).
+const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60, 14, 44};
 const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
                                            11, 41, 10, 40, 60};
+const std::set<int> kInverted720And1440Fine360 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23,
+                                                  51, 53, 11, 41, 10, 40, 60, 14, 44};
 
 const Model kModels[] = {
     {&plugin_a::profile,
@@ -139,7 +142,7 @@ const Model kModels[] = {
      420,
      {},
      '3',
-     kInverted720And1440},
+     kInverted720And1440Fine360},
     {&plugin_f::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59},
@@ -154,7 +157,7 @@ const Model kModels[] = {
      420,
      {},
      '3',
-     kInverted720And1440},
+     kInverted720And1440Fine360},
     {&plugin_g::profile,
      {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
      {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61},
@@ -211,10 +214,10 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53, 49, 23, 19, 10, 11, 12, 40, 41, 42},
+     {53, 49, 23, 19, 10, 11, 12, 40, 41, 42, 13, 43},
      true,
      // Colour pages on plain paper but NONE (its BASE tables') print with the contrast lowered by 10.
-     {{10, -10}, {11, -10}, {12, -10}}},
+     {{10, -10}, {11, -10}, {12, -10}, {13, -10}}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -290,8 +293,11 @@ struct Printing {
   bool uncoated = false;  // plain and fine paper
   int bitsPerDot = 2;      // the print mode's code (plugin_i's 18: black as two one-bit dots a position)
   int dotTableBytes = 800; // the versioned form with amount pairs: 1856
+  // The colour tables that print so (empty: any other naming the dot-size table).
+  std::set<int> tables = {};
 };
 const Printing kPrinting[] = {
+    {222, 360, 360, false, 202, nullptr, nullptr, true, 2, 800, {14, 44}},
     {222, 360, 720, false, 205, nullptr, nullptr, true},
     {220, 360, 360, false, 202, nullptr, nullptr, true},
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
@@ -300,7 +306,8 @@ const Printing kPrinting[] = {
     {231, 720, 720, false, 202, nullptr, nullptr, true},
     {210, 360, 360, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true},
     {212, 360, 720, false, 205, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
-    {213, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856}};
+    {213, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
+    {230, 1440, 720, false, 204, &plugin_i::profile, &plugin_i::halftone_engine, true, 2, 1856}};
 
 bool uncoated(int dotTable) {
   for (const Printing& p : kPrinting)
@@ -311,11 +318,13 @@ bool uncoated(int dotTable) {
 // The colour a node prints: a patch through the framework's colour kernels (or the model's own engine)
 // with the model's own resources, painted by the reference printer model on its paper.
 colourmodel::Lab printedLab(std::array<const colourmodel::Model*, 2> coatedUncoated, const ModelProfile& profile,
-                            int dotTable, const uint8_t* v) {
+                            const Table& t, const uint8_t* v) {
   printsim::EngineSetup setup;
   const colourmodel::Model* model = coatedUncoated[0];
+  const int dotTable = t.dotTable();
   for (const Printing& p : kPrinting)
-    if (p.dotTable == dotTable && (!p.model || p.model == &profile) && setup.dotTable.empty()) {
+    if (p.dotTable == dotTable && (!p.model || p.model == &profile) && (p.tables.empty() || p.tables.count(t.id)) &&
+        setup.dotTable.empty()) {
       setup.hRes = p.hRes, setup.vRes = p.vRes, setup.altCurve = p.altCurve, setup.engine = p.engine;
       setup.bitsPerDot = p.bitsPerDot;
       model = coatedUncoated[p.uncoated ? 1 : 0];
@@ -463,7 +472,7 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
     // a* 1.9, b* 3.1, against a rich black near L* 30): only colour ink under it would neutralise it.
     if (blackCornerAlone(m, t) && measured) {
       const bool plain = ::uncoated(t.dotTable());
-      const colourmodel::Lab lab = printedLab({&coated, &uncoated}, *m.profile, t.dotTable(), t.at(0, 0, 0));
+      const colourmodel::Lab lab = printedLab({&coated, &uncoated}, *m.profile, t, t.at(0, 0, 0));
       EXPECT_LT(lab.l, plain ? 35 : 20);
       EXPECT_LE(std::fabs(lab.a), plain ? 2.5 : 1.5);
       EXPECT_LE(std::fabs(lab.b), plain ? 3.5 : 1.5);
@@ -475,7 +484,7 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
         continue;
       }
       // Neutral as printed (real inks need more cyan than magenta and yellow), lightness rising.
-      const colourmodel::Lab lab = printedLab({&coated, &uncoated}, *m.profile, t.dotTable(), g);
+      const colourmodel::Lab lab = printedLab({&coated, &uncoated}, *m.profile, t, g);
       if (lab.l > 20) {
         EXPECT_LE(std::fabs(lab.a), 1.5) << "grey node " << i;
         EXPECT_LE(std::fabs(lab.b), 1.5) << "grey node " << i;

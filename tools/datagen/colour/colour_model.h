@@ -67,8 +67,8 @@ struct IndexRow {
 };
 
 // How pages print through a dot-size table that keeps its own dot shares (one not fitted to the printer
-// model): the dot grid, media, threshold matrix, engine and bits-per-dot code of those pages, so that a
-// table made by inversion is characterised as they print.
+// model), or through one fitted to another grid than theirs: the dot grid, media, threshold matrix, engine
+// and bits-per-dot code of those pages, so that a table made by inversion is characterised as they print.
 struct PrintFamily {
   int dotTable;
   unsigned hRes, vRes;
@@ -76,6 +76,9 @@ struct PrintFamily {
   int matrixId;
   const HT_ENGINE_TABLE* engine;  // the model's own halftone engine (null: the framework's)
   int bitsPerDot;
+  // The colour tables that print so (empty: every table naming the dot-size table, which is then one that
+  // keeps its own dot shares). The others naming it print at its fit.
+  std::vector<int> tables = {};
 };
 
 struct ModelTables {
@@ -158,6 +161,8 @@ const ModelTables* FindModel(const char* model);
 // The media names the texts of the models on plugin_c's command code hold after plugin_a's 24: four longer
 // than a name may be (no row names them), then names of their own to fill 47.
 extern const char* const kSharedCommandMedia;
+// How fine paper's tables print at 360 x 360 (the models whose fine paper prints there).
+extern const std::vector<PrintFamily> kFine360Families;
 // The models whose tables are made from another's (shared_cmd_tables.cpp); null for any other.
 const ModelTables* FindDerivedModel(const char* model);
 

@@ -39,6 +39,17 @@ const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 16, 32, 48, 64, 
 // together at the top carry it.
 const std::vector<uint8_t> kCharacterisationPlainTop = {0, 64, 128, 192, 224, 232, 240, 255};
 
+// A dot-size table fitted at 360 x 720 printed at 360 x 360 (fine paper): half as many dots of the same
+// size cover about half the paper up to level 160, and the rest over the levels above, most of it between
+// 224 and 240 (cyan L* 76 at 224, 63 at 240; black 58 and 35). Nodes dense there carry it.
+const std::vector<uint8_t> kCharacterisationOffGrid = {0, 96, 160, 192, 224, 232, 240, 255};
+const std::vector<uint8_t> kCharacterisationOffGridBlack = {0, 96, 160, 192, 208, 224, 232, 236, 240, 244, 255};
+
+// Whether a fitted dot-size table prints on the grid, paper and engine it is fitted to.
+bool FittedAt(const htgen::DotFit& fit, const PrintFamily& print) {
+  return fit.hRes == print.hRes && fit.vRes == print.vRes && fit.media == print.media && fit.engine == print.engine;
+}
+
 constexpr double kPi = 3.14159265358979323846;
 
 struct LCh {
@@ -634,20 +645,24 @@ const htgen::DotTableSpec& InvertedTables::dots(int dotTable) const {
   throw std::runtime_error("no dot-size table " + std::to_string(dotTable));
 }
 
-PrintFamily InvertedTables::printing(int dotTable) const {
+PrintFamily InvertedTables::printing(int dotTable, int table) const {
+  const ModelTables* m = FindModel(model_);
+  if (m)
+    for (const PrintFamily& f : m->families)
+      if (f.dotTable == dotTable && std::find(f.tables.begin(), f.tables.end(), table) != f.tables.end()) return f;
   const htgen::DotFit& fit = dots(dotTable).fit;
   if (fit.hRes != 0) return {dotTable, fit.hRes, fit.vRes, fit.media, fit.matrixId, fit.engine, 2};
-  if (const ModelTables* m = FindModel(model_))
+  if (m)
     for (const PrintFamily& f : m->families)
-      if (f.dotTable == dotTable) return f;
+      if (f.dotTable == dotTable && f.tables.empty()) return f;
   throw std::runtime_error("dot-size table " + std::to_string(dotTable) + " is not fitted to a grid and media");
 }
 
-const printsim::Characterisation& InvertedTables::family(int dotTable, bool altCurve) {
-  auto& slot = families_[{dotTable, altCurve}];
+const printsim::Characterisation& InvertedTables::family(const PrintFamily& print, bool altCurve) {
+  const int dotTable = print.dotTable;
+  auto& slot = families_[{dotTable, altCurve, print.hRes, print.vRes}];
   if (slot) return *slot;
   const htgen::ModelTables* ht = htgen::FindModel(model_);
-  const PrintFamily print = printing(dotTable);
   const htgen::MatrixSpec* matrix = nullptr;
   for (const htgen::MatrixSpec& m : ht->matrices)
     if (m.id == print.matrixId) matrix = &m;
@@ -664,13 +679,16 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   setup.matrix = built;
   setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
   const bool fitted = dots(dotTable).fit.hRes != 0;
+  const bool offGrid = fitted && !FittedAt(dots(dotTable).fit, print);
   const bool plainTop = fitted && print.hRes == 360 && print.media == colourmodel::Media::Uncoated && !print.engine;
   slot = std::make_unique<printsim::Characterisation>(
       setup, print.media,
       !fitted    ? kCharacterisationUnfitted
+      : offGrid  ? kCharacterisationOffGrid
       : plainTop ? kCharacterisationPlainTop
                  : kCharacterisationLevels,
       !fitted                           ? kCharacterisationUnfittedBlack
+      : offGrid                           ? kCharacterisationOffGridBlack
       : print.hRes == 360 || print.engine ? kCharacterisationBlackFine
                                           : kCharacterisationLevels);
   return *slot;
@@ -682,21 +700,22 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const bool altCurve = alt && table.trailer.colour_alt != 0;
   const bool base = table.kind != '1';
   const int limit = static_cast<int>(std::floor(table.ink.total_ink * 255 + 1e-9));
-  const auto key = std::make_tuple(dotTable, altCurve, limit, base, table.contrast);
+  const PrintFamily print = printing(dotTable, table.id);
+  const auto key = std::make_tuple(dotTable, altCurve, print.hRes, print.vRes, limit, base, table.contrast);
   const auto found = tables_.find(key);
   if (found != tables_.end()) return &found->second;
-  const printsim::Characterisation& printed = family(dotTable, altCurve);
+  const printsim::Characterisation& printed = family(print, altCurve);
   // Plain paper at 360 dpi across, through the framework's engine: there the shadow black leaves the dark
   // grey nodes darker than their aim and warm (black ink alone prints dark and warm there), and only a
   // grey that gives black back prints neutral at its lightness.
   const htgen::DotFit& fit = dots(dotTable).fit;
-  const bool settle = fit.hRes == 360 && fit.media == colourmodel::Media::Uncoated && !fit.engine;
-  const bool spread = settle && fit.vRes == 360;
+  const bool settle = print.hRes == 360 && print.media == colourmodel::Media::Uncoated && !print.engine;
+  const bool spread = settle && print.vRes == 360;
   // Coated media through a model's own engine: there the darkest grey nodes but the corner took nearly
   // full black and little colour ink between neighbours carrying much (see Solve).
-  const bool even = fit.engine && fit.media == colourmodel::Media::Coated;
+  const bool even = print.engine && print.media == colourmodel::Media::Coated;
   return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                printing(dotTable).hRes == 360, fit.hRes == 0, PageToneOf(pageGamma_, table.contrast),
+                                print.hRes == 360, !FittedAt(fit, print), PageToneOf(pageGamma_, table.contrast),
                                 settle, spread, even, settle));
 }
 
