@@ -179,6 +179,12 @@ constexpr int kRelaxPasses = 24;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 
+// Plain paper at 360 dpi across through the framework's engine, on a dot-size table fitted to the model:
+// the dots cover the paper some levels below full ink, and the shadow black prints dark and warm.
+bool PlainAt360Across(const htgen::DotFit& fit) {
+  return fit.hRes == 360 && fit.media == colourmodel::Media::Uncoated && !fit.engine;
+}
+
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 // The darkest neutral the colour inks print over the black of `start` under the limit, by bisection on
@@ -217,9 +223,34 @@ std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
   return v;
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, double totalInk, bool base, bool uncoated, bool floorGreyBlack,
-               bool coverageBlack, const PageTone& tone, bool settleGreyBlack, bool spreadGreyCorrection,
-               bool evenShadowBlack, bool relaxByShade) {
+// How a family's table is solved: the table's own kind and limit, and the steps its printing needs.
+struct SolveOptions {
+  double totalInk = 0;
+  bool base = false;      // a BASE table (black earlier), not PHOTO
+  bool uncoated = false;  // plain paper's black rule
+  PageTone tone = {};     // the page tone the nodes are aimed for
+  // Black raised again never to grow as the input lightens, after the grey nodes raised theirs.
+  bool floorGreyBlack = false;
+  // The dot-size table keeps its own dot shares: black's rule taken through its coverage, and the cube's
+  // corners set to the solids.
+  bool coverageBlack = false;
+  // Grey nodes may give black back, and no node holds more black than its grey component's grey node.
+  bool settleGreyBlack = false;
+  // What sets each grey node apart from its neighbours carried onto the nodes near the axis.
+  bool spreadGreyCorrection = false;
+  // A shadow grey node's black no higher than midway between its neighbours'.
+  bool evenShadowBlack = false;
+  // The top of each colour ink's range relaxed on its printed scale; the cube's corners set to the solids.
+  bool relaxByShade = false;
+};
+
+NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options) {
+  const double totalInk = options.totalInk;
+  const bool base = options.base, uncoated = options.uncoated;
+  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
+  const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
+  const bool evenShadowBlack = options.evenShadowBlack, relaxByShade = options.relaxByShade;
+  const PageTone& tone = options.tone;
   const printsim::Inverter inverter(printed, totalInk);
   // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
   // brings to it.
@@ -680,7 +711,7 @@ const printsim::Characterisation& InvertedTables::family(const PrintFamily& prin
   setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
   const bool fitted = dots(dotTable).fit.hRes != 0;
   const bool offGrid = fitted && !FittedAt(dots(dotTable).fit, print);
-  const bool plainTop = fitted && print.hRes == 360 && print.media == colourmodel::Media::Uncoated && !print.engine;
+  const bool plainTop = PlainAt360Across(dots(dotTable).fit);
   slot = std::make_unique<printsim::Characterisation>(
       setup, print.media,
       !fitted    ? kCharacterisationUnfitted
@@ -705,18 +736,25 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const auto found = tables_.find(key);
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(print, altCurve);
+  const htgen::DotFit& fit = dots(dotTable).fit;
+  SolveOptions options;
+  options.totalInk = table.ink.total_ink;
+  options.base = base;
+  options.uncoated = printed.model().media() == colourmodel::Media::Uncoated;
+  options.tone = PageToneOf(pageGamma_, table.contrast);
+  options.floorGreyBlack = print.hRes == 360;
+  // Off the grid it is fitted to, a dot-size table covers the paper far from level / 255 as well.
+  options.coverageBlack = !FittedAt(fit, print);
   // Plain paper at 360 dpi across, through the framework's engine: there the shadow black leaves the dark
   // grey nodes darker than their aim and warm (black ink alone prints dark and warm there), and only a
   // grey that gives black back prints neutral at its lightness.
-  const htgen::DotFit& fit = dots(dotTable).fit;
-  const bool settle = print.hRes == 360 && print.media == colourmodel::Media::Uncoated && !print.engine;
-  const bool spread = settle && print.vRes == 360;
+  options.settleGreyBlack = PlainAt360Across(fit);
+  options.spreadGreyCorrection = options.settleGreyBlack && print.vRes == 360;
   // Coated media through a model's own engine: there the darkest grey nodes but the corner took nearly
   // full black and little colour ink between neighbours carrying much (see Solve).
-  const bool even = print.engine && print.media == colourmodel::Media::Coated;
-  return &(tables_[key] = Solve(printed, table.ink.total_ink, base, printed.model().media() == colourmodel::Media::Uncoated,
-                                print.hRes == 360, !FittedAt(fit, print), PageToneOf(pageGamma_, table.contrast),
-                                settle, spread, even, settle));
+  options.evenShadowBlack = fit.engine && fit.media == colourmodel::Media::Coated;
+  options.relaxByShade = options.settleGreyBlack;
+  return &(tables_[key] = Solve(printed, options));
 }
 
 }  // namespace colourgen
