@@ -161,8 +161,6 @@ const ModelTables* FindModel(const char* model);
 // The media names the texts of the models on plugin_c's command code hold after plugin_a's 24: four longer
 // than a name may be (no row names them), then names of their own to fill 47.
 extern const char* const kSharedCommandMedia;
-// How fine paper's tables print at 360 x 360 (the models whose fine paper prints there).
-extern const std::vector<PrintFamily> kFine360Families;
 // The models whose tables are made from another's (shared_cmd_tables.cpp); null for any other.
 const ModelTables* FindDerivedModel(const char* model);
 

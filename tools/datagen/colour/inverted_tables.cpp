@@ -242,6 +242,8 @@ struct SolveOptions {
   bool evenShadowBlack = false;
   // The top of each colour ink's range relaxed on its printed scale; the cube's corners set to the solids.
   bool relaxByShade = false;
+  // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
+  bool capByLightestGrey = false;
 };
 
 NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options) {
@@ -510,6 +512,19 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           const int g = std::min({x, y, z});
           if (g + 1 < kNodes) raised[index(x, y, z)] = std::min(raised[index(x, y, z)], out[index(g, g, g)][colourmodel::kBlack] / 255.0);
         }
+  // Where the colour inks alone print no neutral darker than the light tones (a dot-size table printed on
+  // a coarser grid than its fit, under a limit counted in levels), the shadow black reaches the light grey
+  // nodes and most of it is given back in the grey pass; the nodes darker along the lines keep what the
+  // grey node first asked for, a step of about 90 levels to the next lighter node. They hold no more than
+  // the grey node of their lightest input: black still never grows as an input lightens.
+  if (options.capByLightestGrey)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const int g = std::max({x, y, z});
+          if (g + 1 < kNodes && std::min({x, y, z}) < g)
+            raised[index(x, y, z)] = std::min(raised[index(x, y, z)], out[index(g, g, g)][colourmodel::kBlack] / 255.0);
+        }
   if (floorGreyBlack) neverGrowsLighter(raised);
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -737,6 +752,7 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(print, altCurve);
   const htgen::DotFit& fit = dots(dotTable).fit;
+  const bool offGrid = fit.hRes != 0 && !FittedAt(fit, print);
   SolveOptions options;
   options.totalInk = table.ink.total_ink;
   options.base = base;
@@ -754,6 +770,7 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   // full black and little colour ink between neighbours carrying much (see Solve).
   options.evenShadowBlack = fit.engine && fit.media == colourmodel::Media::Coated;
   options.relaxByShade = options.settleGreyBlack;
+  options.capByLightestGrey = offGrid;
   return &(tables_[key] = Solve(printed, options));
 }
 

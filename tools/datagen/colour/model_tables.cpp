@@ -332,11 +332,16 @@ constexpr int kBendI = 16;
 // Colour pages on its plain paper (colour-module media 0) but NONE print through the PHOTO table with the
 // contrast lowered by 10; NONE pages, through the BASE table, are not adjusted.
 constexpr int kPlainContrastI = -10;
+// Its plain-paper BASE table at 1440 x 720: dot-size table 230's black covers the paper early, so in the
+// shadows the black that takes over the grey component adds few dots while the colour ink it replaces
+// loses many. A steeper dot-gain curve on the colour inks lets them give way more slowly there, so that
+// a darker grey still prints more ink.
+constexpr MediaInk kPlainBase1440I = {1.50, 0.35, 1.30, 0.00, 420, 100};
 constexpr TableSpec kPluginI[] = {
     {10, P, kPlain, {0, 0, 0}, dots(210), 0, kPlainContrastI},  // PLAIN 360x180, 360x360
     {11, P, kPlain, {0, 0, 0}, dots(212), 0, kPlainContrastI},  // PLAIN 360x720, code 18
     {12, P, kPlain, {0, 0, 0}, dots(213), 0, kPlainContrastI},  // PLAIN 720x720, code 18 and one bit
-    {13, P, kPlain, {0, 0, 0}, dots(230), 0, kPlainContrastI},  // PLAIN 1440x720
+    {13, P, kPlain, {0, 0, 0}, dots(230)},         // PLAIN 1440x720
     {14, P, kSuper, {0, 0, 0}, dots(211)},         // SFINE 360x720
     {15, P, kSuper, {0, 0, 0}, dots(225)},         // SFINE 720x720
     {16, P, kSuper, {0, 0, 0}, dots(231)},         // SFINE 1440x720
@@ -351,7 +356,7 @@ constexpr TableSpec kPluginI[] = {
     {40, B, kPlain, {-5, -11, -2}, dots(210), kBendI},
     {41, B, kPlain, {-5, -11, -2}, dots(212), kBendI},
     {42, B, kPlain, {-6, -12, -2}, dots(213), kBendI},
-    {43, B, kPlain, {-6, -12, -2}, dots(230), kBendI},
+    {43, B, kPlainBase1440I, {-6, -12, -2}, dots(230), kBendI},
     {44, B, kSuper, {-10, -20, -4}, dots(211), kBendI},
     {45, B, kSuper, {-10, -22, -4}, dots(225), kBendI},
     {46, B, kSuper, {-10, -22, -4}, dots(231), kBendI},
@@ -426,9 +431,12 @@ const std::vector<PrintFamily> kFine360Families = {
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
 // may take).
-// Its plain-paper tables at 360 x 360, 360 x 720, 720 x 720 (its default modes) and 1440 x 720 are
-// inverted too.
-const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 40, 41, 42, 13, 43};
+// Its plain-paper tables at 360 x 360, 360 x 720 and 720 x 720 (its default modes) are inverted too; at
+// 1440 x 720 (13, 43) not yet: dot-size table 230's black covers the paper by about level 110 (a
+// neutral prints nearly as dark over black 32 as over full black), so the dark nodes' black falls by
+// over a hundred levels between neighbours that print nearly alike, more steep steps than a table may
+// hold. (Inverted, its pages would also need the PHOTO table aimed for the contrast its pages take.)
+const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 40, 41, 42};
 // plugin_i's plain-paper dot-size tables keep their dot shares; its own engine prints them. At 360 x 720
 // and 720 x 720 colour pages print with code 18, black as two one-bit dots a position, and the patches
 // are printed that way too. The 360 x 360 family serves 360 x 180 as well.
@@ -436,7 +444,6 @@ const std::vector<PrintFamily> kPluginIFamilies = {
     {210, 360, 360, colourmodel::Media::Uncoated, 202, &plugin_i::halftone_engine, 2},
     {212, 360, 720, colourmodel::Media::Uncoated, 205, &plugin_i::halftone_engine, 18},
     {213, 720, 720, colourmodel::Media::Uncoated, 202, &plugin_i::halftone_engine, 18},
-    {230, 1440, 720, colourmodel::Media::Uncoated, 204, &plugin_i::halftone_engine, 2},
 };
 
 const ModelTables* FindModel(const char* model) {

@@ -1,5 +1,4 @@
-// plugin_e and plugin_f: plugin_h's colour tables and index text, with FINE paper at 360 x 360 (its tables
-// inverted as they print there, as plugin_a's), two more
+// plugin_e and plugin_f: plugin_h's colour tables and index text, with FINE paper at 360 x 360, two more
 // pairs of tables (super fine and matte paper at 1440 x 720, which no print mode of theirs reaches), and a
 // media line of 47 names: the 24 every text has, four longer than a name may be (no row names them), and
 // names of their own to fill.
@@ -39,9 +38,6 @@ ModelTables Derived(const char* name) {
   m.index = rows.data();
   m.index_count = static_cast<int>(rows.size());
   m.more_media = kSharedCommandMedia;
-  // Their fine paper prints at 360 x 360, as plugin_a's: its tables are made by inversion there.
-  m.inverted.insert(m.inverted.end(), {14, 44});
-  m.families.insert(m.families.end(), kFine360Families.begin(), kFine360Families.end());
   return m;
 }
 
