@@ -67,8 +67,8 @@ struct IndexRow {
 };
 
 // How pages print through a dot-size table that keeps its own dot shares (one not fitted to the printer
-// model): the dot grid, media, threshold matrix, engine and bits-per-dot code of those pages, so that a
-// table made by inversion is characterised as they print.
+// model), or through one fitted to another grid than theirs: the dot grid, media, threshold matrix, engine
+// and bits-per-dot code of those pages, so that a table made by inversion is characterised as they print.
 struct PrintFamily {
   int dotTable;
   unsigned hRes, vRes;
@@ -76,6 +76,9 @@ struct PrintFamily {
   int matrixId;
   const HT_ENGINE_TABLE* engine;  // the model's own halftone engine (null: the framework's)
   int bitsPerDot;
+  // The colour tables that print so (empty: every table naming the dot-size table, which is then one that
+  // keeps its own dot shares). The others naming it print at its fit.
+  std::vector<int> tables = {};
 };
 
 struct ModelTables {

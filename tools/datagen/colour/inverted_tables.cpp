@@ -39,6 +39,17 @@ const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 16, 32, 48, 64, 
 // together at the top carry it.
 const std::vector<uint8_t> kCharacterisationPlainTop = {0, 64, 128, 192, 224, 232, 240, 255};
 
+// A dot-size table fitted at 360 x 720 printed at 360 x 360 (fine paper): half as many dots of the same
+// size cover about half the paper up to level 160, and the rest over the levels above, most of it between
+// 224 and 240 (cyan L* 76 at 224, 63 at 240; black 58 and 35). Nodes dense there carry it.
+const std::vector<uint8_t> kCharacterisationOffGrid = {0, 96, 160, 192, 224, 232, 240, 255};
+const std::vector<uint8_t> kCharacterisationOffGridBlack = {0, 96, 160, 192, 208, 224, 232, 236, 240, 244, 255};
+
+// Whether a fitted dot-size table prints on the grid, paper and engine it is fitted to.
+bool FittedAt(const htgen::DotFit& fit, const PrintFamily& print) {
+  return fit.hRes == print.hRes && fit.vRes == print.vRes && fit.media == print.media && fit.engine == print.engine;
+}
+
 constexpr double kPi = 3.14159265358979323846;
 
 struct LCh {
@@ -231,6 +242,8 @@ struct SolveOptions {
   bool evenShadowBlack = false;
   // The top of each colour ink's range relaxed on its printed scale; the cube's corners set to the solids.
   bool relaxByShade = false;
+  // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
+  bool capByLightestGrey = false;
 };
 
 NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options) {
@@ -499,6 +512,19 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           const int g = std::min({x, y, z});
           if (g + 1 < kNodes) raised[index(x, y, z)] = std::min(raised[index(x, y, z)], out[index(g, g, g)][colourmodel::kBlack] / 255.0);
         }
+  // Where the colour inks alone print no neutral darker than the light tones (a dot-size table printed on
+  // a coarser grid than its fit, under a limit counted in levels), the shadow black reaches the light grey
+  // nodes and most of it is given back in the grey pass; the nodes darker along the lines keep what the
+  // grey node first asked for, a step of about 90 levels to the next lighter node. They hold no more than
+  // the grey node of their lightest input: black still never grows as an input lightens.
+  if (options.capByLightestGrey)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const int g = std::max({x, y, z});
+          if (g + 1 < kNodes && std::min({x, y, z}) < g)
+            raised[index(x, y, z)] = std::min(raised[index(x, y, z)], out[index(g, g, g)][colourmodel::kBlack] / 255.0);
+        }
   if (floorGreyBlack) neverGrowsLighter(raised);
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -665,20 +691,24 @@ const htgen::DotTableSpec& InvertedTables::dots(int dotTable) const {
   throw std::runtime_error("no dot-size table " + std::to_string(dotTable));
 }
 
-PrintFamily InvertedTables::printing(int dotTable) const {
+PrintFamily InvertedTables::printing(int dotTable, int table) const {
+  const ModelTables* m = FindModel(model_);
+  if (m)
+    for (const PrintFamily& f : m->families)
+      if (f.dotTable == dotTable && std::find(f.tables.begin(), f.tables.end(), table) != f.tables.end()) return f;
   const htgen::DotFit& fit = dots(dotTable).fit;
   if (fit.hRes != 0) return {dotTable, fit.hRes, fit.vRes, fit.media, fit.matrixId, fit.engine, 2};
-  if (const ModelTables* m = FindModel(model_))
+  if (m)
     for (const PrintFamily& f : m->families)
-      if (f.dotTable == dotTable) return f;
+      if (f.dotTable == dotTable && f.tables.empty()) return f;
   throw std::runtime_error("dot-size table " + std::to_string(dotTable) + " is not fitted to a grid and media");
 }
 
-const printsim::Characterisation& InvertedTables::family(int dotTable, bool altCurve) {
-  auto& slot = families_[{dotTable, altCurve}];
+const printsim::Characterisation& InvertedTables::family(const PrintFamily& print, bool altCurve) {
+  const int dotTable = print.dotTable;
+  auto& slot = families_[{dotTable, altCurve, print.hRes, print.vRes}];
   if (slot) return *slot;
   const htgen::ModelTables* ht = htgen::FindModel(model_);
-  const PrintFamily print = printing(dotTable);
   const htgen::MatrixSpec* matrix = nullptr;
   for (const htgen::MatrixSpec& m : ht->matrices)
     if (m.id == print.matrixId) matrix = &m;
@@ -695,13 +725,16 @@ const printsim::Characterisation& InvertedTables::family(int dotTable, bool altC
   setup.matrix = built;
   setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
   const bool fitted = dots(dotTable).fit.hRes != 0;
+  const bool offGrid = fitted && !FittedAt(dots(dotTable).fit, print);
   const bool plainTop = PlainAt360Across(dots(dotTable).fit);
   slot = std::make_unique<printsim::Characterisation>(
       setup, print.media,
       !fitted    ? kCharacterisationUnfitted
+      : offGrid  ? kCharacterisationOffGrid
       : plainTop ? kCharacterisationPlainTop
                  : kCharacterisationLevels,
       !fitted                           ? kCharacterisationUnfittedBlack
+      : offGrid                           ? kCharacterisationOffGridBlack
       : print.hRes == 360 || print.engine ? kCharacterisationBlackFine
                                           : kCharacterisationLevels);
   return *slot;
@@ -713,27 +746,31 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const bool altCurve = alt && table.trailer.colour_alt != 0;
   const bool base = table.kind != '1';
   const int limit = static_cast<int>(std::floor(table.ink.total_ink * 255 + 1e-9));
-  const auto key = std::make_tuple(dotTable, altCurve, limit, base, table.contrast);
+  const PrintFamily print = printing(dotTable, table.id);
+  const auto key = std::make_tuple(dotTable, altCurve, print.hRes, print.vRes, limit, base, table.contrast);
   const auto found = tables_.find(key);
   if (found != tables_.end()) return &found->second;
-  const printsim::Characterisation& printed = family(dotTable, altCurve);
+  const printsim::Characterisation& printed = family(print, altCurve);
   const htgen::DotFit& fit = dots(dotTable).fit;
+  const bool offGrid = fit.hRes != 0 && !FittedAt(fit, print);
   SolveOptions options;
   options.totalInk = table.ink.total_ink;
   options.base = base;
   options.uncoated = printed.model().media() == colourmodel::Media::Uncoated;
   options.tone = PageToneOf(pageGamma_, table.contrast);
-  options.floorGreyBlack = printing(dotTable).hRes == 360;
-  options.coverageBlack = fit.hRes == 0;
+  options.floorGreyBlack = print.hRes == 360;
+  // Off the grid it is fitted to, a dot-size table covers the paper far from level / 255 as well.
+  options.coverageBlack = !FittedAt(fit, print);
   // Plain paper at 360 dpi across, through the framework's engine: there the shadow black leaves the dark
   // grey nodes darker than their aim and warm (black ink alone prints dark and warm there), and only a
   // grey that gives black back prints neutral at its lightness.
   options.settleGreyBlack = PlainAt360Across(fit);
-  options.spreadGreyCorrection = options.settleGreyBlack && fit.vRes == 360;
+  options.spreadGreyCorrection = options.settleGreyBlack && print.vRes == 360;
   // Coated media through a model's own engine: there the darkest grey nodes but the corner took nearly
   // full black and little colour ink between neighbours carrying much (see Solve).
   options.evenShadowBlack = fit.engine && fit.media == colourmodel::Media::Coated;
   options.relaxByShade = options.settleGreyBlack;
+  options.capByLightestGrey = offGrid;
   return &(tables_[key] = Solve(printed, options));
 }
 

@@ -50,15 +50,17 @@ class InvertedTables {
 
  private:
   const htgen::DotTableSpec& dots(int dotTable) const;
-  // How the pages that name the dot-size table print: its fit, or the model's print family for it.
-  PrintFamily printing(int dotTable) const;
-  const printsim::Characterisation& family(int dotTable, bool altCurve);
+  // How the pages of colour table `table` that name the dot-size table print: the model's print family
+  // for that table, else the dot-size table's fit, else the model's print family for the dot-size table.
+  PrintFamily printing(int dotTable, int table) const;
+  const printsim::Characterisation& family(const PrintFamily& print, bool altCurve);
 
   const char* model_;
   int pageGamma_ = 0;  // the model's page gamma, which its tables are aimed for
   std::map<int, std::vector<uint8_t>> matrices_;
-  std::map<std::pair<int, bool>, std::unique_ptr<printsim::Characterisation>> families_;
-  std::map<std::tuple<int, bool, int, bool, int>, NodeInks> tables_;
+  // Keyed by dot-size table, dot curve and grid.
+  std::map<std::tuple<int, bool, unsigned, unsigned>, std::unique_ptr<printsim::Characterisation>> families_;
+  std::map<std::tuple<int, bool, unsigned, unsigned, int, bool, int>, NodeInks> tables_;
 };
 
 }  // namespace colourgen

@@ -413,19 +413,29 @@ const char* const kSharedCommandMedia =
     "CL_MATTE\tTX_CLOTH\tTX_IRON\tPD_LABEL";
 
 // Tables made by inversion: the PHOTO and BASE tables of coated media and plain paper at 720 x 720,
-// plugin_h's glossy tables at 1440 x 720, glossy paper and film and plain paper at 360 x 720, and plain
-// paper at 360 x 360 (10, 40, and 60 for 480 x 240, printed through the same dot-size table). The super
-// fine and matte tables at 360 x 720 and fine paper at 360 x 360 keep the geometric separation for now.
-const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60};
+// plugin_h's glossy tables at 1440 x 720, glossy paper and film and plain paper at 360 x 720, plain
+// paper at 360 x 360 (10, 40, and 60 for 480 x 240, printed through the same dot-size table) and, on
+// plugin_a, fine paper at 360 x 360 (14, 44). The super fine and matte tables at 360 x 720 and plugin_h's
+// fine paper at 360 x 720 keep the geometric separation for now.
+const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53,
+                                           11, 41, 10, 40, 60, 14, 44};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
                                            11, 41, 10, 40, 60};
+// Fine paper at 360 x 360 prints through dot-size table 222, which is fitted at 360 x 720: at 360 x 360
+// half as many dots of the same size cover less paper at every level, so its tables are characterised
+// as they print there.
+const std::vector<PrintFamily> kFine360Families = {
+    {222, 360, 360, colourmodel::Media::Uncoated, 202, nullptr, 2, {14, 44}},
+};
 // plugin_i: the glossy and matte PHOTO and BASE tables at 720 x 720. Its super fine tables keep the
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
 // may take).
 // Its plain-paper tables at 360 x 360, 360 x 720 and 720 x 720 (its default modes) are inverted too; at
-// 1440 x 720 (13, 43) not yet: dot-size table 230's black covers the paper by about level 110, and the
-// grey pass drives the darkest PHOTO greys to full black, more than the BASE table's.
+// 1440 x 720 (13, 43) not yet: dot-size table 230's black covers the paper by about level 110 (a
+// neutral prints nearly as dark over black 32 as over full black), so the dark nodes' black falls by
+// over a hundred levels between neighbours that print nearly alike, more steep steps than a table may
+// hold. (Inverted, its pages would also need the PHOTO table aimed for the contrast its pages take.)
 const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 40, 41, 42};
 // plugin_i's plain-paper dot-size tables keep their dot shares; its own engine prints them. At 360 x 720
 // and 720 x 720 colour pages print with code 18, black as two one-bit dots a position, and the patches
@@ -438,7 +448,8 @@ const std::vector<PrintFamily> kPluginIFamilies = {
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
-      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, nullptr, false, {}, kInvertedPluginA},
+      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, nullptr, false, {}, kInvertedPluginA,
+       false, kFine360Families},
       {"plugin_h", "plugin_h", datagen::SpecList(kPluginA, kPluginHAdded), "M15", kPluginHIndex,
        static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0]), nullptr, false, {}, kInvertedPluginH},
       {"plugin_b", "plugin_b", datagen::SpecList(kPluginB), "M20", kPluginBIndex,
