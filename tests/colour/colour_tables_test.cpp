@@ -218,10 +218,10 @@ const Model kModels[] = {
      0,
      {},
      '3',
-     {53, 49, 23, 19, 10, 11, 12, 40, 41, 42},
+     {53, 49, 23, 19, 10, 11, 12, 40, 41, 42, 13, 43},
      true,
      // Colour pages on plain paper but NONE (its BASE tables') print with the contrast lowered by 10.
-     {{10, -10}, {11, -10}, {12, -10}}},
+     {{10, -10}, {11, -10}, {12, -10}, {13, -10}}},
 };
 
 int beI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
@@ -311,7 +311,8 @@ const Printing kPrinting[] = {
     {231, 720, 720, false, 202, nullptr, nullptr, true},
     {210, 360, 360, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true},
     {212, 360, 720, false, 205, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
-    {213, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856}};
+    {213, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine, true, 18, 1856},
+    {230, 1440, 720, false, 204, &plugin_i::profile, &plugin_i::halftone_engine, true, 2, 1856}};
 
 bool uncoated(int dotTable) {
   for (const Printing& p : kPrinting)

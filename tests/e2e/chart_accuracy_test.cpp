@@ -265,7 +265,7 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // dots there: under the 200-level limit the colour inks alone print no neutral darker than L* 71 and
 // cover far less paper than plain paper's at the same levels, so colours print paler and greyer (checker
 // mean 14.5, max 30).
-// plugin_i's plain paper at 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
+// plugin_i's plain paper at 1440 x 720, 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
 // the table's grey nodes (input 16 reaches the table as 27). Each grey node prints neutral within 0.5;
 // between them the 360-wide grids, whose dot-size tables keep their own dot shares and cover the paper in
@@ -310,6 +310,10 @@ const Mode kModes[] = {
     {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 17.0, 8.5, 2.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 17.0, 8.0, 2.6, 4.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 14.5, 8.0, 1.5, 2.5,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
 };
 

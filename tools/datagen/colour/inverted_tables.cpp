@@ -244,6 +244,9 @@ struct SolveOptions {
   bool relaxByShade = false;
   // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
   bool capByLightestGrey = false;
+  // With coverageBlack: a full share of black is the level where black's coverage saturates, not full
+  // black, where a dot-size table's black covers the paper long before its top.
+  bool saturatedBlack = false;
 };
 
 NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options) {
@@ -266,7 +269,12 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // as dark as that share of full black's area would (in Yule-Nielsen space).
   std::array<double, 256> blackShade{};
   for (int k = 0; k < 256; ++k) blackShade[std::size_t(k)] = std::pow(printed.xyz({0, 0, 0, k / 255.0}).y, 1 / printed.model().yuleNielsenN());
+  // The level past which more black prints no darker (within 1 % of full black's shade).
+  int saturated = 255;
+  while (saturated > 0 && blackShade[0] - blackShade[std::size_t(saturated - 1)] >= 0.99 * (blackShade[0] - blackShade[255]))
+    --saturated;
   auto ruleBlack = [&](double share) {
+    if (coverageBlack && options.saturatedBlack && share >= 1) return saturated / 255.0;
     // Full black stays full black although the paper is covered some levels below it.
     if (!coverageBlack || share <= 0 || share >= 1) return share;
     const double want = blackShade[0] + share * (blackShade[255] - blackShade[0]);
@@ -396,6 +404,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         }
   };
   neverGrowsLighter(black);
+  // Black text and lines still print at full black.
+  if (options.saturatedBlack) black[index(0, 0, 0)] = 1;
 
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -771,6 +781,7 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   options.evenShadowBlack = fit.engine && fit.media == colourmodel::Media::Coated;
   options.relaxByShade = options.settleGreyBlack;
   options.capByLightestGrey = offGrid;
+  options.saturatedBlack = print.hRes == 1440 && print.engine && print.media == colourmodel::Media::Uncoated;
   return &(tables_[key] = Solve(printed, options));
 }
 

@@ -341,7 +341,7 @@ constexpr TableSpec kPluginI[] = {
     {10, P, kPlain, {0, 0, 0}, dots(210), 0, kPlainContrastI},  // PLAIN 360x180, 360x360
     {11, P, kPlain, {0, 0, 0}, dots(212), 0, kPlainContrastI},  // PLAIN 360x720, code 18
     {12, P, kPlain, {0, 0, 0}, dots(213), 0, kPlainContrastI},  // PLAIN 720x720, code 18 and one bit
-    {13, P, kPlain, {0, 0, 0}, dots(230)},         // PLAIN 1440x720
+    {13, P, kPlain, {0, 0, 0}, dots(230), 0, kPlainContrastI},  // PLAIN 1440x720
     {14, P, kSuper, {0, 0, 0}, dots(211)},         // SFINE 360x720
     {15, P, kSuper, {0, 0, 0}, dots(225)},         // SFINE 720x720
     {16, P, kSuper, {0, 0, 0}, dots(231)},         // SFINE 1440x720
@@ -431,12 +431,11 @@ const std::vector<PrintFamily> kFine360Families = {
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
 // may take).
-// Its plain-paper tables at 360 x 360, 360 x 720 and 720 x 720 (its default modes) are inverted too; at
-// 1440 x 720 (13, 43) not yet: dot-size table 230's black covers the paper by about level 110 (a
-// neutral prints nearly as dark over black 32 as over full black), so the dark nodes' black falls by
-// over a hundred levels between neighbours that print nearly alike, more steep steps than a table may
-// hold. (Inverted, its pages would also need the PHOTO table aimed for the contrast its pages take.)
-const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 40, 41, 42};
+// Its plain-paper tables (360 x 360, 360 x 720, 720 x 720 and 1440 x 720) are inverted too. At 1440 x 720
+// dot-size table 230's black covers the paper by about level 110, so there a full share of black is taken
+// to that level rather than to 255 (see SolveOptions::saturatedBlack), or the dark nodes' black would fall
+// by over a hundred levels between neighbours that print nearly alike.
+const std::vector<int> kInvertedPluginI = {53, 49, 23, 19, 10, 11, 12, 40, 41, 42, 13, 43};
 // plugin_i's plain-paper dot-size tables keep their dot shares; its own engine prints them. At 360 x 720
 // and 720 x 720 colour pages print with code 18, black as two one-bit dots a position, and the patches
 // are printed that way too. The 360 x 360 family serves 360 x 180 as well.
@@ -444,6 +443,7 @@ const std::vector<PrintFamily> kPluginIFamilies = {
     {210, 360, 360, colourmodel::Media::Uncoated, 202, &plugin_i::halftone_engine, 2},
     {212, 360, 720, colourmodel::Media::Uncoated, 205, &plugin_i::halftone_engine, 18},
     {213, 720, 720, colourmodel::Media::Uncoated, 202, &plugin_i::halftone_engine, 18},
+    {230, 1440, 720, colourmodel::Media::Uncoated, 204, &plugin_i::halftone_engine, 2},
 };
 
 const ModelTables* FindModel(const char* model) {
