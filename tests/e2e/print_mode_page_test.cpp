@@ -151,9 +151,9 @@ struct Model {
   // the rich black of the step before: the grey ramp's last step prints full black and no colour ink there.
   bool baseBlackAlone = false;
   // Measured-grey rows whose black dots are wider than their positions (the one-bit pairs of a split black
-  // plane, read as dot sizes): a tenth of the positions with black already covers about a quarter of the
-  // paper, and each black dot, warm on plain paper, takes cyan under it. Where black prints there,
-  // magenta and yellow are compared with cyan within a factor of four.
+  // plane, read as dot sizes; at 1440 x 720 plain paper's dots on the fine grid): a tenth of the positions
+  // with black already covers about a quarter of the paper, and each black dot, warm on plain paper, takes
+  // cyan under it. Where black prints there, magenta and yellow are compared with cyan within a factor of four.
   std::vector<Resolution> wideWarmBlack = {};
 };
 
@@ -163,8 +163,10 @@ const std::vector<Resolution> kPlain = {{720, 720, 0}, {360, 720, 0}, {360, 360,
 // The same and fine paper (media 1) at 360 x 360, where plugin_a's tables are inverted too.
 const std::vector<Resolution> kPlainAndFine = {{720, 720, 0}, {360, 720, 0}, {360, 360, 0}, {360, 120, 0}, {360, 360, 1}};
 // plugin_i's plain and inkjet paper (print-mode media 1 and 302) on the grids its inverted tables serve.
-const std::vector<Resolution> kPluginIPlain = {{360, 180, 1},   {360, 360, 1},   {360, 720, 1},  {720, 720, 1},
-                                               {360, 180, 302}, {360, 360, 302}, {360, 720, 302}, {720, 720, 302}};
+const std::vector<Resolution> kPluginIPlain = {{360, 180, 1},   {360, 360, 1},   {360, 720, 1},
+                                               {720, 720, 1},   {1440, 720, 1},  {360, 180, 302},
+                                               {360, 360, 302}, {360, 720, 302}, {720, 720, 302},
+                                               {1440, 720, 302}};
 
 const Model kModels[] = {
     {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlainAndFine},
@@ -179,7 +181,8 @@ const Model kModels[] = {
     {"plugin_d", &plugin_d::profile, {}, {}, {{1440, 720}}},
     // plugin_c: glossy film and paper at 1440 x 720 print with the alternate dot curve.
     {"plugin_c", &plugin_c::profile, {{1440, 720, 4}, {1440, 720, 5}}, {}, {{1440, 720}}, true},
-    // plugin_i: plain and inkjet paper (media 1 and 302) at 360 x 720 and 720 x 720 split black in colour.
+    // plugin_i: plain and inkjet paper (media 1 and 302) at 360 x 720 and 720 x 720 split black in colour;
+    // at 1440 x 720 its black dots are far wider than the grid's positions.
     {"plugin_i",
      &plugin_i::profile,
      {{2880, 720}},
@@ -195,7 +198,7 @@ const Model kModels[] = {
      {},
      kPluginIPlain,
      true,
-     {{720, 720, 1}, {720, 720, 302}, {360, 720, 1}, {360, 720, 302}}},
+     {{720, 720, 1}, {720, 720, 302}, {360, 720, 1}, {360, 720, 302}, {1440, 720, 1}, {1440, 720, 302}}},
 };
 
 // A row printed with a weave keyword, or (no keyword selecting it) through the C-level entry points. A
