@@ -50,6 +50,9 @@ bool FittedAt(const htgen::DotFit& fit, const PrintFamily& print) {
   return fit.hRes == print.hRes && fit.vRes == print.vRes && fit.media == print.media && fit.engine == print.engine;
 }
 
+// A dot-size table fitted to the model but printed on another grid, paper or engine than its fit.
+bool OffGrid(const htgen::DotFit& fit, const PrintFamily& print) { return fit.hRes != 0 && !FittedAt(fit, print); }
+
 constexpr double kPi = 3.14159265358979323846;
 
 struct LCh {
@@ -735,7 +738,7 @@ const printsim::Characterisation& InvertedTables::family(const PrintFamily& prin
   setup.matrix = built;
   setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
   const bool fitted = dots(dotTable).fit.hRes != 0;
-  const bool offGrid = fitted && !FittedAt(dots(dotTable).fit, print);
+  const bool offGrid = OffGrid(dots(dotTable).fit, print);
   const bool plainTop = PlainAt360Across(dots(dotTable).fit);
   slot = std::make_unique<printsim::Characterisation>(
       setup, print.media,
@@ -762,7 +765,6 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   if (found != tables_.end()) return &found->second;
   const printsim::Characterisation& printed = family(print, altCurve);
   const htgen::DotFit& fit = dots(dotTable).fit;
-  const bool offGrid = fit.hRes != 0 && !FittedAt(fit, print);
   SolveOptions options;
   options.totalInk = table.ink.total_ink;
   options.base = base;
@@ -780,7 +782,7 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   // full black and little colour ink between neighbours carrying much (see Solve).
   options.evenShadowBlack = fit.engine && fit.media == colourmodel::Media::Coated;
   options.relaxByShade = options.settleGreyBlack;
-  options.capByLightestGrey = offGrid;
+  options.capByLightestGrey = OffGrid(fit, print);
   options.saturatedBlack = print.hRes == 1440 && print.engine && print.media == colourmodel::Media::Uncoated;
   return &(tables_[key] = Solve(printed, options));
 }
