@@ -692,6 +692,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
 InvertedTables::InvertedTables(const char* model) : model_(model) {
   const ModelTables* m = FindModel(model);
   pageGamma_ = m ? m->pageGamma : 0;
+  if (const htgen::ModelTables* ht = htgen::FindModel(model)) shipped_ = std::make_unique<htgen::ShippedResources>(*ht);
 }
 
 InvertedTables::~InvertedTables() = default;
@@ -721,10 +722,7 @@ const printsim::Characterisation& InvertedTables::family(const PrintFamily& prin
   const int dotTable = print.dotTable;
   auto& slot = families_[{dotTable, altCurve, print.hRes, print.vRes}];
   if (slot) return *slot;
-  const htgen::ModelTables* ht = htgen::FindModel(model_);
-  const htgen::MatrixSpec* matrix = nullptr;
-  for (const htgen::MatrixSpec& m : ht->matrices)
-    if (m.id == print.matrixId) matrix = &m;
+  const std::vector<uint8_t>* matrix = shipped_ ? shipped_->matrix(print.matrixId) : nullptr;
   if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(print.matrixId));
   printsim::EngineSetup setup;
   setup.hRes = print.hRes;
@@ -733,10 +731,10 @@ const printsim::Characterisation& InvertedTables::family(const PrintFamily& prin
   setup.altCurve = altCurve;
   setup.engine = print.engine;
   setup.bitsPerDot = print.bitsPerDot;
-  std::vector<uint8_t>& built = matrices_[matrix->id];
-  if (built.empty()) built = htgen::BuildMatrix(*matrix);
-  setup.matrix = built;
-  setup.dotTable = htgen::BuildDotSizeTable(dots(dotTable), &setup.matrix);
+  setup.matrix = *matrix;
+  // The table the plug-in ships, whose fit printed through its own grid's matrix: off that grid it is not
+  // the table this family's matrix would fit.
+  setup.dotTable = shipped_->dotSizeTable(dots(dotTable));
   const bool fitted = dots(dotTable).fit.hRes != 0;
   const bool offGrid = OffGrid(dots(dotTable).fit, print);
   const bool plainTop = PlainAt360Across(dots(dotTable).fit);

@@ -31,6 +31,7 @@ class Characterisation;
 }
 namespace htgen {
 struct DotTableSpec;
+class ShippedResources;
 }
 
 namespace colourgen {
@@ -57,7 +58,7 @@ class InvertedTables {
 
   const char* model_;
   int pageGamma_ = 0;  // the model's page gamma, which its tables are aimed for
-  std::map<int, std::vector<uint8_t>> matrices_;
+  std::unique_ptr<htgen::ShippedResources> shipped_;  // the model's matrices and dot-size tables as shipped
   // Keyed by dot-size table, dot curve and grid.
   std::map<std::tuple<int, bool, unsigned, unsigned>, std::unique_ptr<printsim::Characterisation>> families_;
   std::map<std::tuple<int, bool, unsigned, unsigned, int, bool, int>, NodeInks> tables_;

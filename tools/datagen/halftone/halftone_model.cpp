@@ -356,4 +356,16 @@ std::vector<uint8_t> BuildDotSizeTable(const DotTableSpec& s, const std::vector<
   return s.amounts ? WithAmounts(out, s.diffusedAmounts) : out;
 }
 
+const std::vector<uint8_t>* ShippedResources::matrix(int id) {
+  const auto built = matrices_.find(id);
+  if (built != matrices_.end()) return &built->second;
+  for (const MatrixSpec& m : model_.matrices)
+    if (m.id == id) return &(matrices_[id] = BuildMatrix(m));
+  return nullptr;
+}
+
+std::vector<uint8_t> ShippedResources::dotSizeTable(const DotTableSpec& table) {
+  return BuildDotSizeTable(table, matrix(table.fit.matrixId));
+}
+
 }  // namespace htgen

@@ -23,6 +23,7 @@
 //   goes on rising to one large dot, the coverage staying full.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "colourmodel/model.h"
@@ -95,6 +96,21 @@ struct ModelTables {
   const char* name_space;
   std::vector<MatrixSpec> matrices;
   std::vector<DotTableSpec> dotTables;
+};
+
+// A model's resources as it ships them: each threshold matrix built once, and each dot-size table built
+// through the matrix of its fit, whatever grid a page later prints it on. Everything that prints or
+// characterises a model's dot-size table takes it from here.
+class ShippedResources {
+ public:
+  explicit ShippedResources(const ModelTables& model) : model_(model) {}
+  // The matrix resource of `id`; null when the model has no such matrix.
+  const std::vector<uint8_t>* matrix(int id);
+  std::vector<uint8_t> dotSizeTable(const DotTableSpec& table);
+
+ private:
+  const ModelTables& model_;
+  std::map<int, std::vector<uint8_t>> matrices_;
 };
 
 const ModelTables* FindModel(const char* model);

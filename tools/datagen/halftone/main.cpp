@@ -3,7 +3,6 @@
 // their declarations and resource-directory entries (MODEL::halftone_table_entries) into TABLES.h. Dot-size
 // tables fitted to the printer model print their trial patches through the framework's halftone engine.
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "halftone_model.h"
@@ -14,16 +13,11 @@ int main(int argc, char** argv) {
       datagen::DescriptionOf(argc, argv, 2, 0, "TABLES.cpp TABLES.h", htgen::FindModel, "halftone resources");
   if (!model) return 2;
   std::vector<datagen::ByteResource> tables;
-  std::map<int, std::vector<uint8_t>> matrices;  // fitted dot-size tables print with them
-  for (const htgen::MatrixSpec& m : model->matrices) {
-    matrices[m.id] = htgen::BuildMatrix(m);
-    tables.push_back({m.id, "threshold_matrix_" + std::to_string(m.id), matrices[m.id]});
-  }
-  for (const htgen::DotTableSpec& d : model->dotTables) {
-    const auto matrix = matrices.find(d.fit.matrixId);
-    tables.push_back({d.id, "dot_size_table_" + std::to_string(d.id),
-                      htgen::BuildDotSizeTable(d, matrix == matrices.end() ? nullptr : &matrix->second)});
-  }
+  htgen::ShippedResources shipped(*model);
+  for (const htgen::MatrixSpec& m : model->matrices)
+    tables.push_back({m.id, "threshold_matrix_" + std::to_string(m.id), *shipped.matrix(m.id)});
+  for (const htgen::DotTableSpec& d : model->dotTables)
+    tables.push_back({d.id, "dot_size_table_" + std::to_string(d.id), shipped.dotSizeTable(d)});
   return datagen::WriteByteResources(argv[2], argv[3], "Halftone resources of " + std::string(model->model),
                                      "halftone_table_gen", model->name_space, "halftone_table_entries", tables)
              ? 0
