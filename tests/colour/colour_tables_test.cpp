@@ -84,6 +84,9 @@ struct Model {
 const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60, 14, 44};
 const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
                                            11, 41, 10, 40, 60};
+// plugin_e and plugin_f: plugin_h's, and fine paper at 360 x 360 as on plugin_a.
+const std::set<int> kInvertedSharedCommand = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
+                                              11, 41, 10, 40, 60, 14, 44};
 
 const Model kModels[] = {
     {&plugin_a::profile,
@@ -146,7 +149,10 @@ const Model kModels[] = {
      420,
      {},
      '3',
-     kInverted720And1440},
+     kInvertedSharedCommand,
+     false,
+     {},
+     true},
     {&plugin_f::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59},
@@ -161,7 +167,10 @@ const Model kModels[] = {
      420,
      {},
      '3',
-     kInverted720And1440},
+     kInvertedSharedCommand,
+     false,
+     {},
+     true},
     {&plugin_g::profile,
      {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
      {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61},
@@ -297,8 +306,8 @@ struct Printing {
   bool uncoated = false;  // plain and fine paper
   int bitsPerDot = 2;      // the print mode's code (plugin_i's 18: black as two one-bit dots a position)
   int dotTableBytes = 800; // the versioned form with amount pairs: 1856
-  // The colour tables that print so (empty: any other naming the dot-size table). Fine paper's at 360 x 360
-  // is plugin_a's (its tables are the only ones inverted there).
+  // The colour tables that print so (empty: any other naming the dot-size table): fine paper's at 360 x 360
+  // (plugin_a, plugin_e and plugin_f; plugin_h prints them at 360 x 720, through the geometric separation).
   std::set<int> tables = {};
 };
 const Printing kPrinting[] = {

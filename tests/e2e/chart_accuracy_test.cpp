@@ -261,10 +261,11 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // generator's patch, and between them, where two inks' interpolated levels meet and the large dots of
 // 360 dpi across lie on one another, up to about 2.1 off the axis (at 360 x 360 PHOTO's step 144, a grey
 // node, prints a* -2.4 in the wedge's larger patch), hence the looser cast of the 360-wide plain rows.
-// Fine paper at 360 x 360 likewise, through a dot-size table fitted at 360 x 720 whose levels lay half the
-// dots there: under the 200-level limit the colour inks alone print no neutral darker than L* 71 and
-// cover far less paper than plain paper's at the same levels, so colours print paler and greyer (checker
-// mean 14.5, max 30).
+// Fine paper at 360 x 360 likewise (plugin_a, and plugin_e with plugin_f's tables), through a dot-size
+// table fitted at 360 x 720 whose levels lay half the dots there: under the 200-level limit the colour
+// inks alone print no neutral darker than L* 71 and cover far less paper than plain paper's at the same
+// levels, so colours print paler and greyer (checker mean 14.4-14.7, max 30-31, the worst patch the dark
+// blue, printed near L* 60: a level or two of ink in its nodes moves it by about 0.5).
 // plugin_i's plain paper at 1440 x 720, 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
 // the table's grey nodes (input 16 reaches the table as 27). Each grey node prints neutral within 0.5;
@@ -301,7 +302,11 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 31.0, 15.0, 2.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_FINE_GRAPH", "plugin_a", 360, "FINE", "STD", "GRAPH", 360, 31.0, 15.0, 1.5, 3.5,
+    {"plugin_a_360x360_FINE_GRAPH", "plugin_a", 360, "FINE", "STD", "GRAPH", 360, 31.1, 15.0, 1.5, 3.5,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 30.5, 15.0, 1.8, 2.5,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 31.0, 15.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},

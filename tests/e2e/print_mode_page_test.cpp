@@ -160,7 +160,8 @@ struct Model {
 const std::vector<std::string> kCoatedMedia = {"SFINE", "RZMATT", "GPAPER", "GFILM"};
 // Plain paper (media 0) at 720 x 720, 360 x 720, and 360 x 360 with the 360 x 120 rows its tables serve.
 const std::vector<Resolution> kPlain = {{720, 720, 0}, {360, 720, 0}, {360, 360, 0}, {360, 120, 0}};
-// The same and fine paper (media 1) at 360 x 360, where plugin_a's tables are inverted too.
+// The same and fine paper (media 1) at 360 x 360, where plugin_a's, plugin_e's and plugin_f's tables are
+// inverted too.
 const std::vector<Resolution> kPlainAndFine = {{720, 720, 0}, {360, 720, 0}, {360, 360, 0}, {360, 120, 0}, {360, 360, 1}};
 // plugin_i's plain and inkjet paper (print-mode media 1 and 302) on the grids its inverted tables serve.
 const std::vector<Resolution> kPluginIPlain = {{360, 180, 1},   {360, 360, 1},   {360, 720, 1},
@@ -171,8 +172,8 @@ const std::vector<Resolution> kPluginIPlain = {{360, 180, 1},   {360, 360, 1},  
 const Model kModels[] = {
     {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlainAndFine},
     {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain},
-    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain},
-    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain},
+    {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlainAndFine},
+    {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlainAndFine},
     {"plugin_b",
      &plugin_b::profile,
      {{2880, 720}},

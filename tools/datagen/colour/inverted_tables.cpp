@@ -181,6 +181,9 @@ constexpr double kGreyChroma = 16, kColourfulChroma = 48;
 constexpr int kRelaxPasses = 24;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
+// The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
+// that far off the axis shows its hue.
+constexpr double kGreyBlackStepFrom = 1.5;
 
 // Plain paper at 360 dpi across through the framework's engine, on a dot-size table fitted to the model:
 // the dots cover the paper some levels below full ink, and the shadow black prints dark and warm.
@@ -250,6 +253,9 @@ struct SolveOptions {
   // With coverageBlack: a full share of black is the level where black's coverage saturates, not full
   // black, where a dot-size table's black covers the paper long before its top.
   bool saturatedBlack = false;
+  // With coverageBlack: where a grey node's best bytes leave a visible cast, the bytes tried next to
+  // them move black a level too.
+  bool greyBlackStep = false;
 };
 
 NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options) {
@@ -482,27 +488,43 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
     }
     // A table byte moves a light grey by up to a b* through such a table's steep coverage, and two inks
-    // may not share a level: the bytes next to the best are tried too.
-    const std::array<uint8_t, kChannels> centre = best;
-    for (int step = 0; coverageBlack && bestErr >= 0.25 && step < 27; ++step) {
-      std::array<uint8_t, kChannels> v = centre;
-      bool usable = step != 13;
-      for (int i = 0, code = step; i < 3; ++i, code /= 3) {
-        const int level = v[std::size_t(i)] + code % 3 - 1;
-        usable = usable && level >= 0 && level <= 255;
-        v[std::size_t(i)] = uint8_t(std::clamp(level, 0, 255));
+    // may not share a level: the bytes next to the best are tried too (the colour inks, or all four).
+    auto tryNext = [&](int moved) {
+      const std::array<uint8_t, kChannels> centre = best;
+      int tries = 1;
+      for (int i = 0; i < moved; ++i) tries *= 3;
+      for (int step = 0; bestErr >= 0.25 && step < tries; ++step) {
+        std::array<uint8_t, kChannels> v = centre;
+        bool usable = step != tries / 2;
+        for (int i = 0, code = step; i < moved; ++i, code /= 3) {
+          const int level = v[std::size_t(i)] + code % 3 - 1;
+          usable = usable && level >= 0 && level <= 255;
+          v[std::size_t(i)] = uint8_t(std::clamp(level, 0, 255));
+        }
+        // Black rises no higher than the darker grey node's.
+        usable = usable && (!settle || v[colourmodel::kBlack] <= std::lround(most * 255));
+        for (int i = 0; i < kChannels; ++i)
+          for (int j = 0; j < i; ++j)
+            usable = usable && !(v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255);
+        if (!usable || v[0] + v[1] + v[2] + v[3] > limit) continue;
+        const Lab got = printed.printed(v.data());
+        const double err = std::max({std::fabs(got.l - target.l), std::fabs(got.a - target.a), std::fabs(got.b - target.b)});
+        if (err < bestErr) best = v, bestErr = err;
       }
-      for (int i = 0; i < kChannels; ++i)
-        for (int j = 0; j < i; ++j)
-          usable = usable && !(v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255);
-      if (!usable || v[0] + v[1] + v[2] + v[3] > limit) continue;
-      const Lab got = printed.printed(v.data());
-      const double err = std::max({std::fabs(got.l - target.l), std::fabs(got.a - target.a), std::fabs(got.b - target.b)});
-      if (err < bestErr) best = v, bestErr = err;
+    };
+    if (coverageBlack) tryNext(3);
+    // Where the colour inks alone leave a visible cast, black moves a level as well (the black corner
+    // stays full black). The lighter grey nodes keep the ceiling they had without it, so that a rise here
+    // changes this node alone.
+    const uint8_t colourInksBlack = best[colourmodel::kBlack];
+    if (options.greyBlackStep && i > 0) {
+      const Lab got = printed.printed(best.data());
+      const double cast = std::max(std::fabs(got.a - target.a), std::fabs(got.b - target.b));
+      if (cast >= kGreyBlackStepFrom) tryNext(4);
     }
     solved[at] = d;
     out[at] = best;
-    ceiling = best[colourmodel::kBlack] / 255.0;
+    ceiling = std::min(best[colourmodel::kBlack], colourInksBlack) / 255.0;
   }
 
   // A grey node that needed more black than its rule gave (the colour inks could not reach its shade)
@@ -781,6 +803,9 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   options.evenShadowBlack = fit.engine && fit.media == colourmodel::Media::Coated;
   options.relaxByShade = options.settleGreyBlack;
   options.capByLightestGrey = OffGrid(fit, print);
+  // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
+  // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
+  options.greyBlackStep = OffGrid(fit, print);
   options.saturatedBlack = print.hRes == 1440 && print.engine && print.media == colourmodel::Media::Uncoated;
   return &(tables_[key] = Solve(printed, options));
 }

@@ -415,7 +415,7 @@ const char* const kSharedCommandMedia =
 // Tables made by inversion: the PHOTO and BASE tables of coated media and plain paper at 720 x 720,
 // plugin_h's glossy tables at 1440 x 720, glossy paper and film and plain paper at 360 x 720, plain
 // paper at 360 x 360 (10, 40, and 60 for 480 x 240, printed through the same dot-size table) and, on
-// plugin_a, fine paper at 360 x 360 (14, 44). The super fine and matte tables at 360 x 720 and plugin_h's
+// plugin_a (and plugin_e and plugin_f, shared_cmd_tables.cpp), fine paper at 360 x 360 (14, 44). The super fine and matte tables at 360 x 720 and plugin_h's
 // fine paper at 360 x 720 keep the geometric separation for now.
 const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53,
                                            11, 41, 10, 40, 60, 14, 44};
