@@ -1,9 +1,9 @@
 // Colour tables made by inverting the reference printer model: each printing family a table is made for
-// (the dot-size table its trailer names, printed at the grid and media that table is fitted to, or that
-// the model's print family names for a table keeping its own dot shares, with the model's threshold
-// matrix for that grid) is characterised through the halftone engine that table is
-// fitted with (the framework's, or the model's own), and every table node is solved for the colour it
-// should print.
+// (the dot-size table its trailer names, as the model ships it, printed at the grid and media that table
+// is fitted to, or that the model's print family names for a table keeping its own dot shares or printed
+// off its fit, with the model's threshold matrix for that grid) is characterised through the halftone
+// engine that table is fitted with (the framework's, or the model's own), and every table node is solved
+// for the colour it should print.
 //
 // Per node: sRGB to CIELAB D50 relative to the media white; a lightness knee that takes sRGB black to the
 // darkest neutral the family prints under the ink limit and leaves the light and middle tones alone;
