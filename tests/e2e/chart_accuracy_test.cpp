@@ -257,21 +257,24 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // pattern there is redder than the characterisation interpolates. Plain paper at 720 x 720, PHOTO and
 // GRAPH, proofed as uncoated paper (its checker is scored against sRGB here: under its ink limit of
 // 150 % the inks print blue at chroma 27 where sRGB's is 131, so the saturated patches lie 20-25 away);
-// Plain paper at 360 x 720 and 360 x 360 likewise: its grey nodes print neutral within 0.5 on the
-// generator's patch, and between them, where two inks' interpolated levels meet and the large dots of
-// 360 dpi across lie on one another, up to about 2.1 off the axis (at 360 x 360 PHOTO's step 144, a grey
-// node, prints a* -2.4 in the wedge's larger patch), hence the looser cast of the 360-wide plain rows.
+// Plain paper at 360 x 720 and 360 x 360 likewise, with a looser cast: at 360 dpi across the middle of a
+// patch that is measured holds 12 x 12 dots (12 x 24 at 360 x 720, against 24 x 24 at 720 x 720), and there
+// a grey's a* and b* follow where its few large dots of each ink happen to fall. Moved by a few dots on
+// the sheet, the same wedge on plain paper at 360 x 360 reads each step's a* and b* with a standard
+// deviation of up to 1.5 about a mean within 0.8 of the axis, and its worst step anywhere from 1.4 to 3.9
+// (2.4 where the chart lies; at 360 x 720 from 1.0 to 2.6); patches half an inch wide print
+// every grey from 96 up within 0.8 of the axis in both.
 // Fine paper at 360 x 360 likewise, through a dot-size table fitted at 360 x 720 whose levels lay half the
 // dots there: under the 200-level limit the colour inks alone print no neutral darker than L* 71 and
 // cover far less paper than plain paper's at the same levels, so colours print paler and greyer (checker
 // mean 14.5, max 30).
 // plugin_i's plain paper at 1440 x 720, 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
-// the table's grey nodes (input 16 reaches the table as 27). Each grey node prints neutral within 0.5;
-// between them the 360-wide grids, whose dot-size tables keep their own dot shares and cover the paper in
-// steep steps, print up to about 2.3 off the axis, hence their looser cast. Under the page gamma the
-// default mode's step 192 reaches the table between grey nodes 11 and 12 and its chart patch prints b*
-// 2.54, while a large patch of that grey prints within 1: 2.6 for that row.
+// the table's grey nodes (input 16 reaches the table as 27). The 360-wide grids read the chart's small
+// patches as plain paper's above do, hence their looser cast. There half-inch patches also print a slow
+// cast of up to about 1.1 along the wedge (b* -1.0 from input 188 to 204, a* and b* +0.9 near 144) where
+// the generator's patches of the same inks print within 0.6: the default mode's step 192 prints b* -2.54
+// in the chart (from 1.4 to 2.5 for its worst step as the wedge moves by a few dots): 2.6 for that row.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
