@@ -30,7 +30,9 @@ constexpr std::uint8_t kChecker[24][3] = {
     {243, 243, 242}, {200, 200, 200}, {160, 160, 160}, {122, 122, 121}, {85, 85, 85},   {52, 52, 52}};
 constexpr int kWedge = 17;  // greys 0, 16, ..., 240, 255
 constexpr int kColumns = kWedge, kRows = 5;
-constexpr int kPatchesPerInch = 18;  // a patch is 1/18 inch square
+// A patch is 40 dots across and 40 down (1/18 inch square at 720 x 720), 1/18 inch on finer grids: its
+// measured middle then holds as many dots at 360 dpi as at 720, as an instrument's aperture would.
+constexpr int kPatchDots = 40;
 
 int wedgeGrey(int i) { return std::min(255, 16 * i); }
 
@@ -38,12 +40,13 @@ int wedgeGrey(int i) { return std::min(255, 16 * i); }
 // one of the two on a page (see printChart).
 class Chart : public host::LineSource {
  public:
-  Chart(const host::PageFormat& f, int patch, bool wedge) : format_(f), patch_(patch), wedge_(wedge) {}
+  Chart(const host::PageFormat& f, int patchX, int patchY, bool wedge)
+      : format_(f), patchX_(patchX), patchY_(patchY), wedge_(wedge) {}
   void renderLine(int y, std::uint8_t* out) override {
     std::memset(out, 255, std::size_t(format_.width) * 3);
-    const int row = y / patch_;
-    for (int x = 0; x < format_.width && x / patch_ < kColumns; ++x) {
-      const int col = x / patch_;
+    const int row = y / patchY_;
+    for (int x = 0; x < format_.width && x / patchX_ < kColumns; ++x) {
+      const int col = x / patchX_;
       std::uint8_t* px = out + std::size_t(x) * 3;
       if (!wedge_ && row < 4 && col < 6) {
         std::memcpy(px, kChecker[row * 6 + col], 3);
@@ -55,20 +58,20 @@ class Chart : public host::LineSource {
 
  private:
   host::PageFormat format_;
-  int patch_;
+  int patchX_, patchY_;
   bool wedge_;
 };
 
 class OnePage : public host::PageProvider {
  public:
-  OnePage(int patch, bool wedge) : patch_(patch), wedge_(wedge) {}
+  OnePage(int patchX, int patchY, bool wedge) : patchX_(patchX), patchY_(patchY), wedge_(wedge) {}
   int pageCount() const override { return 1; }
   std::unique_ptr<host::LineSource> openPage(int, const host::PageFormat& f, std::string&) override {
-    return std::unique_ptr<host::LineSource>(new Chart(f, patch_, wedge_));
+    return std::unique_ptr<host::LineSource>(new Chart(f, patchX_, patchY_, wedge_));
   }
 
  private:
-  int patch_;
+  int patchX_, patchY_;
   bool wedge_;
 };
 
@@ -135,7 +138,8 @@ struct Printed {
   cmsCIELab wedge[kWedge];
 };
 
-// Preview pixels are 4/720 inch; a patch is 10 of them, of which the middle 6 x 6 are measured.
+// Preview pixels are 4/720 inch; the middle 60 % of a patch across and down is measured (6 x 6 of a 1/18
+// inch patch's 10 x 10).
 constexpr int kShrink = 4;
 
 void printPart(const Mode& m, const ToLab& toLab, bool wedge, Printed& out) {
@@ -152,19 +156,21 @@ void printPart(const Mode& m, const ToLab& toLab, bool wedge, Printed& out) {
   o.mediaType = m.mediaType;
   o.level = m.level;
   o.colorMode = m.colorMode;
-  const int r = m.resolution, patch = r / kPatchesPerInch;
+  // The job's pixels are r per inch both ways and its lines are the grid's rows (r <= 720); across, the
+  // grid holds hRes dots an inch.
+  const int r = m.resolution, patchX = kPatchDots * r / int(std::min(m.hRes, 720u)), patchY = kPatchDots;
   host::PageGeometry g;
   // The chart a quarter inch from the sheet's corner, on a sheet just large enough: the proof is of the
   // whole sheet.
   g.leftMargin = r / 4;
   g.topMargin = r / 4;
-  g.printAreaWidth = kColumns * patch;
-  g.printAreaLength = kRows * patch;
+  g.printAreaWidth = kColumns * patchX;
+  g.printAreaLength = kRows * patchY;
   g.paperWidth = g.printAreaWidth + r / 2;
   g.paperLength = g.printAreaLength + r / 2;
   FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
-  OnePage page(patch, wedge);
+  OnePage page(patchX, patchY, wedge);
   const host::JobResult job = host::runJob(plugin->api(), o, g, stream, page, nullptr);
   ASSERT_TRUE(job.ok) << job.message;
   std::vector<std::uint8_t> bytes;
@@ -196,18 +202,18 @@ void printPart(const Mode& m, const ToLab& toLab, bool wedge, Printed& out) {
   ASSERT_TRUE(proofed);
 
   // The chart's corner from the job's margins, in preview pixels (1/180 inch).
-  const double pixelsPerPatch = 720.0 / kShrink / kPatchesPerInch;
-  const double x0 = 720.0 / kShrink / 4, y0 = x0;
+  const double perPixel = 720.0 / kShrink, pixelsX = perPixel * patchX / r, pixelsY = perPixel * patchY / r;
+  const double x0 = perPixel / 4, y0 = x0;
   auto measure = [&](int col, int row) {
-    const long xs = long(std::lround(x0 + (col + 0.2) * pixelsPerPatch));
-    const long ys = long(std::lround(y0 + (row + 0.2) * pixelsPerPatch));
-    const long n = long(std::lround(0.6 * pixelsPerPatch));
+    const long xs = long(std::lround(x0 + (col + 0.2) * pixelsX));
+    const long ys = long(std::lround(y0 + (row + 0.2) * pixelsY));
+    const long nx = long(std::lround(0.6 * pixelsX)), ny = long(std::lround(0.6 * pixelsY));
     double sum[3] = {0, 0, 0};
-    for (long y = ys; y < ys + n; ++y)
-      for (long x = xs; x < xs + n; ++x)
+    for (long y = ys; y < ys + ny; ++y)
+      for (long x = xs; x < xs + nx; ++x)
         for (int ch = 0; ch < 3; ++ch) sum[ch] += linear(im.rgb[std::size_t(y * im.width + x) * 3 + std::size_t(ch)]);
     double rgb[3];
-    for (int ch = 0; ch < 3; ++ch) rgb[ch] = encoded(sum[ch] / double(n * n));
+    for (int ch = 0; ch < 3; ++ch) rgb[ch] = encoded(sum[ch] / double(nx * ny));
     return toLab(rgb);
   };
   if (!wedge)
@@ -251,28 +257,30 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // Modes printing with inverted tables on glossy paper: PHOTO (the default colour mode) and BASE tables
 // (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve; PHOTO on
 // super fine paper, whose lower ink limit brings black in earliest; plugin_i's glossy and matte PHOTO
-// and BASE tables at 720 x 720, made for its own engine; glossy paper at 360 x 720. There PHOTO's wedge step 112 prints
-// a* about 3 (2 on a large patch) although the grey nodes either side print neutral: between them
-// magenta crosses level 163, where dot-size table 228 first covers every position, and the dot
-// pattern there is redder than the characterisation interpolates. Plain paper at 720 x 720, PHOTO and
-// GRAPH, proofed as uncoated paper (its checker is scored against sRGB here: under its ink limit of
-// 150 % the inks print blue at chroma 27 where sRGB's is 131, so the saturated patches lie 20-25 away);
-// Plain paper at 360 x 720 and 360 x 360 likewise: its grey nodes print neutral within 0.5 on the
-// generator's patch, and between them, where two inks' interpolated levels meet and the large dots of
-// 360 dpi across lie on one another, up to about 2.1 off the axis (at 360 x 360 PHOTO's step 144, a grey
-// node, prints a* -2.4 in the wedge's larger patch), hence the looser cast of the 360-wide plain rows.
+// and BASE tables at 720 x 720, made for its own engine; glossy paper at 360 x 720. There PHOTO's wedge
+// prints b* 2.2 at step 128 and within 1.0 elsewhere; its step 112, where magenta crosses level 163 and
+// dot-size table 228 first covers every position, reads a* 0.4 (3.0 on a patch of half as many dots
+// across). Plain paper at 720 x 720, PHOTO and GRAPH, proofed as uncoated paper (its checker is scored
+// against sRGB here: under its ink limit of 150 % the inks print blue at chroma 27 where sRGB's is 131,
+// so the saturated patches lie 20-25 away);
+// Plain paper at 360 x 720 and 360 x 360 likewise. A grey's a* and b* follow where its few large dots of
+// each ink happen to fall in the measured middle, which is why patches are sized in dots: with 12 x 12
+// dots there (a 1/18-inch patch at 360 x 360), the same wedge moved by a few dots on the sheet read each
+// step with a standard deviation of up to 1.5 about a mean within 0.8 of the axis, and its worst step
+// anywhere from 1.4 to 3.9; with 24 x 24, as at 720 x 720, from 0.7 to 1.6 (0.8 where the chart lies;
+// 1.5 at 360 x 720, a* at step 144). Patches half an inch wide print every grey from 96 up within 0.8 of
+// the axis in both.
 // Fine paper at 360 x 360 likewise (plugin_a, and plugin_e with plugin_f's tables), through a dot-size
 // table fitted at 360 x 720 whose levels lay half the dots there: under the 200-level limit the colour
 // inks alone print no neutral darker than L* 71 and cover far less paper than plain paper's at the same
-// levels, so colours print paler and greyer (checker mean 14.4-14.7, max 30-31, the worst patch the dark
-// blue, printed near L* 60: a level or two of ink in its nodes moves it by about 0.5).
+// levels, so colours print paler and greyer (checker mean about 14.6, max about 31, the worst patch the
+// dark blue, printed near L* 60: a level or two of ink in its nodes moves it by about 0.5).
 // plugin_i's plain paper at 1440 x 720, 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
-// the table's grey nodes (input 16 reaches the table as 27). Each grey node prints neutral within 0.5;
-// between them the 360-wide grids, whose dot-size tables keep their own dot shares and cover the paper in
-// steep steps, print up to about 2.3 off the axis, hence their looser cast. Under the page gamma the
-// default mode's step 192 reaches the table between grey nodes 11 and 12 and its chart patch prints b*
-// 2.54, while a large patch of that grey prints within 1: 2.6 for that row.
+// the table's grey nodes (input 16 reaches the table as 27). At 360 x 360 half-inch patches print a slow
+// cast of up to about 1.1 along the wedge (b* -1.0 from input 188 to 204, a* and b* +0.9 near 144) where
+// the generator's patches of the same inks print within 0.6; on the chart's patches the pattern adds to
+// it: the default mode's step 144 prints b* 1.85, hence 1.9 for that row.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
@@ -286,25 +294,25 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 14.0, 6.0, 3.5, 5.0},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 26.0, 12.0, 2.5, 4.0,
+    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 24.0, 11.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 26.0, 12.0, 2.5, 4.0,
+    {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 23.0, 11.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 26.0, 12.0, 2.5, 4.0,
+    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 25.5, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_PLAIN_GRAPH", "plugin_a", 360, "PLAIN", "STD", "GRAPH", 360, 26.0, 12.0, 2.5, 4.0,
+    {"plugin_a_360x360_PLAIN_GRAPH", "plugin_a", 360, "PLAIN", "STD", "GRAPH", 360, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 31.0, 15.0, 2.5, 4.0,
+    {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 31.0, 15.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x360_FINE_GRAPH", "plugin_a", 360, "FINE", "STD", "GRAPH", 360, 31.1, 15.0, 1.5, 3.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 30.5, 15.0, 1.8, 2.5,
+    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 30.5, 15.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
     {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 31.0, 15.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
@@ -312,9 +320,9 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 17.0, 8.5, 2.5, 4.0,
+    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 17.0, 8.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 17.0, 8.0, 2.6, 4.0,
+    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 14.5, 7.0, 1.9, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
