@@ -179,8 +179,8 @@ class FourInks {
   // The front end of the H = V member over dots [start, start + n) of the run, as the general front end
   // works it out, the four planes side by side: grid rounding with the matrix dither, node look-up,
   // smoothing against the previous dot, ink history. src advances over the pixels it reads.
-  void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2], unsigned x0,
-                unsigned colMask, const uint8_t* table) {
+  HTK_INLINE void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2],
+                           unsigned x0, unsigned colMask, const uint8_t* table) {
     const __m128i zero = _mm_setzero_si128(), newest = _mm_set1_epi16(0x10);
     __m128i prev = prevAmount_, hist = history_;
     uint32_t before = prevNodes_;
@@ -250,12 +250,18 @@ class FourInks {
   }
 
 #if HTK_WIDE
-  // chunk() in the wide form, compiled for AVX2 and again for AVX-512VL (the same code: the 256-bit steps
-  // are inlined into each, so the second gets 32 registers to hold them in).
-  HTK_AVX2 __attribute__((noinline)) void chunkWide(unsigned start, unsigned n, uint32_t* codes) {
+  // frontEnd() and chunk() in the wide form, compiled for AVX2 and again for AVX-512VL (the same code: the
+  // front end and the 256-bit steps are inlined into each, so the second gets 32 registers to hold them in).
+  HTK_AVX2 __attribute__((noinline)) void chunkWide(unsigned start, unsigned n, const unsigned char*& src,
+                                                     const unsigned (&srcStep)[2], unsigned x0, unsigned colMask,
+                                                     const uint8_t* table, uint32_t* codes) {
+    frontEnd(start, n, src, srcStep, x0, colMask, table);
     chunkWideBody(start, n, codes);
   }
-  HTK_AVX512 __attribute__((noinline)) void chunkWide512(unsigned start, unsigned n, uint32_t* codes) {
+  HTK_AVX512 __attribute__((noinline)) void chunkWide512(unsigned start, unsigned n, const unsigned char*& src,
+                                                          const unsigned (&srcStep)[2], unsigned x0, unsigned colMask,
+                                                          const uint8_t* table, uint32_t* codes) {
+    frontEnd(start, n, src, srcStep, x0, colMask, table);
     chunkWideBody(start, n, codes);
   }
 
@@ -1181,18 +1187,19 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       };
       for (unsigned base = 0; base < width; base += Lanes::kChunk) {
         const unsigned n = std::min(Lanes::kChunk, width - base);
-        inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
 #if HTK_WIDE
         if constexpr (Lanes::kWide) {
           if (s->wide_lanes >= 2) {
-            inks.chunkWide512(base, n, codes);
+            inks.chunkWide512(base, n, src, srcStep, x0, colMask, table, codes);
           } else {
-            inks.chunkWide(base, n, codes);
+            inks.chunkWide(base, n, src, srcStep, x0, colMask, table, codes);
           }
         } else {
+          inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
           inks.chunk(base, n, codes);
         }
 #else
+        inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
         inks.chunk(base, n, codes);
 #endif
         for (unsigned j = 0; j < n;) {
