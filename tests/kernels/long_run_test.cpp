@@ -161,7 +161,7 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
   // Every path this processor has: four lanes, 256-bit lanes built for AVX2, the same built for AVX-512VL.
   const int wide = ht_wide_lanes_available();
   if (wide == 0) std::printf("this processor has no 256-bit lanes: only the four-lane path runs\n");
-  if (wide == 1) std::printf("this processor has no AVX-512VL: its build of the 256-bit lanes is skipped\n");
+  if (wide == 1) std::printf("no AVX-512VL here (or 32-bit code): the lanes' AVX-512VL build is skipped\n");
   const char* const paths[3] = {"", ", 256-bit lanes", ", 256-bit lanes (AVX-512VL)"};
   for (const Case& c : cases)
     for (int lanes = 0; lanes <= wide; ++lanes) {
@@ -176,8 +176,12 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
 // The processor check agrees with the compiler's own.
 TEST(TwoBitKernels, WideLanesFollowTheProcessor) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__x86_64__)
   const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                       __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#else
+  const bool avx512 = false;  // 32-bit code keeps the AVX2 build
+#endif
   EXPECT_EQ(ht_wide_lanes_available(), avx512 ? 2 : __builtin_cpu_supports("avx2") ? 1 : 0);
 #else
   EXPECT_EQ(ht_wide_lanes_available(), 0);

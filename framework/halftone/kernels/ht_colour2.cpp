@@ -10,12 +10,18 @@
 #endif
 // The general pair (H = V) and the 2880x720 member may also run with 256-bit lanes, compiled for AVX2 function by function and chosen
 // at run time (the state's wide_lanes), so the build itself asks for no more than SSE2. The same lane code
-// is also compiled a second time for processors with AVX-512VL: still 256-bit lanes, but with 32 vector
-// registers the loop's state and decisions no longer spill to the stack.
+// is also compiled a second time for 64-bit processors with AVX-512VL: still 256-bit lanes, but with 32
+// vector registers the loop's state and decisions no longer spill to the stack (32-bit code has eight
+// registers either way, so it keeps the AVX2 build).
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define HTK_WIDE 1
 #define HTK_AVX2 __attribute__((target("avx2")))
+#if defined(__x86_64__)
+#define HTK_WIDE512 1
 #define HTK_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+#else
+#define HTK_WIDE512 0
+#endif
 #include <cpuid.h>
 #include <immintrin.h>
 #else
@@ -258,12 +264,14 @@ class FourInks {
     frontEnd(start, n, src, srcStep, x0, colMask, table);
     chunkWideBody(start, n, codes);
   }
+#if HTK_WIDE512
   HTK_AVX512 __attribute__((noinline)) void chunkWide512(unsigned start, unsigned n, const unsigned char*& src,
                                                           const unsigned (&srcStep)[2], unsigned x0, unsigned colMask,
                                                           const uint8_t* table, uint32_t* codes) {
     frontEnd(start, n, src, srcStep, x0, colMask, table);
     chunkWideBody(start, n, codes);
   }
+#endif
 
  private:
   HTK_AVX2 HTK_INLINE void chunkWideBody(unsigned start, unsigned n, uint32_t* codes) {
@@ -1189,11 +1197,15 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
         const unsigned n = std::min(Lanes::kChunk, width - base);
 #if HTK_WIDE
         if constexpr (Lanes::kWide) {
+#if HTK_WIDE512
           if (s->wide_lanes >= 2) {
             inks.chunkWide512(base, n, src, srcStep, x0, colMask, table, codes);
           } else {
             inks.chunkWide(base, n, src, srcStep, x0, colMask, table, codes);
           }
+#else
+          inks.chunkWide(base, n, src, srcStep, x0, colMask, table, codes);
+#endif
         } else {
           inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
           inks.chunk(base, n, codes);
@@ -1306,9 +1318,13 @@ int ht_wide_lanes_available() {
   __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
   if ((xcr0 & 6u) != 6u) return 0;
   if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b >> 5 & 1u) == 0) return 0;
+#if HTK_WIDE512
   // AVX-512 F, DQ, BW and VL, and the system saves the mask and upper vector registers (XCR0 bits 5 to 7).
   const unsigned avx512 = 1u << 16 | 1u << 17 | 1u << 30 | 1u << 31;
   return (b & avx512) == avx512 && (xcr0 & 0xE0u) == 0xE0u ? 2 : 1;
+#else
+  return 1;
+#endif
 #else
   return 0;
 #endif
