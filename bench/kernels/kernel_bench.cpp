@@ -87,6 +87,11 @@ class BenchState {
     ht_->wide_lanes = 0;
     return *this;
   }
+  // The 256-bit lanes as built for AVX2 alone, on a processor that also has AVX-512VL.
+  BenchState& avx2Lanes() {
+    ht_->wide_lanes = std::min(ht_->wide_lanes, 1);
+    return *this;
+  }
 
   void run(benchmark::State& state, HalftoneKernel kernel) {
     runLines(state, kernel, ht_.get(), src_, bytesPerLine_, dst_, planeStride_);
@@ -110,6 +115,7 @@ void colour2(benchmark::State& state, HalftoneKernel kernel) { BenchState(true, 
 void colour2FourLanes(benchmark::State& state, HalftoneKernel kernel) {
   BenchState(true, 2).fourLanes().run(state, kernel);
 }
+void colour2Avx2(benchmark::State& state, HalftoneKernel kernel) { BenchState(true, 2).avx2Lanes().run(state, kernel); }
 
 }  // namespace
 
@@ -123,10 +129,12 @@ BENCHMARK_CAPTURE(mono2, KHalftoneMono1x2_VD, KHalftoneMono1x2_VD);
 BENCHMARK_CAPTURE(colour1, K32Ht1x1c, K32Ht1x1c);
 BENCHMARK_CAPTURE(colour1, K32Ht3x1c, K32Ht3x1c);
 BENCHMARK_CAPTURE(colour2, K32Ht1x1c_VD, K32Ht1x1c_VD);
+BENCHMARK_CAPTURE(colour2Avx2, K32Ht1x1c_VD, K32Ht1x1c_VD);
 BENCHMARK_CAPTURE(colour2FourLanes, K32Ht1x1c_VD, K32Ht1x1c_VD);
 BENCHMARK_CAPTURE(colour2, K32Ht2x1c_VD, K32Ht2x1c_VD);
 BENCHMARK_CAPTURE(colour2, K32Ht2x1c_VD2, K32Ht2x1c_VD2);
 BENCHMARK_CAPTURE(colour2, K32Ht4x1c_VD, K32Ht4x1c_VD);
+BENCHMARK_CAPTURE(colour2Avx2, K32Ht4x1c_VD, K32Ht4x1c_VD);
 BENCHMARK_CAPTURE(colour2FourLanes, K32Ht4x1c_VD, K32Ht4x1c_VD);
 BENCHMARK_CAPTURE(colour2, K32Ht1x2c_VD, K32Ht1x2c_VD);
 

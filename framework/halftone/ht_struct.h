@@ -80,8 +80,8 @@ struct HT_STRUCT {
   int32_t repl_factor;
   int32_t alt_dot_curve;
   uint8_t dot_ratio[256][3];  // small-dot ratio, medium-dot ratio, large-dot amount
-  // Not 0: the kernels may run 256-bit lanes (set from the processor when the state is made; the output
-  // is the same either way).
+  // Not 0: the kernels may run 256-bit lanes, 2 with the lane code built for AVX-512VL's 32 registers
+  // (set from the processor when the state is made; the output is the same every way).
   int32_t wide_lanes;
   MONO_LANE_TABLE mono_lanes;
 };

@@ -158,11 +158,14 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
       {"KHalftoneMono4x1_VD", KHalftoneMono4x1_VD, 0, {0, 0, 0}, 0x57A87A97, 0x0443345C},
       {"KHalftoneMono1x2_VD", KHalftoneMono1x2_VD, 0, {111, 8, 2}, 0xEE7EDAA4, 0xDC2BEEAE},
   };
+  // Every path this processor has: four lanes, 256-bit lanes built for AVX2, the same built for AVX-512VL.
   const int wide = ht_wide_lanes_available();
   if (wide == 0) std::printf("this processor has no 256-bit lanes: only the four-lane path runs\n");
+  if (wide == 1) std::printf("no AVX-512VL here (or 32-bit code): the lanes' AVX-512VL build is skipped\n");
+  const char* const paths[3] = {"", ", 256-bit lanes", ", 256-bit lanes (AVX-512VL)"};
   for (const Case& c : cases)
     for (int lanes = 0; lanes <= wide; ++lanes) {
-      SCOPED_TRACE(c.what + std::string(lanes != 0 ? ", 256-bit lanes" : ""));
+      SCOPED_TRACE(c.what + std::string(paths[lanes]));
       uint32_t lines = 0;
       const uint32_t output = runPage(c, lanes, lines);
       EXPECT_EQ(output, c.output);
@@ -173,7 +176,13 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
 // The processor check agrees with the compiler's own.
 TEST(TwoBitKernels, WideLanesFollowTheProcessor) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-  EXPECT_EQ(ht_wide_lanes_available(), __builtin_cpu_supports("avx2") ? 1 : 0);
+#if defined(__x86_64__)
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#else
+  const bool avx512 = false;  // 32-bit code keeps the AVX2 build
+#endif
+  EXPECT_EQ(ht_wide_lanes_available(), avx512 ? 2 : __builtin_cpu_supports("avx2") ? 1 : 0);
 #else
   EXPECT_EQ(ht_wide_lanes_available(), 0);
 #endif

@@ -9,10 +9,19 @@
 #include <emmintrin.h>
 #endif
 // The general pair (H = V) and the 2880x720 member may also run with 256-bit lanes, compiled for AVX2 function by function and chosen
-// at run time (the state's wide_lanes), so the build itself asks for no more than SSE2.
+// at run time (the state's wide_lanes), so the build itself asks for no more than SSE2. The same lane code
+// is also compiled a second time for 64-bit processors with AVX-512VL: still 256-bit lanes, but with 32
+// vector registers the loop's state and decisions no longer spill to the stack (32-bit code has eight
+// registers either way, so it keeps the AVX2 build).
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define HTK_WIDE 1
 #define HTK_AVX2 __attribute__((target("avx2")))
+#if defined(__x86_64__)
+#define HTK_WIDE512 1
+#define HTK_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+#else
+#define HTK_WIDE512 0
+#endif
 #include <cpuid.h>
 #include <immintrin.h>
 #else
@@ -176,8 +185,8 @@ class FourInks {
   // The front end of the H = V member over dots [start, start + n) of the run, as the general front end
   // works it out, the four planes side by side: grid rounding with the matrix dither, node look-up,
   // smoothing against the previous dot, ink history. src advances over the pixels it reads.
-  void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2], unsigned x0,
-                unsigned colMask, const uint8_t* table) {
+  HTK_INLINE void frontEnd(unsigned start, unsigned n, const unsigned char*& src, const unsigned (&srcStep)[2],
+                           unsigned x0, unsigned colMask, const uint8_t* table) {
     const __m128i zero = _mm_setzero_si128(), newest = _mm_set1_epi16(0x10);
     __m128i prev = prevAmount_, hist = history_;
     uint32_t before = prevNodes_;
@@ -247,8 +256,25 @@ class FourInks {
   }
 
 #if HTK_WIDE
-  // chunk() in the wide form.
-  HTK_AVX2 void chunkWide(unsigned start, unsigned n, uint32_t* codes) {
+  // frontEnd() and chunk() in the wide form, compiled for AVX2 and again for AVX-512VL (the same code: the
+  // front end and the 256-bit steps are inlined into each, so the second gets 32 registers to hold them in).
+  HTK_AVX2 __attribute__((noinline)) void chunkWide(unsigned start, unsigned n, const unsigned char*& src,
+                                                     const unsigned (&srcStep)[2], unsigned x0, unsigned colMask,
+                                                     const uint8_t* table, uint32_t* codes) {
+    frontEnd(start, n, src, srcStep, x0, colMask, table);
+    chunkWideBody(start, n, codes);
+  }
+#if HTK_WIDE512
+  HTK_AVX512 __attribute__((noinline)) void chunkWide512(unsigned start, unsigned n, const unsigned char*& src,
+                                                          const unsigned (&srcStep)[2], unsigned x0, unsigned colMask,
+                                                          const uint8_t* table, uint32_t* codes) {
+    frontEnd(start, n, src, srcStep, x0, colMask, table);
+    chunkWideBody(start, n, codes);
+  }
+#endif
+
+ private:
+  HTK_AVX2 HTK_INLINE void chunkWideBody(unsigned start, unsigned n, uint32_t* codes) {
     const int positions = static_cast<int>(n) + 2 * kMargin;
     copyIn(start, positions);
     if constexpr (kPair) {
@@ -284,6 +310,8 @@ class FourInks {
       storeWide(w, st_);
     }
   }
+
+ public:
 #endif
 
   // Stores the value held for the entry after the run, at x0 + width.
@@ -1167,14 +1195,23 @@ int runColour2(const Mem& memArg, void* ht, const unsigned char* src, unsigned c
       };
       for (unsigned base = 0; base < width; base += Lanes::kChunk) {
         const unsigned n = std::min(Lanes::kChunk, width - base);
-        inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
 #if HTK_WIDE
         if constexpr (Lanes::kWide) {
-          inks.chunkWide(base, n, codes);
+#if HTK_WIDE512
+          if (s->wide_lanes >= 2) {
+            inks.chunkWide512(base, n, src, srcStep, x0, colMask, table, codes);
+          } else {
+            inks.chunkWide(base, n, src, srcStep, x0, colMask, table, codes);
+          }
+#else
+          inks.chunkWide(base, n, src, srcStep, x0, colMask, table, codes);
+#endif
         } else {
+          inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
           inks.chunk(base, n, codes);
         }
 #else
+        inks.frontEnd(base, n, src, srcStep, x0, colMask, table);
         inks.chunk(base, n, codes);
 #endif
         for (unsigned j = 0; j < n;) {
@@ -1280,8 +1317,14 @@ int ht_wide_lanes_available() {
   unsigned xcr0 = 0, high = 0;
   __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
   if ((xcr0 & 6u) != 6u) return 0;
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return 0;
-  return static_cast<int>((b >> 5) & 1u);
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b >> 5 & 1u) == 0) return 0;
+#if HTK_WIDE512
+  // AVX-512 F, DQ, BW and VL, and the system saves the mask and upper vector registers (XCR0 bits 5 to 7).
+  const unsigned avx512 = 1u << 16 | 1u << 17 | 1u << 30 | 1u << 31;
+  return (b & avx512) == avx512 && (xcr0 & 0xE0u) == 0xE0u ? 2 : 1;
+#else
+  return 1;
+#endif
 #else
   return 0;
 #endif

@@ -23,7 +23,8 @@
 
 #include "ht_struct.h"
 
-// 1 when this processor and its system run AVX2 (the state's wide_lanes), else 0.
+// The state's wide_lanes for this processor and system: 2 when they run AVX-512 (F, DQ, BW, VL) and the
+// code is 64-bit, 1 when AVX2, else 0.
 int ht_wide_lanes_available();
 
 // Threshold modulation by the even index m taken from a matrix value: full and half strength.
