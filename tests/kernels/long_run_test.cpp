@@ -58,6 +58,14 @@ void commonTables(KernelState& st, const int32_t (&bands)[3]) {
   st.setMatrix(64, 64, matrix);
 }
 
+// A matrix wider than the kernels keep a table per column for: each column's values are worked out as the
+// run reaches it.
+void wideMatrix(KernelState& st) {
+  std::vector<uint16_t> matrix(512 * 8);
+  for (size_t i = 0; i < matrix.size(); ++i) matrix[i] = static_cast<uint16_t>(grain(static_cast<uint32_t>(i)) % matrix.size());
+  st.setMatrix(512, 8, matrix);
+}
+
 void colourTables(KernelState& st) {
   static const uint8_t nodes[32] = {0,   8,   17,  26,  35,  44,  53,  62,  71,  80,  89,
                                     98,  107, 116, 125, 134, 143, 152, 161, 170, 179, 188,
@@ -92,12 +100,14 @@ struct Case {
   // Dot amounts that overlap: small large- and medium-dot amounts beside others, so that dots with
   // far-reaching filters are frequent on every line while the ink's other lines spread their errors.
   bool overlapping = false;
+  bool wideMatrix = false;
 };
 
 uint32_t runPage(const Case& c, int wideLanes, uint32_t& linesDigest) {
   KernelState st(kWidth, c.colour, 2);
   st.s().wide_lanes = wideLanes;
   commonTables(st, c.bands);
+  if (c.wideMatrix) wideMatrix(st);
   if (c.overlapping)
     for (int L = 0; L < 256; ++L) {
       const uint32_t g = grain(static_cast<uint32_t>(L));
@@ -153,6 +163,7 @@ TEST(TwoBitKernels, ManyLinesOfAPicture) {
       {"K32Ht2x1c_VD2, overlapping amounts", K32Ht2x1c_VD2, 4, {14, 3, 0}, 0x120A08DF, 0xE267D7E8, true},
       {"K32Ht4x1c_VD, overlapping amounts", K32Ht4x1c_VD, 4, {0, 0, 0}, 0x94114760, 0xF31B76C2, true},
       {"KHalftoneMono1x1_VD", KHalftoneMono1x1_VD, 0, {15, 3, 1}, 0xC9172343, 0x99A2CA6E},
+      {"KHalftoneMono1x1_VD, matrix 512 wide", KHalftoneMono1x1_VD, 0, {15, 3, 1}, 0xCD828F37, 0x3A9409CE, false, true},
       {"KHalftoneMono2x1_VD", KHalftoneMono2x1_VD, 0, {14, 3, 0}, 0x7927C583, 0x718E0E13},
       {"KHalftoneMono2x1_VD2", KHalftoneMono2x1_VD2, 0, {14, 3, 0}, 0xB7A698FD, 0x83B0AACD},
       {"KHalftoneMono4x1_VD", KHalftoneMono4x1_VD, 0, {0, 0, 0}, 0x57A87A97, 0x0443345C},
