@@ -199,9 +199,14 @@ class ThreeLines1x1 {
     v.p2 = _mm_add_epi32(v.p1, _mm_add_epi32(y, _mm_and_si128(back, y)));
     v.p1 = _mm_add_epi32(v.carry, _mm_add_epi32(y2hs, _mm_and_si128(centre12, y)));
     v.carry = _mm_andnot_si128(_mm_or_si128(back, centre12), y);
-    const __m128i rest = _mm_sub_epi32(
-        _mm_add_epi32(_mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, _mm_set1_epi32(16))), hs), m8);
-    v.cur = _mm_add_epi32(rest, _mm_and_si128(sel, val8));
+    // The next dot's entry: the entry ahead plus, on a split line, its half level, else 8e. Both sums are
+    // made before the split lines are known (from over, which differs from m and sel on split lines alone)
+    // and one is picked last: two steps after `before` where adding sel & 8 x level took four.
+    const __m128i base = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, _mm_set1_epi32(16)));
+    const __m128i split = _mm_add_epi32(base, _mm_srai_epi32(_mm_sub_epi32(v.cur, _mm_set1_epi32(16)), 1));
+    const __m128i whole = _mm_add_epi32(_mm_sub_epi32(base, _mm_and_si128(over, _mm_set1_epi32(8 * 255))),
+                                        _mm_and_si128(_mm_or_si128(over, has), val8));
+    v.cur = _mm_or_si128(_mm_and_si128(before, split), _mm_andnot_si128(before, whole));
     v.ahead = y;
     return kCode[printed & 7];
   }
