@@ -1,6 +1,7 @@
 // Two-bit colour error diffusion: one front end (grid rounding with matrix dither, node look-up, smoothing
 // against the previous dot, ink history) and, per ink, the three-line cascade of the member.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -170,16 +171,28 @@ class FourInks {
   static constexpr int16_t kLanes16[4][4] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}, {-1, -1, -1, -1}};
 
   // What the front end takes from each column of the call's matrix row, worked out once per call: the
-  // matrix value F in bits 0..7, its parity in bit 8, the modulation in bits 16..23. colMask is below
-  // kMaxColumns.
+  // rounding of its smoothing (1 on an even matrix value) in four 16-bit lanes, the matrix value F, and
+  // the modulation and parity where they sit in an In's second word. The table runs on for a chunk past
+  // the last column, repeating the row, so that a chunk reads its columns from one start without a mask.
+  // colMask is below kMaxColumns.
   static constexpr unsigned kMaxColumns = 256;
+  struct Column {
+    int16_t bias[4];
+    uint32_t F;
+    uint32_t word;  // modulation in byte 1, parity in byte 2
+  };
   void columns(const uint16_t* row, unsigned colMask, unsigned shift) {
     for (unsigned c = 0; c <= colMask; ++c) {
       const unsigned M = row[c];
       const unsigned F = (M >> shift) & 0xFE;
       const auto mod = static_cast<uint8_t>(Mem::kHalfMod ? ed_mod_tbl_l2x1[F] : ed_mod_tbl[F]);
-      columns_[c] = F | (M & 1) << 8 | static_cast<uint32_t>(mod) << 16;
+      Column& k = columns_[c];
+      for (int16_t& b : k.bias) b = static_cast<int16_t>(1 - (M & 1));
+      k.F = F;
+      k.word = static_cast<uint32_t>(mod) << 8 | (M & 1) << 16;
     }
+    // A chunk starts at a column up to colMask and reads at most kChunk on.
+    for (unsigned c = colMask + 1; c < colMask + kChunk; ++c) columns_[c] = columns_[c & colMask];
   }
 
   // The front end of the H = V member over dots [start, start + n) of the run, as the general front end
@@ -191,23 +204,23 @@ class FourInks {
     __m128i prev = prevAmount_, hist = history_;
     uint32_t before = prevNodes_;
     const unsigned char* in = src;
+    const Column* column = columns_ + ((x0 + start) & colMask);
     for (unsigned j = 0; j < n; ++j) {
       const unsigned i = start + j;
       const unsigned r = in[0], g = in[1], b = in[2];
       in += srcStep[i & 1];
-      In& d = ins_[j];
       if (r + g + b == 765) {
-        d = In{};
+        std::memset(&ins_[j], 0, sizeof(In));
         continue;
       }
-      const uint32_t column = columns_[(x0 + i) & colMask];
-      const unsigned F = column & 0xFF;
-      const int odd = static_cast<int>(column >> 8 & 1);
-      const int n0 = (preNode_[r] + static_cast<int>(F)) >> 8;
-      const int n1 = (preNode_[g] + static_cast<int>(F)) >> 8;
-      const int n2 = (preNode_[b] + static_cast<int>(F)) >> 8;
+      const Column& c = column[j];
+      // In address-sized arithmetic, so that the table index needs no widening.
+      const ptrdiff_t F = c.F;
+      const ptrdiff_t n0 = (ptrdiff_t{preNode_[r]} + F) >> 8;
+      const ptrdiff_t n1 = (ptrdiff_t{preNode_[g]} + F) >> 8;
+      const ptrdiff_t n2 = (ptrdiff_t{preNode_[b]} + F) >> 8;
       uint32_t inks;
-      std::memcpy(&inks, table + ((static_cast<size_t>(n0) * 32 + static_cast<size_t>(n1)) * 32 + static_cast<size_t>(n2)) * 4, 4);
+      std::memcpy(&inks, table + ((n0 * 32 + n1) * 32 + n2) * 4, 4);
       // Near: every node within one of the previous dot's. The nodes go a byte each into one word; byte c
       // of e is then node - previous + 0x81, within 94 .. 160 (nodes stop at 31, the first previous is 35),
       // so no byte borrows from the next, and a byte is within 0x80 .. 0x82 when its top bit is set and
@@ -220,18 +233,18 @@ class FourInks {
       // Amounts in 16-bit lanes; next to a near node each is averaged with the previous dot's, rounded up
       // on an even matrix value.
       const __m128i fresh = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(inks)), zero);
-      const __m128i bias = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLanes16[1 - odd]));
+      const __m128i bias = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c.bias));
       const __m128i mean = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(fresh, prev), bias), 1);
       const __m128i nearMask = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLanes16[2 + near]));
       const __m128i v = _mm_or_si128(_mm_and_si128(nearMask, mean), _mm_andnot_si128(nearMask, fresh));
       prev = v;
       hist = _mm_or_si128(_mm_srli_epi16(hist, 1), _mm_and_si128(_mm_cmpgt_epi16(v, zero), newest));
       const __m128i live = _mm_cmpgt_epi16(hist, zero);
-      d.diffuse = static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(live, live)) & 0xF);
+      const uint32_t diffuse = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(live, live)) & 0xF);
       const uint32_t amounts = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-      std::memcpy(d.amount, &amounts, 4);
-      d.modulation = static_cast<int8_t>(column >> 16);
-      d.odd = odd != 0;
+      // amounts, diffuse, modulation, parity: the In in one store.
+      const uint64_t d = amounts | static_cast<uint64_t>(c.word | diffuse) << 32;
+      std::memcpy(&ins_[j], &d, sizeof d);
     }
     src = in;
     prevAmount_ = prev;
@@ -339,7 +352,9 @@ class FourInks {
     uint8_t diffuse;  // bit p: plane p diffuses
     int8_t modulation;
     bool odd;         // matrix parity
+    uint8_t unused;   // eight bytes: the front end writes one word
   };
+  static_assert(sizeof(In) == 8, "the front end writes an In as one 64-bit word");
 
   static Vectors load(const Saved& s) {
     Vectors v;
@@ -1056,7 +1071,7 @@ class FourInks {
   uint32_t prevNodes_ = 35;  // the previous dot's nodes, a byte each (first in byte 2): 0, 0, 35 is near none
   alignas(32) int32_t byAmount_[256][8];
   int32_t preNode_[256];  // by level: its grid node before the matrix value is added (see the constructor)
-  uint32_t columns_[kMaxColumns];  // see columns()
+  Column columns_[kMaxColumns + kChunk];  // see columns()
   In ins_[kChunk];
   alignas(16) int32_t buf_[3][4 * (kChunk + 2 * kMargin)];
   __m128i ring_[3][16];  // the reach-10 step's dots' errors of the last 16 dots, by line, at j mod 16
