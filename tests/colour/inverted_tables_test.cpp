@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "colour.h"
 #include "colour_model.h"
 #include "colourmodel/model.h"
+#include "halftone_model.h"
+#include "ht3_engine.h"
 #include "inverted_tables.h"
 #include "patch_printer.h"
 #include "plugin_a.h"
@@ -71,6 +75,67 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
             EXPECT_NE(v[std::size_t(a)], v[std::size_t(b)]) << f.model << " grey node " << i;
           }
     }
+  }
+}
+
+// plugin_i's default mode (plain paper at 360 x 360, page gamma and lowered contrast): a grey page reaches
+// its engine through the colour module's resampling of the table at the toned node levels, which drops
+// what the interpolation leaves below a level, and the engine's own look-up. There a level of light ink
+// moves a grey by tenths of a b*; the wedge's greys, printed so on half-inch patches, stay near the axis
+// (they drifted by up to a b* while the grey nodes were checked by printing their bytes directly).
+TEST(InvertedTables, DefaultModeGreysPrintNeutralThroughThePagePath) {
+  const colourgen::ModelTables* tables = colourgen::FindModel("plugin_i");
+  const colourgen::TableSpec* spec = nullptr;
+  for (const colourgen::TableSpec& t : tables->tables)
+    if (t.id == 10) spec = &t;
+  ASSERT_NE(spec, nullptr);
+  colourgen::InvertedTables inverted("plugin_i");
+  const colourgen::NodeInks* nodes = inverted.nodes(*spec);
+  ASSERT_NE(nodes, nullptr);
+  constexpr int n = colourgen::kNodes;
+  std::vector<uint8_t> axis(colourgen::kGridNodes, colourgen::kGridNodes + n), table;
+  for (const auto& v : *nodes) table.insert(table.end(), v.begin(), v.end());
+
+  // The colour module's table: every node the shipped one at the toned node levels, black and white kept.
+  LUT_STRUCT lut{};
+  lut.channels = 4;
+  for (int a = 0; a < 3; ++a) {
+    lut.grid[a] = n;
+    std::memcpy(lut.nodes[a], axis.data(), axis.size());
+  }
+  lut.grid[3] = 1;
+  lut.table = table.data();
+  const colourgen::PageTone tone = colourgen::PageToneOf(tables->pageGamma, spec->contrast);
+  std::vector<uint8_t> page(table.size());
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y)
+      for (int z = 0; z < n; ++z) {
+        const std::size_t at = ((std::size_t(x) * n + std::size_t(y)) * n + std::size_t(z)) * 4;
+        if ((x == 0 && y == 0 && z == 0) || (x == n - 1 && y == n - 1 && z == n - 1)) {
+          std::memcpy(&page[at], &table[at], 4);
+        } else {
+          cmTranslateColor(&lut, int(tone[axis[std::size_t(x)]]), int(tone[axis[std::size_t(y)]]), int(tone[axis[std::size_t(z)]]), &page[at]);
+        }
+      }
+
+  const htgen::ModelTables* ht = htgen::FindModel("plugin_i");
+  ASSERT_NE(ht, nullptr);
+  htgen::ShippedResources shipped(*ht);
+  printsim::EngineSetup setup;
+  setup.colour = true;
+  setup.hRes = setup.vRes = 360;
+  setup.engine = &plugin_i::halftone_engine;
+  setup.matrix = *shipped.matrix(202);
+  for (const htgen::DotTableSpec& d : ht->dotTables)
+    if (d.id == 210) setup.dotTable = shipped.dotSizeTable(d);
+  ASSERT_FALSE(setup.dotTable.empty());
+  const printsim::PatchPrinter printer(setup);
+  const colourmodel::Model plain(colourmodel::Media::Uncoated);
+  for (int grey = 96; grey <= 240; grey += 16) {
+    const uint8_t rgb[3] = {uint8_t(grey), uint8_t(grey), uint8_t(grey)};
+    const colourmodel::Lab lab = plain.lab(plain.patch(printer.printThrough(axis, page, rgb, 180, 180).page()));
+    EXPECT_LE(std::fabs(lab.a), 0.75) << "page grey " << grey;
+    EXPECT_LE(std::fabs(lab.b), 0.75) << "page grey " << grey;
   }
 }
 

@@ -277,10 +277,10 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // dark blue, printed near L* 60: a level or two of ink in its nodes moves it by about 0.5).
 // plugin_i's plain paper at 1440 x 720, 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
-// the table's grey nodes (input 16 reaches the table as 27). At 360 x 360 half-inch patches print a slow
-// cast of up to about 1.1 along the wedge (b* -1.0 from input 188 to 204, a* and b* +0.9 near 144) where
-// the generator's patches of the same inks print within 0.6; on the chart's patches the pattern adds to
-// it: the default mode's step 144 prints b* 1.85, hence 1.9 for that row.
+// the table's grey nodes (input 16 reaches the table as 27). At 360 x 360 the colour module's resampling
+// of the table under that tone and the engine's look-up moved light greys by up to a b* from their nodes'
+// own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
+// grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
@@ -322,7 +322,7 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 17.0, 8.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 14.5, 7.0, 1.9, 4.0,
+    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},

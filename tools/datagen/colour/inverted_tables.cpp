@@ -8,6 +8,7 @@
 #include <string>
 
 #include "characterisation.h"
+#include "colour.h"
 #include "halftone_model.h"
 #include "inversion.h"
 
@@ -256,6 +257,62 @@ struct SolveOptions {
   // With coverageBlack: where a grey node's best bytes leave a visible cast, the bytes tried next to
   // them move black a level too.
   bool greyBlackStep = false;
+  // Each grey node measured as a page prints it: the colour module's tone resampling of the table, then
+  // the engine's own look-up, at the page input the node stands for.
+  bool pagePathGrey = false;
+};
+
+// A grey page through the tables it meets: the colour module rebuilds the table at the toned node levels
+// (its look-up drops what the interpolation leaves below a level), and the engine looks the page's level up
+// in that table. Only the grey nodes take part in a grey's look-up, so the rest of the table is the nearest
+// grey node. Patches the size of a half-inch wedge step at 360 dpi, where a level of light ink shows.
+class PagePathGrey {
+ public:
+  PagePathGrey(const printsim::Characterisation& printed, const PageTone& tone) : printed_(printed), tone_(tone) {
+    axis_.assign(kGridNodes, kGridNodes + kNodes);
+  }
+  // The grey `node` printed through a table whose grey nodes are `greys` (black to white).
+  Lab operator()(const std::vector<std::array<uint8_t, kChannels>>& greys, int node) const {
+    const std::vector<uint8_t> stored = Table(greys);
+    LUT_STRUCT lut{};
+    lut.channels = kChannels;
+    for (int a = 0; a < 3; ++a) {
+      lut.grid[a] = kNodes;
+      for (int i = 0; i < kNodes; ++i) lut.nodes[a][i] = kGridNodes[i];
+    }
+    lut.grid[3] = 1;
+    lut.table = const_cast<uint8_t*>(stored.data());
+    std::vector<std::array<uint8_t, kChannels>> page(kNodes);
+    for (int k = 0; k < kNodes; ++k) {
+      // The black and white nodes stay as the table has them.
+      if (k == 0 || k + 1 == kNodes) {
+        page[std::size_t(k)] = greys[std::size_t(k)];
+        continue;
+      }
+      const int t = int(tone_[kGridNodes[k]]);
+      cmTranslateColor(&lut, t, t, t, page[std::size_t(k)].data());
+    }
+    const uint8_t level = uint8_t(std::lround(PageInputOf(tone_, kGridNodes[node])));
+    const uint8_t rgb[3] = {level, level, level};
+    return printed_.printedThrough(axis_, Table(page), rgb, kPatch, kPatch);
+  }
+
+ private:
+  static constexpr long kPatch = 180;
+  static std::vector<uint8_t> Table(const std::vector<std::array<uint8_t, kChannels>>& greys) {
+    std::vector<uint8_t> out;
+    out.reserve(std::size_t(kNodes) * kNodes * kNodes * kChannels);
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const auto& v = greys[std::size_t(std::lround((x + y + z) / 3.0))];
+          out.insert(out.end(), v.begin(), v.end());
+        }
+    return out;
+  }
+  const printsim::Characterisation& printed_;
+  PageTone tone_;
+  std::vector<uint8_t> axis_;
 };
 
 NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options) {
@@ -442,9 +499,19 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // where the node prints too dark to reach (black alone darker than the node: the colour inks that would
   // neutralise its warmth darken it further), and never rises past the darker grey node's.
   double ceiling = 1;  // the black of the darker grey node before
+  const PagePathGrey throughPage(printed, tone);
   for (int i = 0; i + 1 < kNodes; ++i) {
     const std::size_t at = index(i, i, i);
     if (fixedOf(i, i, i) == 7) continue;  // white
+    // How the node prints with these bytes: directly, or on the page, its darker neighbours as made and
+    // its lighter ones as solved.
+    auto measure = [&](const std::array<uint8_t, kChannels>& v) {
+      if (!options.pagePathGrey) return printed.printed(v.data());
+      std::vector<std::array<uint8_t, kChannels>> greys(kNodes);
+      for (int k = 0; k < kNodes; ++k)
+        greys[std::size_t(k)] = k < i ? out[index(k, k, k)] : k == i ? v : k + 1 < kNodes ? ToBytes(solved[index(k, k, k)], limit) : std::array<uint8_t, kChannels>{};
+      return throughPage(greys, i);
+    };
     const Lab target = map(lab[at]);
     Lab aim = target;
     Demand d = solved[at];
@@ -469,7 +536,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     double bestErr = 1e9;
     for (int pass = 0; pass < kGreyPasses; ++pass) {
       const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
-      const Lab got = printed.printed(v.data());
+      const Lab got = measure(v);
       const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
       const double err = std::max({std::fabs(dl), std::fabs(da), std::fabs(db)});
       if (err < bestErr) best = v, bestErr = err;
@@ -507,7 +574,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           for (int j = 0; j < i; ++j)
             usable = usable && !(v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255);
         if (!usable || v[0] + v[1] + v[2] + v[3] > limit) continue;
-        const Lab got = printed.printed(v.data());
+        const Lab got = measure(v);
         const double err = std::max({std::fabs(got.l - target.l), std::fabs(got.a - target.a), std::fabs(got.b - target.b)});
         if (err < bestErr) best = v, bestErr = err;
       }
@@ -518,7 +585,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     // changes this node alone.
     const uint8_t colourInksBlack = best[colourmodel::kBlack];
     if (options.greyBlackStep && i > 0) {
-      const Lab got = printed.printed(best.data());
+      const Lab got = measure(best);
       const double cast = std::max(std::fabs(got.a - target.a), std::fabs(got.b - target.b));
       if (cast >= kGreyBlackStepFrom) tryNext(4);
     }
@@ -806,6 +873,10 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
   options.greyBlackStep = OffGrid(fit, print);
+  // Plain paper at 360 x 360 through the model's own engine under a page tone: the tone's resampling and
+  // the engine's look-up move a light grey by up to a b* from its nodes' own print (a level of light ink
+  // lost or gained), so the grey nodes are measured on the page.
+  options.pagePathGrey = print.hRes == 360 && print.vRes == 360 && print.engine && options.uncoated && !IsIdentity(options.tone);
   options.saturatedBlack = print.hRes == 1440 && print.engine && print.media == colourmodel::Media::Uncoated;
   return &(tables_[key] = Solve(printed, options));
 }

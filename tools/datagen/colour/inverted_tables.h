@@ -13,7 +13,8 @@
 // (PHOTO late, BASE earlier, plain paper earlier still, as its ink limit needs); then the colour inks by
 // inversion under the total-ink limit, each node started from its solved neighbour. Wherever an input is
 // 255 its complementary ink and black stay off, so the primaries and secondaries print clean. The grey
-// nodes are printed and measured, and their aim corrected until they print neutral at their lightness;
+// nodes are printed and measured (on plain paper at 360 x 360 through a model's own engine under a page
+// tone, as the page prints them), and their aim corrected until they print neutral at their lightness;
 // on plain paper at 360 x 360 what that correction sets them apart by is carried onto the nodes near
 // the axis.
 #pragma once

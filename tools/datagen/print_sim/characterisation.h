@@ -36,6 +36,12 @@ class Characterisation {
   colourmodel::Lab lab(const Demand& d) const { return model_.lab(xyz(d)); }
   // The colour the levels print, measured on a patch printed now (the interpolation's check).
   colourmodel::Lab printed(const uint8_t levels[colourmodel::kInkCount]) const;
+  // The colour a flat patch of `rgb` prints through a colour table (see PatchPrinter::printThrough), on a
+  // patch of cols x rows cells.
+  colourmodel::Lab printedThrough(const std::vector<uint8_t>& axis, const std::vector<uint8_t>& table,
+                                  const uint8_t rgb[3], long cols, long rows) const {
+    return model_.lab(model_.patch(printer_.printThrough(axis, table, rgb, cols, rows).page()));
+  }
 
   static constexpr int kStagger = 3;
 

@@ -33,31 +33,42 @@ constexpr int kListId = 200, kGridId = 201, kDotTableId = 240;
 constexpr int kNone = 254;
 
 struct PatchPrinter::Engine {
-  Engine(const EngineSetup& s, uint8_t black) : api(s.engine ? *s.engine : ht_framework_engine) {
-    static const uint8_t kAxis[3] = {0, kNone, 255};
+  // With `table` the engine prints through that colour table (`axis` its nodes on each axis) instead.
+  Engine(const EngineSetup& s, uint8_t black, const std::vector<uint8_t>* axis = nullptr,
+         const std::vector<uint8_t>* table = nullptr)
+      : api(s.engine ? *s.engine : ht_framework_engine) {
+    static const std::vector<uint8_t> kAxis = {0, kNone, 255};
+    const std::vector<uint8_t>& nodes = table ? *axis : kAxis;
+    const int n = int(nodes.size());
     lut.ink_set = 1;
     lut.channels = 4;
     lut.dot_gain[0] = s.dotGain0;
     lut.dot_gain[1] = s.dotGain255;
     for (int a = 0; a < 3; ++a) {
-      lut.grid[a] = 3;
-      for (int i = 0; i < 3; ++i) lut.nodes[a][i] = kAxis[i];
+      lut.grid[a] = n;
+      for (int i = 0; i < n; ++i) lut.nodes[a][i] = nodes[std::size_t(i)];
     }
     lut.grid[3] = 1;
     for (int i = 0; i < 256; ++i) lut.mono[i] = static_cast<uint8_t>(255 - i);
     // The table as a colour handle hands it over: in memory of the service layer.
-    lut.table_handle = MemAlloc(27 * 4, 0);
+    const std::size_t size = std::size_t(n) * std::size_t(n) * std::size_t(n) * 4;
+    if (table && table->size() != size) throw std::invalid_argument("colour table size");
+    lut.table_handle = MemAlloc(static_cast<unsigned long>(size), 0);
     lut.table = static_cast<uint8_t*>(lut.table_handle ? MemLock(lut.table_handle) : nullptr);
     if (!lut.table) throw std::runtime_error("no memory for the colour table");
     uint8_t* p = lut.table;
-    for (int r = 0; r < 3; ++r)
-      for (int g = 0; g < 3; ++g)
-        for (int b = 0; b < 3; ++b) {
-          *p++ = r == 0 ? 255 : 0;
-          *p++ = g == 0 ? 255 : 0;
-          *p++ = b == 0 ? 255 : 0;
-          *p++ = black;
-        }
+    if (table) {
+      std::memcpy(p, table->data(), size);
+    } else {
+      for (int r = 0; r < 3; ++r)
+        for (int g = 0; g < 3; ++g)
+          for (int b = 0; b < 3; ++b) {
+            *p++ = r == 0 ? 255 : 0;
+            *p++ = g == 0 ? 255 : 0;
+            *p++ = b == 0 ? 255 : 0;
+            *p++ = black;
+          }
+    }
     lut.ht_id = kListId;
     // Kind-3 trailer: the dot-size table for colour and mono, with the alternate curve or not.
     trailer = {22, 0, 0, 0};
@@ -124,10 +135,15 @@ PatchPrinter::PatchPrinter(const EngineSetup& setup) : setup_(setup) { Engine pr
 
 PatchPrinter::~PatchPrinter() = default;
 
+PrintedPatch PatchPrinter::printThrough(const std::vector<uint8_t>& axis, const std::vector<uint8_t>& table,
+                                        const uint8_t rgb[3], long cols, long rows, long settle) const {
+  if (!setup_.colour) throw std::invalid_argument("a colour table needs the colour kernels");
+  Engine engine(setup_, 0, &axis, &table);
+  return run(engine, rgb, cols, rows, settle);
+}
+
 PrintedPatch PatchPrinter::print(const uint8_t levels[colourmodel::kInkCount], long cols, long rows,
                                  long settle) const {
-  using colourmodel::kInkCount;
-  if (cols <= 0 || rows <= 0 || cols > Engine::kMaxWidth) throw std::invalid_argument("patch size");
   const uint8_t black = setup_.colour ? levels[colourmodel::kBlack] : 0;
   std::unique_ptr<Engine> fresh;
   if (!setup_.keepEngine) {
@@ -138,16 +154,23 @@ PrintedPatch PatchPrinter::print(const uint8_t levels[colourmodel::kInkCount], l
     keptBlack_ = black;
   }
   Engine& engine = fresh ? *fresh : *kept_;
+  uint8_t source[3];
+  if (setup_.colour) {
+    for (int c = 0; c < 3; ++c) source[c] = static_cast<uint8_t>(std::lround(kNone - levels[c] * kNone / 255.0));
+  } else {
+    source[0] = static_cast<uint8_t>(255 - levels[colourmodel::kBlack]);
+  }
+  return run(engine, source, cols, rows, settle);
+}
+
+PrintedPatch PatchPrinter::run(Engine& engine, const uint8_t source[3], long cols, long rows, long settle) const {
+  if (cols <= 0 || rows <= 0 || cols > Engine::kMaxWidth) throw std::invalid_argument("patch size");
   const int planes = setup_.colour ? 4 : 1;
   const long bytes = (cols + 3) / 4;
-  std::vector<uint8_t> src(std::size_t(cols) * (setup_.colour ? 3 : 1));
-  for (long x = 0; x < cols; ++x) {
-    if (setup_.colour) {
-      for (int c = 0; c < 3; ++c) src[std::size_t(3 * x + c)] = static_cast<uint8_t>(std::lround(kNone - levels[c] * kNone / 255.0));
-    } else {
-      src[std::size_t(x)] = static_cast<uint8_t>(255 - levels[colourmodel::kBlack]);
-    }
-  }
+  const int perPixel = setup_.colour ? 3 : 1;
+  std::vector<uint8_t> src(std::size_t(cols) * std::size_t(perPixel));
+  for (long x = 0; x < cols; ++x)
+    for (int c = 0; c < perPixel; ++c) src[std::size_t(perPixel * x + c)] = source[c];
   // The colour kernels' planes are cyan, magenta, yellow and black, the model's order.
   static const int kColourPlaneInk[4] = {colourmodel::kCyan, colourmodel::kMagenta, colourmodel::kYellow,
                                          colourmodel::kBlack};

@@ -55,9 +55,14 @@ class PatchPrinter {
   // yellow, black; mono prints black alone). The first `settle` rows are printed and dropped, so that
   // the error diffusion has reached its steady state.
   PrintedPatch print(const uint8_t levels[colourmodel::kInkCount], long cols, long rows, long settle = 16) const;
+  // A flat patch of one RGB colour printed through a colour table of n x n x n nodes (`axis`, the n node
+  // levels of every axis; `table`, four bytes a node, red slowest), as a page reaches the engine.
+  PrintedPatch printThrough(const std::vector<uint8_t>& axis, const std::vector<uint8_t>& table, const uint8_t rgb[3],
+                            long cols, long rows, long settle = 16) const;
 
  private:
   struct Engine;
+  PrintedPatch run(Engine& engine, const uint8_t source[3], long cols, long rows, long settle) const;
   EngineSetup setup_;
   mutable std::unique_ptr<Engine> kept_;  // with setup.keepEngine: the handle of the last black level
   mutable int keptBlack_ = -1;
