@@ -83,7 +83,8 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
 // what the interpolation leaves below a level, and the engine's own look-up. There a level of light ink
 // moves a grey by tenths of a b*; the wedge's greys, printed so on half-inch patches, stay near the axis
 // (they drifted by up to a b* while the grey nodes were checked by printing their bytes directly).
-TEST(InvertedTables, DefaultModeGreysPrintNeutralThroughThePagePath) {
+// A suite of its own, so that CTest runs it beside the other case (each takes seconds under the sanitizers).
+TEST(PagePathGreys, DefaultModeGreysPrintNeutral) {
   const colourgen::ModelTables* tables = colourgen::FindModel("plugin_i");
   const colourgen::TableSpec* spec = nullptr;
   for (const colourgen::TableSpec& t : tables->tables)
