@@ -86,12 +86,12 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
 // A suite of its own, so that CTest runs it beside the other case (each takes seconds under the sanitizers).
 TEST(PagePathGreys, DefaultModeGreysPrintNeutral) {
   const colourgen::ModelTables* tables = colourgen::FindModel("plugin_i");
-  const colourgen::TableSpec* spec = nullptr;
+  const colourgen::TableSpec* table10 = nullptr;
   for (const colourgen::TableSpec& t : tables->tables)
-    if (t.id == 10) spec = &t;
-  ASSERT_NE(spec, nullptr);
+    if (t.id == 10) table10 = &t;
+  ASSERT_NE(table10, nullptr);
   colourgen::InvertedTables inverted("plugin_i");
-  const colourgen::NodeInks* nodes = inverted.nodes(*spec);
+  const colourgen::NodeInks* nodes = inverted.nodes(*table10);
   ASSERT_NE(nodes, nullptr);
   constexpr int n = colourgen::kNodes;
   std::vector<uint8_t> axis(colourgen::kGridNodes, colourgen::kGridNodes + n), table;
@@ -106,7 +106,7 @@ TEST(PagePathGreys, DefaultModeGreysPrintNeutral) {
   }
   lut.grid[3] = 1;
   lut.table = table.data();
-  const colourgen::PageTone tone = colourgen::PageToneOf(tables->pageGamma, spec->contrast);
+  const colourgen::PageTone tone = colourgen::PageToneOf(tables->pageGamma, table10->contrast);
   std::vector<uint8_t> page(table.size());
   for (int x = 0; x < n; ++x)
     for (int y = 0; y < n; ++y)
