@@ -20,11 +20,15 @@ target_include_directories(halftone_table_model PUBLIC ${_datagen}/halftone PRIV
 # plugin_i's tables are fitted to its own engine.
 target_link_libraries(halftone_table_model PUBLIC datagen_print_sim plugin_i_halftone)
 
+# Where an inverted colour table aims each colour: the generator's, and the chart test's scoring.
+add_library(colour_aim STATIC ${_datagen}/colour/aim.cpp)
+target_include_directories(colour_aim PUBLIC ${_datagen}/colour ${PROJECT_SOURCE_DIR}/tools/colourmodel/include)
+
 add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp
                                       ${_datagen}/colour/shared_cmd_tables.cpp ${_datagen}/colour/inverted_tables.cpp)
 target_include_directories(colour_table_model PUBLIC ${_datagen}/colour ${PROJECT_SOURCE_DIR}/framework/colour
                                               PRIVATE ${_datagen})
-target_link_libraries(colour_table_model PUBLIC halftone_table_model)
+target_link_libraries(colour_table_model PUBLIC halftone_table_model colour_aim)
 
 add_library(mode_table_model STATIC ${_datagen}/modes/mode_model.cpp ${_datagen}/modes/model_modes.cpp
             ${_datagen}/modes/seg_modes.cpp ${_datagen}/modes/shared_cmd_modes.cpp

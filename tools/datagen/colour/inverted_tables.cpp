@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "aim.h"
 #include "characterisation.h"
 #include "colour.h"
 #include "halftone_model.h"
@@ -54,28 +55,6 @@ bool FittedAt(const htgen::DotFit& fit, const PrintFamily& print) {
 // A dot-size table fitted to the model but printed on another grid, paper or engine than its fit.
 bool OffGrid(const htgen::DotFit& fit, const PrintFamily& print) { return fit.hRes != 0 && !FittedAt(fit, print); }
 
-constexpr double kPi = 3.14159265358979323846;
-
-struct LCh {
-  double l, c, h;  // h in degrees, 0..360
-};
-
-LCh toLCh(const Lab& v) {
-  double h = std::atan2(v.b, v.a) * 180 / kPi;
-  if (h < 0) h += 360;
-  return {v.l, std::hypot(v.a, v.b), h};
-}
-
-Lab toLab(const LCh& v) { return {v.l, v.c * std::cos(v.h * kPi / 180), v.c * std::sin(v.h * kPi / 180)}; }
-
-// The way from hue a forward (counter-clockwise) to hue b, 0..360.
-double forward(double a, double b) { return std::fmod(b - a + 720, 360); }
-// The shorter signed way from hue a to hue b.
-double shortest(double a, double b) {
-  const double d = forward(a, b);
-  return d > 180 ? d - 360 : d;
-}
-
 // sRGB (8 bits a channel) to CIELAB D50, relative to the media white: sRGB white is L* 100.
 std::vector<Lab> SrgbToLab(const std::vector<std::array<double, 3>>& rgb) {
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();
@@ -95,74 +74,6 @@ std::vector<Lab> SrgbToLab(const std::vector<std::array<double, 3>>& rgb) {
   for (std::size_t i = 0; i < rgb.size(); ++i) labs.push_back({out[3 * i], out[3 * i + 1], out[3 * i + 2]});
   return labs;
 }
-
-// Lightness from sRGB black (L* 0) to the printer's darkest neutral: a quadratic below the knee point
-// that meets the identity there with the same slope, so that only the shadows are compressed.
-class LightnessKnee {
- public:
-  explicit LightnessKnee(double darkest) : dark_(darkest), knee_(std::min(100.0, 3 * darkest)) {
-    const double slope = std::min(2.0, knee_ / (knee_ - dark_));
-    a_ = 2 - slope, b_ = slope - 1;
-  }
-  double operator()(double l) const {
-    if (l >= knee_) return l;
-    const double t = std::max(0.0, l) / knee_;
-    return dark_ + (knee_ - dark_) * (a_ * t + b_ * t * t);
-  }
-
- private:
-  double dark_, knee_, a_ = 1, b_ = 0;
-};
-
-// The six corners of a colour cube in hue order: red, yellow, green, cyan, blue, magenta.
-using Cusps = std::array<LCh, 6>;
-
-// Targets in the printer's gamut: colorimetric in the middle of the input cube, the six corners of the
-// sRGB cube taken to the printer's own, and between them a blend that grows with the input's chroma
-// relative to the sRGB corners at its hue.
-class GamutMap {
- public:
-  GamutMap(const Cusps& source, const Cusps& printer) : src_(source), dst_(printer) {}
-
-  Lab operator()(const Lab& colorimetric) const {
-    const LCh v = toLCh(colorimetric);
-    if (v.c < 1e-6) return colorimetric;
-    const Sector s = sector(v.h);
-    const int i = s.i;
-    const double t = s.t;
-    const LCh& s0 = src_[i];
-    const LCh& s1 = src_[(i + 1) % 6];
-    const LCh& p0 = dst_[i];
-    const LCh& p1 = dst_[(i + 1) % 6];
-    const double sl = s0.l + t * (s1.l - s0.l), sc = s0.c + t * (s1.c - s0.c);
-    const double pl = p0.l + t * (p1.l - p0.l), pc = p0.c + t * (p1.c - p0.c);
-    const double ph = std::fmod(p0.h + t * forward(p0.h, p1.h), 360);
-    // Relative chroma: 0 on the grey axis, 1 at the sRGB corner of this hue. The affine map of the
-    // hue plane that keeps the grey axis and takes the sRGB corner to the printer's.
-    const double beta = v.c / sc;
-    const LCh mapped = {v.l + beta * (pl - sl), beta * pc, ph};
-    const double u = std::clamp((beta - 0.5) / 0.5, 0.0, 1.0);
-    const double w = u * u * (3 - 2 * u);
-    return toLab({v.l + w * (mapped.l - v.l), v.c + w * (mapped.c - v.c), std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
-  }
-
- private:
-  // The pair of adjacent corners a hue lies between, and how far from the first.
-  struct Sector {
-    int i;
-    double t;
-  };
-  Sector sector(double h) const {
-    for (int i = 0; i < 6; ++i) {
-      const double span = forward(src_[i].h, src_[(i + 1) % 6].h);
-      const double at = forward(src_[i].h, h);
-      if (at <= span) return {i, at / span};
-    }
-    return {0, 0};
-  }
-
-  Cusps src_, dst_;
-};
 
 // Black by the table's rule, from the grey component of the input (the least of the three complements):
 // nothing up to a start, then rising to full black at sRGB black. PHOTO tables start late, so that light
@@ -315,7 +226,7 @@ class PagePathGrey {
   std::vector<uint8_t> axis_;
 };
 
-NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options) {
+NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
   const double totalInk = options.totalInk;
   const bool base = options.base, uncoated = options.uncoated;
   const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
@@ -422,6 +333,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     printer[std::size_t(i)] = toLCh(printed.lab(solids[std::size_t(i)]));
   }
   const GamutMap map(source, printer);
+  aimFigures = {darkestL, source, printer};
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
   std::vector<Demand> solved(out.size());
@@ -840,7 +752,11 @@ const printsim::Characterisation& InvertedTables::family(const PrintFamily& prin
   return *slot;
 }
 
-const NodeInks* InvertedTables::nodes(const TableSpec& table) {
+const NodeInks* InvertedTables::nodes(const TableSpec& table) { return &made(table).first; }
+
+AimFigures InvertedTables::aim(const TableSpec& table) { return made(table).second; }
+
+std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSpec& table) {
   const bool alt = table.trailer.kind == 3;
   const int dotTable = alt ? table.trailer.colour_dot_table : table.trailer.dot_table;
   const bool altCurve = alt && table.trailer.colour_alt != 0;
@@ -849,7 +765,7 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   const PrintFamily print = printing(dotTable, table.id);
   const auto key = std::make_tuple(dotTable, altCurve, print.hRes, print.vRes, limit, base, table.contrast);
   const auto found = tables_.find(key);
-  if (found != tables_.end()) return &found->second;
+  if (found != tables_.end()) return {found->second, aims_.at(key)};
   const printsim::Characterisation& printed = family(print, altCurve);
   const htgen::DotFit& fit = dots(dotTable).fit;
   SolveOptions options;
@@ -878,7 +794,8 @@ const NodeInks* InvertedTables::nodes(const TableSpec& table) {
   // lost or gained), so the grey nodes are measured on the page.
   options.pagePathGrey = print.hRes == 360 && print.vRes == 360 && print.engine && options.uncoated && !IsIdentity(options.tone);
   options.saturatedBlack = print.hRes == 1440 && print.engine && print.media == colourmodel::Media::Uncoated;
-  return &(tables_[key] = Solve(printed, options));
+  const NodeInks& nodes = tables_[key] = Solve(printed, options, aims_[key]);
+  return {nodes, aims_[key]};
 }
 
 }  // namespace colourgen

@@ -23,8 +23,10 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "aim.h"
 #include "colour_model.h"
 
 namespace printsim {
@@ -49,8 +51,11 @@ class InvertedTables {
   // std::runtime_error when the table's dot-size table is not fitted to a grid and media, or the engine
   // refuses the family.
   const NodeInks* nodes(const TableSpec& table);
+  // Where the table aims its inputs (see aim.h); made with its nodes.
+  AimFigures aim(const TableSpec& table);
 
  private:
+  std::pair<const NodeInks&, const AimFigures&> made(const TableSpec& table);
   const htgen::DotTableSpec& dots(int dotTable) const;
   // How the pages of colour table `table` that name the dot-size table print: the model's print family
   // for that table, else the dot-size table's fit, else the model's print family for the dot-size table.
@@ -63,6 +68,7 @@ class InvertedTables {
   // Keyed by dot-size table, dot curve and grid.
   std::map<std::tuple<int, bool, unsigned, unsigned>, std::unique_ptr<printsim::Characterisation>> families_;
   std::map<std::tuple<int, bool, unsigned, unsigned, int, bool, int>, NodeInks> tables_;
+  std::map<std::tuple<int, bool, unsigned, unsigned, int, bool, int>, AimFigures> aims_;
 };
 
 }  // namespace colourgen

@@ -1,6 +1,8 @@
-// colour_table_gen MODEL TABLES.cpp TABLES.h [INDEX.h]: writes the colour tables of MODEL as constant byte
-// arrays (MODEL::colour_table_<id>) into TABLES.cpp, their declarations and resource-directory entries
-// (MODEL::colour_table_entries) into TABLES.h, and, when INDEX.h is given, the model's LUT index text as
+// colour_table_gen MODEL TABLES.cpp TABLES.h AIMS.txt [INDEX.h]: writes the colour tables of MODEL as
+// constant byte arrays (MODEL::colour_table_<id>) into TABLES.cpp, their declarations and resource-directory
+// entries (MODEL::colour_table_entries) into TABLES.h, where each table made by inversion aims its colours
+// into AIMS.txt (a line a table, see aim.h; the chart test scores prints against them), and, when INDEX.h
+// is given, the model's LUT index text as
 // MODEL::lut_index_text. A model that ships calibration resources gets them among its colour tables: the
 // second index text, the ink-curve sets, the channel maps and the reference values.
 #include <algorithm>
@@ -44,18 +46,19 @@ bool WriteIndexHeader(const char* path, const colourgen::ModelTables& model, con
 }  // namespace
 
 int main(int argc, char** argv) {
-  const colourgen::ModelTables* model = datagen::DescriptionOf(argc, argv, 3, 1, "TABLES.cpp TABLES.h [INDEX.h]",
+  const colourgen::ModelTables* model = datagen::DescriptionOf(argc, argv, 4, 1, "TABLES.cpp TABLES.h AIMS.txt [INDEX.h]",
                                                                  colourgen::FindModel, "colour tables");
   if (!model) return 2;
-  if (argc == 5) {
+  if (argc == 6) {
     const std::string text = colourgen::BuildIndexText(*model);
     if (text.empty()) {
       std::fprintf(stderr, "%s: model %s has no index text, or a row names a table it lacks\n", argv[0], argv[1]);
       return 1;
     }
-    if (!WriteIndexHeader(argv[4], *model, text)) return 1;
+    if (!WriteIndexHeader(argv[5], *model, text)) return 1;
   }
   std::vector<datagen::ByteResource> tables;
+  std::string aims;
   try {
     colourgen::InvertedTables inverted(model->model);
     for (const colourgen::TableSpec& table : model->tables) {
@@ -64,9 +67,20 @@ int main(int argc, char** argv) {
       tables.push_back({table.id, "colour_table_" + std::to_string(table.id),
                         colourgen::BuildColourTable(table, invert ? inverted.nodes(table) : nullptr,
                                                     colourgen::BlackCornerAlone(*model, table), model->pageGamma)});
+      if (invert) aims += colourgen::AimLine(table.id, inverted.aim(table)) + "\n";
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+    return 1;
+  }
+  if (FILE* f = std::fopen(argv[4], "w")) {
+    const bool written = std::fputs(aims.c_str(), f) >= 0;
+    if (std::fclose(f) != 0 || !written) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[4]);
+      return 1;
+    }
+  } else {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[4]);
     return 1;
   }
   if (model->calibration) {

@@ -1,0 +1,94 @@
+#include "aim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace colourgen {
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
+using colourmodel::Lab;
+
+LCh toLCh(const Lab& v) {
+  double h = std::atan2(v.b, v.a) * 180 / kPi;
+  if (h < 0) h += 360;
+  return {v.l, std::hypot(v.a, v.b), h};
+}
+
+Lab toLab(const LCh& v) { return {v.l, v.c * std::cos(v.h * kPi / 180), v.c * std::sin(v.h * kPi / 180)}; }
+
+double forward(double a, double b) { return std::fmod(b - a + 720, 360); }
+
+double shortest(double a, double b) {
+  const double d = forward(a, b);
+  return d > 180 ? d - 360 : d;
+}
+
+LightnessKnee::LightnessKnee(double darkest) : dark_(darkest), knee_(std::min(100.0, 3 * darkest)) {
+  const double slope = std::min(2.0, knee_ / (knee_ - dark_));
+  a_ = 2 - slope, b_ = slope - 1;
+}
+
+double LightnessKnee::operator()(double l) const {
+  if (l >= knee_) return l;
+  const double t = std::max(0.0, l) / knee_;
+  return dark_ + (knee_ - dark_) * (a_ * t + b_ * t * t);
+}
+
+Lab GamutMap::operator()(const Lab& colorimetric) const {
+  const LCh v = toLCh(colorimetric);
+  if (v.c < 1e-6) return colorimetric;
+  const Sector s = sector(v.h);
+  const int i = s.i;
+  const double t = s.t;
+  const LCh& s0 = src_[std::size_t(i)];
+  const LCh& s1 = src_[std::size_t((i + 1) % 6)];
+  const LCh& p0 = dst_[std::size_t(i)];
+  const LCh& p1 = dst_[std::size_t((i + 1) % 6)];
+  const double sl = s0.l + t * (s1.l - s0.l), sc = s0.c + t * (s1.c - s0.c);
+  const double pl = p0.l + t * (p1.l - p0.l), pc = p0.c + t * (p1.c - p0.c);
+  const double ph = std::fmod(p0.h + t * forward(p0.h, p1.h), 360);
+  // Relative chroma: 0 on the grey axis, 1 at the sRGB corner of this hue. The affine map of the
+  // hue plane that keeps the grey axis and takes the sRGB corner to the printer's.
+  const double beta = v.c / sc;
+  const LCh mapped = {v.l + beta * (pl - sl), beta * pc, ph};
+  const double u = std::clamp((beta - 0.5) / 0.5, 0.0, 1.0);
+  const double w = u * u * (3 - 2 * u);
+  return toLab({v.l + w * (mapped.l - v.l), v.c + w * (mapped.c - v.c), std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
+}
+
+GamutMap::Sector GamutMap::sector(double h) const {
+  for (int i = 0; i < 6; ++i) {
+    const double span = forward(src_[std::size_t(i)].h, src_[std::size_t((i + 1) % 6)].h);
+    const double at = forward(src_[std::size_t(i)].h, h);
+    if (at <= span) return {i, at / span};
+  }
+  return {0, 0};
+}
+
+std::string AimLine(int table, const AimFigures& f) {
+  std::string line = std::to_string(table);
+  char number[40];
+  auto put = [&](double v) {
+    std::snprintf(number, sizeof number, " %.17g", v);
+    line += number;
+  };
+  put(f.darkest);
+  for (const Cusps* c : {&f.source, &f.printer})
+    for (const LCh& v : *c) put(v.l), put(v.c), put(v.h);
+  return line;
+}
+
+bool ParseAimLine(const std::string& line, int& table, AimFigures& f) {
+  std::istringstream in(line);
+  in >> table >> f.darkest;
+  for (Cusps* c : {&f.source, &f.printer})
+    for (LCh& v : *c) in >> v.l >> v.c >> v.h;
+  std::string rest;
+  return bool(in) && !(in >> rest);
+}
+
+}  // namespace colourgen

@@ -1,0 +1,84 @@
+// Where a colour table made by inversion aims an sRGB colour in a printing family: the colour's CIELAB
+// (D50, relative to the media white), its lightness taken through the family's shadow knee, then mapped
+// into the family's gamut toward its own primaries and secondaries. The generator aims every node so; the
+// chart test scores prints against the same aim, from the figures the generator writes for each table
+// (characterising a family costs seconds to minutes, the aim itself nothing).
+#pragma once
+#include <array>
+#include <string>
+
+#include "colourmodel/model.h"
+
+namespace colourgen {
+
+struct LCh {
+  double l, c, h;  // h in degrees, 0..360
+};
+
+LCh toLCh(const colourmodel::Lab& v);
+colourmodel::Lab toLab(const LCh& v);
+
+// The way from hue a forward (counter-clockwise) to hue b, 0..360.
+double forward(double a, double b);
+// The shorter signed way from hue a to hue b.
+double shortest(double a, double b);
+
+// Lightness from sRGB black (L* 0) to the printer's darkest neutral: a quadratic below the knee point
+// that meets the identity there with the same slope, so that only the shadows are compressed.
+class LightnessKnee {
+ public:
+  explicit LightnessKnee(double darkest);
+  double operator()(double l) const;
+
+ private:
+  double dark_, knee_, a_ = 1, b_ = 0;
+};
+
+// The six corners of a colour cube in hue order: red, yellow, green, cyan, blue, magenta.
+using Cusps = std::array<LCh, 6>;
+
+// Targets in the printer's gamut: colorimetric in the middle of the input cube, the six corners of the
+// sRGB cube taken to the printer's own, and between them a blend that grows with the input's chroma
+// relative to the sRGB corners at its hue.
+class GamutMap {
+ public:
+  GamutMap(const Cusps& source, const Cusps& printer) : src_(source), dst_(printer) {}
+  colourmodel::Lab operator()(const colourmodel::Lab& colorimetric) const;
+
+ private:
+  // The pair of adjacent corners a hue lies between, and how far from the first.
+  struct Sector {
+    int i;
+    double t;
+  };
+  Sector sector(double h) const;
+
+  Cusps src_, dst_;
+};
+
+// What a table's aim rests on: the family's darkest neutral under the table's limit (the knee's foot),
+// the sRGB cube's corners after the knee and the family's solids for them.
+struct AimFigures {
+  double darkest = 0;
+  Cusps source{}, printer{};
+};
+
+// The aim of a colorimetric colour (CIELAB D50 relative to the media white, not yet through the knee).
+class Aim {
+ public:
+  explicit Aim(const AimFigures& f) : knee_(f.darkest), map_(f.source, f.printer) {}
+  colourmodel::Lab operator()(colourmodel::Lab colorimetric) const {
+    colorimetric.l = knee_(colorimetric.l);
+    return map_(colorimetric);
+  }
+
+ private:
+  LightnessKnee knee_;
+  GamutMap map_;
+};
+
+// One line of text per table (its id, then the figures, exactly) and back; false on a malformed line.
+std::string AimLine(int table, const AimFigures& f);
+bool ParseAimLine(const std::string& line, int& table, AimFigures& f);
+
+}  // namespace colourgen
