@@ -1,7 +1,9 @@
 // Colour as it prints: the 24-patch colour checker and a 17-step grey wedge printed through the dlopen'd
-// plug-in, decoded, soft-proofed as the decoder previews it, and scored with CIEDE2000 against the
-// chart's own colours (sRGB, relative to the paper's white) in the modes whose colour tables are made
-// by inverting the reference printer model.
+// plug-in, decoded, soft-proofed as the decoder previews it, and scored with CIEDE2000 in the modes whose
+// colour tables are made by inverting the reference printer model: against the chart's own colours
+// (sRGB, relative to the paper's white), which mostly measures the gamut, and against where the table
+// aims each colour (its shadow knee and gamut mapping, as the generator wrote them), which measures the
+// tables.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -10,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "aim.h"
 #include "driver.h"
 #include "local_time.h"
 #include "prtdecode/decode.h"
@@ -114,6 +118,32 @@ double linear(int v) {
 }
 double encoded(double v) { return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
 
+// The checker scored against the table's aims, dE00: the patches within the gamut against their own
+// colours (mean, max), and all 24 against their aims (mean, max).
+struct AimScores {
+  double inMean, inMax, onMean, onMax;
+};
+// What a table should reach: coated media, and plain and fine paper. Rows below these hold their figures
+// just above today's, for these reasons:
+// - Coated media: every aim lies within the inks' reach (solved with black free, the checker's aims on
+//   glossy paper at 720 x 720 print within 0.2 on average; the dark blue, beyond the gamut's edge, 2.4),
+//   so what the rows miss is the tables', not the inks'. The worst patches (dark skin, foliage, purple,
+//   blue: 7 to 16) carry the shadow black of their near-grey neighbours: the tables hold 0.4 to 0.75 of
+//   full black under them where their aims need 0 to 0.4, and under that black the colour inks cannot
+//   reach their chroma. Black never growing as an input lightens (and rising at most 12 levels along a
+//   grid line) ties them there. BASE tables also keep the relaxation that smooths their shadows over every
+//   node (the PHOTO tables relax only the nodes their solver leaves rough), and GRAPH pages print under
+//   those tables' ink shift (on glossy paper cyan -20 %, magenta -36 %, yellow -4 %), which moves their
+//   colours off the aims by design.
+// - Plain and fine paper: the gamut map moves only colours more than half as chromatic as the sRGB corner
+//   of their hue, and plain paper prints far less chroma than that (blue 27 against sRGB's 131), so most
+//   of the checker's aims lie outside what the inks print: solved with black free, plugin_a's plain
+//   720 x 720 aims print 3.1 away on average and 12.0 at worst (blue). Left unmapped are the lightest
+//   greys above the lightness knee (near L* 95), and on plugin_i's plain paper (whose darkest neutral, and
+//   so its knee, lies lower) the yellow-green, whose aim is more chromatic than the inks print (5.5 to 7
+//   off), and at 360 x 720 the bluish green (printed 14 L* darker than its aim, 13.0 off).
+constexpr AimScores kCoatedAims = {2.0, 4.0, 2.0, 5.0}, kPlainAims = {3.0, 6.0, 3.0, 6.0};
+
 struct Mode {
   const char* name;
   const char* plugin;
@@ -122,7 +152,9 @@ struct Mode {
   const char* level;
   const char* colorMode;
   unsigned hRes;  // the dot grid across (down: 720)
-  double checkerMax;  // the worst patch of the checker, dE00
+  int table;      // the colour table the mode prints through (the index text's row for it)
+  AimScores aims;
+  double checkerMax = 0;  // the worst patch of the checker, dE00
   double checkerMean = 6.0;
   double wedgeCast = 1.5;  // the most |a*| or |b*| of a wedge step above L* 20
   double wedgeMax = 3.5;   // the wedge step farthest from its aim, dE00
@@ -231,18 +263,27 @@ void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
   ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, true, out));
 }
 
-// The lightness knee of the inverted tables: sRGB black (L* 0) to the darkest neutral the inks print, a
-// quadratic below three times that lightness meeting the identity there with the same slope.
-double knee(double l, double darkest) {
-  const double at = std::min(100.0, 3 * darkest);
-  if (l >= at) return l;
-  const double slope = std::min(2.0, at / (at - darkest)), t = std::max(0.0, l) / at;
-  return darkest + (at - darkest) * ((2 - slope) * t + (slope - 1) * t * t);
-}
-
 struct Score {
   double mean = 0, max = 0;
 };
+
+// Where each table of a plug-in made by inversion aims its colours, as its colour-table generator wrote
+// them beside its tables.
+std::map<int, colourgen::AimFigures> readAims(const std::string& plugin) {
+  std::map<int, colourgen::AimFigures> aims;
+  std::istringstream text(readText(std::string(MODELS_BUILD_DIR) + "/" + plugin + "/" + plugin + "_colour_aims.txt"));
+  for (std::string line; std::getline(text, line);) {
+    int table = 0;
+    colourgen::AimFigures f;
+    EXPECT_TRUE(colourgen::ParseAimLine(line, table, f)) << plugin << ": " << line;
+    aims[table] = f;
+  }
+  return aims;
+}
+
+// A patch is within the family's gamut when the table aims it within this of its colorimetric colour
+// (dE00): the knee and the mapping leave it (nearly) as it is.
+constexpr double kReachable = 1.0;
 
 Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
   Score s;
@@ -282,51 +323,51 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 14.0},
-    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16.5},
-    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 14.0},
-    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 14.0},
-    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 14.0},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 14.0},
-    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 16.0, 6.5, 1.5, 3.5,
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {2.9, 12.8, 2.5, 12.8}, 14.0},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {4.0, 15.7, 3.4, 15.6}, 16.5},
+    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.7, 11.6, 5.6, 11.6}, 14.0},
+    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.6, 11.2, 5.5, 11.2}, 14.0},
+    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.5, 9.8, 4.6, 9.8}, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {kCoatedAims.inMean, 7.0, kCoatedAims.onMean, 7.0}, 14.0},
+    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.5, 15.6, 6.3, 15.6}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 16.0, 6.5},
-    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 16.0, 6.5, 1.5, 3.5,
+    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {2.6, 10.8, 2.3, 10.8}, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {6.1, 14.9, 6.0, 14.9}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 14.0, 6.0, 2.3},
-    {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 14.0},
-    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 26.0, 12.0, 1.5, 4.0,
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {2.6, 10.8, 2.3, 10.8}, 16.0, 6.5},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {3.3, 13.6, 3.1, 13.5}, 14.0, 6.0, 2.3},
+    {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {5.6, 13.2, 5.5, 13.2}, 14.0},
+    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 7.2, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 26.0, 12.0, 1.5, 4.0,
+    {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.8, 19.1}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 24.0, 11.0, 1.5, 4.0,
+    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 6.5, 17.1}, 24.0, 11.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 23.0, 11.5, 1.5, 4.0,
+    {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 41, {kPlainAims.inMean, kPlainAims.inMax, 7.3, 16.1}, 23.0, 11.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 25.5, 12.0, 1.5, 4.0,
+    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 7.1, 19.1}, 25.5, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_PLAIN_GRAPH", "plugin_a", 360, "PLAIN", "STD", "GRAPH", 360, 26.0, 12.0, 1.5, 4.0,
+    {"plugin_a_360x360_PLAIN_GRAPH", "plugin_a", 360, "PLAIN", "STD", "GRAPH", 360, 40, {kPlainAims.inMean, kPlainAims.inMax, 7.7, 18.8}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 31.0, 15.0, 1.5, 4.0,
+    {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 21.2}, 31.0, 15.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_FINE_GRAPH", "plugin_a", 360, "FINE", "STD", "GRAPH", 360, 31.1, 15.0, 1.5, 3.5,
+    {"plugin_a_360x360_FINE_GRAPH", "plugin_a", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 10.0, 21.1}, 31.1, 15.0, 1.5, 3.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 30.5, 15.0, 1.5, 2.5,
+    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.8, 21.0}, 30.5, 15.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 31.0, 15.0, 1.5, 2.0,
+    {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 21.0}, 31.0, 15.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 4.3, 10.6}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 4.3, 10.6}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 17.0, 8.5, 1.5, 4.0,
+    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {5.8, 13.0, 6.8, 13.8}, 17.0, 8.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 14.0, 7.0, 1.5, 2.5,
+    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 4.7, 12.6}, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {3.3, 7.1, 5.9, 12.0}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {3.3, 7.1, 5.9, 12.0}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
 };
 
@@ -343,16 +384,25 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     Printed p;
     ASSERT_NO_FATAL_FAILURE(printChart(m, toLab, p));
 
-    // Plain paper's darkest neutral lies near L* 32, so the lightness knee (see below) reaches up to
-    // about L* 95 there: its greys are aimed at the knee's lightness, neutral.
+    // Where the table aims each colour.
+    const std::map<int, colourgen::AimFigures> aims = readAims(m.plugin);
+    const auto figures = aims.find(m.table);
+    ASSERT_NE(figures, aims.end()) << "no aims for table " << m.table;
+    const colourgen::Aim aim(figures->second);
+    auto aimOf = [&aim](const cmsCIELab& v) {
+      const colourmodel::Lab t = aim({v.L, v.a, v.b});
+      return cmsCIELab{t.l, t.a, t.b};
+    };
+
+    // Plain paper's darkest neutral lies near L* 32, so the lightness knee (the shadows from sRGB black
+    // to the darkest neutral the inks print) reaches up to about L* 95 there: its greys are scored against
+    // their aim.
     cmsCIELab checkerAim[24], wedgeAim[kWedge];
     std::copy(checker, checker + 24, checkerAim);
     std::copy(wedge, wedge + kWedge, wedgeAim);
     if (m.media == prtdecode::MediaClass::Uncoated) {
-      const double darkest = p.wedge[0].L;
-      for (cmsCIELab* v : {checkerAim + 18, checkerAim + 19, checkerAim + 20, checkerAim + 21, checkerAim + 22, checkerAim + 23})
-        *v = {knee(v->L, darkest), 0, 0};
-      for (cmsCIELab& v : wedgeAim) v = {knee(v.L, darkest), 0, 0};
+      for (int k = 18; k < 24; ++k) checkerAim[k] = aimOf(checker[k]);
+      for (cmsCIELab& v : wedgeAim) v = aimOf(v);
     }
 
     // Against the chart's colours as sRGB defines them: the coated gamut is smaller than sRGB's, so the
@@ -382,8 +432,27 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     double cast = 0;
     for (int k = 0; k < kWedge; ++k)
       if (p.wedge[k].L > 20) cast = std::max({cast, std::fabs(p.wedge[k].a), std::fabs(p.wedge[k].b)});
-    std::printf("%s: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f, cast %.2f\n", m.name,
-                all.mean, all.max, greys.max, light.mean, light.max, cast);
+
+    // Against the table's aims: the patches within the gamut against their colours, and all 24 against
+    // where the table aims them.
+    cmsCIELab aimed[24];
+    std::vector<cmsCIELab> reachGot, reachWant;
+    for (int k = 0; k < 24; ++k) {
+      aimed[k] = aimOf(checker[k]);
+      if (cmsCIE2000DeltaE(&aimed[k], &checker[k], 1, 1, 1) <= kReachable) {
+        reachGot.push_back(p.checker[k]);
+        reachWant.push_back(checker[k]);
+      }
+    }
+    const Score reach = score(reachGot.data(), reachWant.data(), int(reachGot.size())), onAim = score(p.checker, aimed, 24);
+    EXPECT_LE(reach.mean, m.aims.inMean);
+    EXPECT_LE(reach.max, m.aims.inMax);
+    EXPECT_LE(onAim.mean, m.aims.onMean);
+    EXPECT_LE(onAim.max, m.aims.onMax);
+    std::printf("%s: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f, cast %.2f; "
+                "in gamut (%zu) mean %.2f max %.2f, on aim mean %.2f max %.2f\n",
+                m.name, all.mean, all.max, greys.max, light.mean, light.max, cast, reachGot.size(), reach.mean, reach.max,
+                onAim.mean, onAim.max);
   }
 }
 
@@ -396,10 +465,10 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
 TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
   const ToLab toLab;
   const Mode pairs[][2] = {
-      {{"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 0},
-       {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 0}},
-      {{"plugin_h_720x720_PHOTO", "plugin_h", 720, "GPAPER", "FINE", "PHOTO", 720, 0},
-       {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 0}},
+      {{"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, kCoatedAims},
+       {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, kCoatedAims}},
+      {{"plugin_h_720x720_PHOTO", "plugin_h", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims},
+       {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims}},
   };
   for (const auto& pair : pairs) {
     SCOPED_TRACE(pair[1].name);
