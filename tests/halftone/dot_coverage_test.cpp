@@ -25,11 +25,14 @@ struct Case {
   Media media;
   bool altCurve;
   const HT_ENGINE_TABLE* engine = nullptr;  // null: the framework's
+  // The last level whose covered area is the level: the top but one, or, for a table that lays the ink
+  // past the covered paper over a band below the top (it is also printed on a coarser grid), below that band.
+  int coveredTo = 254;
 };
 
 const Case kCases[] = {
     {"a_220_plain_360", &plugin_a::profile, 220, 202, 360, 360, Media::Uncoated, false},
-    {"a_222_plain_360x720", &plugin_a::profile, 222, 205, 360, 720, Media::Uncoated, false},
+    {"a_222_plain_360x720", &plugin_a::profile, 222, 205, 360, 720, Media::Uncoated, false, nullptr, 224},
     {"a_226_coated_360x720", &plugin_a::profile, 226, 205, 360, 720, Media::Coated, false},
     {"a_228_coated_360x720", &plugin_a::profile, 228, 205, 360, 720, Media::Coated, false},
     {"a_231_plain_720", &plugin_a::profile, 231, 202, 720, 720, Media::Uncoated, false},
@@ -72,10 +75,10 @@ TEST_P(DotCoverage, LevelIsTheCoveredAreaAndInkRisesToTheTop) {
       for (long x = 0; x < patch.width; ++x)
         ink += patch.planes[colourmodel::kBlack][std::size_t(y * ((patch.width + 3) / 4) + x / 4)] >> (6 - 2 * (x % 4)) & 3;
     ink /= double(patch.width * patch.height);
-    // Below the top levels (where the ink goes on to its end over a band) the level is the covered area;
-    // over the top coverage and ink never fall, so no input just below full prints lighter or with more
-    // ink than full.
-    if (level <= 224) {
+    // Every level below full is the covered area, up to the top: the paper is not covered early, so no
+    // band of inputs near full prints alike. Over the top coverage and ink never fall, so no input just
+    // below full prints lighter or with more ink than full.
+    if (level <= c.coveredTo) {
       EXPECT_NEAR(cover, level / 255.0, 0.015) << "level " << level;
     }
     if (level > 200) {

@@ -33,12 +33,13 @@ const std::vector<uint8_t> kCharacterisationBlackFine = {0, 64, 128, 192, 216, 2
 // 10 L* and more; these families are characterised at nodes dense where the coverage bends.
 const std::vector<uint8_t> kCharacterisationUnfitted = {0, 32, 64, 96, 128, 176, 255};
 const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 16, 32, 48, 64, 96, 128, 176, 216, 255};
-// Plain paper at 360 dpi across: the dots cover the paper fully some levels below the top (about 244 at
-// 360 x 360, 236 at 360 x 720), and the dozen levels below that carry about 5 L* of cyan and magenta
-// and 8 b* of yellow. Interpolated across from 192, that steep part is missed by up to 3 L* and 5 b*:
-// the solver puts a primary's ink anywhere from about 236 up, expecting an even change, and the print
-// steps where it crosses the knee (a hard-edged patch of full magenta in a hue sweep). Nodes close
-// together at the top carry it.
+// Plain paper at 360 x 720: the dots cover the paper fully some levels below the top (about 236; its
+// dot-size table keeps the ink past that in a band below the top, for fine paper at 360 x 360), and the
+// dozen levels below that carry about 5 L* of cyan and magenta and 8 b* of yellow. Interpolated across
+// from 192, that steep part is missed by up to 3 L* and 5 b*: the solver puts a primary's ink anywhere
+// from about 236 up, expecting an even change, and the print steps where it crosses the knee (a
+// hard-edged patch of full magenta in a hue sweep). Nodes close together at the top carry it. At
+// 360 x 360 the coverage rises evenly to the top; the same nodes serve it.
 const std::vector<uint8_t> kCharacterisationPlainTop = {0, 64, 128, 192, 224, 232, 240, 255};
 
 // A dot-size table fitted at 360 x 720 printed at 360 x 360 (fine paper): half as many dots of the same

@@ -289,11 +289,17 @@ Fitting Fit(const DotTableSpec& s, const std::vector<uint8_t>* matrix) {
     f.way[level] = q[j - 1] + (span > 0 ? (t - cover[j - 1]) / span : 0) * (q[j] - q[j - 1]);
     lastInverted = level;
   }
-  for (int level = lastInverted + 1; level < 256; ++level) f.way[level] = f.way[lastInverted];
-  // The way goes on to its end at most a few times as fast as it moves on average, so that the ink
-  // past full cover rises over a band of levels, not in one step.
-  constexpr double kSteepest = 6.0 / 255;
-  for (int level = 0; level < 256; ++level) f.way[level] = std::max(f.way[level], 1 - (255 - level) * kSteepest);
+  // Past the covered paper the way goes on to its end evenly over the levels left (at least the last).
+  // Where the dots cover the paper well before one large dot a cell (dots much wider than their
+  // cells), that is a large step in ink at the top, and no colour step: the discs have no thickness.
+  // Spreading it over a band of levels below would cover the paper early and print that band alike.
+  for (int level = lastInverted + 1; level < 256; ++level)
+    f.way[level] = f.way[lastInverted] + (1 - f.way[lastInverted]) * (level - lastInverted) / (255 - lastInverted);
+  if (s.fit.inkBandBelowTop) {
+    // The way goes on to its end at most a few times as fast as it moves on average.
+    constexpr double kSteepest = 6.0 / 255;
+    for (int level = 0; level < 256; ++level) f.way[level] = std::max(f.way[level], 1 - (255 - level) * kSteepest);
+  }
   return f;
 }
 

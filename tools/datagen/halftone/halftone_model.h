@@ -18,9 +18,9 @@
 //   the paper area its dots cover, as printed through the framework's own kernels or the engine the fit
 //   names (a flat patch per trial, its dots painted as discs by the reference printer model), for the
 //   kernels' rule of the table's dot curve (the alternate curve counts a dot 510, so it fires half as
-//   many): coverage rises with the level until the paper is covered, and where it is covered before
-//   level 255 (a medium fill already covers it on some grids: the model has no ink thickness) the ink
-//   goes on rising to one large dot, the coverage staying full.
+//   many): coverage rises with the level up to the top, and where the dots would cover the paper before
+//   one large dot a cell (a medium fill already covers it on some grids: the model has no ink thickness)
+//   the rest of the ink comes at the top level (or over a band below it, see DotFit::inkBandBelowTop).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -56,6 +56,11 @@ struct DotFit {
   bool altCurve = false;
   int matrixId = 0;  // the model's threshold matrix for the grid
   const HT_ENGINE_TABLE* engine = nullptr;  // the model's own halftone engine (null: the framework's)
+  // Where the dots cover the paper before one large dot a cell, the ink past that point rises over a
+  // band of levels below the top (up to a few times the average pace) instead of at the top level
+  // alone. The band prints alike on the table's own grid; a table that is also printed on a coarser
+  // grid, where that ink still covers paper, keeps it so that the tone there rises evenly to the top.
+  bool inkBandBelowTop = false;
 };
 
 // Where the three cumulative dot shares change, as fractions of the way from no dot to one large dot.

@@ -23,7 +23,10 @@ constexpr MatrixSpec kPluginAMatrices[] = {
 // print (the first named where several share one); the others keep their handovers spread evenly.
 using colourmodel::Media;
 constexpr DotFit kPlain360 = {360, 360, Media::Uncoated, false, 202};
-constexpr DotFit kPlain360x720 = {360, 720, Media::Uncoated, false, 205};
+// Fine paper at 360 x 360 prints 222 too: there half as many of its dots still cover paper past the point
+// where they cover it at 360 x 720, and the band keeps that ink rising evenly (its colour tables are
+// made for it); at 360 x 720 the band's levels print alike.
+constexpr DotFit kPlain360x720 = {360, 720, Media::Uncoated, false, 205, nullptr, true};
 constexpr DotFit kCoated360x720 = {360, 720, Media::Coated, false, 205};
 constexpr DotFit kPlain720 = {720, 720, Media::Uncoated, false, 202};
 constexpr DotFit kCoated720 = {720, 720, Media::Coated, false, 202};
