@@ -147,6 +147,13 @@ class FourInks {
         e[6] = e[7] = 0;
       }
     }
+    if constexpr (kPairWide)
+      for (unsigned m = 0; m < 16; ++m)
+        for (int i = 0; i < 8; ++i) {
+          const bool on = (m >> (i / 2) & 1) != 0;
+          byDiffuse_[m].lanes[i] = on ? -1 : 0;
+          byDiffuse_[m].floor[i] = on ? INT32_MIN : INT32_MAX;
+        }
     // A dot of an amount below the bound takes a far-reaching filter: a <= T1 as a signed test (T1 is
     // unsigned and amounts stop at 255); the alternate member's bound is fixed.
     if constexpr (kAlt) {
@@ -813,17 +820,17 @@ class FourInks {
     const __m256i s02 = rowPair(r0 + 4, r2 + 4), s13 = rowPair(r1 + 4, r3 + 4);
     d.a = _mm256_unpacklo_epi64(x02, x13);
     d.aS = _mm256_unpacklo_epi64(s02, s13);
-    const __m256i planeBit = _mm256_setr_epi32(1, 1, 2, 2, 4, 4, 8, 8);
-    d.dif = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(in.diffuse), planeBit), planeBit);
+    d.dif = _mm256_load_si256(reinterpret_cast<const __m256i*>(byDiffuse_[in.diffuse].lanes));
     // The modulation, as the bounds count it: none on the large test; plane 0 subtracts it, the others
     // add it.
-    const __m256i K = _mm256_set1_epi32(in.modulation * 32), never = _mm256_set1_epi32(INT32_MAX);
+    const __m256i K = _mm256_set1_epi32(in.modulation * 32);
+    const __m256i least = _mm256_load_si256(reinterpret_cast<const __m256i*>(byDiffuse_[in.diffuse].floor));
     const __m256i t =
         _mm256_add_epi32(_mm256_unpackhi_epi64(x02, x13), _mm256_sign_epi32(K, _mm256_setr_epi32(0, -1, 0, 1, 0, 1, 0, 1)));
     const __m256i tS =
         _mm256_add_epi32(_mm256_unpackhi_epi64(s02, s13), _mm256_sign_epi32(K, _mm256_setr_epi32(-1, -1, 1, 1, 1, 1, 1, 1)));
-    d.test = _mm256_cmpgt_epi32(w.cur, _mm256_blendv_epi8(never, t, d.dif));
-    d.testS = _mm256_cmpgt_epi32(w.curS, _mm256_blendv_epi8(never, tS, d.dif));
+    d.test = _mm256_cmpgt_epi32(w.cur, _mm256_max_epi32(t, least));
+    d.testS = _mm256_cmpgt_epi32(w.curS, _mm256_max_epi32(tS, least));
     const __m256i round = _mm256_set1_epi32(16), dotValue = _mm256_set1_epi32(Mem::kDotValue);
     const __m256i level = _mm256_srai_epi32(_mm256_add_epi32(w.cur, round), 5);
     const __m256i levelS = _mm256_srai_epi32(_mm256_add_epi32(w.curS, round), 5);
@@ -1089,6 +1096,13 @@ class FourInks {
   __m128i prevAmount_ = _mm_setzero_si128(), history_ = _mm_setzero_si128();
   uint32_t prevNodes_ = 35;  // the previous dot's nodes, a byte each (first in byte 2): 0, 0, 35 is near none
   alignas(32) int32_t byAmount_[256][8];
+  // By the four planes' diffuse bits, in the pair member's wide lanes (a plane's two lanes alike): all ones
+  // where the plane diffuses, and the least bound of its tests (none where it diffuses, one no entry
+  // passes where it does not).
+  struct alignas(32) Diffuse {
+    int32_t lanes[8], floor[8];
+  };
+  Diffuse byDiffuse_[kPairWide ? 16 : 1];
   int32_t preNode_[256];  // by level: its grid node before the matrix value is added (see the constructor)
   Column columns_[kMaxColumns + kChunk];  // see columns()
   In ins_[kChunk];
