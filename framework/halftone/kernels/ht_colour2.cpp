@@ -138,11 +138,22 @@ class FourInks {
       e[kAL] = r[2], e[kTL] = thr[r[2]], e[kAS] = r[0], e[kTS] = thr[r[0]];
       e[kAM] = r[1], e[kTM] = thr[r[1]];
       if constexpr (kPairWide) {
+        // The threshold as a bound on the entry itself: a + ((x + 16) >> 5) > t exactly when
+        // x > 32 (t - a) + 15, so the test needs no rounding and no amount on the way from entry to
+        // decision (entries stay far inside 32 bits).
+        for (int k : {kTL, kTM, kTS}) e[k] = 32 * (e[k] - e[k - 2]) + 15;
         e[kAS + 1] = e[kAS], e[kTS + 1] = e[kTS];
       } else {
         e[6] = e[7] = 0;
       }
     }
+    if constexpr (kPairWide)
+      for (unsigned m = 0; m < 16; ++m)
+        for (int i = 0; i < 8; ++i) {
+          const bool on = (m >> (i / 2) & 1) != 0;
+          byDiffuse_[m].lanes[i] = on ? -1 : 0;
+          byDiffuse_[m].floor[i] = on ? INT32_MIN : INT32_MAX;
+        }
     // A dot of an amount below the bound takes a far-reaching filter: a <= T1 as a signed test (T1 is
     // unsigned and amounts stop at 255); the alternate member's bound is fixed.
     if constexpr (kAlt) {
@@ -783,16 +794,21 @@ class FourInks {
     _mm_store_si128(at(2, j - 1), packS(w.p0S));
   }
 
-  // The dot decisions of the pair member's wide form, in the lanes of PairLanes: mL the large line's dots
-  // moved to the medium lanes, split a plane's large or medium dot in its small lanes.
+  // The dot decisions of the pair member's wide form, in the lanes of PairLanes: test the lanes whose
+  // entry passes its threshold (diffusing lanes only), mL the large line's dots moved to the medium lanes,
+  // split a plane's large or medium dot in its small lanes; val the dot value, u the value less the dot's
+  // where the lane passed its test.
   struct PairDots {
-    __m256i a, t, val, dot, mL, low, dif;
-    __m256i aS, tS, valS, dotS, split, lowS;
+    __m256i a, val, u, test, dot, mL, low, dif;
+    __m256i aS, valS, uS, testS, dotS, split, lowS;
   };
   static HTK_AVX2 HTK_INLINE __m256i rowPair(const int32_t* lo, const int32_t* hi) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo))),
                                    _mm_load_si128(reinterpret_cast<const __m128i*>(hi)), 1);
   }
+  // The path from one dot's entries to the next's is the loop's critical path: the thresholds (bounds on
+  // the entry, see the constructor; a lane that does not diffuse gets one no entry passes) and the
+  // amounts less the dot value are worked out beside it, from the In alone.
   HTK_AVX2 HTK_INLINE PairDots decidePair(const PairLanes& w, const In& in) const {
     PairDots d;
     const int32_t* r0 = byAmount_[in.amount[0]];
@@ -804,21 +820,29 @@ class FourInks {
     const __m256i s02 = rowPair(r0 + 4, r2 + 4), s13 = rowPair(r1 + 4, r3 + 4);
     d.a = _mm256_unpacklo_epi64(x02, x13);
     d.aS = _mm256_unpacklo_epi64(s02, s13);
-    // The modulation: none on the large test; plane 0 subtracts it, the others add it.
-    const __m256i K = _mm256_set1_epi32(in.modulation);
-    d.t = _mm256_add_epi32(_mm256_unpackhi_epi64(x02, x13), _mm256_sign_epi32(K, _mm256_setr_epi32(0, -1, 0, 1, 0, 1, 0, 1)));
-    d.tS = _mm256_add_epi32(_mm256_unpackhi_epi64(s02, s13), _mm256_sign_epi32(K, _mm256_setr_epi32(-1, -1, 1, 1, 1, 1, 1, 1)));
-    const __m256i planeBit = _mm256_setr_epi32(1, 1, 2, 2, 4, 4, 8, 8);
-    d.dif = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(in.diffuse), planeBit), planeBit);
-    const __m256i round = _mm256_set1_epi32(16);
-    d.val = _mm256_add_epi32(d.a, _mm256_srai_epi32(_mm256_add_epi32(w.cur, round), 5));
-    d.valS = _mm256_add_epi32(d.aS, _mm256_srai_epi32(_mm256_add_epi32(w.curS, round), 5));
+    d.dif = _mm256_load_si256(reinterpret_cast<const __m256i*>(byDiffuse_[in.diffuse].lanes));
+    // The modulation, as the bounds count it: none on the large test; plane 0 subtracts it, the others
+    // add it.
+    const __m256i K = _mm256_set1_epi32(in.modulation * 32);
+    const __m256i least = _mm256_load_si256(reinterpret_cast<const __m256i*>(byDiffuse_[in.diffuse].floor));
+    const __m256i t =
+        _mm256_add_epi32(_mm256_unpackhi_epi64(x02, x13), _mm256_sign_epi32(K, _mm256_setr_epi32(0, -1, 0, 1, 0, 1, 0, 1)));
+    const __m256i tS =
+        _mm256_add_epi32(_mm256_unpackhi_epi64(s02, s13), _mm256_sign_epi32(K, _mm256_setr_epi32(-1, -1, 1, 1, 1, 1, 1, 1)));
+    d.test = _mm256_cmpgt_epi32(w.cur, _mm256_max_epi32(t, least));
+    d.testS = _mm256_cmpgt_epi32(w.curS, _mm256_max_epi32(tS, least));
+    const __m256i round = _mm256_set1_epi32(16), dotValue = _mm256_set1_epi32(Mem::kDotValue);
+    const __m256i level = _mm256_srai_epi32(_mm256_add_epi32(w.cur, round), 5);
+    const __m256i levelS = _mm256_srai_epi32(_mm256_add_epi32(w.curS, round), 5);
+    d.val = _mm256_add_epi32(d.a, level);
+    d.valS = _mm256_add_epi32(d.aS, levelS);
+    d.u = _mm256_add_epi32(_mm256_blendv_epi8(d.a, _mm256_sub_epi32(d.a, dotValue), d.test), level);
+    d.uS = _mm256_add_epi32(_mm256_blendv_epi8(d.aS, _mm256_sub_epi32(d.aS, dotValue), d.testS), levelS);
     // At most one line of a lane prints: large, else medium, else small.
-    const __m256i test = _mm256_and_si256(d.dif, _mm256_cmpgt_epi32(d.val, d.t));
-    d.mL = _mm256_slli_epi64(test, 32);
-    d.dot = _mm256_andnot_si256(d.mL, test);
+    d.mL = _mm256_slli_epi64(d.test, 32);
+    d.dot = _mm256_andnot_si256(d.mL, d.test);
     d.split = _mm256_or_si256(d.dot, _mm256_shuffle_epi32(d.dot, _MM_SHUFFLE(2, 3, 0, 1)));
-    d.dotS = _mm256_andnot_si256(d.split, _mm256_and_si256(d.dif, _mm256_cmpgt_epi32(d.valS, d.tS)));
+    d.dotS = _mm256_andnot_si256(d.split, d.testS);
     const __m256i t1Plus1 = _mm256_set1_epi32(t1Plus1_);
     d.low = _mm256_cmpgt_epi32(t1Plus1, d.a);
     d.lowS = _mm256_cmpgt_epi32(t1Plus1, d.aS);
@@ -831,39 +855,41 @@ class FourInks {
 
   // The reach-2 step of decide() and reach2() on the held entries: live lanes only.
   HTK_AVX2 HTK_INLINE void spreadPair(PairLanes& w, int j, const PairDots& d, __m256i live, __m256i liveS) {
-    const __m256i zero = _mm256_setzero_si256(), dotValue = _mm256_set1_epi32(Mem::kDotValue);
-    // Without a dot: no amount drops on the large and medium lines; the small line always spreads.
-    const __m256i noDot = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(d.dot, d.mL), _mm256_cmpeq_epi32(d.a, zero)), d.dif);
-    const __m256i noDotS = _mm256_andnot_si256(_mm256_or_si256(d.split, d.dotS), d.dif);
-    // The value less the dot's where it prints, the value where it spreads without one.
-    const __m256i y = _mm256_slli_epi32(
-        _mm256_and_si256(live, _mm256_sub_epi32(_mm256_and_si256(_mm256_or_si256(d.dot, noDot), d.val),
-                                                _mm256_and_si256(d.dot, dotValue))),
-        2);
-    const __m256i yS = _mm256_slli_epi32(
-        _mm256_and_si256(liveS, _mm256_sub_epi32(_mm256_and_si256(_mm256_or_si256(d.dotS, noDotS), d.valS),
-                                                _mm256_and_si256(d.dotS, dotValue))),
-        2);
+    const __m256i zero = _mm256_setzero_si256();
+    // Lanes that spread: after a dot, and without one where a large or medium amount is not zero; the
+    // small line always spreads.
+    const __m256i difNz = _mm256_andnot_si256(_mm256_cmpeq_epi32(d.a, zero), d.dif);
+    const __m256i spreads = _mm256_andnot_si256(d.mL, _mm256_or_si256(d.test, difNz));
+    const __m256i spreadsS = _mm256_andnot_si256(d.split, d.dif);
+    // The value less the dot's where it prints, the value where it spreads without one (q = y / 4).
+    const __m256i q = _mm256_and_si256(_mm256_and_si256(live, spreads), d.u);
+    const __m256i qS = _mm256_and_si256(_mm256_and_si256(liveS, spreadsS), d.uS);
+    const __m256i y = _mm256_slli_epi32(q, 2), yS = _mm256_slli_epi32(qS, 2);
     // Split halves: medium after a large dot, small after a large or medium one.
     const __m256i hs = _mm256_and_si256(_mm256_and_si256(d.mL, live), _mm256_srai_epi32(w.cur, 1));
     const __m256i hsS = _mm256_and_si256(_mm256_and_si256(d.split, liveS), _mm256_srai_epi32(w.curS, 1));
     // Without a dot at or below T1 the medium and small lines lean back instead of carrying.
+    const __m256i noDot = _mm256_andnot_si256(_mm256_or_si256(d.test, d.mL), difNz);
+    const __m256i noDotS = _mm256_andnot_si256(_mm256_or_si256(d.split, d.testS), d.dif);
     const __m256i back = _mm256_and_si256(_mm256_and_si256(noDot, d.low),
                                           _mm256_and_si256(y, _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1)));
     const __m256i backS = _mm256_and_si256(_mm256_and_si256(noDotS, d.lowS), yS);
-    const __m256i y2 = _mm256_add_epi32(_mm256_add_epi32(y, y), hs);
+    // 2 y + hs, the next entry's last term last.
+    const __m256i y2 = _mm256_add_epi32(_mm256_slli_epi32(q, 3), hs);
     _mm256_storeu_si256(at01(j - 2), _mm256_add_epi32(w.p1, y));
     w.p1 = _mm256_add_epi32(w.p0, _mm256_add_epi32(y, back));
     w.p0 = _mm256_add_epi32(w.carry, y2);
     w.carry = _mm256_andnot_si256(back, y);
-    w.cur = _mm256_add_epi32(_mm256_loadu_si256(at01(j + 1)), _mm256_add_epi32(w.ahead, y2));
+    w.cur = _mm256_add_epi32(_mm256_slli_epi32(q, 3),
+                             _mm256_add_epi32(_mm256_add_epi32(_mm256_loadu_si256(at01(j + 1)), w.ahead), hs));
     w.ahead = y;
-    const __m256i y2S = _mm256_add_epi32(_mm256_add_epi32(yS, yS), hsS);
+    const __m256i y2S = _mm256_add_epi32(_mm256_slli_epi32(qS, 3), hsS);
     _mm_store_si128(at(2, j - 2), packS(_mm256_add_epi32(w.p1S, yS)));
     w.p1S = _mm256_add_epi32(w.p0S, _mm256_add_epi32(yS, backS));
     w.p0S = _mm256_add_epi32(w.carryS, y2S);
     w.carryS = _mm256_andnot_si256(backS, yS);
-    w.curS = _mm256_add_epi32(spreadS(bufS(j + 1)), _mm256_add_epi32(w.aheadS, y2S));
+    w.curS = _mm256_add_epi32(_mm256_slli_epi32(qS, 3),
+                              _mm256_add_epi32(_mm256_add_epi32(spreadS(bufS(j + 1)), w.aheadS), hsS));
     w.aheadS = yS;
   }
 
@@ -1070,6 +1096,13 @@ class FourInks {
   __m128i prevAmount_ = _mm_setzero_si128(), history_ = _mm_setzero_si128();
   uint32_t prevNodes_ = 35;  // the previous dot's nodes, a byte each (first in byte 2): 0, 0, 35 is near none
   alignas(32) int32_t byAmount_[256][8];
+  // By the four planes' diffuse bits, in the pair member's wide lanes (a plane's two lanes alike): all ones
+  // where the plane diffuses, and the least bound of its tests (none where it diffuses, one no entry
+  // passes where it does not).
+  struct alignas(32) Diffuse {
+    int32_t lanes[8], floor[8];
+  };
+  Diffuse byDiffuse_[kPairWide ? 16 : 1];
   int32_t preNode_[256];  // by level: its grid node before the matrix value is added (see the constructor)
   Column columns_[kMaxColumns + kChunk];  // see columns()
   In ins_[kChunk];
