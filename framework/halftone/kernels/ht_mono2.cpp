@@ -209,14 +209,24 @@ class ThreeLines1x1 {
     // The next dot's entry: the entry ahead plus, on a split line, its half level, else 8e.
     const __m128i base = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, _mm_set1_epi32(16)));
     const __m128i split = _mm_add_epi32(base, half);
-    const __m128i whole = _mm_add_epi32(_mm_sub_epi32(_mm_add_epi32(base, a8), _mm_and_si128(over, _mm_set1_epi32(8 * 255))),
-                                        _mm_and_si128(ohs, _mm_slli_epi32(lv, 3)));
+    const __m128i whole = _mm_add_epi32(
+        settled(_mm_sub_epi32(_mm_add_epi32(base, a8), _mm_and_si128(over, _mm_set1_epi32(8 * 255)))),
+        _mm_and_si128(ohs, _mm_slli_epi32(lv, 3)));
     v.cur = _mm_or_si128(_mm_and_si128(before, split), _mm_andnot_si128(before, whole));
     v.ahead = y;
     return kCode[printed & 7];
   }
 
  private:
+  // The sum as it stands, kept whole: the compiler would otherwise regroup the terms of the next entry and
+  // add the latest of them (the level's share) first, a step more on the path.
+  static HTK_INLINE __m128i settled(__m128i sum) {
+#if defined(__GNUC__)
+    __asm__("" : "+x"(sum));
+#endif
+    return sum;
+  }
+
   static constexpr unsigned kCode[8] = {kNone, kLarge, kMedium, kNone, kSmall, kNone, kNone, kNone};
 
   __m128i* at(int pos) { return reinterpret_cast<__m128i*>(buf_ + 4 * (pos + kMargin)); }
