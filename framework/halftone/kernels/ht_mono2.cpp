@@ -45,6 +45,7 @@ class ThreeLines1x1 {
   static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
   static constexpr unsigned kChunk = 256;
   static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
+  static constexpr int kRow = MONO_LANE_ROW;  // words of the per-level table's row
 
   // cur is the entry at the dot plus the rounding 16, so that the dot's level is one shift away. The entries
   // two and one before the dot take shares from the dots still to come: they stay in registers (p2, p1)
@@ -54,21 +55,23 @@ class ThreeLines1x1 {
   };
 
   ThreeLines1x1(int32_t* const (&lines)[3], unsigned x0, const Choice1x1<false>& choice, const int16_t* thr,
-                const int32_t (*byLevel)[16])
+                const int32_t (*byLevel)[kRow])
       : choice_(choice), thr_(thr), byLevel_(byLevel) {
     for (int k = 0; k < 3; ++k) lines_[k] = lines[k] + x0;
     lines_[3] = scratch_;
   }
 
   // The per-level table of the state, built again only when the dot ratios, the thresholds or T1 differ
-  // from those it was built with. Per level: each line's threshold before the modulation less its amount,
-  // scaled to the entry (32 x t + 31, so that the entry itself is compared and not the level read off it);
-  // the idle lane's is out of reach: it never prints; the amounts times 8; the lines that spread an error
-  // without a dot (large and medium with an amount, small always); the amounts at or below T1.
-  static const int32_t (*table(HT_STRUCT* s, unsigned t1, const int16_t* thr))[16] {
+  // from those it was built with. Per level, four lanes each: every line's threshold before the modulation
+  // less its amount, scaled to the entry (so that the entry itself is compared, not the level read off it;
+  // the idle lane's is out of reach: it never prints); the amounts times 8 and times 4; the lines that spread
+  // an error without a dot (large and medium with an amount, small always); where a line without a dot
+  // leans back (medium with an amount at or below T1), and where it carries nothing (that or small); then,
+  // one word, the lines whose amount is at or below T1 as bits (they take the rare dot's path).
+  static const int32_t (*table(HT_STRUCT* s, unsigned t1, const int16_t* thr))[kRow] {
     MONO_LANE_TABLE& c = s->mono_lanes;
     const uintptr_t raw = reinterpret_cast<uintptr_t>(c.rows_raw);
-    auto* rows = reinterpret_cast<int32_t(*)[16]>(c.rows_raw + ((16 - (raw & 15)) & 15) / sizeof(int32_t));
+    auto* rows = reinterpret_cast<int32_t(*)[kRow]>(c.rows_raw + ((16 - (raw & 15)) & 15) / sizeof(int32_t));
     if (c.valid != 0 && c.t1 == static_cast<int32_t>(t1) && std::memcmp(c.ratio, s->dot_ratio, sizeof c.ratio) == 0 &&
         std::memcmp(c.thr, thr, sizeof c.thr) == 0)
       return rows;
@@ -76,11 +79,21 @@ class ThreeLines1x1 {
     for (int v = 0; v < 256; ++v) {
       int32_t* e = rows[v];
       const uint8_t* r = ratio[v];
-      for (int k = 0; k < 3; ++k) e[k] = scaled(thr[r[2 - k]] - r[2 - k]);
-      e[3] = INT32_MAX;
-      e[4] = 8 * r[2], e[5] = 8 * r[1], e[6] = 8 * r[0], e[7] = 0;
-      e[8] = r[2] != 0 ? -1 : 0, e[9] = r[1] != 0 ? -1 : 0, e[10] = -1, e[11] = 0;
-      for (int k = 0; k < 4; ++k) e[12 + k] = static_cast<unsigned>(e[4 + k] / 8) <= t1 ? -1 : 0;
+      const int32_t a[4] = {r[2], r[1], r[0], 0};
+      const bool has[4] = {a[0] != 0, a[1] != 0, true, false};
+      int lowBits = 0;
+      for (int k = 0; k < 4; ++k) {
+        const bool low = static_cast<unsigned>(a[k]) <= t1;
+        e[k] = k < 3 ? scaled(thr[a[k]] - a[k]) : INT32_MAX;
+        e[4 + k] = 8 * a[k];
+        e[8 + k] = 4 * a[k];
+        e[12 + k] = has[k] ? -1 : 0;
+        e[16 + k] = k == 1 && has[k] && low ? -1 : 0;
+        e[20 + k] = e[16 + k] != 0 || k == 2 ? -1 : 0;
+        if (low && k < 3) lowBits |= 1 << k;
+      }
+      e[24] = lowBits;
+      for (int k = 25; k < kRow; ++k) e[k] = 0;
     }
     c.t1 = static_cast<int32_t>(t1);
     std::memcpy(c.ratio, s->dot_ratio, sizeof c.ratio);
@@ -177,9 +190,8 @@ class ThreeLines1x1 {
     // A line prints when it is over its threshold and no line before it is; the lines after it are split.
     const __m128i before = _mm_or_si128(_mm_slli_si128(over, 4), _mm_slli_si128(over, 8));
     const __m128i m = _mm_andnot_si128(before, over);
-    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 12));
     const int printed = _mm_movemask_ps(_mm_castsi128_ps(m));
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(m, low))) != 0) {
+    if ((printed & tab[24]) != 0) {
       // Through a copy: the vectors' address never escapes the loop, so they stay in registers.
       Vectors w = v;
       const unsigned code = rareDot(w, j, tab, ed_mod_tbl[*mAt & 0xFE], (*mAt & 1) != 0);
@@ -187,25 +199,27 @@ class ThreeLines1x1 {
       return code;
     }
     const __m128i a8 = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4));
-    const __m128i has = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 8));
+    const __m128i has = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 12));
     __m128i* E = at(j);
     const __m128i lv = _mm_srai_epi32(v.cur, 5);
     const __m128i ohs = _mm_or_si128(over, has);
     const __m128i half = _mm_srai_epi32(_mm_sub_epi32(v.cur, _mm_set1_epi32(16)), 1);
     // y = 4e and 8e, wrapping as e << 2 and e << 3 would.
     const __m128i y = _mm_andnot_si128(
-        before, _mm_add_epi32(_mm_sub_epi32(_mm_srli_epi32(a8, 1), _mm_and_si128(over, _mm_set1_epi32(4 * 255))),
+        before, _mm_add_epi32(_mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 8)),
+                                            _mm_and_si128(over, _mm_set1_epi32(4 * 255))),
                               _mm_and_si128(ohs, _mm_slli_epi32(lv, 2))));
-    // No dot and not split: large and medium drop without an amount; small always spreads.
-    const __m128i noDot = _mm_andnot_si128(_mm_or_si128(over, before), has);
-    // No dot: medium leans back at or below T1; small puts 12 below and carries nothing.
-    const __m128i back = _mm_and_si128(_mm_and_si128(noDot, low), _mm_setr_epi32(0, -1, 0, 0));
-    const __m128i centre12 = _mm_and_si128(noDot, _mm_setr_epi32(0, 0, -1, 0));
+    // No dot and not split (over or before clear): medium leans back where the table says; small puts 12
+    // below; those two carry nothing.
+    const __m128i dotOrSplit = _mm_or_si128(over, before);
+    const __m128i back = _mm_andnot_si128(dotOrSplit, _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 16)));
+    const __m128i centre12 = _mm_andnot_si128(dotOrSplit, _mm_setr_epi32(0, 0, -1, 0));
+    const __m128i noCarry = _mm_andnot_si128(dotOrSplit, _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 20)));
     _mm_store_si128(E - 2, _mm_add_epi32(v.p2, y));
     v.p2 = _mm_add_epi32(v.p1, _mm_add_epi32(y, _mm_and_si128(back, y)));
     v.p1 = _mm_add_epi32(_mm_add_epi32(v.carry, _mm_and_si128(before, half)),
                          _mm_add_epi32(_mm_add_epi32(y, y), _mm_and_si128(centre12, y)));
-    v.carry = _mm_andnot_si128(_mm_or_si128(back, centre12), y);
+    v.carry = _mm_andnot_si128(noCarry, y);
     // The next dot's entry: the entry ahead plus, on a split line, its half level, else 8e.
     const __m128i base = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, _mm_set1_epi32(16)));
     const __m128i split = _mm_add_epi32(base, half);
@@ -278,7 +292,7 @@ class ThreeLines1x1 {
   const Choice1x1<false> choice_;
   const int16_t* thr_;  // the threshold table, for the rare dot
   int32_t* lines_[4];  // the large, medium and small lines at x0, then the scratch line
-  const int32_t (*byLevel_)[16];  // 16-byte aligned rows
+  const int32_t (*byLevel_)[kRow];  // 16-byte aligned rows
   alignas(16) int32_t buf_[4 * (kChunk + 2 * kMargin)];
   int32_t scratch_[kChunk + 2 * kMargin] = {};
 };
