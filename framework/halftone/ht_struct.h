@@ -51,16 +51,17 @@ struct PRE_TBL_TYPE {
   uint8_t weight;
 };
 
-// The two-bit mono lane path's table per level (amounts, thresholds less the amounts, spread and low
-// masks), kept in the state across calls and rebuilt only when the inputs it was made from differ: building
-// it costs about as much as a few dozen dots, on every line. Rows start at the first 16-byte boundary of
-// rows_raw (the state's own alignment is not known).
+// The two-bit mono lane path's table per level (scaled thresholds, amounts, spread and filter masks), kept
+// in the state across calls and rebuilt only when the inputs it was made from differ: building it costs
+// about as much as a few dozen dots, on every line. Rows of MONO_LANE_ROW words start at the first 16-byte
+// boundary of rows_raw (the state's own alignment is not known).
+enum { MONO_LANE_ROW = 32 };
 struct MONO_LANE_TABLE {
   int32_t valid;                 // 0 until built; the state's maker clears it
   int32_t t1;                    // the first band threshold it was built with
   uint8_t ratio[256][3];         // the dot ratios it was built with
   int16_t thr[256];              // the error-diffusion thresholds it was built with
-  int32_t rows_raw[256 * 16 + 4];
+  int32_t rows_raw[256 * MONO_LANE_ROW + 4];
 };
 
 struct HT_STRUCT {

@@ -45,6 +45,7 @@ class ThreeLines1x1 {
   static constexpr int kMargin = 12;  // buffer positions either side of a chunk: the farthest tap and one
   static constexpr unsigned kChunk = 256;
   static constexpr unsigned kMinRun = 32;  // shorter runs take the general path
+  static constexpr int kRow = MONO_LANE_ROW;  // words of the per-level table's row
 
   // cur is the entry at the dot plus the rounding 16, so that the dot's level is one shift away. The entries
   // two and one before the dot take shares from the dots still to come: they stay in registers (p2, p1)
@@ -53,21 +54,24 @@ class ThreeLines1x1 {
     __m128i cur, carry, ahead, p2, p1;
   };
 
-  ThreeLines1x1(int32_t* const (&lines)[3], unsigned x0, const Choice1x1<false>& choice, const int32_t (*byLevel)[16])
-      : choice_(choice), byLevel_(byLevel) {
+  ThreeLines1x1(int32_t* const (&lines)[3], unsigned x0, const Choice1x1<false>& choice, const int16_t* thr,
+                const int32_t (*byLevel)[kRow])
+      : choice_(choice), thr_(thr), byLevel_(byLevel) {
     for (int k = 0; k < 3; ++k) lines_[k] = lines[k] + x0;
     lines_[3] = scratch_;
   }
 
   // The per-level table of the state, built again only when the dot ratios, the thresholds or T1 differ
-  // from those it was built with. Per level: the large, medium and small amounts; their thresholds before
-  // the modulation less the amounts, so that the level read off the entry is compared without adding the
-  // amount first (the idle lane's threshold is out of reach: it never prints); the lines that spread an
-  // error without a dot (large and medium with an amount, small always); the amounts at or below T1.
-  static const int32_t (*table(HT_STRUCT* s, unsigned t1, const int16_t* thr))[16] {
+  // from those it was built with. Per level, four lanes each: every line's threshold before the modulation
+  // less its amount, scaled to the entry (so that the entry itself is compared, not the level read off it;
+  // the idle lane's is out of reach: it never prints); the amounts times 8 and times 4; the lines that spread
+  // an error without a dot (large and medium with an amount, small always); where a line without a dot
+  // leans back (medium with an amount at or below T1), and where it carries nothing (that or small); then,
+  // one word, the lines whose amount is at or below T1 as bits (they take the rare dot's path).
+  static const int32_t (*table(HT_STRUCT* s, unsigned t1, const int16_t* thr))[kRow] {
     MONO_LANE_TABLE& c = s->mono_lanes;
     const uintptr_t raw = reinterpret_cast<uintptr_t>(c.rows_raw);
-    auto* rows = reinterpret_cast<int32_t(*)[16]>(c.rows_raw + ((16 - (raw & 15)) & 15) / sizeof(int32_t));
+    auto* rows = reinterpret_cast<int32_t(*)[kRow]>(c.rows_raw + ((16 - (raw & 15)) & 15) / sizeof(int32_t));
     if (c.valid != 0 && c.t1 == static_cast<int32_t>(t1) && std::memcmp(c.ratio, s->dot_ratio, sizeof c.ratio) == 0 &&
         std::memcmp(c.thr, thr, sizeof c.thr) == 0)
       return rows;
@@ -75,10 +79,21 @@ class ThreeLines1x1 {
     for (int v = 0; v < 256; ++v) {
       int32_t* e = rows[v];
       const uint8_t* r = ratio[v];
-      e[0] = r[2], e[1] = r[1], e[2] = r[0], e[3] = 0;
-      e[4] = thr[r[2]] - r[2], e[5] = thr[r[1]] - r[1], e[6] = thr[r[0]] - r[0], e[7] = INT32_MAX;
-      e[8] = r[2] != 0 ? -1 : 0, e[9] = r[1] != 0 ? -1 : 0, e[10] = -1, e[11] = 0;
-      for (int k = 0; k < 4; ++k) e[12 + k] = static_cast<unsigned>(e[k]) <= t1 ? -1 : 0;
+      const int32_t a[4] = {r[2], r[1], r[0], 0};
+      const bool has[4] = {a[0] != 0, a[1] != 0, true, false};
+      int lowBits = 0;
+      for (int k = 0; k < 4; ++k) {
+        const bool low = static_cast<unsigned>(a[k]) <= t1;
+        e[k] = k < 3 ? scaled(thr[a[k]] - a[k]) : INT32_MAX;
+        e[4 + k] = 8 * a[k];
+        e[8 + k] = 4 * a[k];
+        e[12 + k] = has[k] ? -1 : 0;
+        e[16 + k] = k == 1 && has[k] && low ? -1 : 0;
+        e[20 + k] = e[16 + k] != 0 || k == 2 ? -1 : 0;
+        if (low && k < 3) lowBits |= 1 << k;
+      }
+      e[24] = lowBits;
+      for (int k = 25; k < kRow; ++k) e[k] = 0;
     }
     c.t1 = static_cast<int32_t>(t1);
     std::memcpy(c.ratio, s->dot_ratio, sizeof c.ratio);
@@ -86,6 +101,11 @@ class ThreeLines1x1 {
     c.valid = 1;
     return rows;
   }
+
+  // A level threshold t as the biased entry is compared with it: level > t exactly when entry > 32 t + 31.
+  // The modulation is added to thresholds scaled alike (without the 31), so each term stays far from
+  // overflow; the idle lane takes no modulation.
+  static constexpr int32_t scaled(int32_t t) { return t * 32 + 31; }
 
   Vectors start() const {
     return Vectors{_mm_add_epi32(_mm_setr_epi32(lines_[0][0], lines_[1][0], lines_[2][0], 0), _mm_set1_epi32(16)),
@@ -148,70 +168,79 @@ class ThreeLines1x1 {
     v.carry = v.ahead = _mm_setzero_si128();
   }
 
-  // The modulation K as it adds to the thresholds: on the medium and small lines.
-  static HTK_INLINE __m128i modulation(int K) { return _mm_and_si128(_mm_set1_epi32(K), _mm_setr_epi32(0, -1, -1, 0)); }
+  // The modulation K as it adds to the scaled thresholds: on the medium and small lines.
+  static HTK_INLINE __m128i modulation(int K) {
+    return _mm_and_si128(_mm_set1_epi32(K * 32), _mm_setr_epi32(0, -1, -1, 0));
+  }
 
   // The dot at chunk position j of level `level`, modulation kMid (as modulation() gives it) from the matrix
   // entry at mAt, which the rare dot reads for its modulation and switched form: its code pattern.
   //
   // The step from one dot's entries to the next's is the loop's critical path, so it is kept short: a line
-  // prints when its rounded level is above its threshold less its amount; the lines after the first that
-  // prints (before) are exactly the split ones; the error e of a line is its level (amount included) where
-  // it prints less the dot value, its level where it has an amount and is not split, else 0, and enters the
-  // next entry as 8e, which is (sel & 8 x level) - (m & 8 x 255): the second term and every other share are
-  // summed off the path.
+  // prints when its entry is above its scaled threshold (one compare, no shift first); the lines after the
+  // first that prints (before) are exactly the split ones; the error e of a line is its level (amount
+  // included) where it prints less the dot value, its level where it has an amount and is not split, else
+  // 0. A line without an amount has none to add, so e = (over | has) x level + amount - over x 255 off the
+  // split lines: the amount and the dot value go into the sums off the path, and the next entry, its sum
+  // ahead plus 8e, is picked from that and the split form last (six steps from entry to entry).
   HTK_INLINE unsigned dot(Vectors& v, int j, unsigned level, __m128i kMid, const uint16_t* mAt) {
     const int32_t* tab = byLevel_[level];
-    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(tab));
-    const __m128i t = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4)), kMid);
-    const __m128i lv = _mm_srai_epi32(v.cur, 5);
-    const __m128i over = _mm_cmpgt_epi32(lv, t);
+    const __m128i t = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab)), kMid);
+    const __m128i over = _mm_cmpgt_epi32(v.cur, t);
     // A line prints when it is over its threshold and no line before it is; the lines after it are split.
     const __m128i before = _mm_or_si128(_mm_slli_si128(over, 4), _mm_slli_si128(over, 8));
     const __m128i m = _mm_andnot_si128(before, over);
-    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 12));
     const int printed = _mm_movemask_ps(_mm_castsi128_ps(m));
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(m, low))) != 0) {
+    if ((printed & tab[24]) != 0) {
       // Through a copy: the vectors' address never escapes the loop, so they stay in registers.
       Vectors w = v;
       const unsigned code = rareDot(w, j, tab, ed_mod_tbl[*mAt & 0xFE], (*mAt & 1) != 0);
       v = w;
       return code;
     }
-    // No dot and not split: large and medium drop without an amount; small always spreads.
-    const __m128i has = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 8));
-    const __m128i hasFree = _mm_andnot_si128(before, has);
-    const __m128i noDot = _mm_andnot_si128(m, hasFree);
-    const __m128i sel = _mm_or_si128(m, hasFree);
-    const __m128i val = _mm_add_epi32(lv, a);
-    // y = 4e and y2 = 8e, wrapping as e << 2 and e << 3 would.
-    const __m128i y = _mm_sub_epi32(_mm_and_si128(sel, _mm_slli_epi32(val, 2)), _mm_and_si128(m, _mm_set1_epi32(4 * 255)));
-    const __m128i val8 = _mm_slli_epi32(val, 3);
-    const __m128i m8 = _mm_and_si128(m, _mm_set1_epi32(8 * 255));
-    const __m128i hs = _mm_and_si128(before, _mm_srai_epi32(_mm_sub_epi32(v.cur, _mm_set1_epi32(16)), 1));
-    // No dot: medium leans back at or below T1; small puts 12 below and carries nothing.
-    const __m128i back = _mm_and_si128(_mm_and_si128(noDot, low), _mm_setr_epi32(0, -1, 0, 0));
-    const __m128i centre12 = _mm_and_si128(noDot, _mm_setr_epi32(0, 0, -1, 0));
+    const __m128i a8 = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 4));
+    const __m128i has = _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 12));
     __m128i* E = at(j);
-    const __m128i y2 = _mm_sub_epi32(_mm_and_si128(sel, val8), m8);
-    const __m128i y2hs = _mm_add_epi32(y2, hs);
+    const __m128i lv = _mm_srai_epi32(v.cur, 5);
+    const __m128i ohs = _mm_or_si128(over, has);
+    const __m128i half = _mm_srai_epi32(_mm_sub_epi32(v.cur, _mm_set1_epi32(16)), 1);
+    // y = 4e and 8e, wrapping as e << 2 and e << 3 would.
+    const __m128i y = _mm_andnot_si128(
+        before, _mm_add_epi32(_mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tab + 8)),
+                                            _mm_and_si128(over, _mm_set1_epi32(4 * 255))),
+                              _mm_and_si128(ohs, _mm_slli_epi32(lv, 2))));
+    // No dot and not split (over or before clear): medium leans back where the table says; small puts 12
+    // below; those two carry nothing.
+    const __m128i dotOrSplit = _mm_or_si128(over, before);
+    const __m128i back = _mm_andnot_si128(dotOrSplit, _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 16)));
+    const __m128i centre12 = _mm_andnot_si128(dotOrSplit, _mm_setr_epi32(0, 0, -1, 0));
+    const __m128i noCarry = _mm_andnot_si128(dotOrSplit, _mm_load_si128(reinterpret_cast<const __m128i*>(tab + 20)));
     _mm_store_si128(E - 2, _mm_add_epi32(v.p2, y));
     v.p2 = _mm_add_epi32(v.p1, _mm_add_epi32(y, _mm_and_si128(back, y)));
-    v.p1 = _mm_add_epi32(v.carry, _mm_add_epi32(y2hs, _mm_and_si128(centre12, y)));
-    v.carry = _mm_andnot_si128(_mm_or_si128(back, centre12), y);
-    // The next dot's entry: the entry ahead plus, on a split line, its half level, else 8e. Both sums are
-    // made before the split lines are known (from over, which differs from m and sel on split lines alone)
-    // and one is picked last: two steps after `before` where adding sel & 8 x level took four.
+    v.p1 = _mm_add_epi32(_mm_add_epi32(v.carry, _mm_and_si128(before, half)),
+                         _mm_add_epi32(_mm_add_epi32(y, y), _mm_and_si128(centre12, y)));
+    v.carry = _mm_andnot_si128(noCarry, y);
+    // The next dot's entry: the entry ahead plus, on a split line, its half level, else 8e.
     const __m128i base = _mm_add_epi32(_mm_load_si128(E + 1), _mm_add_epi32(v.ahead, _mm_set1_epi32(16)));
-    const __m128i split = _mm_add_epi32(base, _mm_srai_epi32(_mm_sub_epi32(v.cur, _mm_set1_epi32(16)), 1));
-    const __m128i whole = _mm_add_epi32(_mm_sub_epi32(base, _mm_and_si128(over, _mm_set1_epi32(8 * 255))),
-                                        _mm_and_si128(_mm_or_si128(over, has), val8));
+    const __m128i split = _mm_add_epi32(base, half);
+    const __m128i whole = _mm_add_epi32(
+        settled(_mm_sub_epi32(_mm_add_epi32(base, a8), _mm_and_si128(over, _mm_set1_epi32(8 * 255)))),
+        _mm_and_si128(ohs, _mm_slli_epi32(lv, 3)));
     v.cur = _mm_or_si128(_mm_and_si128(before, split), _mm_andnot_si128(before, whole));
     v.ahead = y;
     return kCode[printed & 7];
   }
 
  private:
+  // The sum as it stands, kept whole: the compiler would otherwise regroup the terms of the next entry and
+  // add the latest of them (the level's share) first, a step more on the path.
+  static HTK_INLINE __m128i settled(__m128i sum) {
+#if defined(__GNUC__)
+    __asm__("" : "+x"(sum));
+#endif
+    return sum;
+  }
+
   static constexpr unsigned kCode[8] = {kNone, kLarge, kMedium, kNone, kSmall, kNone, kNone, kNone};
 
   __m128i* at(int pos) { return reinterpret_cast<__m128i*>(buf_ + 4 * (pos + kMargin)); }
@@ -243,8 +272,8 @@ class ThreeLines1x1 {
       c[k]->carry = carry[k];
       addWrap(window[k][kMargin + 1], static_cast<uint32_t>(ahead[k]));
     }
-    const DotIn d{tab[4] + tab[0], tab[5] + tab[1] + K, tab[6] + tab[2] + K, static_cast<uint8_t>(tab[0]), static_cast<uint8_t>(tab[1]),
-                  static_cast<uint8_t>(tab[2]), sw};
+    const uint8_t aL = static_cast<uint8_t>(tab[4] / 8), aM = static_cast<uint8_t>(tab[5] / 8), aS = static_cast<uint8_t>(tab[6] / 8);
+    const DotIn d{thr_[aL], thr_[aM] + K, thr_[aS] + K, aL, aM, aS, sw};
     const unsigned code = cascade<255>(choice_, ln, d);
     for (int k = 0; k < 3; ++k) {
       for (int i = 0; i < 2 * kMargin; ++i) buf_[4 * (j + i) + k] = window[k][i];
@@ -261,8 +290,9 @@ class ThreeLines1x1 {
   }
 
   const Choice1x1<false> choice_;
+  const int16_t* thr_;  // the threshold table, for the rare dot
   int32_t* lines_[4];  // the large, medium and small lines at x0, then the scratch line
-  const int32_t (*byLevel_)[16];  // 16-byte aligned rows
+  const int32_t (*byLevel_)[kRow];  // 16-byte aligned rows
   alignas(16) int32_t buf_[4 * (kChunk + 2 * kMargin)];
   int32_t scratch_[kChunk + 2 * kMargin] = {};
 };
@@ -306,7 +336,7 @@ void laneRun(ThreeLines1x1& lanes, Packer<2>& out, const LaneRow& r, unsigned wi
   uint16_t dither24[Tabled ? 256 : 1];
   if (Tabled)
     for (unsigned c = 0; c <= colMask; ++c) {
-      const int32_t K = ed_mod_tbl[row[c] & 0xFE];
+      const int32_t K = ed_mod_tbl[row[c] & 0xFE] * 32;
       kMid[c][0] = 0, kMid[c][1] = K, kMid[c][2] = K, kMid[c][3] = 0;
       dither24[c] = static_cast<uint16_t>(rows(row[(c + 24) & colMask]));
     }
@@ -377,7 +407,7 @@ int runMono2(void* ht, const unsigned char* src, unsigned char* dst, int firstDo
   // without them.
   if constexpr (!PairSource && std::is_same<Decide, Cascade255<Choice1x1<false>>>::value) {
     if (width >= ThreeLines1x1::kMinRun) {
-      ThreeLines1x1 lanes(base, x0, decide.choice, ThreeLines1x1::table(s, decide.choice.t1, thr));
+      ThreeLines1x1 lanes(base, x0, decide.choice, thr, ThreeLines1x1::table(s, decide.choice.t1, thr));
       const LaneRow r{src, row, levels, mod, colMask, x0};
       // The source rate and the matrix form are fixed for the call: each form gets its own loop.
       if (hconv == 1) {
