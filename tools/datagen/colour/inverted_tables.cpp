@@ -92,9 +92,6 @@ constexpr double kGreyChroma = 16, kColourfulChroma = 48;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
-// With `relaxRoughOnly`: the black from which a node is relaxed although it prints its target, and how
-// near (CIELAB distance) a node's solution must print its target to keep it.
-constexpr double kRoughFromBlack = 0.3, kOnTarget = 1.0;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
@@ -175,10 +172,6 @@ struct SolveOptions {
   // Each grey node measured as a page prints it: the colour module's tone resampling of the table, then
   // the engine's own look-up, at the page input the node stands for.
   bool pagePathGrey = false;
-  // Only the nodes the solver leaves rough are relaxed: those under black of kRoughFromBlack and more,
-  // where many mixes print nearly alike, and those whose target the inks do not print. The others keep
-  // the mix that prints their target.
-  bool relaxRoughOnly = false;
 };
 
 // A grey page through the tables it meets: the colour module rebuilds the table at the toned node levels
@@ -620,24 +613,13 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
     return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
   };
-  //
-  // With `relaxRoughOnly` the nodes that print their target under little black keep their solution: the
-  // solver lands them smoothly without help, and relaxing them moved the colours they print by several
-  // CIELAB units (mid-tone colours toward their neighbours', greyer and lighter).
-  std::vector<char> keep(out.size());
-  if (options.relaxRoughOnly)
-    for (std::size_t at = 0; at < out.size(); ++at) {
-      const Lab want = map(lab[at]), got = printed.lab(solved[at]);
-      keep[at] = solved[at][colourmodel::kBlack] < kRoughFromBlack &&
-                 std::hypot(got.l - want.l, got.a - want.a, got.b - want.b) < kOnTarget;
-    }
   for (int pass = 0; pass < kRelaxPasses; ++pass)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
           const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
           auto corner = [&](int v) { return v <= lowFace || v >= highFace; };
-          if ((x == y && y == z) || (corner(x) && corner(y) && corner(z)) || keep[at]) continue;
+          if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
           Demand mean{};
           int n = 0;
           const int p[3] = {x, y, z};
@@ -812,10 +794,6 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // the engine's look-up move a light grey by up to a b* from its nodes' own print (a level of light ink
   // lost or gained), so the grey nodes are measured on the page.
   options.pagePathGrey = print.hRes == 360 && print.vRes == 360 && print.engine && options.uncoated && !IsIdentity(options.tone);
-  // PHOTO tables on coated media, where the relaxation moved mid-tone colours most (the chart's checker
-  // printed 1.2 to 1.6 CIELAB units further from its aims on average). BASE tables print GRAPH pages under
-  // an ink shift, and plain paper's misses are its gamut's: they keep their relaxation.
-  options.relaxRoughOnly = !options.uncoated && !base;
   options.saturatedBlack = print.hRes == 1440 && print.engine && print.media == colourmodel::Media::Uncoated;
   const NodeInks& nodes = tables_[key] = Solve(printed, options, aims_[key]);
   return {nodes, aims_[key]};
