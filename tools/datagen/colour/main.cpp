@@ -73,16 +73,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;
   }
-  if (FILE* f = std::fopen(argv[4], "w")) {
-    const bool written = std::fputs(aims.c_str(), f) >= 0;
-    if (std::fclose(f) != 0 || !written) {
-      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[4]);
-      return 1;
-    }
-  } else {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[4]);
-    return 1;
-  }
+  datagen::SourceFile aimsFile(argv[4]);
+  aimsFile.Print("%s", aims.c_str());
+  if (!aimsFile.Close()) return 1;
   if (model->calibration) {
     const std::vector<colourgen::CalibrationResource> calibration = colourgen::BuildCalibration(*model);
     if (calibration.empty()) {
