@@ -92,6 +92,13 @@ constexpr double kGreyChroma = 16, kColourfulChroma = 48;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
+// How strongly a trusted node holds to its own solution against its neighbours' mean (coated media), and
+// where that trust fades: black (a share of full), the solution's miss of its aim (CIELAB units), and
+// the room left under the ink limit (a share of one ink in full).
+constexpr double kTrust = 8;
+constexpr double kTrustBlack[2] = {0.05, 0.3}, kTrustMiss[2] = {0.5, 2.0};
+constexpr double kTrustRoom = 0.3;
+constexpr double kTrustApart[2] = {0.04, 0.12};
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
@@ -613,6 +620,50 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
     return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
   };
+  // On coated media the relaxation is screened: each node is also drawn toward its own solution, by a
+  // weight that is large where that solution can be trusted and fades smoothly to nothing where it
+  // cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer and
+  // lighter than their aims; but keeping trusted solutions outright left hard-edged patches where kept
+  // nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
+  // under it (where black carries the shade many mixes print nearly alike), room under the ink limit,
+  // and its print close to the aim (outside the gamut the reached colour depends on the start).
+  std::vector<Demand> exact;
+  std::vector<double> trust;
+  if (!uncoated) {
+    exact = solved;
+    trust.assign(solved.size(), 0.0);
+    auto fade = [](double v, double from, double to) {  // 1 up to `from`, 0 from `to`, smooth between
+      const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
+      return 1 - t * t * (3 - 2 * t);
+    };
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = index(x, y, z);
+          const Demand& e = exact[at];
+          const Lab got = printed.lab(e), aim = map(lab[at]);
+          const double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
+          const double room = totalInk - (e[0] + e[1] + e[2] + e[3]);
+          // How far the solution stands apart from its neighbours' (the most of any colour ink): where the
+          // solver jumped between mixes, or a node beside the cube's fixed corners aims elsewhere.
+          Demand mean{};
+          int n = 0;
+          const int p[3] = {x, y, z};
+          for (int axis = 0; axis < 3; ++axis)
+            for (int dir : {-1, 1}) {
+              int q[3] = {p[0], p[1], p[2]};
+              q[axis] += dir;
+              if (q[axis] < 0 || q[axis] >= kNodes) continue;
+              for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += exact[index(q[0], q[1], q[2])][std::size_t(i)];
+              ++n;
+            }
+          double apart = 0;
+          for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
+          trust[at] = kTrust * fade(e[colourmodel::kBlack], kTrustBlack[0], kTrustBlack[1]) *
+                      fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
+                      fade(apart, kTrustApart[0], kTrustApart[1]);
+        }
+  }
   for (int pass = 0; pass < kRelaxPasses; ++pass)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -637,7 +688,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           for (int i = 0; i < colourmodel::kInkCount; ++i)
             if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
               d[std::size_t(i)] = relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
-                                               : (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2;
+                                  : trust.empty()
+                                      ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
+                                      : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
           d = inverter.limit(d);
         }
 
