@@ -98,7 +98,12 @@ constexpr int kRelaxPasses = 24;
 constexpr double kTrust = 8;
 constexpr double kTrustBlack[2] = {0.05, 0.3}, kTrustMiss[2] = {0.5, 2.0};
 constexpr double kTrustRoom = 0.3;
-constexpr double kTrustApart[2] = {0.04, 0.12};
+constexpr double kTrustApart[2] = {0.02, 0.06};
+// Passes that spread the trust over neighbouring nodes.
+constexpr int kTrustSpread = 2;
+constexpr double kTrustErode = 0.5;
+constexpr bool kBlend = false;
+constexpr bool kNeighbourBlack = false;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
@@ -648,21 +653,48 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           // solver jumped between mixes, or a node beside the cube's fixed corners aims elsewhere.
           Demand mean{};
           int n = 0;
+          double black = e[colourmodel::kBlack];
           const int p[3] = {x, y, z};
           for (int axis = 0; axis < 3; ++axis)
             for (int dir : {-1, 1}) {
               int q[3] = {p[0], p[1], p[2]};
               q[axis] += dir;
               if (q[axis] < 0 || q[axis] >= kNodes) continue;
-              for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += exact[index(q[0], q[1], q[2])][std::size_t(i)];
+              const Demand& o = exact[index(q[0], q[1], q[2])];
+              for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += o[std::size_t(i)];
+              if (kNeighbourBlack) black = std::max(black, o[colourmodel::kBlack]);
               ++n;
             }
           double apart = 0;
           for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
-          trust[at] = kTrust * fade(e[colourmodel::kBlack], kTrustBlack[0], kTrustBlack[1]) *
+          trust[at] = kTrust * fade(black, kTrustBlack[0], kTrustBlack[1]) *
                       fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
                       fade(apart, kTrustApart[0], kTrustApart[1]);
         }
+    // A node distrusted takes its neighbours' trust with it, and the trust is then spread: it changes
+    // gently from node to node, so that held and relaxed nodes blend without an edge.
+    std::vector<double> next(trust.size());
+    for (int pass = kTrustErode > 0 ? 0 : 1; pass < 1 + kTrustSpread; ++pass) {
+      for (int x = 0; x < kNodes; ++x)
+        for (int y = 0; y < kNodes; ++y)
+          for (int z = 0; z < kNodes; ++z) {
+            const std::size_t at = index(x, y, z);
+            double least = trust[at], sum = 0;
+            int n = 0;
+            const int p[3] = {x, y, z};
+            for (int axis = 0; axis < 3; ++axis)
+              for (int dir : {-1, 1}) {
+                int q[3] = {p[0], p[1], p[2]};
+                q[axis] += dir;
+                if (q[axis] < 0 || q[axis] >= kNodes) continue;
+                least = std::min(least, trust[index(q[0], q[1], q[2])]);
+                sum += trust[index(q[0], q[1], q[2])];
+                ++n;
+              }
+            next[at] = pass == 0 ? trust[at] + kTrustErode * (least - trust[at]) : (trust[at] + sum / n) / 2;
+          }
+      trust.swap(next);
+    }
   }
   for (int pass = 0; pass < kRelaxPasses; ++pass)
     for (int x = 0; x < kNodes; ++x)
@@ -688,11 +720,22 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           for (int i = 0; i < colourmodel::kInkCount; ++i)
             if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
               d[std::size_t(i)] = relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
-                                  : trust.empty()
+                                  : trust.empty() || kBlend
                                       ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
                                       : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
           d = inverter.limit(d);
         }
+
+  if (kBlend && !trust.empty())
+    for (std::size_t at = 0; at < solved.size(); ++at) {
+      const std::size_t x = at / (kNodes * kNodes), y = at / kNodes % kNodes, z = at % kNodes;
+      if (x == y && y == z) continue;
+      const double t = trust[at] / kTrust;
+      Demand& d = solved[at];
+      for (int i = 0; i < colourmodel::kBlack; ++i)
+        if (!(fixedInks[at] >> i & 1)) d[std::size_t(i)] += t * (exact[at][std::size_t(i)] - d[std::size_t(i)]);
+      d = inverter.limit(d);
+    }
 
   // The grey nodes are printed and corrected onto the axis, their neighbours only solved and relaxed: in
   // the shadows the two part ways (on plain paper at 360 x 360 a dark grey node neutralises its warm black
