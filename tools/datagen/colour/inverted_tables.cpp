@@ -95,15 +95,13 @@ constexpr int kRelaxPasses = 24;
 // How strongly a trusted node holds to its own solution against its neighbours' mean (coated media), and
 // where that trust fades: black (a share of full), the solution's miss of its aim (CIELAB units), and
 // the room left under the ink limit (a share of one ink in full).
-constexpr double kTrust = 8;
+constexpr double kTrust = 6;
 constexpr double kTrustBlack[2] = {0.05, 0.3}, kTrustMiss[2] = {0.5, 2.0};
 constexpr double kTrustRoom = 0.3;
 constexpr double kTrustApart[2] = {0.02, 0.06};
 // Passes that spread the trust over neighbouring nodes.
 constexpr int kTrustSpread = 2;
 constexpr double kTrustErode = 0.5;
-constexpr bool kBlend = false;
-constexpr bool kNeighbourBlack = false;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
@@ -173,6 +171,8 @@ struct SolveOptions {
   bool evenShadowBlack = false;
   // The top of each colour ink's range relaxed on its printed scale; the cube's corners set to the solids.
   bool relaxByShade = false;
+  // The relaxation draws each node toward its own solution where that solution can be trusted (see Solve).
+  bool trustSolutions = false;
   // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
   bool capByLightestGrey = false;
   // With coverageBlack: a full share of black is the level where black's coverage saturates, not full
@@ -634,7 +634,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // and its print close to the aim (outside the gamut the reached colour depends on the start).
   std::vector<Demand> exact;
   std::vector<double> trust;
-  if (!uncoated) {
+  if (options.trustSolutions) {
     exact = solved;
     trust.assign(solved.size(), 0.0);
     auto fade = [](double v, double from, double to) {  // 1 up to `from`, 0 from `to`, smooth between
@@ -653,7 +653,6 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           // solver jumped between mixes, or a node beside the cube's fixed corners aims elsewhere.
           Demand mean{};
           int n = 0;
-          double black = e[colourmodel::kBlack];
           const int p[3] = {x, y, z};
           for (int axis = 0; axis < 3; ++axis)
             for (int dir : {-1, 1}) {
@@ -662,12 +661,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
               if (q[axis] < 0 || q[axis] >= kNodes) continue;
               const Demand& o = exact[index(q[0], q[1], q[2])];
               for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += o[std::size_t(i)];
-              if (kNeighbourBlack) black = std::max(black, o[colourmodel::kBlack]);
               ++n;
             }
           double apart = 0;
           for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
-          trust[at] = kTrust * fade(black, kTrustBlack[0], kTrustBlack[1]) *
+          trust[at] = kTrust * fade(e[colourmodel::kBlack], kTrustBlack[0], kTrustBlack[1]) *
                       fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
                       fade(apart, kTrustApart[0], kTrustApart[1]);
         }
@@ -720,22 +718,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           for (int i = 0; i < colourmodel::kInkCount; ++i)
             if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
               d[std::size_t(i)] = relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
-                                  : trust.empty() || kBlend
+                                  : trust.empty()
                                       ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
                                       : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
           d = inverter.limit(d);
         }
-
-  if (kBlend && !trust.empty())
-    for (std::size_t at = 0; at < solved.size(); ++at) {
-      const std::size_t x = at / (kNodes * kNodes), y = at / kNodes % kNodes, z = at % kNodes;
-      if (x == y && y == z) continue;
-      const double t = trust[at] / kTrust;
-      Demand& d = solved[at];
-      for (int i = 0; i < colourmodel::kBlack; ++i)
-        if (!(fixedInks[at] >> i & 1)) d[std::size_t(i)] += t * (exact[at][std::size_t(i)] - d[std::size_t(i)]);
-      d = inverter.limit(d);
-    }
 
   // The grey nodes are printed and corrected onto the axis, their neighbours only solved and relaxed: in
   // the shadows the two part ways (on plain paper at 360 x 360 a dark grey node neutralises its warm black
@@ -882,6 +869,10 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // full black and little colour ink between neighbours carrying much (see Solve).
   options.evenShadowBlack = fit.engine && fit.media == colourmodel::Media::Coated;
   options.relaxByShade = options.settleGreyBlack;
+  // Coated media whose limit leaves room: under super fine paper's lower limit more of the table leans on
+  // it, and drawn toward their solutions its dark reds roughen (cyan rising where black falls away) and
+  // its darkest colours print further from their aims.
+  options.trustSolutions = !options.uncoated && options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
