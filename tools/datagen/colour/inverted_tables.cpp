@@ -93,15 +93,16 @@ constexpr double kGreyChroma = 16, kColourfulChroma = 48;
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
 // How strongly a trusted node holds to its own solution against its neighbours' mean (coated media), and
-// where that trust fades: black (a share of full), the solution's miss of its aim (CIELAB units), and
-// the room left under the ink limit (a share of one ink in full).
+// where that trust fades: the node's black (a share of full), its solution's miss of the aim (CIELAB
+// units), the room left under the ink limit and how far its colour inks stand from their neighbours'
+// mean (shares of one ink in full).
 constexpr double kTrust = 6;
-constexpr double kTrustBlack[2] = {0.05, 0.3}, kTrustMiss[2] = {0.5, 2.0};
+constexpr double kTrustBlack[2] = {0.05, 0.3}, kTrustMiss[2] = {0.5, 2.0}, kTrustApart[2] = {0.02, 0.06};
 constexpr double kTrustRoom = 0.3;
-constexpr double kTrustApart[2] = {0.02, 0.06};
-// Passes that spread the trust over neighbouring nodes.
-constexpr int kTrustSpread = 2;
+// The share of its least trusted neighbour's shortfall a node takes, and the passes that then spread
+// the trust over neighbouring nodes.
 constexpr double kTrustErode = 0.5;
+constexpr int kTrustSpread = 2;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
@@ -631,7 +632,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // lighter than their aims; but keeping trusted solutions outright left hard-edged patches where kept
   // nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
   // under it (where black carries the shade many mixes print nearly alike), room under the ink limit,
-  // and its print close to the aim (outside the gamut the reached colour depends on the start).
+  // its print close to the aim (outside the gamut the reached colour depends on the start), and its colour
+  // inks close to their neighbours' mean (a solver that jumped to another mix beside the cube's surface
+  // showed as a teal spot below cyan in a hue sweep).
   std::vector<Demand> exact;
   std::vector<double> trust;
   if (options.trustSolutions) {
@@ -669,10 +672,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
                       fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
                       fade(apart, kTrustApart[0], kTrustApart[1]);
         }
-    // A node distrusted takes its neighbours' trust with it, and the trust is then spread: it changes
-    // gently from node to node, so that held and relaxed nodes blend without an edge.
+    // Each node gives up part of what it holds above its least trusted neighbour, and the trust is then
+    // spread: it changes gently from node to node, so that held and relaxed nodes blend without an edge.
     std::vector<double> next(trust.size());
-    for (int pass = kTrustErode > 0 ? 0 : 1; pass < 1 + kTrustSpread; ++pass) {
+    for (int pass = 0; pass <= kTrustSpread; ++pass) {
       for (int x = 0; x < kNodes; ++x)
         for (int y = 0; y < kNodes; ++y)
           for (int z = 0; z < kNodes; ++z) {
