@@ -131,12 +131,14 @@ struct AimScores {
 //   blue: 7 to 16) carry the shadow black of their near-grey neighbours: the tables hold 0.4 to 0.75 of
 //   full black under them where their aims need 0 to 0.4, and under that black the colour inks cannot
 //   reach their chroma. Black never growing as an input lightens (and rising at most 12 levels along a
-//   grid line) ties them there. The relaxation that keeps the tables smooth moves every node toward its
-//   neighbours, and mid-tone colours print greyer and lighter than their aims (glossy 720 x 720 PHOTO:
-//   3.9 on average; with no relaxation 1.7, but the tables are rough under heavy black, and keeping the
-//   solution of the nodes that print their aim shows as blotches in smooth gradients). GRAPH pages also
-//   print under the BASE tables' ink shift (on glossy paper cyan -20 %, magenta -36 %, yellow -4 %),
-//   which moves their colours off the aims by design.
+//   grid line) ties them there. The relaxation that keeps the tables smooth moves nodes toward their
+//   neighbours, and relaxed alone mid-tone colours print greyer and lighter than their aims (glossy
+//   720 x 720 PHOTO: 3.9 on average; with no relaxation 1.7, but the tables are rough under heavy black).
+//   Each node is also drawn toward its own solution as far as that is trusted (little black, room under
+//   the limit, a print on its aim, inks in line with its neighbours'), fading smoothly: 2.4 there. Super
+//   fine paper's tables, under a lower limit, are relaxed alone. GRAPH pages also print under the BASE
+//   tables' ink shift (on glossy paper cyan -20 %, magenta -36 %, yellow -4 %), which moves their colours
+//   off the aims by design.
 // - Plain and fine paper: the gamut map moves only colours more than half as chromatic as the sRGB corner
 //   of their hue, and plain paper prints far less chroma than that (blue 27 against sRGB's 131), so most
 //   of the checker's aims lie outside what the inks print: solved with black free, plugin_a's plain
@@ -325,20 +327,20 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {4.5, 13.0, 4.0, 12.9}, 14.0},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {2.9, 12.8, 2.5, 12.75}, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {5.3, 15.8, 4.7, 15.7}, 16.5},
-    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.8, 11.7, 5.6, 11.7}, 14.0},
-    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.6, 11.2, 5.5, 11.2}, 14.0},
-    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.6, 9.8, 4.7, 9.8}, 14.0},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {3.5, 7.3, 3.2, 7.2}, 14.0},
-    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.6, 15.6, 6.3, 15.6}, 16.0, 6.5, 1.5, 3.5,
+    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.25, 11.25, 5.05, 11.25}, 14.0},
+    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.25, 11.05, 5.05, 11.05}, 14.0},
+    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.25, 8.45, 4.25, 8.45}, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.7, 6.9, 1.55, 6.9}, 14.0},
+    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.4, 15.6, 6.1, 15.6}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {4.4, 10.9, 4.0, 10.8}, 16.0, 6.5},
-    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {6.2, 14.9, 6.0, 14.9}, 16.0, 6.5, 1.5, 3.5,
+    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {2.7, 10.85, 2.35, 10.75}, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.95, 14.65, 5.7, 14.65}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {4.3, 10.9, 3.9, 10.8}, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {4.7, 13.8, 4.2, 13.7}, 14.0, 6.0, 2.3},
-    {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {5.7, 13.7, 5.6, 13.7}, 14.0},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {2.7, 10.9, 2.4, 10.8}, 16.0, 6.5},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {3.15, 13.6, 2.7, 13.5}, 14.0, 6.0, 2.3},
+    {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {5.1, 12.35, 4.95, 12.35}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 7.2, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.9, 19.1}, 26.0, 12.0, 1.5, 4.0,
@@ -479,7 +481,7 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
     ASSERT_NO_FATAL_FAILURE(printChart(pair[1], toLab, at1440));
     const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.checker + 18, at720.checker + 18, 6),
                 wedge = score(at1440.wedge, at720.wedge, kWedge);
-    EXPECT_LE(checker.mean, 2.2);
+    EXPECT_LE(checker.mean, 1.7);
     EXPECT_LE(checker.max, 7.0);
     EXPECT_LE(greys.max, 3.0);
     EXPECT_LE(wedge.mean, 1.0);
