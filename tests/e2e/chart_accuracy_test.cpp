@@ -128,12 +128,15 @@ struct AimScores {
 // - Coated media: every aim lies within the inks' reach (solved with black free, the checker's aims on
 //   glossy paper at 720 x 720 print within 0.2 on average; the dark blue, beyond the gamut's edge, 2.4),
 //   so what the rows miss is the tables', not the inks'. The worst patches (dark skin, foliage, purple,
-//   blue: 7 to 16) carry the shadow black of their near-grey neighbours: the tables hold 0.4 to 0.75 of
+//   blue: 6 to 14) carry the shadow black of their near-grey neighbours: the tables hold 0.4 to 0.75 of
 //   full black under them where their aims need 0 to 0.4, and under that black the colour inks cannot
 //   reach their chroma. Black never growing as an input lightens (and rising at most 12 levels along a
-//   grid line) ties them there. The relaxation that keeps the tables smooth moves every node toward its
+//   grid line) ties them there. The colour inks alone print a neutral as dark as L* 34 on glossy paper;
+//   the black of the lighter greys is the ramp that meets the step there, and PHOTO tables start a
+//   purple's or a blue's ramp as much deeper as their colour inks reach (up to 9 L*), which took the
+//   worst patch from 12.8 to 9.9 (glossy 720 x 720 PHOTO). The relaxation that keeps the tables smooth moves every node toward its
 //   neighbours, and mid-tone colours print greyer and lighter than their aims (glossy 720 x 720 PHOTO:
-//   3.9 on average; with no relaxation 1.7, but the tables are rough under heavy black, and keeping the
+//   3.7 on average; with no relaxation 1.7, but the tables are rough under heavy black, and keeping the
 //   solution of the nodes that print their aim shows as blotches in smooth gradients). GRAPH pages also
 //   print under the BASE tables' ink shift (on glossy paper cyan -20 %, magenta -36 %, yellow -4 %),
 //   which moves their colours off the aims by design.
@@ -325,19 +328,19 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {4.5, 13.0, 4.0, 12.9}, 14.0},
-    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {5.3, 15.8, 4.7, 15.7}, 16.5},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {4.2, 10.25, 3.75, 10.0}, 14.0},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {4.85, 13.85, 4.3, 13.55}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.8, 11.7, 5.6, 11.7}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.6, 11.2, 5.5, 11.2}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.6, 9.8, 4.7, 9.8}, 14.0},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {3.5, 7.3, 3.2, 7.2}, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {3.3, 6.6, 3.05, 6.4}, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.6, 15.6, 6.3, 15.6}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {4.4, 10.9, 4.0, 10.8}, 16.0, 6.5},
+    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {4.15, 9.9, 3.75, 9.65}, 16.0, 6.5},
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {6.2, 14.9, 6.0, 14.9}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {4.3, 10.9, 3.9, 10.8}, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {4.7, 13.8, 4.2, 13.7}, 14.0, 6.0, 2.3},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {4.1, 9.95, 3.7, 9.7}, 16.0, 6.5},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {4.45, 12.4, 4.0, 12.4}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {5.7, 13.7, 5.6, 13.7}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 7.2, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
@@ -462,7 +465,7 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
 // and the chart's greys, whose grey nodes are printed and corrected onto their aim in each family, agree
 // within about 2.5. The colourful patches agree less: each family takes its shadow black from its own darkest
 // neutrals, and the 720 x 720 family, whose colour inks print shallower shadows, lays more black under
-// dark colours (dark skin and purple lose chroma there); the bounds hold today's figures until the
+// dark colours (dark skin loses chroma there: 6.9 apart); the bounds hold today's figures until the
 // families share one shadow black and one gamut.
 TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
   const ToLab toLab;
@@ -479,8 +482,8 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
     ASSERT_NO_FATAL_FAILURE(printChart(pair[1], toLab, at1440));
     const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.checker + 18, at720.checker + 18, 6),
                 wedge = score(at1440.wedge, at720.wedge, kWedge);
-    EXPECT_LE(checker.mean, 2.2);
-    EXPECT_LE(checker.max, 7.0);
+    EXPECT_LE(checker.mean, 1.85);
+    EXPECT_LE(checker.max, 6.95);
     EXPECT_LE(greys.max, 3.0);
     EXPECT_LE(wedge.mean, 1.0);
     EXPECT_LE(wedge.max, 2.75);
