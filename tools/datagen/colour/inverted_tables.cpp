@@ -342,11 +342,12 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         double hi = -1;
         for (double l = 90; l > 0 && hi < 0; l -= 5)
           if (reaches(l, from)) hi = l;
-        double& v = deeper[std::size_t(h) * kDeepChroma.size() + ci];
-        if (hi < 0) {
-          v = deeper[std::size_t(h) * kDeepChroma.size() + ci - 1];
-          continue;
+        if (hi < 0) {  // nor any chroma beyond it
+          for (std::size_t c = ci; c < kDeepChroma.size(); ++c)
+            deeper[std::size_t(h) * kDeepChroma.size() + c] = deeper[std::size_t(h) * kDeepChroma.size() + ci - 1];
+          break;
         }
+        double& v = deeper[std::size_t(h) * kDeepChroma.size() + ci];
         double lo = 0;
         for (int i = 0; i < 10; ++i) {
           const double mid = (lo + hi) / 2;
