@@ -326,6 +326,60 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     }
     return ruleBlack(most);
   };
+  // A chromatic colour's shade lies within the colour inks' reach deeper than a neutral's where they print
+  // it darker than their darkest neutral (on glossy paper purples and blues by up to 9 L*, browns and
+  // greens by next to none). Black comes in for such a colour where it would for a neutral that much
+  // lighter: its ramp starts where the colour inks run out at its own hue and chroma, not at the grey
+  // axis's, so that a dark purple or blue does not print the black of its near-grey neighbours, under
+  // which the colour inks cannot reach its chroma. How much deeper, on a polar grid of a* and b* (none on
+  // the axis; a chroma the colour inks do not print keeps the figure of the chroma below it). PHOTO tables
+  // on coated media only: BASE tables bring black in early by design, and plain paper's colour inks print
+  // no colour much deeper than its grey.
+  constexpr int kHues = 36;
+  constexpr std::array<double, 7> kDeepChroma = {0, 8, 16, 24, 32, 48, 64};
+  std::vector<double> deeper(kHues * kDeepChroma.size());
+  if (!uncoated && !base)
+    for (int h = 0; h < kHues; ++h) {
+      const double angle = 2 * std::acos(-1.0) * h / kHues;
+      for (std::size_t ci = 1; ci < kDeepChroma.size(); ++ci) {
+        const double a = kDeepChroma[ci] * std::cos(angle), b = kDeepChroma[ci] * std::sin(angle);
+        auto reaches = [&](double l, Demand& from) {
+          const Demand d = inverter.solve({l, a, b}, from);
+          const Lab got = printed.lab(d);
+          if (std::hypot(got.l - l, got.a - a, got.b - b) >= 0.5) return false;
+          from = d;
+          return true;
+        };
+        // Down from the light tones to a lightness the colour inks reach, then by bisection to the darkest.
+        Demand from = {0.3, 0.3, 0.3, 0};
+        double hi = -1;
+        for (double l = 90; l > 0 && hi < 0; l -= 5)
+          if (reaches(l, from)) hi = l;
+        if (hi < 0) {  // nor any chroma beyond it
+          for (std::size_t c = ci; c < kDeepChroma.size(); ++c)
+            deeper[std::size_t(h) * kDeepChroma.size() + c] = deeper[std::size_t(h) * kDeepChroma.size() + ci - 1];
+          break;
+        }
+        double& v = deeper[std::size_t(h) * kDeepChroma.size() + ci];
+        double lo = 0;
+        for (int i = 0; i < 10; ++i) {
+          const double mid = (lo + hi) / 2;
+          (reaches(mid, from) ? hi : lo) = mid;
+        }
+        v = std::max(0.0, darkestAt[0] - hi);
+      }
+    }
+  auto deeperAt = [&](const Lab& aim) {
+    const LCh v = toLCh(aim);
+    const double hAt = v.h / 360 * kHues;
+    const int h0 = int(hAt) % kHues, h1 = (h0 + 1) % kHues;
+    const double fh = hAt - std::floor(hAt);
+    std::size_t ci = 0;
+    while (ci + 2 < kDeepChroma.size() && kDeepChroma[ci + 1] < v.c) ++ci;
+    const double fc = std::clamp((v.c - kDeepChroma[ci]) / (kDeepChroma[ci + 1] - kDeepChroma[ci]), 0.0, 1.0);
+    auto at = [&](int h, std::size_t c) { return deeper[std::size_t(h) * kDeepChroma.size() + c]; };
+    return (1 - fh) * ((1 - fc) * at(h0, ci) + fc * at(h0, ci + 1)) + fh * ((1 - fc) * at(h1, ci) + fc * at(h1, ci + 1));
+  };
   const LightnessKnee knee(darkestL);
 
   std::vector<std::array<double, 3>> rgb;
@@ -383,7 +437,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const Lab aim = map(lab[at]);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((kColourfulChroma - std::hypot(aim.a, aim.b)) / (kColourfulChroma - kGreyChroma), 0.0, 1.0));
-        black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), u * u * (3 - 2 * u) * shadowBlack(aim.l));
+        black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), u * u * (3 - 2 * u) * shadowBlack(aim.l + deeperAt(aim)));
       }
   // Each node raised to the most black any lighter node on its grid lines holds.
   auto neverGrowsLighter = [&](std::vector<double>& k) {
