@@ -95,9 +95,13 @@ constexpr int kRelaxPasses = 24;
 // How strongly a trusted node holds to its own solution against its neighbours' mean (coated media), and
 // where that trust fades: the node's black (a share of full), its solution's miss of the aim (CIELAB
 // units), the room left under the ink limit and how far its colour inks stand from their neighbours'
-// mean (shares of one ink in full).
+// mean (shares of one ink in full). PHOTO tables trust deeper into the black than BASE tables: their dark
+// colours (dark skin, foliage) print their aims under up to about 0.7 of full black once their own
+// solutions are let through, while BASE tables carry black earlier by design and, trusted as deep, their
+// 720 x 720 and 1440 x 720 families part further on those colours.
 constexpr double kTrust = 6;
-constexpr double kTrustBlack[2] = {0.05, 0.3}, kTrustMiss[2] = {0.5, 2.0}, kTrustApart[2] = {0.02, 0.06};
+constexpr double kTrustPhotoBlack[2] = {0.05, 0.5}, kTrustBaseBlack[2] = {0.05, 0.3};
+constexpr double kTrustMiss[2] = {0.5, 2.0}, kTrustApart[2] = {0.02, 0.06};
 constexpr double kTrustRoom = 0.3;
 // The share of its least trusted neighbour's shortfall a node takes, and the passes that then spread
 // the trust over neighbouring nodes.
@@ -722,7 +726,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             }
           double apart = 0;
           for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
-          trust[at] = kTrust * fade(e[colourmodel::kBlack], kTrustBlack[0], kTrustBlack[1]) *
+          const double* trustBlack = options.base ? kTrustBaseBlack : kTrustPhotoBlack;
+          trust[at] = kTrust * fade(e[colourmodel::kBlack], trustBlack[0], trustBlack[1]) *
                       fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
                       fade(apart, kTrustApart[0], kTrustApart[1]);
         }
