@@ -412,6 +412,16 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   std::vector<unsigned> fixedInks(out.size());
   const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
   auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
+  // Each node next to (x, y, z) along a grid line, by its index.
+  auto forNeighbours = [&index](int x, int y, int z, auto&& f) {
+    const int p[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis)
+      for (int dir : {-1, 1}) {
+        int q[3] = {p[0], p[1], p[2]};
+        q[axis] += dir;
+        if (q[axis] >= 0 && q[axis] < kNodes) f(index(q[0], q[1], q[2]));
+      }
+  };
   // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
   // reaches the table between the last two nodes and an empty one between the first two: the nodes from
   // highFace up print as the cube's face (the input's complementary ink and black off), those up to
@@ -714,16 +724,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           // solver jumped between mixes, or a node beside the cube's fixed corners aims elsewhere.
           Demand mean{};
           int n = 0;
-          const int p[3] = {x, y, z};
-          for (int axis = 0; axis < 3; ++axis)
-            for (int dir : {-1, 1}) {
-              int q[3] = {p[0], p[1], p[2]};
-              q[axis] += dir;
-              if (q[axis] < 0 || q[axis] >= kNodes) continue;
-              const Demand& o = exact[index(q[0], q[1], q[2])];
-              for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += o[std::size_t(i)];
-              ++n;
-            }
+          forNeighbours(x, y, z, [&](std::size_t q) {
+            for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += exact[q][std::size_t(i)];
+            ++n;
+          });
           double apart = 0;
           for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
           const double* trustBlack = options.base ? kTrustBaseBlack : kTrustPhotoBlack;
@@ -741,16 +745,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             const std::size_t at = index(x, y, z);
             double least = trust[at], sum = 0;
             int n = 0;
-            const int p[3] = {x, y, z};
-            for (int axis = 0; axis < 3; ++axis)
-              for (int dir : {-1, 1}) {
-                int q[3] = {p[0], p[1], p[2]};
-                q[axis] += dir;
-                if (q[axis] < 0 || q[axis] >= kNodes) continue;
-                least = std::min(least, trust[index(q[0], q[1], q[2])]);
-                sum += trust[index(q[0], q[1], q[2])];
-                ++n;
-              }
+            forNeighbours(x, y, z, [&](std::size_t q) {
+              least = std::min(least, trust[q]);
+              sum += trust[q];
+              ++n;
+            });
             next[at] = pass == 0 ? trust[at] + kTrustErode * (least - trust[at]) : (trust[at] + sum / n) / 2;
           }
       trust.swap(next);
@@ -765,17 +764,12 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
           Demand mean{};
           int n = 0;
-          const int p[3] = {x, y, z};
-          for (int axis = 0; axis < 3; ++axis)
-            for (int dir : {-1, 1}) {
-              int q[3] = {p[0], p[1], p[2]};
-              q[axis] += dir;
-              if (q[axis] < 0 || q[axis] >= kNodes) continue;
-              const Demand& o = solved[(std::size_t(q[0]) * kNodes + std::size_t(q[1])) * kNodes + std::size_t(q[2])];
-              for (int i = 0; i < colourmodel::kInkCount; ++i)
-                mean[std::size_t(i)] += relaxByShade && i != colourmodel::kBlack ? toShade(i, o[std::size_t(i)]) : o[std::size_t(i)];
-              ++n;
-            }
+          forNeighbours(x, y, z, [&](std::size_t q) {
+            const Demand& o = solved[q];
+            for (int i = 0; i < colourmodel::kInkCount; ++i)
+              mean[std::size_t(i)] += relaxByShade && i != colourmodel::kBlack ? toShade(i, o[std::size_t(i)]) : o[std::size_t(i)];
+            ++n;
+          });
           Demand& d = solved[at];
           for (int i = 0; i < colourmodel::kInkCount; ++i)
             if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
@@ -797,14 +791,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     for (int g = 0; g + 1 < kNodes; ++g) {
       Demand mean{};
       int n = 0;
-      for (int axis = 0; axis < 3; ++axis)
-        for (int dir : {-1, 1}) {
-          int q[3] = {g, g, g};
-          q[axis] += dir;
-          if (q[axis] < 0 || q[axis] >= kNodes) continue;
-          for (int ink = 0; ink < colourmodel::kBlack; ++ink) mean[std::size_t(ink)] += solved[index(q[0], q[1], q[2])][std::size_t(ink)];
-          ++n;
-        }
+      forNeighbours(g, g, g, [&](std::size_t q) {
+        for (int ink = 0; ink < colourmodel::kBlack; ++ink) mean[std::size_t(ink)] += solved[q][std::size_t(ink)];
+        ++n;
+      });
       for (int ink = 0; ink < colourmodel::kBlack; ++ink)
         apart[std::size_t(g)][std::size_t(ink)] = out[index(g, g, g)][std::size_t(ink)] / 255.0 - mean[std::size_t(ink)] / n;
     }
