@@ -103,9 +103,10 @@ constexpr double kTrust = 6;
 constexpr double kTrustPhotoBlack[2] = {0.05, 0.5}, kTrustBaseBlack[2] = {0.05, 0.3};
 constexpr double kTrustMiss[2] = {0.5, 2.0}, kTrustApart[2] = {0.02, 0.06};
 constexpr double kTrustRoom = 0.3;
-// The share of its least trusted neighbour's shortfall a node takes, and the passes that then spread
-// the trust over neighbouring nodes.
-constexpr double kTrustErode = 0.5;
+// The share of its least trusted neighbour's shortfall a node takes (coated media, plain paper), and the
+// passes that then spread the trust over neighbouring nodes. Plain paper takes the whole: with half, the
+// trusted dark cyans below the cyan corner showed as a soft teal tongue below cyan in a hue sweep.
+constexpr double kTrustErode = 0.5, kTrustErodePlain = 1;
 constexpr int kTrustSpread = 2;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
@@ -694,9 +695,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
     return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
   };
-  // On coated media the relaxation is screened: each node is also drawn toward its own solution, by a
-  // weight that is large where that solution can be trusted and fades smoothly to nothing where it
-  // cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer and
+  // On coated media and plain paper the relaxation is screened: each node is also drawn toward its own
+  // solution, by a weight that is large where that solution can be trusted and fades smoothly to nothing
+  // where it cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer and
   // lighter than their aims; but keeping trusted solutions outright left hard-edged patches where kept
   // nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
   // under it (where black carries the shade many mixes print nearly alike), room under the ink limit,
@@ -750,7 +751,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
               sum += trust[q];
               ++n;
             });
-            next[at] = pass == 0 ? trust[at] + kTrustErode * (least - trust[at]) : (trust[at] + sum / n) / 2;
+            next[at] = pass == 0 ? trust[at] + (options.uncoated ? kTrustErodePlain : kTrustErode) * (least - trust[at]) : (trust[at] + sum / n) / 2;
           }
       trust.swap(next);
     }
@@ -923,8 +924,9 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   options.relaxByShade = options.settleGreyBlack;
   // Coated media whose limit leaves room: under super fine paper's lower limit more of the table leans on
   // it, and drawn toward their solutions its dark reds roughen (cyan rising where black falls away) and
-  // its darkest colours print further from their aims.
-  options.trustSolutions = !options.uncoated && options.totalInk >= 2.5;
+  // its darkest colours print further from their aims. Plain paper from 720 dpi across: at 360 the
+  // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
+  options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
