@@ -92,13 +92,13 @@ constexpr double kGreyChroma = 16, kColourfulChroma = 48;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
-// How strongly a trusted node holds to its own solution against its neighbours' mean (coated media), and
-// where that trust fades: the node's black (a share of full), its solution's miss of the aim (CIELAB
-// units), the room left under the ink limit and how far its colour inks stand from their neighbours'
-// mean (shares of one ink in full). PHOTO tables trust deeper into the black than BASE tables: their dark
-// colours (dark skin, foliage) print their aims under up to about 0.7 of full black once their own
-// solutions are let through, while BASE tables carry black earlier by design and, trusted as deep, their
-// 720 x 720 and 1440 x 720 families part further on those colours.
+// How strongly a trusted node holds to its own solution against its neighbours' mean (coated media, and
+// plain paper from 720 dpi across), and where that trust fades: the node's black (a share of full), its
+// solution's miss of the aim (CIELAB units), the room left under the ink limit and how far its colour inks
+// stand from their neighbours' mean (shares of one ink in full). PHOTO tables trust deeper into the black
+// than BASE tables: their dark colours (dark skin, foliage) print their aims under up to about 0.7 of full
+// black once their own solutions are let through, while BASE tables carry black earlier by design and,
+// trusted as deep, their 720 x 720 and 1440 x 720 families part further on those colours.
 constexpr double kTrust = 6;
 constexpr double kTrustPhotoBlack[2] = {0.05, 0.5}, kTrustBaseBlack[2] = {0.05, 0.3};
 constexpr double kTrustMiss[2] = {0.5, 2.0}, kTrustApart[2] = {0.02, 0.06};
@@ -697,9 +697,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   };
   // On coated media and plain paper the relaxation is screened: each node is also drawn toward its own
   // solution, by a weight that is large where that solution can be trusted and fades smoothly to nothing
-  // where it cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer and
-  // lighter than their aims; but keeping trusted solutions outright left hard-edged patches where kept
-  // nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
+  // where it cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer
+  // and lighter than their aims; but keeping trusted solutions outright left hard-edged patches where
+  // kept nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
   // under it (where black carries the shade many mixes print nearly alike), room under the ink limit,
   // its print close to the aim (outside the gamut the reached colour depends on the start), and its colour
   // inks close to their neighbours' mean (a solver that jumped to another mix beside the cube's surface
