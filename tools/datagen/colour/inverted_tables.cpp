@@ -89,6 +89,14 @@ double BlackRule(double grey, bool base, bool uncoated) {
 
 // Target chroma up to which a node takes the whole of the shadow's black, and from which it takes none.
 constexpr double kGreyChroma = 16, kColourfulChroma = 48;
+// The same for a colour the colour inks print deeper than their darkest neutral (purples, blues), in PHOTO
+// tables on coated media whose solutions the relaxation trusts: there a node with little black keeps its own
+// solution, while under the near-grey share of the shadow's black (0.3 to 0.7 of full) the colour inks
+// cannot reach a dark purple's or blue's chroma and the node prints greyer and lighter. They take over
+// fully where the colour inks reach a full L* deeper than their darkest neutral, so that browns and greens
+// (no deeper than the neutral) keep the grey's black: under less, at the floor the lighter grey nodes set,
+// the colour inks could not print them as dark.
+constexpr double kDeepGreyChroma = 4, kDeepColourfulChroma = 24, kDeepFrom = 0, kDeepFull = 1;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -441,6 +449,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // would print it nearly grey); a grey input takes the whole of it, or its shade lies beyond the colour
   // inks and the solver leaves the axis. Then black is made never to grow as the input lightens by
   // raising each node to the most any lighter node asks.
+  // PHOTO tables on coated media from 720 dpi across whose solutions the relaxation trusts.
+  const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
   std::vector<double> black(out.size());
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -450,8 +460,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
         const double most = std::max({c, m, ye});
         const Lab aim = map(lab[at]);
+        const double deep = deepColours ? std::clamp((deeperAt(aim) - kDeepFrom) / (kDeepFull - kDeepFrom), 0.0, 1.0) : 0.0;
+        const double greyChroma = kGreyChroma + deep * (kDeepGreyChroma - kGreyChroma);
+        const double colourfulChroma = kColourfulChroma + deep * (kDeepColourfulChroma - kColourfulChroma);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
-                                  std::clamp((kColourfulChroma - std::hypot(aim.a, aim.b)) / (kColourfulChroma - kGreyChroma), 0.0, 1.0));
+                                  std::clamp((colourfulChroma - std::hypot(aim.a, aim.b)) / (colourfulChroma - greyChroma), 0.0, 1.0));
         black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), u * u * (3 - 2 * u) * shadowBlack(aim.l + deeperAt(aim)));
       }
   // Each node raised to the most black any lighter node on its grid lines holds.
@@ -593,7 +606,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // leaves its darker neighbours with less black than it. Where the grey pass raises black by much (at
   // 360 dpi across, by up to 39 levels), black is made again never to grow as the input lightens and the
   // nodes raised have their colour inks solved anew over it. At 720 and 1440 dpi the rises it leaves
-  // stay within 12 levels, and those tables keep their nodes as they were.
+  // stay within 12 levels, and those tables keep their nodes as they were, but for the PHOTO tables whose
+  // purples and blues take less of the shadow's black: there a shadow grey node the pass raised (by about
+  // 16 levels) stands above its near-grey darker neighbours, which are raised with it.
   std::vector<double> raised = black;
   for (int i = 0; i + 1 < kNodes; ++i) {
     const std::size_t at = index(i, i, i);
@@ -622,7 +637,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           if (g + 1 < kNodes && std::min({x, y, z}) < g)
             raised[index(x, y, z)] = std::min(raised[index(x, y, z)], out[index(g, g, g)][colourmodel::kBlack] / 255.0);
         }
-  if (floorGreyBlack) neverGrowsLighter(raised);
+  if (floorGreyBlack || deepColours) neverGrowsLighter(raised);
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
