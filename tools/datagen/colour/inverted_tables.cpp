@@ -89,14 +89,14 @@ double BlackRule(double grey, bool base, bool uncoated) {
 
 // Target chroma up to which a node takes the whole of the shadow's black, and from which it takes none.
 constexpr double kGreyChroma = 16, kColourfulChroma = 48;
-// The same for a colour the colour inks print deeper than their darkest neutral (purples, blues), in PHOTO
-// tables on coated media whose solutions the relaxation trusts: there a node with little black keeps its own
-// solution, while under the near-grey share of the shadow's black (0.3 to 0.7 of full) the colour inks
-// cannot reach a dark purple's or blue's chroma and the node prints greyer and lighter. They take over
-// fully where the colour inks reach a full L* deeper than their darkest neutral, so that browns and greens
-// (no deeper than the neutral) keep the grey's black: under less, at the floor the lighter grey nodes set,
-// the colour inks could not print them as dark.
-constexpr double kDeepGreyChroma = 4, kDeepColourfulChroma = 24, kDeepFrom = 0, kDeepFull = 1;
+// The same for a colour the colour inks print deeper than their darkest neutral (purples, blues) in the
+// tables whose solutions the relaxation trusts: a node with little black keeps its own solution there, while
+// under the near-grey share of the shadow's black (0.3 to 0.7 of full) the colour inks cannot reach a dark
+// purple's or blue's chroma and the node prints greyer and lighter. They take over by the time the colour
+// inks reach a full L* deeper than the neutral. Browns and greens reach no deeper and keep the grey's range:
+// given less, they fall to the black their lighter grey nodes hold, under which the colour inks print them
+// lighter than their aims.
+constexpr double kDeepGreyChroma = 4, kDeepColourfulChroma = 24, kDeepFull = 1;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -449,7 +449,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // would print it nearly grey); a grey input takes the whole of it, or its shade lies beyond the colour
   // inks and the solver leaves the axis. Then black is made never to grow as the input lightens by
   // raising each node to the most any lighter node asks.
-  // PHOTO tables on coated media from 720 dpi across whose solutions the relaxation trusts.
+  // Purples and blues give way from a lower chroma in PHOTO tables on coated media whose solutions the
+  // relaxation trusts, from 720 dpi across: at 360 the grey pass raises the shadow grey nodes far, and the
+  // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
+  // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
   std::vector<double> black(out.size());
   for (int x = 0; x < kNodes; ++x)
@@ -460,7 +463,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
         const double most = std::max({c, m, ye});
         const Lab aim = map(lab[at]);
-        const double deep = deepColours ? std::clamp((deeperAt(aim) - kDeepFrom) / (kDeepFull - kDeepFrom), 0.0, 1.0) : 0.0;
+        const double deep = deepColours ? std::clamp(deeperAt(aim) / kDeepFull, 0.0, 1.0) : 0.0;
         const double greyChroma = kGreyChroma + deep * (kDeepGreyChroma - kGreyChroma);
         const double colourfulChroma = kColourfulChroma + deep * (kDeepColourfulChroma - kColourfulChroma);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
