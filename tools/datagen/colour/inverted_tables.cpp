@@ -108,6 +108,18 @@ constexpr double kTrustRoom = 0.3;
 // trusted dark cyans below the cyan corner showed as a soft teal tongue below cyan in a hue sweep.
 constexpr double kTrustErode = 0.5, kTrustErodePlain = 1;
 constexpr int kTrustSpread = 2;
+// The regularised relaxation: how strongly a node is drawn to its neighbours' mean against its print's
+// miss of the aim (CIELAB units squared per ink share squared), the finite difference its Jacobian is taken
+// over and the most a colour ink moves in a pass.
+// The regularised relaxation (see Solve): lambda, the smoothness term's weight against the print's miss of
+// its aim (CIELAB units squared against shares of one ink squared), and how many times over it rises (the
+// third figure) between the two ends of each ramp: the node's black, its solution's miss of the aim, how
+// far that solution's colour inks stand from their neighbours' mean and the node's largest colour ink.
+// Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
+constexpr double kRegulLambda = 200;
+constexpr double kRegulBlack[3] = {0.75, 0.95, 100}, kRegulMiss[3] = {1, 4, 10};
+constexpr double kRegulApart[3] = {0.02, 0.06, 10}, kRegulFull[3] = {0.85, 1.0, 30};
+constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
@@ -179,6 +191,8 @@ struct SolveOptions {
   bool relaxByShade = false;
   // The relaxation draws each node toward its own solution where that solution can be trusted (see Solve).
   bool trustSolutions = false;
+  // The relaxation is a regularised inversion rather than a diffusion (see Solve).
+  bool regularise = false;
   // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
   bool capByLightestGrey = false;
   // With coverageBlack: a full share of black is the level where black's coverage saturates, not full
@@ -706,7 +720,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // showed as a teal spot below cyan in a hue sweep).
   std::vector<Demand> exact;
   std::vector<double> trust;
-  if (options.trustSolutions) {
+  if (options.trustSolutions && !options.regularise) {
     exact = solved;
     trust.assign(solved.size(), 0.0);
     auto fade = [](double v, double from, double to) {  // 1 up to `from`, 0 from `to`, smooth between
@@ -756,6 +770,84 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       trust.swap(next);
     }
   }
+  // The regularised relaxation (coated media whose limit leaves room): each pass takes one damped
+  // Gauss-Newton step on a node's colour inks (black held) toward the least of
+  //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
+  // linearised at the node. Where the colour inks move the print the node holds its aim; where black
+  // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
+  // The print's own sensitivity sets the balance where a hand-made trust faded by black cut dark colours
+  // off from their aims. Lambda still rises where holding the aim roughens the table: under near-full
+  // black (the darkest near-greys, whose neighbours' aims lie chroma apart over inks that barely move
+  // them), where the solution misses its aim (outside the gamut the aim's pull never ends and the node
+  // runs to the ink's end), where it stands apart from its neighbours' solutions (a jump between mixes,
+  // or next to the cube's fixed faces) and where a colour ink is near full (dark reds and greens, whose
+  // two saturated inks leave the third to rise where black falls away).
+  std::vector<Lab> aims;
+  std::vector<double> missed, apartOf;
+  if (options.regularise)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = index(x, y, z);
+          const Lab aim = map(lab[at]), got = printed.lab(solved[at]);
+          aims.push_back(aim);
+          missed.push_back(std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b));
+          Demand mean{};
+          int n = 0;
+          forNeighbours(x, y, z, [&](std::size_t q) {
+            for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += solved[q][std::size_t(i)];
+            ++n;
+          });
+          double apart = 0;
+          for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(solved[at][std::size_t(i)] - mean[std::size_t(i)] / n));
+          apartOf.push_back(apart);
+        }
+  auto regularised = [&](Demand d, const Lab& aim, double miss, double apart, unsigned fixed, const Demand& sum, int n) {
+    auto rise = [](double v, double from, double to) {  // 0 up to `from`, 1 from `to`, smooth between
+      const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
+      return t * t * (3 - 2 * t);
+    };
+    const double lambda = kRegulLambda * (1 + kRegulBlack[2] * rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
+                          (1 + kRegulMiss[2] * rise(miss, kRegulMiss[0], kRegulMiss[1])) *
+                          (1 + kRegulApart[2] * rise(apart, kRegulApart[0], kRegulApart[1])) *
+                          (1 + kRegulFull[2] * rise(std::max({d[0], d[1], d[2]}), kRegulFull[0], kRegulFull[1]));
+    const Lab got = printed.lab(d);
+    const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
+    double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
+    for (int i = 0; i < 3; ++i) {
+      if (fixed >> i & 1) continue;
+      const double h = d[std::size_t(i)] + kRegulStep <= 1 ? kRegulStep : -kRegulStep;
+      Demand e = d;
+      e[std::size_t(i)] += h;
+      const Lab g = printed.lab(e);
+      jac[0][i] = (g.l - got.l) / h, jac[1][i] = (g.a - got.a) / h, jac[2][i] = (g.b - got.b) / h;
+    }
+    double a[3][4] = {};
+    for (int i = 0; i < 3; ++i) {
+      if (fixed >> i & 1) {
+        a[i][i] = 1;
+        continue;
+      }
+      for (int j = 0; j < 3; ++j)
+        if (!(fixed >> j & 1)) a[i][j] = jac[0][i] * jac[0][j] + jac[1][i] * jac[1][j] + jac[2][i] * jac[2][j];
+      a[i][i] += lambda;
+      a[i][3] = jac[0][i] * r[0] + jac[1][i] * r[1] + jac[2][i] * r[2] + lambda * (sum[std::size_t(i)] / n - d[std::size_t(i)]);
+    }
+    // Gaussian elimination; the system is symmetric and positive definite.
+    for (int c = 0; c < 3; ++c)
+      for (int r2 = c + 1; r2 < 3; ++r2) {
+        const double f = a[r2][c] / a[c][c];
+        for (int k = c; k < 4; ++k) a[r2][k] -= f * a[c][k];
+      }
+    double step[3];
+    for (int c = 2; c >= 0; --c) {
+      double v = a[c][3];
+      for (int k = c + 1; k < 3; ++k) v -= a[c][k] * step[k];
+      step[c] = v / a[c][c];
+    }
+    for (int i = 0; i < 3; ++i) d[std::size_t(i)] += std::clamp(step[i], -kRegulMostStep, kRegulMostStep);
+    return inverter.limit(d);
+  };
   for (int pass = 0; pass < kRelaxPasses; ++pass)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -772,6 +864,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             ++n;
           });
           Demand& d = solved[at];
+          if (options.regularise) {
+            d = regularised(d, aims[at], missed[at], apartOf[at], fixedInks[at], mean, n);
+            continue;
+          }
           for (int i = 0; i < colourmodel::kInkCount; ++i)
             if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
               d[std::size_t(i)] = relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
@@ -927,6 +1023,7 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // its darkest colours print further from their aims. Plain paper from 720 dpi across: at 360 the
   // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
   options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
+  options.regularise = !options.uncoated && options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
