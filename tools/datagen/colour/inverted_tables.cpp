@@ -113,12 +113,12 @@ constexpr int kTrustSpread = 2;
 // over and the most a colour ink moves in a pass.
 // The regularised relaxation (see Solve): lambda, the smoothness term's weight against the print's miss of
 // its aim (CIELAB units squared against shares of one ink squared), and how many times over it rises (the
-// third figure) between the two ends of each ramp: the node's black, its solution's miss of the aim, how
-// far that solution's colour inks stand from their neighbours' mean and the node's largest colour ink.
+// third figure) between the two ends of each ramp: the node's black, its solution's miss of the aim and
+// the node's largest colour ink.
 // Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
 constexpr double kRegulLambda = 200;
 constexpr double kRegulBlack[3] = {0.75, 0.95, 100}, kRegulMiss[3] = {1, 4, 10};
-constexpr double kRegulApart[3] = {0.02, 0.06, 10}, kRegulFull[3] = {0.85, 1.0, 30};
+constexpr double kRegulFull[3] = {0.85, 1.0, 30};
 constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
@@ -779,37 +779,24 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // off from their aims. Lambda still rises where holding the aim roughens the table: under near-full
   // black (the darkest near-greys, whose neighbours' aims lie chroma apart over inks that barely move
   // them), where the solution misses its aim (outside the gamut the aim's pull never ends and the node
-  // runs to the ink's end), where it stands apart from its neighbours' solutions (a jump between mixes,
-  // or next to the cube's fixed faces) and where a colour ink is near full (dark reds and greens, whose
-  // two saturated inks leave the third to rise where black falls away).
+  // runs to the ink's end) and where a colour ink is near full (dark reds and greens, whose two saturated
+  // inks leave the third to rise where black falls away). Solutions that stand apart from their
+  // neighbours' are held too: the dark skin's does, and drawn away from it the patch printed lighter.
   std::vector<Lab> aims;
-  std::vector<double> missed, apartOf;
+  std::vector<double> missed;
   if (options.regularise)
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const std::size_t at = index(x, y, z);
-          const Lab aim = map(lab[at]), got = printed.lab(solved[at]);
-          aims.push_back(aim);
-          missed.push_back(std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b));
-          Demand mean{};
-          int n = 0;
-          forNeighbours(x, y, z, [&](std::size_t q) {
-            for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += solved[q][std::size_t(i)];
-            ++n;
-          });
-          double apart = 0;
-          for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(solved[at][std::size_t(i)] - mean[std::size_t(i)] / n));
-          apartOf.push_back(apart);
-        }
-  auto regularised = [&](Demand d, const Lab& aim, double miss, double apart, unsigned fixed, const Demand& sum, int n) {
+    for (std::size_t at = 0; at < out.size(); ++at) {
+      const Lab aim = map(lab[at]), got = printed.lab(solved[at]);
+      aims.push_back(aim);
+      missed.push_back(std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b));
+    }
+  auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n) {
     auto rise = [](double v, double from, double to) {  // 0 up to `from`, 1 from `to`, smooth between
       const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
       return t * t * (3 - 2 * t);
     };
     const double lambda = kRegulLambda * (1 + kRegulBlack[2] * rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
                           (1 + kRegulMiss[2] * rise(miss, kRegulMiss[0], kRegulMiss[1])) *
-                          (1 + kRegulApart[2] * rise(apart, kRegulApart[0], kRegulApart[1])) *
                           (1 + kRegulFull[2] * rise(std::max({d[0], d[1], d[2]}), kRegulFull[0], kRegulFull[1]));
     const Lab got = printed.lab(d);
     const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
@@ -865,7 +852,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           });
           Demand& d = solved[at];
           if (options.regularise) {
-            d = regularised(d, aims[at], missed[at], apartOf[at], fixedInks[at], mean, n);
+            d = regularised(d, aims[at], missed[at], fixedInks[at], mean, n);
             continue;
           }
           for (int i = 0; i < colourmodel::kInkCount; ++i)
