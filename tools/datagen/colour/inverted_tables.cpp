@@ -117,9 +117,11 @@ constexpr int kTrustSpread = 2;
 // the node's largest colour ink.
 // Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
 constexpr double kRegulLambda = 200;
-constexpr double kRegulBlack[3] = {0.75, 0.95, 100}, kRegulMiss[3] = {1, 4, 10};
+constexpr double kRegulBlack[3] = {0.6, 1.0, 100}, kRegulMiss[3] = {1, 4, 10};
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
 constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
+// The black (of the node's own solution) over which the regularised step takes over from the screened one.
+constexpr double kRegulFrom[2] = {0.2, 0.45};
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
@@ -720,7 +722,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // showed as a teal spot below cyan in a hue sweep).
   std::vector<Demand> exact;
   std::vector<double> trust;
-  if (options.trustSolutions && !options.regularise) {
+  if (options.trustSolutions) {
     exact = solved;
     trust.assign(solved.size(), 0.0);
     auto fade = [](double v, double from, double to) {  // 1 up to `from`, 0 from `to`, smooth between
@@ -852,7 +854,15 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           });
           Demand& d = solved[at];
           if (options.regularise) {
-            d = regularised(d, aims[at], missed[at], fixedInks[at], mean, n);
+            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], mean, n);
+            const double t = std::clamp((exact[at][colourmodel::kBlack] - kRegulFrom[0]) / (kRegulFrom[1] - kRegulFrom[0]), 0.0, 1.0);
+            const double g = t * t * (3 - 2 * t);
+            for (int i = 0; i < colourmodel::kBlack; ++i)
+              if (!(fixedInks[at] >> i & 1)) {
+                const double screened = (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
+                d[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * screened;
+              }
+            d = inverter.limit(d);
             continue;
           }
           for (int i = 0; i < colourmodel::kInkCount; ++i)
@@ -1010,7 +1020,7 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // its darkest colours print further from their aims. Plain paper from 720 dpi across: at 360 the
   // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
   options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
-  options.regularise = !options.uncoated && options.totalInk >= 2.5;
+  options.regularise = !options.uncoated && !base && options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
