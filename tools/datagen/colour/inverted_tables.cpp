@@ -117,7 +117,7 @@ constexpr int kTrustSpread = 2;
 // the node's largest colour ink.
 // Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
 constexpr double kRegulLambda = 200;
-constexpr double kRegulBlack[3] = {0.6, 1.0, 100}, kRegulMiss[3] = {1, 4, 10};
+constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
 constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
 // The black (of the node's own solution) over which the regularised step takes over from the screened one.
