@@ -108,9 +108,6 @@ constexpr double kTrustRoom = 0.3;
 // trusted dark cyans below the cyan corner showed as a soft teal tongue below cyan in a hue sweep.
 constexpr double kTrustErode = 0.5, kTrustErodePlain = 1;
 constexpr int kTrustSpread = 2;
-// The regularised relaxation: how strongly a node is drawn to its neighbours' mean against its print's
-// miss of the aim (CIELAB units squared per ink share squared), the finite difference its Jacobian is taken
-// over and the most a colour ink moves in a pass.
 // The regularised relaxation (see Solve): lambda, the smoothness term's weight against the print's miss of
 // its aim (CIELAB units squared against shares of one ink squared), and how many times over it rises (the
 // third figure) between the two ends of each ramp: the node's black, its solution's miss of the aim and
@@ -193,7 +190,8 @@ struct SolveOptions {
   bool relaxByShade = false;
   // The relaxation draws each node toward its own solution where that solution can be trusted (see Solve).
   bool trustSolutions = false;
-  // The relaxation is a regularised inversion rather than a diffusion (see Solve).
+  // With trustSolutions: where a node's solution carries black, the relaxation is a regularised inversion
+  // rather than a screened diffusion (see Solve).
   bool regularise = false;
   // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
   bool capByLightestGrey = false;
@@ -772,18 +770,19 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       trust.swap(next);
     }
   }
-  // The regularised relaxation (coated media whose limit leaves room): each pass takes one damped
-  // Gauss-Newton step on a node's colour inks (black held) toward the least of
+  // The regularised relaxation (PHOTO tables on coated media whose limit leaves room): each pass takes
+  // one damped Gauss-Newton step on a node's colour inks (black held) toward the least of
   //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
   // linearised at the node. Where the colour inks move the print the node holds its aim; where black
   // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
-  // The print's own sensitivity sets the balance where a hand-made trust faded by black cut dark colours
-  // off from their aims. Lambda still rises where holding the aim roughens the table: under near-full
-  // black (the darkest near-greys, whose neighbours' aims lie chroma apart over inks that barely move
-  // them), where the solution misses its aim (outside the gamut the aim's pull never ends and the node
-  // runs to the ink's end) and where a colour ink is near full (dark reds and greens, whose two saturated
-  // inks leave the third to rise where black falls away). Solutions that stand apart from their
-  // neighbours' are held too: the dark skin's does, and drawn away from it the patch printed lighter.
+  // The trust fades by black and cut dark colours (dark skin, purple, blue) off from their aims; this step
+  // takes over from the screened one as the node's own solution carries black. In the light tones the
+  // screened step stays: held there, aims along the gamut's surface printed a hard-edged cyan ridge in a
+  // hue sweep. Lambda rises where holding the aim roughens the table: under heavy black (the darkest
+  // near-greys, whose neighbours' aims lie chroma apart over inks that barely move them; a hundred times
+  // over left an edge where the colours meet the dark band), where the solution misses its aim (outside
+  // the gamut the aim's pull never ends and the node runs to the ink's end) and where a colour ink is near
+  // full (dark reds and greens, whose two saturated inks leave the third to rise where black falls away).
   std::vector<Lab> aims;
   std::vector<double> missed;
   if (options.regularise)
@@ -1020,6 +1019,8 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // its darkest colours print further from their aims. Plain paper from 720 dpi across: at 360 the
   // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
   options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
+  // PHOTO tables there: BASE tables carry black early by design, and with the step their dark reds and
+  // greens roughened past the smoothness the tables keep.
   options.regularise = !options.uncoated && !base && options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
