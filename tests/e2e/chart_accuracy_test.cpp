@@ -126,21 +126,23 @@ struct AimScores {
 // What a table should reach: coated media, and plain and fine paper. Rows below these hold their figures
 // 0.05 to 0.1 above today's (room for rounding between builds), for these reasons:
 // - Coated media: every aim lies within the inks' reach (solved with black free, the checker's aims on
-//   glossy paper at 720 x 720 print within 0.2 on average; the dark blue, beyond the gamut's edge, 2.4),
-//   so what the rows miss is the tables', not the inks'. The colour inks alone print a neutral as dark as
-//   L* 34 on glossy paper, and the black of the lighter greys is the ramp that meets that step; PHOTO
-//   tables start a purple's or a blue's ramp as much deeper as their colour inks reach at its hue and
-//   chroma (up to 9 L*), and where their solutions are trusted such colours give that black up from a
-//   lower chroma (glossy 720 x 720 PHOTO on aim 1.98 / 9.69 -> 1.79 / 8.97). The relaxation that keeps the tables smooth draws each node toward its
-//   neighbours and, as far as its own solution is trusted (little black, room under the limit, a print on
-//   its aim, inks in line with its neighbours'), toward that solution, fading smoothly (glossy 720 x 720
-//   PHOTO on aim: 3.9 relaxed alone, 1.7 unrelaxed but rough under heavy black, 2.0 so). What is left
-//   lies under heavy black (dark skin, foliage, purple, blue: 5 to 10), where many mixes print nearly
-//   alike, the solutions are rough and the nodes are relaxed toward their neighbours; black never growing
-//   as an input lightens (and rising at most 12 levels along a grid line) holds the black there. Super
-//   fine paper's tables, under a lower limit, are relaxed alone. GRAPH pages also print under the BASE
-//   tables' ink shift (on glossy paper cyan -20 %, magenta -36 %, yellow -4 %), which moves their colours
-//   off the aims by design.
+//   glossy paper at 720 x 720 print within 0.2 on average; the dark blue, beyond the gamut's edge, 2.4), so
+//   what the rows miss is the tables', not the inks'. The colour inks alone print a neutral as dark as L*
+//   34 on glossy paper, and the black of the lighter greys is the ramp that meets that step; PHOTO tables
+//   start a purple's or a blue's ramp as much deeper as their colour inks reach at its hue and chroma (up
+//   to 9 L*), and from 720 dpi across such colours give that black up from a lower chroma. The relaxation
+//   that keeps the tables smooth draws each node toward its neighbours and, as far as its own solution is
+//   trusted (little black, room under the limit, a print on its aim, inks in line with its neighbours'),
+//   toward that solution, fading smoothly. In PHOTO tables, as a node's black rises, a regularised
+//   inversion takes over: each pass a step toward the aim weighed against the neighbours' mean by how far
+//   the colour inks still move the print, so dark colours keep their aims where black does not carry the
+//   whole shade (glossy 720 x 720 PHOTO on aim: 3.9 relaxed alone, 1.7 unrelaxed but rough under heavy
+//   black, 2.0 screened alone, 1.3 so). What is left lies under heavy black and at the gamut's edge (blue,
+//   purple, dark skin: 4 to 6), where many mixes print nearly alike and the nodes follow their neighbours;
+//   black never growing as an input lightens (and rising at most 12 levels along a grid line) holds the
+//   black there. BASE tables are screened alone. Super fine paper's tables, under a lower limit, are
+//   relaxed alone. GRAPH pages also print under the BASE tables' ink shift (on glossy paper cyan -20 %,
+//   magenta -36 %, yellow -4 %), which moves their colours off the aims by design.
 // - Plain and fine paper: the gamut map moves only colours more than half as chromatic as the sRGB corner
 //   of their hue, and plain paper prints far less chroma than that (blue 27 against sRGB's 131), so most
 //   of the checker's aims lie outside what the inks print: solved with black free, plugin_a's plain
@@ -332,19 +334,19 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {2.2, 9.15, 1.85, 9.05}, 14.0},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.65, 5.95, 1.4, 5.95}, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {4.85, 13.85, 4.3, 13.55}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.25, 11.25, 5.05, 11.25}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.25, 11.05, 5.05, 11.05}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.25, 8.45, 4.25, 8.45}, 14.0},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.3, 4.9, 1.15, 4.8}, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.1, 4.45, 0.95, 4.4}, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.4, 15.6, 6.1, 15.6}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {2.15, 8.15, 1.9, 7.9}, 16.0, 6.5},
+    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.7, 5.5, 1.45, 5.45}, 16.0, 6.5},
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.95, 14.65, 5.7, 14.65}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {2.1, 8.0, 1.85, 7.75}, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {2.7, 11.95, 2.3, 11.95}, 14.0, 6.0, 2.3},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.65, 5.6, 1.45, 5.55}, 16.0, 6.5},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.85, 7.1, 1.6, 7.1}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {5.1, 12.35, 4.95, 12.35}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.95, 18.7}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},

@@ -116,6 +116,17 @@ constexpr double kTrustRoom = 0.3;
 // trusted dark cyans below the cyan corner showed as a soft teal tongue below cyan in a hue sweep.
 constexpr double kTrustErode = 0.5, kTrustErodePlain = 1;
 constexpr int kTrustSpread = 2;
+// The regularised relaxation (see Solve): lambda, the smoothness term's weight against the print's miss of
+// its aim (CIELAB units squared against shares of one ink squared), and how many times over it rises (the
+// third figure) between the two ends of each ramp: the node's black, its solution's miss of the aim and
+// the node's largest colour ink.
+// Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
+constexpr double kRegulLambda = 200;
+constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
+constexpr double kRegulFull[3] = {0.85, 1.0, 30};
+constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
+// The black (of the node's own solution) over which the regularised step takes over from the screened one.
+constexpr double kRegulFrom[2] = {0.2, 0.45};
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
@@ -187,6 +198,9 @@ struct SolveOptions {
   bool relaxByShade = false;
   // The relaxation draws each node toward its own solution where that solution can be trusted (see Solve).
   bool trustSolutions = false;
+  // With trustSolutions: where a node's solution carries black, the relaxation is a regularised inversion
+  // rather than a screened diffusion (see Solve).
+  bool regularise = false;
   // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
   bool capByLightestGrey = false;
   // With coverageBlack: a full share of black is the level where black's coverage saturates, not full
@@ -774,6 +788,72 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       trust.swap(next);
     }
   }
+  // The regularised relaxation (PHOTO tables on coated media whose limit leaves room): each pass takes
+  // one damped Gauss-Newton step on a node's colour inks (black held) toward the least of
+  //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
+  // linearised at the node. Where the colour inks move the print the node holds its aim; where black
+  // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
+  // The trust fades by black and cut dark colours (dark skin, purple, blue) off from their aims; this step
+  // takes over from the screened one as the node's own solution carries black. In the light tones the
+  // screened step stays: held there, aims along the gamut's surface printed a hard-edged cyan ridge in a
+  // hue sweep. Lambda rises where holding the aim roughens the table: under heavy black (the darkest
+  // near-greys, whose neighbours' aims lie chroma apart over inks that barely move them; a hundred times
+  // over left an edge where the colours meet the dark band), where the solution misses its aim (outside
+  // the gamut the aim's pull never ends and the node runs to the ink's end) and where a colour ink is near
+  // full (dark reds and greens, whose two saturated inks leave the third to rise where black falls away).
+  std::vector<Lab> aims;
+  std::vector<double> missed;
+  if (options.regularise)
+    for (std::size_t at = 0; at < out.size(); ++at) {
+      const Lab aim = map(lab[at]), got = printed.lab(solved[at]);
+      aims.push_back(aim);
+      missed.push_back(std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b));
+    }
+  auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n) {
+    auto rise = [](double v, double from, double to) {  // 0 up to `from`, 1 from `to`, smooth between
+      const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
+      return t * t * (3 - 2 * t);
+    };
+    const double lambda = kRegulLambda * (1 + kRegulBlack[2] * rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
+                          (1 + kRegulMiss[2] * rise(miss, kRegulMiss[0], kRegulMiss[1])) *
+                          (1 + kRegulFull[2] * rise(std::max({d[0], d[1], d[2]}), kRegulFull[0], kRegulFull[1]));
+    const Lab got = printed.lab(d);
+    const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
+    double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
+    for (int i = 0; i < 3; ++i) {
+      if (fixed >> i & 1) continue;
+      const double h = d[std::size_t(i)] + kRegulStep <= 1 ? kRegulStep : -kRegulStep;
+      Demand e = d;
+      e[std::size_t(i)] += h;
+      const Lab g = printed.lab(e);
+      jac[0][i] = (g.l - got.l) / h, jac[1][i] = (g.a - got.a) / h, jac[2][i] = (g.b - got.b) / h;
+    }
+    double a[3][4] = {};
+    for (int i = 0; i < 3; ++i) {
+      if (fixed >> i & 1) {
+        a[i][i] = 1;
+        continue;
+      }
+      for (int j = 0; j < 3; ++j)
+        if (!(fixed >> j & 1)) a[i][j] = jac[0][i] * jac[0][j] + jac[1][i] * jac[1][j] + jac[2][i] * jac[2][j];
+      a[i][i] += lambda;
+      a[i][3] = jac[0][i] * r[0] + jac[1][i] * r[1] + jac[2][i] * r[2] + lambda * (sum[std::size_t(i)] / n - d[std::size_t(i)]);
+    }
+    // Gaussian elimination; the system is symmetric and positive definite.
+    for (int c = 0; c < 3; ++c)
+      for (int r2 = c + 1; r2 < 3; ++r2) {
+        const double f = a[r2][c] / a[c][c];
+        for (int k = c; k < 4; ++k) a[r2][k] -= f * a[c][k];
+      }
+    double step[3];
+    for (int c = 2; c >= 0; --c) {
+      double v = a[c][3];
+      for (int k = c + 1; k < 3; ++k) v -= a[c][k] * step[k];
+      step[c] = v / a[c][c];
+    }
+    for (int i = 0; i < 3; ++i) d[std::size_t(i)] += std::clamp(step[i], -kRegulMostStep, kRegulMostStep);
+    return inverter.limit(d);
+  };
   for (int pass = 0; pass < kRelaxPasses; ++pass)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -790,6 +870,18 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             ++n;
           });
           Demand& d = solved[at];
+          if (options.regularise) {
+            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], mean, n);
+            const double t = std::clamp((exact[at][colourmodel::kBlack] - kRegulFrom[0]) / (kRegulFrom[1] - kRegulFrom[0]), 0.0, 1.0);
+            const double g = t * t * (3 - 2 * t);
+            for (int i = 0; i < colourmodel::kBlack; ++i)
+              if (!(fixedInks[at] >> i & 1)) {
+                const double screened = (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
+                d[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * screened;
+              }
+            d = inverter.limit(d);
+            continue;
+          }
           for (int i = 0; i < colourmodel::kInkCount; ++i)
             if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
               d[std::size_t(i)] = relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
@@ -945,6 +1037,9 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // its darkest colours print further from their aims. Plain paper from 720 dpi across: at 360 the
   // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
   options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
+  // PHOTO tables there: BASE tables carry black early by design, and with the step their dark reds and
+  // greens roughened past the smoothness the tables keep.
+  options.regularise = !options.uncoated && !base && options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
