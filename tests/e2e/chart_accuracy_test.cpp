@@ -152,7 +152,10 @@ struct AimScores {
 //   off), and at 360 x 720 the bluish green (printed 14 L* darker than its aim, 13.0 off). From 720 dpi
 //   across the plain tables' relaxation is screened as on coated media (plugin_i's plain 720 x 720 on aim
 //   4.2 -> 3.2), but trusted less far (a teal tongue below cyan otherwise); at 360 across the tables relax
-//   alone, and mid-tones there print darker and greyer than their aims.
+//   alone, and mid-tones there print darker and greyer than their aims, but for the PHOTO tables' nodes
+//   under black whose solutions meet their aims: the regularised step holds those (fine paper 360 x 360 on
+//   aim 9.8 -> 9.5). With the nodes that miss held too, dark blues and magentas reached into the dark band
+//   as edged patches in a hue sweep.
 constexpr AimScores kCoatedAims = {2.0, 4.0, 2.0, 5.0}, kPlainAims = {3.0, 6.0, 3.0, 6.0};
 
 struct Mode {
@@ -352,19 +355,19 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 6.6, 17.1}, 24.0, 11.0, 1.5, 4.0,
+    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 6.5, 17.1}, 24.0, 11.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 41, {kPlainAims.inMean, kPlainAims.inMax, 7.3, 16.2}, 23.0, 11.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 7.2, 19.2}, 25.5, 12.0, 1.5, 4.0,
+    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 7.15, 19.05}, 25.5, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x360_PLAIN_GRAPH", "plugin_a", 360, "PLAIN", "STD", "GRAPH", 360, 40, {kPlainAims.inMean, kPlainAims.inMax, 7.8, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 21.2}, 31.0, 15.0, 1.5, 4.0,
+    {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.55, 20.75}, 31.0, 15.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x360_FINE_GRAPH", "plugin_a", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 10.0, 21.1}, 31.1, 15.0, 1.5, 3.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 21.0}, 30.5, 15.0, 1.5, 2.5,
+    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.6, 20.65}, 30.5, 15.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
     {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 21.0}, 31.0, 15.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},

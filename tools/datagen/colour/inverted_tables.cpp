@@ -120,8 +120,9 @@ constexpr int kTrustSpread = 2;
 // its aim (CIELAB units squared against shares of one ink squared), and how many times over it rises (the
 // third figure) between the two ends of each ramp: the node's black, its solution's miss of the aim and
 // the node's largest colour ink.
-// Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
-constexpr double kRegulLambda = 200;
+// Plain paper's lambda is five times over: its aims lie further outside the gamut and its tables roughen
+// sooner. Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
+constexpr double kRegulLambda = 200, kRegulPlainLambda = 1000;
 constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
 constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
@@ -198,8 +199,8 @@ struct SolveOptions {
   bool relaxByShade = false;
   // The relaxation draws each node toward its own solution where that solution can be trusted (see Solve).
   bool trustSolutions = false;
-  // With trustSolutions: where a node's solution carries black, the relaxation is a regularised inversion
-  // rather than a screened diffusion (see Solve).
+  // Where a node's solution carries black, the relaxation is a regularised inversion rather than a screened
+  // (or, without trustSolutions, a plain) diffusion (see Solve).
   bool regularise = false;
   // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
   bool capByLightestGrey = false;
@@ -738,9 +739,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // showed as a teal spot below cyan in a hue sweep).
   std::vector<Demand> exact;
   std::vector<double> trust;
-  if (options.trustSolutions) {
+  if (options.trustSolutions || options.regularise) {
     exact = solved;
     trust.assign(solved.size(), 0.0);
+  }
+  if (options.trustSolutions) {
     auto fade = [](double v, double from, double to) {  // 1 up to `from`, 0 from `to`, smooth between
       const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
       return 1 - t * t * (3 - 2 * t);
@@ -788,8 +791,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       trust.swap(next);
     }
   }
-  // The regularised relaxation (PHOTO tables on coated media whose limit leaves room): each pass takes
-  // one damped Gauss-Newton step on a node's colour inks (black held) toward the least of
+  // The regularised relaxation (PHOTO tables on coated media whose limit leaves room, and on plain and fine
+  // paper at 360 dpi across): each pass takes one damped Gauss-Newton step on a node's colour inks (black
+  // held) toward the least of
   //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
   // linearised at the node. Where the colour inks move the print the node holds its aim; where black
   // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
@@ -814,7 +818,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
       return t * t * (3 - 2 * t);
     };
-    const double lambda = kRegulLambda * (1 + kRegulBlack[2] * rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
+    const double lambda = (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
                           (1 + kRegulMiss[2] * rise(miss, kRegulMiss[0], kRegulMiss[1])) *
                           (1 + kRegulFull[2] * rise(std::max({d[0], d[1], d[2]}), kRegulFull[0], kRegulFull[1]));
     const Lab got = printed.lab(d);
@@ -861,33 +865,38 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
           auto corner = [&](int v) { return v <= lowFace || v >= highFace; };
           if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
-          Demand mean{};
+          Demand mean{}, inkMean{};
           int n = 0;
           forNeighbours(x, y, z, [&](std::size_t q) {
             const Demand& o = solved[q];
-            for (int i = 0; i < colourmodel::kInkCount; ++i)
+            for (int i = 0; i < colourmodel::kInkCount; ++i) {
               mean[std::size_t(i)] += relaxByShade && i != colourmodel::kBlack ? toShade(i, o[std::size_t(i)]) : o[std::size_t(i)];
+              inkMean[std::size_t(i)] += o[std::size_t(i)];
+            }
             ++n;
           });
           Demand& d = solved[at];
+          auto relaxed = [&](int i) {
+            return relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
+                   : trust.empty()
+                       ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
+                       : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
+          };
           if (options.regularise) {
-            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], mean, n);
+            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n);
             const double t = std::clamp((exact[at][colourmodel::kBlack] - kRegulFrom[0]) / (kRegulFrom[1] - kRegulFrom[0]), 0.0, 1.0);
-            const double g = t * t * (3 - 2 * t);
+            // On plain paper the step holds only nodes whose solutions meet their aims: outside the gamut
+            // its pull drew dark blues and magentas into the dark band as edged patches.
+            const double u = options.uncoated ? std::clamp((missed[at] - kRegulMiss[0]) / (kRegulMiss[1] - kRegulMiss[0]), 0.0, 1.0) : 0;
+            const double g = t * t * (3 - 2 * t) * (1 - u * u * (3 - 2 * u));
+            Demand next = d;
             for (int i = 0; i < colourmodel::kBlack; ++i)
-              if (!(fixedInks[at] >> i & 1)) {
-                const double screened = (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
-                d[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * screened;
-              }
-            d = inverter.limit(d);
+              if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
+            d = inverter.limit(next);
             continue;
           }
           for (int i = 0; i < colourmodel::kInkCount; ++i)
-            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack)
-              d[std::size_t(i)] = relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
-                                  : trust.empty()
-                                      ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
-                                      : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
+            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack) d[std::size_t(i)] = relaxed(i);
           d = inverter.limit(d);
         }
 
@@ -1038,8 +1047,10 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
   options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
   // PHOTO tables there: BASE tables carry black early by design, and with the step their dark reds and
-  // greens roughened past the smoothness the tables keep.
-  options.regularise = !options.uncoated && !base && options.totalInk >= 2.5;
+  // greens roughened past the smoothness the tables keep. Plain and fine paper at 360 dpi across too,
+  // where the tables otherwise relax alone; from 720 across their screened step already holds the aims
+  // the step could, and it printed their darkest colours further off.
+  options.regularise = !base && (options.uncoated ? !options.trustSolutions : options.totalInk >= 2.5);
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
