@@ -791,8 +791,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       trust.swap(next);
     }
   }
-  // The regularised relaxation (PHOTO tables on coated media whose limit leaves room, and on plain and fine
-  // paper at 360 dpi across): each pass takes one damped Gauss-Newton step on a node's colour inks (black
+  // The regularised relaxation (PHOTO tables on coated media, and on plain and fine paper at 360 dpi
+  // across): each pass takes one damped Gauss-Newton step on a node's colour inks (black
   // held) toward the least of
   //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
   // linearised at the node. Where the colour inks move the print the node holds its aim; where black
@@ -1046,11 +1046,12 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // its darkest colours print further from their aims. Plain paper from 720 dpi across: at 360 the
   // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
   options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
-  // PHOTO tables there: BASE tables carry black early by design, and with the step their dark reds and
+  // PHOTO tables on coated media, super fine paper's among them (whose tables, relaxed alone, printed its
+  // dark colours far off): BASE tables carry black early by design, and with the step their dark reds and
   // greens roughened past the smoothness the tables keep. Plain and fine paper at 360 dpi across too,
   // where the tables otherwise relax alone; from 720 across their screened step already holds the aims
   // the step could, and it printed their darkest colours further off.
-  options.regularise = !base && (options.uncoated ? !options.trustSolutions : options.totalInk >= 2.5);
+  options.regularise = !base && (!options.uncoated || !options.trustSolutions);
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
