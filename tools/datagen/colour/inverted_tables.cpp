@@ -48,6 +48,13 @@ const std::vector<uint8_t> kCharacterisationPlainTop = {0, 64, 128, 192, 224, 23
 const std::vector<uint8_t> kCharacterisationOffGrid = {0, 96, 160, 192, 224, 232, 240, 255};
 const std::vector<uint8_t> kCharacterisationOffGridBlack = {0, 96, 160, 192, 208, 224, 232, 236, 240, 244, 255};
 
+// 0 up to `from`, 1 from `to`, rising smoothly between (a smoothstep): blends between a table's rules
+// leave no edge where one takes over.
+double Rise(double v, double from, double to) {
+  const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
 // Whether a fitted dot-size table prints on the grid, paper and engine it is fitted to.
 bool FittedAt(const htgen::DotFit& fit, const PrintFamily& print) {
   return fit.hRes == print.hRes && fit.vRes == print.vRes && fit.media == print.media && fit.engine == print.engine;
@@ -483,7 +490,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const double colourfulChroma = kColourfulChroma + deep * (kDeepColourfulChroma - kColourfulChroma);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((colourfulChroma - std::hypot(aim.a, aim.b)) / (colourfulChroma - greyChroma), 0.0, 1.0));
-        black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), u * u * (3 - 2 * u) * shadowBlack(aim.l + deeperAt(aim)));
+        black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
       }
   // Each node raised to the most black any lighter node on its grid lines holds.
   auto neverGrowsLighter = [&](std::vector<double>& k) {
@@ -744,10 +751,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     trust.assign(solved.size(), 0.0);
   }
   if (options.trustSolutions) {
-    auto fade = [](double v, double from, double to) {  // 1 up to `from`, 0 from `to`, smooth between
-      const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
-      return 1 - t * t * (3 - 2 * t);
-    };
+    auto fade = [](double v, double from, double to) { return 1 - Rise(v, from, to); };
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
@@ -814,13 +818,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       missed.push_back(std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b));
     }
   auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n) {
-    auto rise = [](double v, double from, double to) {  // 0 up to `from`, 1 from `to`, smooth between
-      const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
-      return t * t * (3 - 2 * t);
-    };
-    const double lambda = (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
-                          (1 + kRegulMiss[2] * rise(miss, kRegulMiss[0], kRegulMiss[1])) *
-                          (1 + kRegulFull[2] * rise(std::max({d[0], d[1], d[2]}), kRegulFull[0], kRegulFull[1]));
+    const double lambda = (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
+                          (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
+                          (1 + kRegulFull[2] * Rise(std::max({d[0], d[1], d[2]}), kRegulFull[0], kRegulFull[1]));
     const Lab got = printed.lab(d);
     const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
     double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
@@ -884,11 +884,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           };
           if (options.regularise) {
             const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n);
-            const double t = std::clamp((exact[at][colourmodel::kBlack] - kRegulFrom[0]) / (kRegulFrom[1] - kRegulFrom[0]), 0.0, 1.0);
             // On plain paper the step holds only nodes whose solutions meet their aims: outside the gamut
             // its pull drew dark blues and magentas into the dark band as edged patches.
-            const double u = options.uncoated ? std::clamp((missed[at] - kRegulMiss[0]) / (kRegulMiss[1] - kRegulMiss[0]), 0.0, 1.0) : 0;
-            const double g = t * t * (3 - 2 * t) * (1 - u * u * (3 - 2 * u));
+            const double g = Rise(exact[at][colourmodel::kBlack], kRegulFrom[0], kRegulFrom[1]) *
+                             (1 - (options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1]) : 0));
             Demand next = d;
             for (int i = 0; i < colourmodel::kBlack; ++i)
               if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
