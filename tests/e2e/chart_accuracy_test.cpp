@@ -141,7 +141,9 @@ struct AimScores {
 //   purple, dark skin: 4 to 6), where many mixes print nearly alike and the nodes follow their neighbours;
 //   black never growing as an input lightens (and rising at most 12 levels along a grid line) holds the
 //   black there. BASE tables are screened alone; super fine paper's tables, under a lower limit, are
-//   not screened (their light tones relax alone) but take the regularised step. GRAPH pages also print under the BASE tables' ink shift (on glossy paper cyan -20 %,
+//   screened too, but for their dark reds and greens (two colour inks near full), and take the
+//   regularised step (on aim 3.0 -> 1.8; relaxed alone their light tones printed greyer than their aims).
+//   GRAPH pages also print under the BASE tables' ink shift (on glossy paper cyan -20 %,
 //   magenta -36 %, yellow -4 %), which moves their colours off the aims by design.
 // - Plain and fine paper: the gamut map moves only colours more than half as chromatic as the sRGB corner
 //   of their hue, and plain paper prints far less chroma than that (blue 27 against sRGB's 131), so most
@@ -338,7 +340,7 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.65, 5.95, 1.4, 5.95}, 14.0},
-    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {3.45, 8.95, 3.1, 8.95}, 16.5},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {2.2, 8.4, 1.9, 8.4}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.25, 11.25, 5.05, 11.25}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.25, 11.05, 5.05, 11.05}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.25, 8.45, 4.25, 8.45}, 14.0},

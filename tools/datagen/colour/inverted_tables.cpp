@@ -118,6 +118,10 @@ constexpr double kTrust = 6;
 constexpr double kTrustPhotoBlack[2] = {0.05, 0.5}, kTrustBaseBlack[2] = {0.05, 0.3};
 constexpr double kTrustMiss[2] = {0.5, 2.0}, kTrustApart[2] = {0.02, 0.06};
 constexpr double kTrustRoom = 0.3;
+// Under super fine paper's lower limit: the second largest colour ink of a solution over which its trust
+// fades. Dark reds and greens, two inks near full, hold a third ink (cyan under red) that rises as black
+// falls away along the lighter nodes; trusted, it rose there by up to twice a relaxed table's step.
+constexpr double kTrustTwoFull[2] = {0.7, 0.9};
 // The share of its least trusted neighbour's shortfall a node takes (coated media, plain paper), and the
 // passes that then spread the trust over neighbouring nodes. Plain paper takes the whole: with half, the
 // trusted dark cyans below the cyan corner showed as a soft teal tongue below cyan in a hue sweep.
@@ -206,6 +210,8 @@ struct SolveOptions {
   bool relaxByShade = false;
   // The relaxation draws each node toward its own solution where that solution can be trusted (see Solve).
   bool trustSolutions = false;
+  // Trust fades where two colour inks of a solution are near full (kTrustTwoFull).
+  bool fadeTwoFull = false;
   // Where a node's solution carries black, the relaxation is a regularised inversion rather than a screened
   // (or, without trustSolutions, a plain) diffusion (see Solve).
   bool regularise = false;
@@ -771,7 +777,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           double apart = 0;
           for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
           const double* trustBlack = options.base ? kTrustBaseBlack : kTrustPhotoBlack;
-          trust[at] = kTrust * fade(e[colourmodel::kBlack], trustBlack[0], trustBlack[1]) *
+          // The second largest colour ink: two near full make a dark red, green or blue.
+          double inks[3] = {e[0], e[1], e[2]};
+          std::sort(inks, inks + 3);
+          const double twoFull = options.fadeTwoFull ? fade(inks[1], kTrustTwoFull[0], kTrustTwoFull[1]) : 1.0;
+          trust[at] = kTrust * twoFull * fade(e[colourmodel::kBlack], trustBlack[0], trustBlack[1]) *
                       fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
                       fade(apart, kTrustApart[0], kTrustApart[1]);
         }
@@ -1040,11 +1050,13 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // full black and little colour ink between neighbours carrying much (see Solve).
   options.evenShadowBlack = fit.engine && fit.media == colourmodel::Media::Coated;
   options.relaxByShade = options.settleGreyBlack;
-  // Coated media whose limit leaves room: under super fine paper's lower limit more of the table leans on
-  // it, and drawn toward their solutions its dark reds roughen (cyan rising where black falls away) and
-  // its darkest colours print further from their aims. Plain paper from 720 dpi across: at 360 the
-  // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
-  options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
+  // Coated media; under super fine paper's lower limit the trust fades where two colour inks are near
+  // full: its dark reds, trusted there, roughened (cyan rising where black falls away). Relaxed alone its
+  // light and middle tones printed greyer and lighter than their aims (super fine on aim 3.0 -> 1.8).
+  // Plain paper from 720 dpi across: at 360 the solutions of a coarse dot are rough, and trusted they
+  // step steeply between neighbours.
+  options.trustSolutions = !options.uncoated || print.hRes >= 720;
+  options.fadeTwoFull = !options.uncoated && options.totalInk < 2.5;
   // PHOTO tables on coated media, super fine paper's among them (whose tables, relaxed alone, printed its
   // dark colours far off): BASE tables carry black early by design, and with the step their dark reds and
   // greens roughened past the smoothness the tables keep. Plain and fine paper at 360 dpi across too,
