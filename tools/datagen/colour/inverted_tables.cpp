@@ -133,7 +133,8 @@ constexpr double kRegulLambda = 200, kRegulPlainLambda = 1000;
 constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
 constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
-// The black (of the node's own solution) over which the regularised step takes over from the screened one.
+// The black (of the node's own solution; in BASE tables what it holds over their rule's) over which the
+// regularised step takes over from the screened one.
 constexpr double kRegulFrom[2] = {0.2, 0.45};
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
@@ -476,7 +477,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
   // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
-  std::vector<double> black(out.size());
+  std::vector<double> black(out.size()), ruleOf(out.size());
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
@@ -490,7 +491,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const double colourfulChroma = kColourfulChroma + deep * (kDeepColourfulChroma - kColourfulChroma);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((colourfulChroma - std::hypot(aim.a, aim.b)) / (colourfulChroma - greyChroma), 0.0, 1.0));
-        black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
+        ruleOf[at] = ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated));
+        black[at] = std::max(ruleOf[at], Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
       }
   // Each node raised to the most black any lighter node on its grid lines holds.
   auto neverGrowsLighter = [&](std::vector<double>& k) {
@@ -795,9 +797,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       trust.swap(next);
     }
   }
-  // The regularised relaxation (PHOTO tables on coated media, and on plain and fine paper at 360 dpi
-  // across): each pass takes one damped Gauss-Newton step on a node's colour inks (black
-  // held) toward the least of
+  // The regularised relaxation (PHOTO tables on coated media, BASE tables on coated media whose limit
+  // leaves room, and plain and fine paper at 360 dpi across): each pass takes one damped Gauss-Newton step
+  // on a node's colour inks (black held) toward the least of
   //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
   // linearised at the node. Where the colour inks move the print the node holds its aim; where black
   // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
@@ -884,9 +886,13 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           };
           if (options.regularise) {
             const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n);
+            // BASE tables carry black early by their rule: gated by their own black, the step took over along
+            // the near-greys' lines and their own inks roughened. Only the black above the rule (dark colours
+            // raised toward the shadow's black) hands the node over to it there.
+            const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
             // On plain paper the step holds only nodes whose solutions meet their aims: outside the gamut
             // its pull drew dark blues and magentas into the dark band as edged patches.
-            const double g = Rise(exact[at][colourmodel::kBlack], kRegulFrom[0], kRegulFrom[1]) *
+            const double g = Rise(k, kRegulFrom[0], kRegulFrom[1]) *
                              (1 - (options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1]) : 0));
             Demand next = d;
             for (int i = 0; i < colourmodel::kBlack; ++i)
@@ -1046,11 +1052,11 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // solutions of a coarse dot are rough, and trusted they step steeply between neighbours.
   options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
   // PHOTO tables on coated media, super fine paper's among them (whose tables, relaxed alone, printed its
-  // dark colours far off): BASE tables carry black early by design, and with the step their dark reds and
-  // greens roughened past the smoothness the tables keep. Plain and fine paper at 360 dpi across too,
-  // where the tables otherwise relax alone; from 720 across their screened step already holds the aims
-  // the step could, and it printed their darkest colours further off.
-  options.regularise = !base && (!options.uncoated || !options.trustSolutions);
+  // dark colours far off). BASE tables on coated media whose limit leaves room too, gated by the black a
+  // node holds over their rule's (see Solve). Plain and fine paper at 360 dpi across, where the tables
+  // otherwise relax alone; from 720 across their screened step already holds the aims the step could, and
+  // it printed their darkest colours further off.
+  options.regularise = options.uncoated ? !base && !options.trustSolutions : !base || options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
