@@ -132,6 +132,9 @@ constexpr int kTrustSpread = 2;
 constexpr double kRegulLambda = 200, kRegulPlainLambda = 1000;
 constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
+// BASE tables' near-full ramp starts lower: along the cyan input under deep reds their rule's black falls
+// away over a few nodes and cyan, held to the aim from 0.85, rose back by up to 32 levels toward red.
+constexpr double kRegulBaseFullFrom = 0.7;
 constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
 // The black (of the node's own solution; in BASE tables what it holds over their rule's) over which the
 // regularised step takes over from the screened one.
@@ -822,7 +825,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n) {
     const double lambda = (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
                           (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
-                          (1 + kRegulFull[2] * Rise(std::max({d[0], d[1], d[2]}), kRegulFull[0], kRegulFull[1]));
+                          (1 + kRegulFull[2] * Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]));
     const Lab got = printed.lab(d);
     const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
     double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
@@ -886,9 +889,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           };
           if (options.regularise) {
             const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n);
-            // BASE tables carry black early by their rule: gated by their own black, the step took over along
-            // the near-greys' lines and their own inks roughened. Only the black above the rule (dark colours
-            // raised toward the shadow's black) hands the node over to it there.
+            // BASE tables carry black early by their rule: gated by their own black, the step took over from
+            // black to deep red, where cyan rose back by up to 36 levels as the rule's black fell away, and
+            // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
+            // above the rule (dark colours raised toward the shadow's black) hands the node over there.
             const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
             // On plain paper the step holds only nodes whose solutions meet their aims: outside the gamut
             // its pull drew dark blues and magentas into the dark band as edged patches.
