@@ -135,6 +135,10 @@ constexpr double kRegulFull[3] = {0.85, 1.0, 30};
 // BASE tables' near-full ramp starts lower: along the cyan input under deep reds their rule's black falls
 // away over a few nodes and cyan, held to the aim from 0.85, rose back by up to 32 levels toward red.
 constexpr double kRegulBaseFullFrom = 0.7;
+// The miss of a BASE node's solution (CIELAB units) over which the node keeps to the screened step (see
+// Solve): the dark blues under the shadow's black miss by 20 to 55. A narrower ramp (from 4 or 8) split
+// more neighbours between the two steps and roughened the deep reds' own inks.
+constexpr double kRegulBaseMiss[2] = {16, 40};
 constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
 // The black (of the node's own solution; in BASE tables what it holds over their rule's) over which the
 // regularised step takes over from the screened one.
@@ -895,9 +899,14 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             // above the rule (dark colours raised toward the shadow's black) hands the node over there.
             const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
             // On plain paper the step holds only nodes whose solutions meet their aims: outside the gamut
-            // its pull drew dark blues and magentas into the dark band as edged patches.
-            const double g = Rise(k, kRegulFrom[0], kRegulFrom[1]) *
-                             (1 - (options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1]) : 0));
+            // its pull drew dark blues and magentas into the dark band as edged patches. BASE tables hand
+            // over only nodes whose solutions come within reach of their aims: the dark blues, under the
+            // shadow's black and at the ink limit, were drawn to their aims' lightness wherever black left
+            // the colour inks room, and the black-to-blue ramp swung through a darker violet band.
+            const double off = options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1])
+                               : base           ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1])
+                                                : 0.0;
+            const double g = Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
             Demand next = d;
             for (int i = 0; i < colourmodel::kBlack; ++i)
               if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
