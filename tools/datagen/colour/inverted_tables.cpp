@@ -1066,9 +1066,9 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   options.trustSolutions = options.uncoated ? print.hRes >= 720 : options.totalInk >= 2.5;
   // PHOTO tables on coated media, super fine paper's among them (whose tables, relaxed alone, printed its
   // dark colours far off). BASE tables on coated media whose limit leaves room too, gated by the black a
-  // node holds over their rule's (see Solve). Plain and fine paper at 360 dpi across, where the tables
-  // otherwise relax alone; from 720 across their screened step already holds the aims the step could, and
-  // it printed their darkest colours further off.
+  // node holds over their rule's and by its solution's miss (see Solve). Plain and fine paper at 360 dpi
+  // across, where the tables otherwise relax alone; from 720 across their screened step already holds the
+  // aims the step could, and it printed their darkest colours further off.
   options.regularise = options.uncoated ? !base && !options.trustSolutions : !base || options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
