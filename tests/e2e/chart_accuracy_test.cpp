@@ -140,11 +140,14 @@ struct AimScores {
 //   black, 2.0 screened alone, 1.3 so). What is left lies under heavy black and at the gamut's edge (blue,
 //   purple, dark skin: 4 to 6), where many mixes print nearly alike and the nodes follow their neighbours;
 //   black never growing as an input lightens (and rising at most 12 levels along a grid line) holds the
-//   black there. BASE tables are screened alone; super fine paper's tables, under a lower limit, are
-//   screened too, but for their dark reds and greens (two colour inks near full), and take the
-//   regularised step (on aim 3.0 -> 1.8; relaxed alone their light tones printed greyer than their aims).
-//   GRAPH pages also print under the BASE tables' ink shift (on glossy paper cyan -20 %,
-//   magenta -36 %, yellow -4 %), which moves their colours off the aims by design.
+//   black there. BASE tables, whose rule lays black early, hand a node to that step as the black it holds
+//   above the rule rises (dark colours raised toward the shadow's black), where its solution comes within
+//   reach of its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
+//   so. Super fine paper's tables, under a lower limit, are screened too, but for their dark reds and
+//   greens (two colour inks near full), and take the regularised step (on aim 3.0 -> 1.8; relaxed alone
+//   their light tones printed greyer than their aims). GRAPH pages also print under the BASE tables' ink
+//   shift (on glossy paper cyan -20 %, magenta -36 %, yellow -4 %), which moves their colours off the aims
+//   by design.
 // - Plain and fine paper: the gamut map moves only colours more than half as chromatic as the sRGB corner
 //   of their hue, and plain paper prints far less chroma than that (blue 27 against sRGB's 131), so most
 //   of the checker's aims lie outside what the inks print: solved with black free, plugin_a's plain
@@ -341,18 +344,18 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.65, 5.95, 1.4, 5.95}, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {2.2, 8.4, 1.9, 8.4}, 16.5},
-    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.25, 11.25, 5.05, 11.25}, 14.0},
-    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {5.25, 11.05, 5.05, 11.05}, 14.0},
-    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.25, 8.45, 4.25, 8.45}, 14.0},
+    {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
+    {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
+    {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},
     {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.1, 4.45, 0.95, 4.4}, 14.0},
-    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.4, 15.6, 6.1, 15.6}, 16.0, 6.5, 1.5, 3.5,
+    {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.05, 15.25, 5.8, 15.25}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.7, 5.5, 1.45, 5.45}, 16.0, 6.5},
-    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.95, 14.65, 5.7, 14.65}, 16.0, 6.5, 1.5, 3.5,
+    {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.65, 5.6, 1.45, 5.55}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.85, 7.1, 1.6, 7.1}, 14.0, 6.0, 2.3},
-    {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {5.1, 12.35, 4.95, 12.35}, 14.0},
+    {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.95, 18.7}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
@@ -493,9 +496,9 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
     ASSERT_NO_FATAL_FAILURE(printChart(pair[1], toLab, at1440));
     const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.checker + 18, at720.checker + 18, 6),
                 wedge = score(at1440.wedge, at720.wedge, kWedge);
-    EXPECT_LE(checker.mean, 1.7);
-    EXPECT_LE(checker.max, 7.0);
-    EXPECT_LE(greys.max, 3.0);
+    EXPECT_LE(checker.mean, 1.25);
+    EXPECT_LE(checker.max, 5.05);
+    EXPECT_LE(greys.max, 1.85);
     EXPECT_LE(wedge.mean, 1.0);
     EXPECT_LE(wedge.max, 2.75);
     std::printf("%s against 720 x 720: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f\n",

@@ -136,8 +136,16 @@ constexpr int kTrustSpread = 2;
 constexpr double kRegulLambda = 200, kRegulPlainLambda = 1000;
 constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
+// BASE tables' near-full ramp starts lower: along the cyan input under deep reds their rule's black falls
+// away over a few nodes and cyan, held to the aim from 0.85, rose back by up to 32 levels toward red.
+constexpr double kRegulBaseFullFrom = 0.7;
+// The miss of a BASE node's solution (CIELAB units) over which the node keeps to the screened step (see
+// Solve): the dark blues under the shadow's black miss by 20 to 55. A narrower ramp (from 4 or 8) split
+// more neighbours between the two steps and roughened the deep reds' own inks.
+constexpr double kRegulBaseMiss[2] = {16, 40};
 constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
-// The black (of the node's own solution) over which the regularised step takes over from the screened one.
+// The black (of the node's own solution; in BASE tables what it holds over their rule's) over which the
+// regularised step takes over from the screened one.
 constexpr double kRegulFrom[2] = {0.2, 0.45};
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
@@ -482,7 +490,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
   // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
-  std::vector<double> black(out.size());
+  std::vector<double> black(out.size()), ruleOf(out.size());
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
@@ -496,7 +504,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const double colourfulChroma = kColourfulChroma + deep * (kDeepColourfulChroma - kColourfulChroma);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((colourfulChroma - std::hypot(aim.a, aim.b)) / (colourfulChroma - greyChroma), 0.0, 1.0));
-        black[at] = std::max(ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated)), Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
+        ruleOf[at] = ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated));
+        black[at] = std::max(ruleOf[at], Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
       }
   // Each node raised to the most black any lighter node on its grid lines holds.
   auto neverGrowsLighter = [&](std::vector<double>& k) {
@@ -805,9 +814,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       trust.swap(next);
     }
   }
-  // The regularised relaxation (PHOTO tables on coated media, and on plain and fine paper at 360 dpi
-  // across): each pass takes one damped Gauss-Newton step on a node's colour inks (black
-  // held) toward the least of
+  // The regularised relaxation (PHOTO tables on coated media, BASE tables on coated media whose limit
+  // leaves room, and plain and fine paper at 360 dpi across): each pass takes one damped Gauss-Newton step
+  // on a node's colour inks (black held) toward the least of
   //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
   // linearised at the node. Where the colour inks move the print the node holds its aim; where black
   // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
@@ -830,7 +839,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n) {
     const double lambda = (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], kRegulBlack[0], kRegulBlack[1])) *
                           (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
-                          (1 + kRegulFull[2] * Rise(std::max({d[0], d[1], d[2]}), kRegulFull[0], kRegulFull[1]));
+                          (1 + kRegulFull[2] * Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]));
     const Lab got = printed.lab(d);
     const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
     double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
@@ -894,10 +903,20 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           };
           if (options.regularise) {
             const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n);
+            // BASE tables carry black early by their rule: gated by their own black, the step took over from
+            // black to deep red, where cyan rose back by up to 36 levels as the rule's black fell away, and
+            // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
+            // above the rule (dark colours raised toward the shadow's black) hands the node over there.
+            const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
             // On plain paper the step holds only nodes whose solutions meet their aims: outside the gamut
-            // its pull drew dark blues and magentas into the dark band as edged patches.
-            const double g = Rise(exact[at][colourmodel::kBlack], kRegulFrom[0], kRegulFrom[1]) *
-                             (1 - (options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1]) : 0));
+            // its pull drew dark blues and magentas into the dark band as edged patches. BASE tables hand
+            // over only nodes whose solutions come within reach of their aims: the dark blues, under the
+            // shadow's black and at the ink limit, were drawn to their aims' lightness wherever black left
+            // the colour inks room, and the black-to-blue ramp swung through a darker violet band.
+            const double off = options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1])
+                               : base           ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1])
+                                                : 0.0;
+            const double g = Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
             Demand next = d;
             for (int i = 0; i < colourmodel::kBlack; ++i)
               if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
@@ -1058,11 +1077,11 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   options.trustSolutions = !options.uncoated || print.hRes >= 720;
   options.fadeTwoFull = !options.uncoated && options.totalInk < 2.5;
   // PHOTO tables on coated media, super fine paper's among them (whose tables, relaxed alone, printed its
-  // dark colours far off): BASE tables carry black early by design, and with the step their dark reds and
-  // greens roughened past the smoothness the tables keep. Plain and fine paper at 360 dpi across too,
-  // where the tables otherwise relax alone; from 720 across their screened step already holds the aims
-  // the step could, and it printed their darkest colours further off.
-  options.regularise = !base && (!options.uncoated || !options.trustSolutions);
+  // dark colours far off). BASE tables on coated media whose limit leaves room too, gated by the black a
+  // node holds over their rule's and by its solution's miss (see Solve). Plain and fine paper at 360 dpi
+  // across, where the tables otherwise relax alone; from 720 across their screened step already holds the
+  // aims the step could, and it printed their darkest colours further off.
+  options.regularise = options.uncoated ? !base && !options.trustSolutions : !base || options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
