@@ -2,9 +2,13 @@
 // view of what the printer lays for a demand of inks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "characterisation.h"
+#include "halftone.h"
 #include "inversion.h"
 #include "plugin_a.h"
 #include "service.h"
@@ -95,6 +99,86 @@ TEST(Inversion, FindsTheInksOfPrintableColoursUnderTheLimit) {
   EXPECT_GT(red[colourmodel::kMagenta], 0.5);
   const printsim::Demand yellowKept = glossy.solve(ch.lab({0.4, 0.4, 0.4, 0}), {0.1, 0.1, 0.7, 0}, 1u << colourmodel::kYellow);
   EXPECT_EQ(yellowKept[colourmodel::kYellow], 0.7);
+}
+
+// The dots of a page pixel through a colour table, as a plug-in's engine lays them: set up with plugin_a's
+// own resources (its id list and grid, matrix 202, dot-size table 232 named by the trailer), `settle`
+// rows printed and dropped as PatchPrinter does.
+std::vector<uint8_t> PageDots(const std::vector<uint8_t>& axis, const std::vector<uint8_t>& table, const uint8_t rgb[3],
+                              long cols, long rows, long settle) {
+  std::vector<uint8_t> out;
+  LUT_STRUCT lut{};
+  lut.ink_set = 1;
+  lut.channels = 4;
+  lut.dot_gain[0] = lut.dot_gain[1] = 100;
+  for (int a = 0; a < 3; ++a) {
+    lut.grid[a] = int(axis.size());
+    std::memcpy(lut.nodes[a], axis.data(), axis.size());
+  }
+  lut.grid[3] = 1;
+  for (int i = 0; i < 256; ++i) lut.mono[i] = uint8_t(255 - i);
+  lut.table_handle = MemAlloc(static_cast<unsigned long>(table.size()), 0);
+  lut.table = static_cast<uint8_t*>(MemLock(lut.table_handle));
+  std::memcpy(lut.table, table.data(), table.size());
+  lut.ht_id = 200;
+  std::vector<uint8_t> trailer = {22, 0, 0, 0, 3, 0, 0, 0, 0xFB, 0x69, 0xF7, 0xDD, 0, 0, 0, 0, 232, 0, 0, 0, 232, 0, 0, 0};
+  lut.trailer = trailer.data();
+  HT_INFO info{};
+  info.method = 1;
+  info.input_kind = 1;
+  info.colour = 1;
+  info.h_res = info.v_res = 720;
+  info.bits_per_dot = 2;
+  info.plane_width = 4096;
+  void* handle = nullptr;
+  int id = 0;
+  int rc = ht_framework_engine.create(&info, &lut, 0, &id, &handle);
+  while (rc == 0 && id >= 0) rc = ht_framework_engine.setResource(handle, static_cast<const unsigned char*>(GetLut(&plugin_a::profile, id)), &id);
+  if (rc == 0) rc = ht_framework_engine.lock(handle);
+  EXPECT_EQ(rc, 0);
+  const long bytes = (cols + 3) / 4;
+  std::vector<uint8_t> src(std::size_t(cols) * 3), line(std::size_t(bytes) * 4);
+  for (long x = 0; x < cols; ++x) std::memcpy(&src[std::size_t(3 * x)], rgb, 3);
+  for (long y = 0; rc == 0 && y < settle + rows; ++y) {
+    std::fill(line.begin(), line.end(), 0);
+    rc = ht_framework_engine.halftone(handle, src.data(), line.data(), static_cast<unsigned long>(bytes), 0, unsigned(cols),
+                                      0, 1, unsigned(y), 0, nullptr);
+    if (y >= settle) out.insert(out.end(), line.begin(), line.end());
+  }
+  EXPECT_EQ(rc, 0);
+  if (handle) ht_framework_engine.destroy(handle);
+  MemUnlock(lut.table_handle);
+  MemFree(lut.table_handle);
+  return out;
+}
+
+// A table printed through at build time (what the colour-table generator measures a page by) lays the
+// very dots a plug-in's page lays through the same table: the engine resamples the table onto the grid
+// the plug-in's resources give it, and a table curved between its nodes resamples differently on another
+// grid (dark skin on glossy paper printed 0.35 L* lighter on the page than at build time).
+TEST(Characterisation, ATablePrintsAtBuildTimeAsOnThePage) {
+  const std::vector<uint8_t> axis = {0, 8, 20, 33, 47, 62, 77, 93, 110, 127, 144, 162, 180, 198, 217, 235, 255};
+  const int n = int(axis.size());
+  std::vector<uint8_t> table;
+  // Inks curved along every axis, and black rising under dark colours.
+  for (int r = 0; r < n; ++r)
+    for (int g = 0; g < n; ++g)
+      for (int b = 0; b < n; ++b) {
+        const double v[3] = {1 - axis[std::size_t(r)] / 255.0, 1 - axis[std::size_t(g)] / 255.0, 1 - axis[std::size_t(b)] / 255.0};
+        for (double x : v) table.push_back(uint8_t(std::lround(255 * std::pow(x, 0.6))));
+        table.push_back(uint8_t(std::lround(255 * std::pow(std::min({v[0], v[1], v[2]}), 2.5))));
+      }
+  const printsim::PatchPrinter printer(Coated720());
+  const uint8_t colours[][3] = {{115, 82, 68}, {52, 52, 52}, {200, 150, 100}, {30, 140, 240}, {250, 250, 250}};
+  for (const auto& rgb : colours) {
+    const printsim::PrintedPatch built = printer.printThrough(axis, table, rgb, 64, 32);
+    const std::vector<uint8_t> page = PageDots(axis, table, rgb, 64, 32, 16);
+    const long bytes = 16;
+    for (int p = 0; p < 4; ++p)
+      for (long y = 0; y < 32; ++y)
+        ASSERT_EQ(0, std::memcmp(&built.planes[p][std::size_t(y * bytes)], &page[std::size_t((y * 4 + p) * bytes)], std::size_t(bytes)))
+            << "colour " << int(rgb[0]) << " " << int(rgb[1]) << " " << int(rgb[2]) << " ink " << p << " row " << y;
+  }
 }
 
 }  // namespace

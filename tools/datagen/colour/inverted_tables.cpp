@@ -149,6 +149,11 @@ constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
 constexpr double kRegulFrom[2] = {0.2, 0.45};
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
+// A grey node measured on the page path also answers for half the cast its bytes print alone: on the page
+// alone, plugin_i's plain 360 x 360 greys zigzagged (cyan 65, 44, 38 over three nodes) to casts of 1.7
+// printed alone, neighbours cancelling each other at the nodes' own inputs; weighted so, they stay
+// within 0.8 alone and within 0.5 on the page.
+constexpr double kAloneCastWeight = 0.5;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
 // that far off the axis shows its hue.
 constexpr double kGreyBlackStepFrom = 1.5;
@@ -561,6 +566,17 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       return throughPage(greys, i);
     };
     const Lab target = map(lab[at]);
+    // How far bytes that print `got` miss the target. On the page a grey input between nodes meets this
+    // node's bytes and its neighbours': bytes printed alone must stay near neutral too, or the page's
+    // neutrality rests on neighbours cancelling each other's casts.
+    auto missOf = [&](const std::array<uint8_t, kChannels>& v, const Lab& got) {
+      double err = std::max({std::fabs(got.l - target.l), std::fabs(got.a - target.a), std::fabs(got.b - target.b)});
+      if (options.pagePathGrey) {
+        const Lab alone = printed.printed(v.data());
+        err = std::max(err, kAloneCastWeight * std::max(std::fabs(alone.a - target.a), std::fabs(alone.b - target.b)));
+      }
+      return err;
+    };
     Lab aim = target;
     Demand d = solved[at];
     const bool settle = settleGreyBlack && i > 0;  // the black corner stays full black
@@ -586,7 +602,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
       const Lab got = measure(v);
       const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
-      const double err = std::max({std::fabs(dl), std::fabs(da), std::fabs(db)});
+      const double err = missOf(v, got);
       if (err < bestErr) best = v, bestErr = err;
       if (err < 0.25) break;
       aim = {aim.l - dl, aim.a - da, aim.b - db};
@@ -622,8 +638,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           for (int j = 0; j < i; ++j)
             usable = usable && !(v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255);
         if (!usable || v[0] + v[1] + v[2] + v[3] > limit) continue;
-        const Lab got = measure(v);
-        const double err = std::max({std::fabs(got.l - target.l), std::fabs(got.a - target.a), std::fabs(got.b - target.b)});
+        const double err = missOf(v, measure(v));
         if (err < bestErr) best = v, bestErr = err;
       }
     };

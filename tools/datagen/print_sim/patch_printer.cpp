@@ -23,6 +23,13 @@ void PutI16(std::vector<uint8_t>& v, int value) {
 // of grid, all the set-up's matrix, and the dot-size table named by the trailer.
 constexpr int kListId = 200, kGridId = 201, kDotTableId = 240;
 
+// The grid every plug-in's resource directory gives the engine, which resamples a page's colour table onto
+// it: a table printed through here must be resampled as the page's is, or its interpolated inks differ
+// (up to about 0.4 L* on glossy paper under heavy black). Checked against plugin_a's own resources by the
+// characterisation tests.
+constexpr uint8_t kPageGrid[32] = {0,   8,   17,  26,  35,  44,  53,  62,  71,  80,  89,  98,  107, 116, 125, 134,
+                                   143, 152, 161, 170, 179, 188, 197, 206, 215, 224, 233, 239, 244, 248, 252, 255};
+
 }  // namespace
 
 // One engine handle over a colour table that passes the asked levels through. The colour kernels
@@ -83,10 +90,15 @@ struct PatchPrinter::Engine {
 
     std::map<int, std::vector<uint8_t>> rsc;
     for (int id : {kGridId, 202, 203, 204, 205, -1}) PutI16(rsc[kListId], id);
-    // The 32 nodes of the engine's regular grid, one of them at 254.
+    // The 32 nodes of the engine's grid: a page's through a colour table; for the levels passed through,
+    // a regular grid with a node at 254, so that no ink is asked for between it and white.
     PutI16(rsc[kGridId], 32);
-    for (int i = 0; i < 31; ++i) rsc[kGridId].push_back(static_cast<uint8_t>((i * kNone + 15) / 30));
-    rsc[kGridId].push_back(255);
+    if (table) {
+      rsc[kGridId].insert(rsc[kGridId].end(), kPageGrid, kPageGrid + 32);
+    } else {
+      for (int i = 0; i < 31; ++i) rsc[kGridId].push_back(static_cast<uint8_t>((i * kNone + 15) / 30));
+      rsc[kGridId].push_back(255);
+    }
     rsc[kGridId].resize(64, 0);
     for (int id : {202, 203, 204, 205}) rsc[id] = s.matrix;
     rsc[kDotTableId] = s.dotTable;
