@@ -342,7 +342,7 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.65, 5.95, 1.4, 5.95}, 14.0},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.55, 5.2, 1.35, 5.1}, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {2.2, 8.4, 1.9, 8.4}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
@@ -497,8 +497,8 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
     const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.checker + 18, at720.checker + 18, 6),
                 wedge = score(at1440.wedge, at720.wedge, kWedge);
     EXPECT_LE(checker.mean, 1.25);
-    EXPECT_LE(checker.max, 5.05);
-    EXPECT_LE(greys.max, 1.85);
+    EXPECT_LE(checker.max, 4.15);
+    EXPECT_LE(greys.max, 1.55);
     EXPECT_LE(wedge.mean, 1.0);
     EXPECT_LE(wedge.max, 2.75);
     std::printf("%s against 720 x 720: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f\n",
