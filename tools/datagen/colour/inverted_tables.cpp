@@ -135,14 +135,16 @@ constexpr int kTrustSpread = 2;
 // sooner. Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
 constexpr double kRegulLambda = 200, kRegulPlainLambda = 1000;
 constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
-// PHOTO tables on coated media under a limit of at least the first figure, printed by the framework's
-// engine, start the heavy-black ramp later: from the second figure at 720 dpi across and finer, from the
-// third at 360. From 0.6 the dark skin's nodes, at the limit under black 0.58-0.76, took cyan from their
-// heavier-black neighbours (0.20 -> 0.37) and printed 5.9 off their aim on glossy paper at 720 x 720 (4.0
-// from 0.8). At 360 dpi across from 0.8, and under super fine paper's 2.4 from 0.7 or 0.8, the tables' own
-// inks roughened past the smoothness check (tables 21 and 16); through plugin_i's engine its dark skin lands
-// within 3 already and its blue, out of reach, its neighbours pulled 0.1 further off.
-constexpr double kRegulBlackRoomy[3] = {2.5, 0.8, 0.7};
+// PHOTO tables on coated media printed by the framework's engine start the heavy-black ramp later: under a
+// limit of at least kRegulRoomyLimit from the first figure at 720 dpi across and finer and from the second at
+// 360; under a lower limit (super fine paper's 2.4) from kRegulBlackFromTight at 720 and finer. From 0.6 the
+// dark skin's nodes, at the limit under black 0.58-0.76, took cyan from their heavier-black neighbours
+// (0.20 -> 0.37) and printed 5.9 off their aim on glossy paper at 720 x 720 (4.0 from 0.8; on super fine
+// paper 8.3, 7.9 from 0.65). Later still, the tables' own inks roughened past the smoothness check: at 360
+// dpi across from 0.8 (table 21), under 2.4 from 0.7 (table 16). Through plugin_i's engine its dark skin
+// lands within 3 already and its blue, out of reach, its neighbours pulled 0.1 further off.
+constexpr double kRegulRoomyLimit = 2.5;
+constexpr double kRegulBlackFromRoomy[2] = {0.8, 0.7}, kRegulBlackFromTight = 0.65;
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
 // BASE tables' near-full ramp starts lower: along the cyan input under deep reds their rule's black falls
 // away over a few nodes and cyan, held to the aim from 0.85, rose back by up to 32 levels toward red.
@@ -1111,8 +1113,12 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
   options.greyBlackStep = OffGrid(fit, print);
-  if (!options.uncoated && !base && options.totalInk >= kRegulBlackRoomy[0] && !print.engine && print.hRes >= 360)
-    options.regulBlackFrom = print.hRes >= 720 ? kRegulBlackRoomy[1] : kRegulBlackRoomy[2];
+  if (!options.uncoated && !base && !print.engine) {
+    if (options.totalInk >= kRegulRoomyLimit && print.hRes >= 360)
+      options.regulBlackFrom = print.hRes >= 720 ? kRegulBlackFromRoomy[0] : kRegulBlackFromRoomy[1];
+    else if (print.hRes >= 720)
+      options.regulBlackFrom = kRegulBlackFromTight;
+  }
   // Plain paper at 360 x 360 through the model's own engine under a page tone: the tone's resampling and
   // the engine's look-up move a light grey by up to a b* from its nodes' own print (a level of light ink
   // lost or gained), so the grey nodes are measured on the page.
