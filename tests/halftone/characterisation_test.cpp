@@ -12,6 +12,7 @@
 #include "inversion.h"
 #include "plugin_a.h"
 #include "service.h"
+#include "test_support.h"
 
 namespace {
 
@@ -107,29 +108,12 @@ TEST(Inversion, FindsTheInksOfPrintableColoursUnderTheLimit) {
 std::vector<uint8_t> PageDots(const std::vector<uint8_t>& axis, const std::vector<uint8_t>& table, const uint8_t rgb[3],
                               long cols, long rows, long settle) {
   std::vector<uint8_t> out;
-  LUT_STRUCT lut{};
-  lut.ink_set = 1;
-  lut.channels = 4;
-  lut.dot_gain[0] = lut.dot_gain[1] = 100;
-  for (int a = 0; a < 3; ++a) {
-    lut.grid[a] = int(axis.size());
-    std::memcpy(lut.nodes[a], axis.data(), axis.size());
-  }
-  lut.grid[3] = 1;
-  for (int i = 0; i < 256; ++i) lut.mono[i] = uint8_t(255 - i);
-  lut.table_handle = MemAlloc(static_cast<unsigned long>(table.size()), 0);
-  lut.table = static_cast<uint8_t*>(MemLock(lut.table_handle));
+  httest::TestLut test(int(axis.size()));
+  LUT_STRUCT& lut = test.lut;
+  for (int a = 0; a < 3; ++a) std::memcpy(lut.nodes[a], axis.data(), axis.size());
   std::memcpy(lut.table, table.data(), table.size());
-  lut.ht_id = 200;
-  std::vector<uint8_t> trailer = {22, 0, 0, 0, 3, 0, 0, 0, 0xFB, 0x69, 0xF7, 0xDD, 0, 0, 0, 0, 232, 0, 0, 0, 232, 0, 0, 0};
-  lut.trailer = trailer.data();
-  HT_INFO info{};
-  info.method = 1;
-  info.input_kind = 1;
-  info.colour = 1;
-  info.h_res = info.v_res = 720;
-  info.bits_per_dot = 2;
-  info.plane_width = 4096;
+  test.SetTrailer(httest::Kind3Trailer(232, 0, 232, 0));
+  const HT_INFO info = httest::TestInfo(1, 2, 720, 720, 4096);
   void* handle = nullptr;
   int id = 0;
   int rc = ht_framework_engine.create(&info, &lut, 0, &id, &handle);
@@ -147,8 +131,6 @@ std::vector<uint8_t> PageDots(const std::vector<uint8_t>& axis, const std::vecto
   }
   EXPECT_EQ(rc, 0);
   if (handle) ht_framework_engine.destroy(handle);
-  MemUnlock(lut.table_handle);
-  MemFree(lut.table_handle);
   return out;
 }
 

@@ -135,14 +135,14 @@ constexpr int kTrustSpread = 2;
 // sooner. Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
 constexpr double kRegulLambda = 200, kRegulPlainLambda = 1000;
 constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
-// PHOTO tables on coated media printed by the framework's engine start the heavy-black ramp later: under a
-// limit of at least kRegulRoomyLimit from the first figure at 720 dpi across and finer and from the second at
-// 360; under a lower limit (super fine paper's 2.4) from kRegulBlackFromTight at 720 and finer. From 0.6 the
-// dark skin's nodes, at the limit under black 0.58-0.76, took cyan from their heavier-black neighbours
-// (0.20 -> 0.37) and printed 5.9 off their aim on glossy paper at 720 x 720 (4.0 from 0.8; on super fine
-// paper 8.3, 7.9 from 0.65). Later still, the tables' own inks roughened past the smoothness check: at 360
-// dpi across from 0.8 (table 21), under 2.4 from 0.7 (table 16). Through plugin_i's engine its dark skin
-// lands within 3 already and its blue, out of reach, its neighbours pulled 0.1 further off.
+// PHOTO tables on coated media printed by the framework's engine start the heavy-black ramp later than
+// kRegulBlack's: under a limit of at least kRegulRoomyLimit from kRegulBlackFromRoomy (at 720 dpi across and
+// finer, at 360), under a lower one (super fine paper's 2.4) from kRegulBlackFromTight at 720 and finer.
+// From 0.6 the dark skin's nodes, at the limit under black 0.58-0.76, took cyan from their heavier-black
+// neighbours (0.20 -> 0.37) and printed 5.9 off their aim on glossy paper at 720 x 720 (4.0 from 0.8; on
+// super fine paper 8.3, 7.9 from 0.65). Later still, the tables' own inks roughened past the smoothness
+// check: at 360 dpi across from 0.8 (table 21), under 2.4 from 0.7 (table 16). Through plugin_i's engine its
+// dark skin lands within 3 already and its blue, out of reach, its neighbours pulled 0.1 further off.
 constexpr double kRegulRoomyLimit = 2.5;
 constexpr double kRegulBlackFromRoomy[2] = {0.8, 0.7}, kRegulBlackFromTight = 0.65;
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
