@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour.h"
+#include "characterisation.h"
 #include "colour_model.h"
 #include "colourmodel/model.h"
 #include "halftone_model.h"
@@ -75,6 +76,37 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
             EXPECT_NE(v[std::size_t(a)], v[std::size_t(b)]) << f.model << " grey node " << i;
           }
     }
+  }
+}
+
+// What the generator takes a family to print against prints of the same levels, black through the bend
+// near full where its coverage is steepest, alone and under some of each colour ink. Fine paper at
+// 360 x 360 prints a dot-size table fitted at 360 x 720, whose black falls from L* 57 to 34 between levels
+// 226 and 244 (the characterisation once printed its black nodes a stagger above where they were meant
+// to lie and missed that bend by over 5 L*); glossy paper at 360 x 720 and plain paper at 720 x 720 take
+// black's fine and plain nodes.
+TEST(InvertedTables, CharacterisationFollowsBlackNearFull) {
+  struct Case {
+    const char* model;
+    int table;
+  };
+  for (const Case& c : {Case{"plugin_a", 14}, Case{"plugin_a", 21}, Case{"plugin_a", 12}}) {
+    const colourgen::ModelTables* tables = colourgen::FindModel(c.model);
+    const colourgen::TableSpec* spec = nullptr;
+    for (const colourgen::TableSpec& t : tables->tables)
+      if (t.id == c.table) spec = &t;
+    ASSERT_NE(spec, nullptr);
+    colourgen::InvertedTables inverted(c.model);
+    const printsim::Characterisation& ch = inverted.characterisation(*spec);
+    for (int under = 0; under < 2; ++under)
+      for (int k = 192; k <= 255; ++k) {
+        // Colour inks a few levels apart: at one level the kernels would lay them dot on dot.
+        const uint8_t levels[4] = {uint8_t(under * 77), uint8_t(under * 69), uint8_t(under * 73), uint8_t(k)};
+        const printsim::Demand d = {levels[0] / 255.0, levels[1] / 255.0, levels[2] / 255.0, k / 255.0};
+        const colourmodel::Lab want = ch.printed(levels), got = ch.lab(d);
+        EXPECT_LE(std::hypot(got.l - want.l, got.a - want.a, got.b - want.b), 1.5)
+            << c.model << " table " << c.table << " black " << k << (under ? " under colour" : "");
+      }
   }
 }
 

@@ -44,9 +44,21 @@ const std::vector<uint8_t> kCharacterisationPlainTop = {0, 64, 128, 192, 224, 23
 
 // A dot-size table fitted at 360 x 720 printed at 360 x 360 (fine paper): half as many dots of the same
 // size cover about half the paper up to level 160, and the rest over the levels above, most of it between
-// 224 and 240 (cyan L* 76 at 224, 63 at 240; black 58 and 35). Nodes dense there carry it.
+// 224 and 240 (cyan L* 76 at 224, 63 at 240). Nodes dense there carry it.
 const std::vector<uint8_t> kCharacterisationOffGrid = {0, 96, 160, 192, 224, 232, 240, 255};
-const std::vector<uint8_t> kCharacterisationOffGridBlack = {0, 96, 160, 192, 208, 224, 232, 236, 240, 244, 255};
+
+// The characterisation prints each ink's inner nodes a few levels up by ink (see Characterisation), black
+// the furthest: a list of the levels black is to be printed at, taken back by that much.
+std::vector<uint8_t> BlackPrintedAt(std::vector<uint8_t> levels) {
+  for (std::size_t j = 1; j + 1 < levels.size(); ++j)
+    levels[j] = uint8_t(levels[j] - printsim::Characterisation::kStagger * colourmodel::kBlack);
+  return levels;
+}
+// Black in that family prints L* 57 at level 226, falls to 41 by 234 and to 34 by 244, and no further:
+// nodes a few levels apart across that bend (interpolated from 217 to 233 it was missed by up to 6.7),
+// none where a colour ink's node prints (the two would lie dot on dot).
+const std::vector<uint8_t> kCharacterisationOffGridBlack =
+    BlackPrintedAt({0, 105, 169, 201, 217, 222, 226, 228, 231, 234, 237, 241, 245, 255});
 
 // 0 up to `from`, 1 from `to`, rising smoothly between (a smoothstep): blends between a table's rules
 // leave no edge where one takes over.
@@ -1066,6 +1078,12 @@ const printsim::Characterisation& InvertedTables::family(const PrintFamily& prin
 const NodeInks* InvertedTables::nodes(const TableSpec& table) { return &made(table).first; }
 
 AimFigures InvertedTables::aim(const TableSpec& table) { return made(table).second; }
+
+const printsim::Characterisation& InvertedTables::characterisation(const TableSpec& table) {
+  const bool alt = table.trailer.kind == 3;
+  const int dotTable = alt ? table.trailer.colour_dot_table : table.trailer.dot_table;
+  return family(printing(dotTable, table.id), alt && table.trailer.colour_alt != 0);
+}
 
 std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSpec& table) {
   const bool alt = table.trailer.kind == 3;

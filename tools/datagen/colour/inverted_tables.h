@@ -53,6 +53,8 @@ class InvertedTables {
   const NodeInks* nodes(const TableSpec& table);
   // Where the table aims its inputs (see aim.h); made with its nodes.
   AimFigures aim(const TableSpec& table);
+  // What the generator takes the pages of the table to print: its family as characterised.
+  const printsim::Characterisation& characterisation(const TableSpec& table);
 
  private:
   std::pair<const NodeInks&, const AimFigures&> made(const TableSpec& table);
