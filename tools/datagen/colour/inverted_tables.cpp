@@ -20,19 +20,22 @@ using printsim::Demand;
 using colourmodel::Lab;
 
 // Levels each ink is characterised at: the dot-size tables make level / 255 the paper area covered, which
-// in Yule-Nielsen space is close to linear, so a few nodes carry the interpolation.
+// in Yule-Nielsen space is close to linear, so a few nodes carry the interpolation. Black's lists name the
+// levels black is printed at, each a few levels clear of every colour ink's staggered node (see
+// Characterisation).
 const std::vector<uint8_t> kCharacterisationLevels = {0, 64, 128, 192, 255};
+const std::vector<uint8_t> kCharacterisationBlack = {0, 73, 137, 201, 255};
 // Black where the shade of a dark grey bends between 192 and full black, so that interpolation there
 // misses the print: at 360 dpi across, whose large dots overlap the colour inks' most (by about 4 L*),
 // and through a model's own engine (plugin_i's darkest grey nodes came out with almost no colour ink
 // between neighbours carrying much). A few more black levels near the top carry it.
-const std::vector<uint8_t> kCharacterisationBlackFine = {0, 64, 128, 192, 216, 236, 255};
+const std::vector<uint8_t> kCharacterisationBlackFine = {0, 73, 137, 201, 225, 245, 255};
 // A dot-size table that keeps its own dot shares (not fitted to the model) covers the paper far from
 // level / 255: on plain paper its dots cover most of it by a third of the way up, so black at level 87
 // already prints L* 48 and level 171 L* 35. Interpolating that between the nodes above misses prints by
 // 10 L* and more; these families are characterised at nodes dense where the coverage bends.
 const std::vector<uint8_t> kCharacterisationUnfitted = {0, 32, 64, 96, 128, 176, 255};
-const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 16, 32, 48, 64, 96, 128, 176, 216, 255};
+const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 25, 41, 57, 73, 105, 137, 185, 225, 255};
 // Plain paper at 360 x 720: the dots cover the paper fully some levels below the top (about 236; its
 // dot-size table keeps the ink past that in a band below the top, for fine paper at 360 x 360), and the
 // dozen levels below that carry about 5 L* of cyan and magenta and 8 b* of yellow. Interpolated across
@@ -47,18 +50,11 @@ const std::vector<uint8_t> kCharacterisationPlainTop = {0, 64, 128, 192, 224, 23
 // 224 and 240 (cyan L* 76 at 224, 63 at 240). Nodes dense there carry it.
 const std::vector<uint8_t> kCharacterisationOffGrid = {0, 96, 160, 192, 224, 232, 240, 255};
 
-// The characterisation prints each ink's inner nodes a few levels up by ink (see Characterisation), black
-// the furthest: a list of the levels black is to be printed at, taken back by that much.
-std::vector<uint8_t> BlackPrintedAt(std::vector<uint8_t> levels) {
-  for (std::size_t j = 1; j + 1 < levels.size(); ++j)
-    levels[j] = uint8_t(levels[j] - printsim::Characterisation::kStagger * colourmodel::kBlack);
-  return levels;
-}
 // Black in that family prints L* 57 at level 226, falls to 41 by 234 and to 34 by 244, and no further:
 // nodes a few levels apart across that bend (interpolated from 217 to 233 it was missed by up to 6.7),
 // none where a colour ink's node prints (the two would lie dot on dot).
-const std::vector<uint8_t> kCharacterisationOffGridBlack =
-    BlackPrintedAt({0, 105, 169, 201, 217, 222, 226, 228, 231, 234, 237, 241, 245, 255});
+const std::vector<uint8_t> kCharacterisationOffGridBlack = {0,   105, 169, 201, 217, 222, 226,
+                                                             228, 231, 234, 237, 241, 245, 255};
 
 // 0 up to `from`, 1 from `to`, rising smoothly between (a smoothstep): blends between a table's rules
 // leave no edge where one takes over.
@@ -1071,7 +1067,7 @@ const printsim::Characterisation& InvertedTables::family(const PrintFamily& prin
       !fitted                           ? kCharacterisationUnfittedBlack
       : offGrid                           ? kCharacterisationOffGridBlack
       : print.hRes == 360 || print.engine ? kCharacterisationBlackFine
-                                          : kCharacterisationLevels);
+                                          : kCharacterisationBlack);
   return *slot;
 }
 

@@ -25,15 +25,16 @@ Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, 
       throw std::invalid_argument("characterisation nodes must rise from 0 to 255");
   std::array<std::vector<uint8_t>, colourmodel::kInkCount> levels;
   for (int i = 0; i < colourmodel::kInkCount; ++i) {
-    const std::vector<uint8_t>& own = i == colourmodel::kBlack ? blackNodes : nodes;
-    const std::size_t n = own.size();
-    for (std::size_t j = 0; j < n; ++j)
-      levels[std::size_t(i)].push_back(j == 0 || j + 1 == n ? own[j] : uint8_t(std::min(254, own[j] + kStagger * i)));
+    levels[std::size_t(i)] = i == colourmodel::kBlack ? blackNodes : Staggered(nodes, i);
     if (std::adjacent_find(levels[std::size_t(i)].begin(), levels[std::size_t(i)].end(), std::greater_equal<uint8_t>()) !=
         levels[std::size_t(i)].end())
       throw std::invalid_argument("characterisation nodes too close to stagger");
     for (uint8_t v : levels[std::size_t(i)]) nodes_[std::size_t(i)].push_back(v / 255.0);
   }
+  for (std::size_t j = 1; j + 1 < blackNodes.size(); ++j)
+    for (int i = 0; i < colourmodel::kBlack; ++i)
+      if (std::find(levels[std::size_t(i)].begin() + 1, levels[std::size_t(i)].end() - 1, blackNodes[j]) != levels[std::size_t(i)].end() - 1)
+        throw std::invalid_argument("black characterisation node on a colour ink's node");
   const std::size_t n = nodes.size(), nk = blackNodes.size();
   grid_.resize(n * n * n * nk);
   for (std::size_t k = 0; k < nk; ++k)
@@ -47,6 +48,11 @@ Characterisation::Characterisation(EngineSetup setup, colourmodel::Media media, 
           const double r = 1 / model_.yuleNielsenN();
           grid_[((c * n + m) * n + y) * nk + k] = {std::pow(v.x, r), std::pow(v.y, r), std::pow(v.z, r)};
         }
+}
+
+std::vector<uint8_t> Characterisation::Staggered(std::vector<uint8_t> nodes, int ink) {
+  for (std::size_t j = 1; j + 1 < nodes.size(); ++j) nodes[j] = uint8_t(std::min(254, nodes[j] + kStagger * ink));
+  return nodes;
 }
 
 colourmodel::Lab Characterisation::printed(const uint8_t levels[colourmodel::kInkCount]) const {

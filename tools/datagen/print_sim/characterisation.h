@@ -17,18 +17,19 @@ using Demand = std::array<double, colourmodel::kInkCount>;  // cyan, magenta, ye
 
 class Characterisation {
  public:
-  // Prints every combination of `nodes` (levels 0..255, rising, first 0 and last 255) for the four
-  // inks with the set-up's colour kernels (setup.colour is forced on). The inner nodes are staggered by
-  // ink (ink i at node + kStagger * i): the kernels lay two inks asked for the same level on the very
-  // same cells, a dot-on-dot print that is lighter and of another hue than the same inks a level apart,
-  // so nodes shared by several inks would characterise that coincidence instead of the printing between
-  // them. Throws std::runtime_error when the engine refuses the set-up.
-  Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes)
-      : Characterisation(std::move(setup), media, nodes, nodes) {}
-  // The same with black at levels of its own (`blackNodes`, rising from 0 to 255 likewise): where
-  // black's effect bends between the colour inks' nodes.
+  // Prints every combination of `nodes` (levels 0..255, rising, first 0 and last 255) for the three
+  // colour inks and of `blackNodes` (likewise) for black, with the set-up's colour kernels (setup.colour
+  // is forced on). The kernels lay two inks asked for the same level on the very same cells, a dot-on-dot
+  // print that is lighter and of another hue than the same inks a level apart, so nodes shared by several
+  // inks would characterise that coincidence instead of the printing between them: the colour inks' inner
+  // nodes are staggered (colour ink i at node + kStagger * i), and black, printed at its own levels where
+  // its effect bends, may share none with them. Throws std::invalid_argument for nodes that break these
+  // rules, std::runtime_error when the engine refuses the set-up.
   Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes,
                    const std::vector<uint8_t>& blackNodes);
+  // The same nodes for black, staggered a step past yellow's.
+  Characterisation(EngineSetup setup, colourmodel::Media media, const std::vector<uint8_t>& nodes)
+      : Characterisation(std::move(setup), media, nodes, Staggered(nodes, colourmodel::kBlack)) {}
 
   const colourmodel::Model& model() const { return model_; }
   // The colour of a demand, interpolated between the printed nodes (multilinear in Yule-Nielsen space).
@@ -44,6 +45,8 @@ class Characterisation {
   }
 
   static constexpr int kStagger = 3;
+  // `nodes` as ink `ink` prints them: the inner ones kStagger * ink levels up.
+  static std::vector<uint8_t> Staggered(std::vector<uint8_t> nodes, int ink);
 
  private:
   colourmodel::Model model_;
