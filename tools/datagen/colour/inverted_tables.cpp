@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -175,6 +176,11 @@ constexpr double kAloneCastWeight = 0.5;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
 // that far off the axis shows its hue.
 constexpr double kGreyBlackStepFrom = 1.5;
+// Off its dot-size table's grid: the miss (CIELAB units, the most of L*, a* and b*) within which a grey
+// node's bytes may be chosen by how near their colour inks lie to its neighbours', and how many black
+// levels either way of its own are tried.
+constexpr double kGreyMixMiss = 0.5;
+constexpr int kScanGreyBlack = 6;
 
 // Plain paper at 360 dpi across through the framework's engine, on a dot-size table fitted to the model:
 // the dots cover the paper some levels below full ink, and the shadow black prints dark and warm.
@@ -254,6 +260,10 @@ struct SolveOptions {
   // With coverageBlack: where a grey node's best bytes leave a visible cast, the bytes tried next to
   // them move black a level too.
   bool greyBlackStep = false;
+  // With coverageBlack: each grey node tries the black levels near its own (see the grey pass).
+  bool scanGreyBlack = false;
+  // With spreadGreyCorrection: only cyan's share of the grey nodes' correction is carried.
+  bool spreadGreyCyanOnly = false;
   // Each grey node measured as a page prints it: the colour module's tone resampling of the table, then
   // the engine's own look-up, at the page input the node stands for.
   bool pagePathGrey = false;
@@ -662,6 +672,51 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         if (err < bestErr) best = v, bestErr = err;
       }
     };
+    // Off the grid its dot-size table is fitted to, black darkens a mid grey by about 2 L* a level where
+    // its coverage bends (levels 228 to 235), more than the colour inks under it reach: there often a
+    // single black level lets a node print neutral at its lightness, and the steps above, moving black
+    // by an eighth of that band, found it only by chance (grey nodes 2 L* off with a cast). Elsewhere
+    // several levels do, under mixes far apart, and the steps above took whichever they met first (the
+    // axis zigzagged: magenta 94, 27, 115, 43 on consecutive nodes). So each black level near the
+    // node's own is tried, the colour inks corrected over it as above, and among those that print the
+    // node within kGreyMixMiss the one whose colour inks lie nearest its neighbours' is kept (the darker
+    // as made, the lighter as solved); failing all, the least miss.
+    if (options.scanGreyBlack && i > 0 && best[colourmodel::kBlack] > 0) {
+      const std::array<uint8_t, kChannels> lighter = ToBytes(solved[index(i + 1, i + 1, i + 1)], limit);
+      const std::array<uint8_t, kChannels>& darker = out[index(i - 1, i - 1, i - 1)];
+      auto apart = [&](const std::array<uint8_t, kChannels>& v) {
+        int sum = 0;
+        for (int ink = 0; ink < colourmodel::kBlack; ++ink)
+          sum += std::abs(2 * v[std::size_t(ink)] - darker[std::size_t(ink)] - lighter[std::size_t(ink)]);
+        return sum;
+      };
+      auto better = [&](const std::array<uint8_t, kChannels>& v, double err, const std::array<uint8_t, kChannels>& than, double thanErr) {
+        if (err < kGreyMixMiss && thanErr < kGreyMixMiss) return apart(v) < apart(than);
+        return err < thanErr;
+      };
+      const int own = best[colourmodel::kBlack];
+      const int highest = settle ? int(std::lround(most * 255)) : 255;
+      for (int k = std::max(1, own - kScanGreyBlack); k <= std::min(highest, own + kScanGreyBlack); ++k) {
+        if (k == own) continue;
+        Demand e = d;
+        e[colourmodel::kBlack] = k / 255.0;
+        Lab aimK = target;
+        e = inverter.solve(aimK, e);
+        std::array<uint8_t, kChannels> kBest{};
+        double kErr = 1e9;
+        Demand kDemand = e;
+        for (int pass = 0; pass < kGreyPasses; ++pass) {
+          const std::array<uint8_t, kChannels> v = ToBytes(e, limit);
+          const Lab got = measure(v);
+          const double err = missOf(v, got);
+          if (err < kErr) kBest = v, kErr = err, kDemand = e;
+          if (err < 0.25) break;
+          aimK = {aimK.l - (got.l - target.l), aimK.a - (got.a - target.a), aimK.b - (got.b - target.b)};
+          e = inverter.solve(aimK, e);
+        }
+        if (better(kBest, kErr, best, bestErr)) best = kBest, bestErr = kErr, d = kDemand;
+      }
+    }
     if (coverageBlack) tryNext(3);
     // Where the colour inks alone leave a visible cast, black moves a level as well (the black corner
     // stays full black). The lighter grey nodes keep the ceiling they had without it, so that a rise here
@@ -981,6 +1036,12 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       for (int ink = 0; ink < colourmodel::kBlack; ++ink)
         apart[std::size_t(g)][std::size_t(ink)] = out[index(g, g, g)][std::size_t(ink)] / 255.0 - mean[std::size_t(ink)] / n;
     }
+    // Off its dot-size table's grid the grey nodes' magenta and yellow step with the black level each
+    // takes (see the grey pass: one node neutral under almost none, its neighbours under about 50), a
+    // step the colours beside the axis do not take: carried onto them it drew a fifth of a dark
+    // purple's magenta away. There only cyan, which neutralises the warm black, is carried.
+    if (options.spreadGreyCyanOnly)
+      for (Demand& v : apart) v[colourmodel::kMagenta] = v[colourmodel::kYellow] = 0;
     constexpr double kReach = 5;  // grid steps from the axis where the correction has faded out
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1127,6 +1188,8 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
   options.greyBlackStep = OffGrid(fit, print);
+  options.scanGreyBlack = OffGrid(fit, print);
+  options.spreadGreyCyanOnly = OffGrid(fit, print);
   if (!options.uncoated && !base && !print.engine) {
     if (options.totalInk >= kRegulRoomyLimit && print.hRes >= 360)
       options.regulBlackFrom = print.hRes >= 720 ? kRegulBlackFromRoomy[0] : kRegulBlackFromRoomy[1];
