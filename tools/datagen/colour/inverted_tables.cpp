@@ -176,10 +176,12 @@ constexpr double kAloneCastWeight = 0.5;
 // The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
 // that far off the axis shows its hue.
 constexpr double kGreyBlackStepFrom = 1.5;
-// Off its dot-size table's grid: the miss (CIELAB units, the most of L*, a* and b*) within which a grey
-// node's bytes may be chosen by how near their colour inks lie to its neighbours', and how many black
-// levels either way of its own are tried.
-constexpr double kGreyMixMiss = 0.5;
+// Off its dot-size table's grid, a grey node's bytes are chosen among those that print it within
+// kGreyMixMiss of neutral (a* and b*) and kGreyMixLightness of its lightness, by how near their colour inks
+// lie to its neighbours' plus kGreyMixPerL levels an L* of lightness missed; they are sought at the black
+// levels within kScanGreyBlack of its own, aimed at its lightness and at the kGreyMixShifts off it.
+constexpr double kGreyMixMiss = 0.5, kGreyMixLightness = 0.75, kGreyMixPerL = 100;
+constexpr double kGreyMixShifts[] = {0, -0.5, 0.5, -1.0};
 constexpr int kScanGreyBlack = 6;
 
 // Plain paper at 360 dpi across through the framework's engine, on a dot-size table fitted to the model:
@@ -674,13 +676,15 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     };
     // Off the grid its dot-size table is fitted to, black darkens a mid grey by about 2 L* a level where
     // its coverage bends (levels 228 to 235), more than the colour inks under it reach: there often a
-    // single black level lets a node print neutral at its lightness, and the steps above, moving black
-    // by an eighth of that band, found it only by chance (grey nodes 2 L* off with a cast). Elsewhere
-    // several levels do, under mixes far apart, and the steps above took whichever they met first (the
-    // axis zigzagged: magenta 94, 27, 115, 43 on consecutive nodes). So each black level near the
-    // node's own is tried, the colour inks corrected over it as above, and among those that print the
-    // node within kGreyMixMiss the one whose colour inks lie nearest its neighbours' is kept (the darker
-    // as made, the lighter as solved); failing all, the least miss.
+    // single black level lets a node print neutral at its lightness, under a mix of its own (cyan alone
+    // under 230, about 50 of magenta and yellow on the nodes either side), and the steps above, moving
+    // black by an eighth of that band, found it only by chance (grey nodes 2 L* off with a cast).
+    // Elsewhere several levels do, under mixes far apart, and the steps above took whichever they met
+    // first (magenta 94, 27, 115, 43 on consecutive nodes). Both left the lines through the axis rough.
+    // So each black level near the node's own is tried, aimed at the node's lightness and a little off
+    // it, the colour inks corrected over it as above, and the bytes kept are those nearest the
+    // neighbours' mix (the darker as made, the lighter as solved) among those near enough the aim (see
+    // kGreyMixMiss); failing all, the least miss.
     if (options.scanGreyBlack && i > 0 && best[colourmodel::kBlack] > 0) {
       const std::array<uint8_t, kChannels> lighter = ToBytes(solved[index(i + 1, i + 1, i + 1)], limit);
       const std::array<uint8_t, kChannels>& darker = out[index(i - 1, i - 1, i - 1)];
@@ -690,31 +694,54 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           sum += std::abs(2 * v[std::size_t(ink)] - darker[std::size_t(ink)] - lighter[std::size_t(ink)]);
         return sum;
       };
-      auto better = [&](const std::array<uint8_t, kChannels>& v, double err, const std::array<uint8_t, kChannels>& than, double thanErr) {
-        if (err < kGreyMixMiss && thanErr < kGreyMixMiss) return apart(v) < apart(than);
-        return err < thanErr;
+      // A candidate's cost: how far its colour inks lie from the neighbours', and what it misses the
+      // node's lightness by, in levels of ink.
+      std::array<uint8_t, kChannels> bestMix = best;
+      double bestCost = 1e9;
+      Demand mixDemand = d;
+      auto offer = [&](const std::array<uint8_t, kChannels>& v, const Demand& e) {
+        const Lab got = measure(v);
+        const double cast = std::max(std::fabs(got.a - target.a), std::fabs(got.b - target.b));
+        const double dl = std::fabs(got.l - target.l);
+        if (cast >= kGreyMixMiss || dl >= kGreyMixLightness) return;
+        const double cost = apart(v) + kGreyMixPerL * dl;
+        if (cost < bestCost) bestMix = v, bestCost = cost, mixDemand = e;
       };
+      if (bestErr < kGreyMixMiss) offer(best, d);
       const int own = best[colourmodel::kBlack];
       const int highest = settle ? int(std::lround(most * 255)) : 255;
-      for (int k = std::max(1, own - kScanGreyBlack); k <= std::min(highest, own + kScanGreyBlack); ++k) {
-        if (k == own) continue;
-        Demand e = d;
-        e[colourmodel::kBlack] = k / 255.0;
-        Lab aimK = target;
-        e = inverter.solve(aimK, e);
-        std::array<uint8_t, kChannels> kBest{};
-        double kErr = 1e9;
-        Demand kDemand = e;
-        for (int pass = 0; pass < kGreyPasses; ++pass) {
-          const std::array<uint8_t, kChannels> v = ToBytes(e, limit);
-          const Lab got = measure(v);
-          const double err = missOf(v, got);
-          if (err < kErr) kBest = v, kErr = err, kDemand = e;
-          if (err < 0.25) break;
-          aimK = {aimK.l - (got.l - target.l), aimK.a - (got.a - target.a), aimK.b - (got.b - target.b)};
+      std::array<uint8_t, kChannels> leastMiss = best;
+      double leastErr = bestErr;
+      Demand leastDemand = d;
+      for (int k = std::max(1, own - kScanGreyBlack); k <= std::min(highest, own + kScanGreyBlack); ++k)
+        for (double shift : kGreyMixShifts) {
+          if (k == own && shift == 0) continue;
+          const Lab want = {target.l + shift, target.a, target.b};
+          Demand e = d;
+          e[colourmodel::kBlack] = k / 255.0;
+          Lab aimK = want;
           e = inverter.solve(aimK, e);
+          std::array<uint8_t, kChannels> kBest{};
+          double kErr = 1e9;
+          Demand kDemand = e;
+          for (int pass = 0; pass < kGreyPasses; ++pass) {
+            const std::array<uint8_t, kChannels> v = ToBytes(e, limit);
+            const Lab got = measure(v);
+            const double err = std::max({std::fabs(got.l - want.l), std::fabs(got.a - want.a), std::fabs(got.b - want.b)});
+            if (err < kErr) kBest = v, kErr = err, kDemand = e;
+            if (err < 0.25) break;
+            aimK = {aimK.l - (got.l - want.l), aimK.a - (got.a - want.a), aimK.b - (got.b - want.b)};
+            e = inverter.solve(aimK, e);
+          }
+          offer(kBest, kDemand);
+          const double trueErr = missOf(kBest, measure(kBest));
+          if (trueErr < leastErr) leastMiss = kBest, leastErr = trueErr, leastDemand = kDemand;
         }
-        if (better(kBest, kErr, best, bestErr)) best = kBest, bestErr = kErr, d = kDemand;
+      if (bestCost < 1e9) {
+        best = bestMix, d = mixDemand;
+        bestErr = missOf(best, measure(best));
+      } else {
+        best = leastMiss, bestErr = leastErr, d = leastDemand;
       }
     }
     if (coverageBlack) tryNext(3);
