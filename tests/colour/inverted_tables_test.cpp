@@ -20,6 +20,13 @@
 
 namespace {
 
+// The generator's description of table `id` of `model`, or null.
+const colourgen::TableSpec* ShippedTable(const char* model, int id) {
+  for (const colourgen::TableSpec& t : colourgen::FindModel(model)->tables)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
 struct Family {
   const char* model;
   const ModelProfile* profile;
@@ -39,10 +46,7 @@ constexpr Family kFamilies[] = {{"plugin_a", &plugin_a::profile, 49, 232, 202, 7
 TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
   const colourmodel::Model coated(colourmodel::Media::Coated);
   for (const Family& f : kFamilies) {
-    const colourgen::ModelTables* tables = colourgen::FindModel(f.model);
-    const colourgen::TableSpec* shipped = nullptr;
-    for (const colourgen::TableSpec& t : tables->tables)
-      if (t.id == f.table) shipped = &t;
+    const colourgen::TableSpec* shipped = ShippedTable(f.model, f.table);
     ASSERT_NE(shipped, nullptr);
     colourgen::InvertedTables inverted(f.model);
     const colourgen::NodeInks* nodes = inverted.nodes(*shipped);
@@ -84,17 +88,14 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
 // 360 x 360 prints a dot-size table fitted at 360 x 720, whose black falls from L* 57 to 34 between levels
 // 226 and 244 (the characterisation once printed its black nodes a stagger above where they were meant
 // to lie and missed that bend by over 5 L*); glossy paper at 360 x 720 and plain paper at 720 x 720 take
-// black's fine and plain nodes.
-TEST(InvertedTables, CharacterisationFollowsBlackNearFull) {
+// black's fine and plain nodes. A suite of its own: it prints three families' characterisations.
+TEST(CharacterisedBlack, FollowsThePrintNearFull) {
   struct Case {
     const char* model;
     int table;
   };
   for (const Case& c : {Case{"plugin_a", 14}, Case{"plugin_a", 21}, Case{"plugin_a", 12}}) {
-    const colourgen::ModelTables* tables = colourgen::FindModel(c.model);
-    const colourgen::TableSpec* spec = nullptr;
-    for (const colourgen::TableSpec& t : tables->tables)
-      if (t.id == c.table) spec = &t;
+    const colourgen::TableSpec* spec = ShippedTable(c.model, c.table);
     ASSERT_NE(spec, nullptr);
     colourgen::InvertedTables inverted(c.model);
     const printsim::Characterisation& ch = inverted.characterisation(*spec);
@@ -117,10 +118,7 @@ TEST(InvertedTables, CharacterisationFollowsBlackNearFull) {
 // (they drifted by up to a b* while the grey nodes were checked by printing their bytes directly).
 // A suite of its own, so that CTest runs it beside the other case (each takes seconds under the sanitizers).
 TEST(PagePathGreys, DefaultModeGreysPrintNeutral) {
-  const colourgen::ModelTables* tables = colourgen::FindModel("plugin_i");
-  const colourgen::TableSpec* table10 = nullptr;
-  for (const colourgen::TableSpec& t : tables->tables)
-    if (t.id == 10) table10 = &t;
+  const colourgen::TableSpec* table10 = ShippedTable("plugin_i", 10);
   ASSERT_NE(table10, nullptr);
   colourgen::InvertedTables inverted("plugin_i");
   const colourgen::NodeInks* nodes = inverted.nodes(*table10);
@@ -138,7 +136,7 @@ TEST(PagePathGreys, DefaultModeGreysPrintNeutral) {
   }
   lut.grid[3] = 1;
   lut.table = table.data();
-  const colourgen::PageTone tone = colourgen::PageToneOf(tables->pageGamma, table10->contrast);
+  const colourgen::PageTone tone = colourgen::PageToneOf(colourgen::FindModel("plugin_i")->pageGamma, table10->contrast);
   std::vector<uint8_t> page(table.size());
   for (int x = 0; x < n; ++x)
     for (int y = 0; y < n; ++y)
