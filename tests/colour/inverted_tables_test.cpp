@@ -88,7 +88,7 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
 // 360 x 360 prints a dot-size table fitted at 360 x 720, whose black falls from L* 57 to 34 between levels
 // 226 and 244 (the characterisation once printed its black nodes a stagger above where they were meant
 // to lie and missed that bend by over 5 L*); glossy paper at 360 x 720 and plain paper at 720 x 720 take
-// black's fine and plain nodes. A suite of its own: it prints three families' characterisations.
+// black's fine and plain nodes.
 TEST(CharacterisedBlack, FollowsThePrintNearFull) {
   struct Case {
     const char* model;
@@ -116,7 +116,6 @@ TEST(CharacterisedBlack, FollowsThePrintNearFull) {
 // what the interpolation leaves below a level, and the engine's own look-up. There a level of light ink
 // moves a grey by tenths of a b*; the wedge's greys, printed so on half-inch patches, stay near the axis
 // (they drifted by up to a b* while the grey nodes were checked by printing their bytes directly).
-// A suite of its own, so that CTest runs it beside the other case (each takes seconds under the sanitizers).
 TEST(PagePathGreys, DefaultModeGreysPrintNeutral) {
   const colourgen::TableSpec* table10 = ShippedTable("plugin_i", 10);
   ASSERT_NE(table10, nullptr);
