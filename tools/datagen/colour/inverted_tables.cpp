@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -589,13 +590,22 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     const std::size_t at = index(i, i, i);
     if (fixedOf(i, i, i) == 7) continue;  // white
     // How the node prints with these bytes: directly, or on the page, its darker neighbours as made and
-    // its lighter ones as solved.
+    // its lighter ones as solved. A print is a patch through the engine, and the searches below meet the
+    // same bytes again and again: each is printed once.
+    std::map<std::array<uint8_t, kChannels>, Lab> seen;
     auto measure = [&](const std::array<uint8_t, kChannels>& v) {
-      if (!options.pagePathGrey) return printed.printed(v.data());
-      std::vector<std::array<uint8_t, kChannels>> greys(kNodes);
-      for (int k = 0; k < kNodes; ++k)
-        greys[std::size_t(k)] = k < i ? out[index(k, k, k)] : k == i ? v : k + 1 < kNodes ? ToBytes(solved[index(k, k, k)], limit) : std::array<uint8_t, kChannels>{};
-      return throughPage(greys, i);
+      const auto hit = seen.find(v);
+      if (hit != seen.end()) return hit->second;
+      Lab got;
+      if (!options.pagePathGrey) {
+        got = printed.printed(v.data());
+      } else {
+        std::vector<std::array<uint8_t, kChannels>> greys(kNodes);
+        for (int k = 0; k < kNodes; ++k)
+          greys[std::size_t(k)] = k < i ? out[index(k, k, k)] : k == i ? v : k + 1 < kNodes ? ToBytes(solved[index(k, k, k)], limit) : std::array<uint8_t, kChannels>{};
+        got = throughPage(greys, i);
+      }
+      return seen[v] = got;
     };
     const Lab target = map(lab[at]);
     // How far bytes that print `got` miss the target. On the page a grey input between nodes meets this
