@@ -95,10 +95,10 @@ TEST(CharacterisedBlack, FollowsThePrintNearFull) {
     int table;
   };
   for (const Case& c : {Case{"plugin_a", 14}, Case{"plugin_a", 21}, Case{"plugin_a", 12}}) {
-    const colourgen::TableSpec* spec = ShippedTable(c.model, c.table);
-    ASSERT_NE(spec, nullptr);
+    const colourgen::TableSpec* shipped = ShippedTable(c.model, c.table);
+    ASSERT_NE(shipped, nullptr);
     colourgen::InvertedTables inverted(c.model);
-    const printsim::Characterisation& ch = inverted.characterisation(*spec);
+    const printsim::Characterisation& ch = inverted.characterisation(*shipped);
     for (int under = 0; under < 2; ++under)
       for (int k = 192; k <= 255; ++k) {
         // Colour inks a few levels apart: at one level the kernels would lay them dot on dot.
