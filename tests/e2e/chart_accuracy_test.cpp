@@ -138,9 +138,10 @@ struct AimScores {
 //   the colour inks still move the print, so dark colours keep their aims where black does not carry the
 //   whole shade (glossy 720 x 720 PHOTO on aim: 3.9 relaxed alone, 1.7 unrelaxed but rough under heavy
 //   black, 2.0 screened alone, 1.3 so). What is left lies under heavy black and at the gamut's edge (blue,
-//   purple, dark skin: 4 to 6), where many mixes print nearly alike and the nodes follow their neighbours;
-//   black never growing as an input lightens (and rising at most 12 levels along a grid line) holds the
-//   black there. BASE tables, whose rule lays black early, hand a node to that step as the black it holds
+//   purple, dark skin: 3.5 to 4.5), where many mixes print nearly alike and the nodes follow their
+//   neighbours; black never growing as an input lightens (and rising at most 12 levels along a grid line)
+//   holds the black there. Purples and blues, which the colour inks print deeper than a neutral, may fall
+//   10 levels below the near-grey nodes lighter along their lines (on aim max 5.0 -> 4.5). BASE tables, whose rule lays black early, hand a node to that step as the black it holds
 //   above the rule rises (dark colours raised toward the shadow's black), where its solution comes within
 //   reach of its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
 //   so. Super fine paper's tables, under a lower limit, are screened too, but for their dark reds and
@@ -342,18 +343,18 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.55, 5.2, 1.35, 5.1}, 14.0},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.5, 4.65, 1.25, 4.55}, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {2.15, 8.0, 1.85, 8.0}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.1, 4.45, 0.95, 4.4}, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.1, 4.05, 0.95, 3.95}, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.05, 15.25, 5.8, 15.25}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.7, 5.5, 1.45, 5.45}, 16.0, 6.5},
+    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.65, 5.35, 1.45, 5.2}, 16.0, 6.5},
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.65, 5.6, 1.45, 5.55}, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.6, 5.4, 1.45, 5.25}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.85, 6.95, 1.6, 6.95}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.95, 18.7}, 26.0, 12.0, 1.5, 4.0,

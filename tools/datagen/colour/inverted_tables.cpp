@@ -114,6 +114,16 @@ constexpr double kGreyChroma = 16, kColourfulChroma = 48;
 // given less, they fall to the black their lighter grey nodes hold, under which the colour inks print them
 // lighter than their aims.
 constexpr double kDeepGreyChroma = 4, kDeepColourfulChroma = 24, kDeepFull = 1;
+// Black never grows as an input lightens, but where the colour inks print a colour deeper than their
+// darkest neutral it may fall a little below its lighter neighbours' on a grid line: held to the black of
+// the near-grey nodes lighter along its lines, a dark purple or blue printed greyer and lighter than its
+// aim (glossy 720 x 720: purple's nodes held 0.52 of full black where their aim is reached up to 0.40).
+// By how many levels: a table line's black may rise by 12 in all, and the shipped bytes add a level or
+// two (at 11 a dark teal line rose by 13). From what depth (L* below the neutral, see deeperAt): the grey
+// axis reaches none, browns and greens under 0.9, and their aims the colour inks reach only under little
+// black or much. Tables under a tighter ink limit (super fine paper) keep the strict rule: there the
+// relaxation drew dark skin off its aim.
+constexpr double kBlackFall = 10.0 / 255, kBlackFallDeep[2] = {1.5, 3}, kBlackFallLimit = 2.5;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -545,14 +555,25 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         ruleOf[at] = ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated));
         black[at] = std::max(ruleOf[at], Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
       }
-  // Each node raised to the most black any lighter node on its grid lines holds.
+  // How far below the black of the nodes lighter along its grid lines each node's may fall (see kBlackFall).
+  std::vector<double> fall(out.size());
+  if (deepColours && totalInk >= kBlackFallLimit)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z)
+          if (x != y || y != z) fall[index(x, y, z)] = kBlackFall * Rise(deeperAt(map(lab[index(x, y, z)])), kBlackFallDeep[0], kBlackFallDeep[1]);
+  // Each node raised to the most black any lighter node on its grid lines holds, less its fall: against
+  // every lighter node of the line, not only the next, so that falls do not add up along a line.
   auto neverGrowsLighter = [&](std::vector<double>& k) {
     for (int x = kNodes - 1; x >= 0; --x)
       for (int y = kNodes - 1; y >= 0; --y)
         for (int z = kNodes - 1; z >= 0; --z) {
           if (fixedOf(x, y, z)) continue;
           double& v = k[index(x, y, z)];
-          v = std::max({v, k[index(x + 1, y, z)], k[index(x, y + 1, z)], k[index(x, y, z + 1)]});
+          const double f = fall[index(x, y, z)];
+          for (int i = x + 1; i < kNodes; ++i) v = std::max(v, k[index(i, y, z)] - f);
+          for (int i = y + 1; i < kNodes; ++i) v = std::max(v, k[index(x, i, z)] - f);
+          for (int i = z + 1; i < kNodes; ++i) v = std::max(v, k[index(x, y, i)] - f);
         }
   };
   neverGrowsLighter(black);
