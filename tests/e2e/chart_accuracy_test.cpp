@@ -141,8 +141,9 @@ struct AimScores {
 //   purple, dark skin: 3.5 to 4.5), where many mixes print nearly alike and the nodes follow their
 //   neighbours; black never growing as an input lightens (and rising at most 12 levels along a grid line)
 //   holds the black there. Purples and blues, which the colour inks print deeper than a neutral, may fall
-//   10 levels below the near-grey nodes lighter along their lines (on aim max 5.0 -> 4.5). BASE tables, whose rule lays black early, hand a node to that step as the black it holds
-//   above the rule rises (dark colours raised toward the shadow's black), where its solution comes within
+//   10 levels below the near-grey nodes lighter along their lines (on aim max 5.0 -> 4.5). BASE tables,
+//   whose rule lays black early, hand a node to that step as the black it holds above the rule rises
+//   (dark colours raised toward the shadow's black), where its solution comes within
 //   reach of its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
 //   so. Super fine paper's tables, under a lower limit, are screened too, but for their dark reds and
 //   greens (two colour inks near full), and take the regularised step (on aim 3.0 -> 1.8; relaxed alone
