@@ -161,11 +161,23 @@ constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
 // From 0.6 the dark skin's nodes, at the limit under black 0.58-0.76, took cyan from their heavier-black
 // neighbours (0.20 -> 0.37) and printed 5.9 off their aim on glossy paper at 720 x 720 (4.0 from 0.8; on
 // super fine paper 8.3, 7.9 from 0.65). Later still, the tables' own inks roughened past the smoothness
-// check: at 360 dpi across from 0.8 (table 21), under 2.4 from 0.7 (table 16). Through plugin_i's engine its
-// dark skin lands within 3 already and its blue, out of reach, its neighbours pulled 0.1 further off.
+// check: at 360 dpi across from 0.8 (table 21); under 2.4 from 0.7 as well, until its near-full ramp also
+// read yellow beside cyan or magenta (kRegulYellowPairFrom). Through plugin_i's engine its dark skin lands
+// within 3 already and its blue, out of reach, its neighbours pulled 0.1 further off.
 constexpr double kRegulRoomyLimit = 2.5;
-constexpr double kRegulBlackFromRoomy[2] = {0.8, 0.7}, kRegulBlackFromTight = 0.65;
+constexpr double kRegulBlackFromRoomy[2] = {0.8, 0.7}, kRegulBlackFromTight = 0.8;
 constexpr double kRegulFull[3] = {0.85, 1.0, 30};
+// Under super fine paper's lower limit the dark reds (magenta and yellow near full) and greens (cyan and
+// yellow) hold a third ink that rises back as black falls away along the lighter nodes, before either ink
+// reaches kRegulFull's start: the near-full ramp there also rises with the lesser of yellow and the larger
+// of cyan and magenta, from this share. Purples and blues (cyan and magenta) keep to their aims: read on
+// any two inks it pulled the purple 0.1 further off.
+constexpr double kRegulYellowPairFrom = 0.6;
+// Under that limit the colour inks reach a dark warm colour's chroma only under about 0.7 of black or
+// none (dark skin: 0.69-0.75, and 0.62-0.69 a node lighter); the shadow's black, at a near-grey's share up
+// to chroma kColourfulChroma, gave its nodes 0.77-0.80 and the relaxation made up their chroma with cyan
+// from their neighbours. They give it up from a lower chroma.
+constexpr double kTightColourfulChroma = 40;
 // BASE tables' near-full ramp starts lower: along the cyan input under deep reds their rule's black falls
 // away over a few nodes and cyan, held to the aim from 0.85, rose back by up to 32 levels toward red.
 constexpr double kRegulBaseFullFrom = 0.7;
@@ -282,6 +294,11 @@ struct SolveOptions {
   bool pagePathGrey = false;
   // The black from which the regularised step's lambda rises for heavy black.
   double regulBlackFrom = kRegulBlack[0];
+  // Where above 0, the regularised step's lambda rises for yellow near full beside cyan or magenta too
+  // (kRegulYellowPairFrom).
+  double regulYellowPairFrom = 0;
+  // The target chroma from which a node takes none of the shadow's black.
+  double colourfulChroma = kColourfulChroma;
 };
 
 // A grey page through the tables it meets: the colour module rebuilds the table at the toned node levels
@@ -549,7 +566,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const Lab aim = map(lab[at]);
         const double deep = deepColours ? std::clamp(deeperAt(aim) / kDeepFull, 0.0, 1.0) : 0.0;
         const double greyChroma = kGreyChroma + deep * (kDeepGreyChroma - kGreyChroma);
-        const double colourfulChroma = kColourfulChroma + deep * (kDeepColourfulChroma - kColourfulChroma);
+        const double colourfulChroma = options.colourfulChroma + deep * (kDeepColourfulChroma - options.colourfulChroma);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((colourfulChroma - std::hypot(aim.a, aim.b)) / (colourfulChroma - greyChroma), 0.0, 1.0));
         ruleOf[at] = ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated));
@@ -987,7 +1004,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n) {
     const double lambda = (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
                           (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
-                          (1 + kRegulFull[2] * Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]));
+                          (1 + kRegulFull[2] * std::max(Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]),
+                                                        options.regulYellowPairFrom > 0
+                                                            ? Rise(std::min(d[2], std::max(d[0], d[1])), options.regulYellowPairFrom, kRegulFull[1])
+                                                            : 0.0));
     const Lab got = printed.lab(d);
     const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
     double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
@@ -1251,8 +1271,11 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   if (!options.uncoated && !base && !print.engine) {
     if (options.totalInk >= kRegulRoomyLimit && print.hRes >= 360)
       options.regulBlackFrom = print.hRes >= 720 ? kRegulBlackFromRoomy[0] : kRegulBlackFromRoomy[1];
-    else if (print.hRes >= 720)
+    else if (print.hRes >= 720) {
       options.regulBlackFrom = kRegulBlackFromTight;
+      options.regulYellowPairFrom = kRegulYellowPairFrom;
+      options.colourfulChroma = kTightColourfulChroma;
+    }
   }
   // Plain paper at 360 x 360 through the model's own engine under a page tone: the tone's resampling and
   // the engine's look-up move a light grey by up to a b* from its nodes' own print (a level of light ink
