@@ -87,14 +87,15 @@ TEST(InvertedTables, GreyNodesPrintNeutralAndRiseInLightness) {
 // near full where its coverage is steepest, alone and under some of each colour ink. Fine paper at
 // 360 x 360 prints a dot-size table fitted at 360 x 720, whose black falls from L* 57 to 34 between levels
 // 226 and 244 (the characterisation once printed its black nodes a stagger above where they were meant
-// to lie and missed that bend by over 5 L*); glossy paper at 360 x 720 and plain paper at 720 x 720 take
-// black's fine and plain nodes.
+// to lie and missed that bend by over 5 L*). Plain paper at 360 x 720 prints that table on its own grid,
+// whose black bends over levels 227 to 235 (missed by 4 L* at 233 between nodes at 225 and 245); glossy
+// paper at 360 x 720 and plain paper at 720 x 720 take black's fine and plain nodes.
 TEST(CharacterisedBlack, FollowsThePrintNearFull) {
   struct Case {
     const char* model;
     int table;
   };
-  for (const Case& c : {Case{"plugin_a", 14}, Case{"plugin_a", 21}, Case{"plugin_a", 12}}) {
+  for (const Case& c : {Case{"plugin_a", 14}, Case{"plugin_a", 11}, Case{"plugin_a", 21}, Case{"plugin_a", 12}}) {
     const colourgen::TableSpec* shipped = ShippedTable(c.model, c.table);
     ASSERT_NE(shipped, nullptr);
     colourgen::InvertedTables inverted(c.model);

@@ -46,6 +46,10 @@ const std::vector<uint8_t> kCharacterisationUnfittedBlack = {0, 25, 41, 57, 73, 
 // hard-edged patch of full magenta in a hue sweep). Nodes close together at the top carry it. At
 // 360 x 360 the coverage rises evenly to the top; the same nodes serve it.
 const std::vector<uint8_t> kCharacterisationPlainTop = {0, 64, 128, 192, 224, 232, 240, 255};
+// Black there (at 360 x 720) holds L* 41 up to level 227 and falls to 34 by 235, flat after: nodes across
+// that bend (interpolated from 225 to 245 it was missed by up to 4 L* at 233), none where a colour ink's
+// node prints.
+const std::vector<uint8_t> kCharacterisationPlainTopBlack = {0, 73, 137, 201, 226, 228, 231, 233, 236, 245, 255};
 
 // A dot-size table fitted at 360 x 720 printed at 360 x 360 (fine paper): half as many dots of the same
 // size cover about half the paper up to level 160, and the rest over the levels above, most of it between
@@ -1205,6 +1209,7 @@ const printsim::Characterisation& InvertedTables::family(const PrintFamily& prin
                  : kCharacterisationLevels,
       !fitted                           ? kCharacterisationUnfittedBlack
       : offGrid                           ? kCharacterisationOffGridBlack
+      : plainTop && print.vRes == 720     ? kCharacterisationPlainTopBlack
       : print.hRes == 360 || print.engine ? kCharacterisationBlackFine
                                           : kCharacterisationBlack);
   return *slot;
