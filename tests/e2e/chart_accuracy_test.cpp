@@ -325,7 +325,9 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // across). Plain paper at 720 x 720, PHOTO and GRAPH, proofed as uncoated paper (its checker is scored
 // against sRGB here: under its ink limit of 150 % the inks print blue at chroma 27 where sRGB's is 131,
 // so the saturated patches lie 20-25 away);
-// Plain paper at 360 x 720 and 360 x 360 likewise. A grey's a* and b* follow where its few large dots of
+// Plain paper at 360 x 720 and 360 x 360 likewise (at 360 x 720 the checker's worst patch against sRGB, the
+// blue, reads 22.3 to 23.8 as the dots diffused into it from the patches before it fall: the same tables
+// with the first patch moved up to 4 levels). A grey's a* and b* follow where its few large dots of
 // each ink happen to fall in the measured middle, which is why patches are sized in dots: with 12 x 12
 // dots there (a 1/18-inch patch at 360 x 360), the same wedge moved by a few dots on the sheet read each
 // step with a standard deviation of up to 1.5 about a mean within 0.8 of the axis, and its worst step
@@ -362,9 +364,9 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 6.5, 17.1}, 24.0, 11.0, 1.5, 4.0,
+    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 6.5, 16.85}, 24.0, 11.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 41, {kPlainAims.inMean, kPlainAims.inMax, 7.3, 16.2}, 23.0, 11.5, 1.5, 4.0,
+    {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 41, {kPlainAims.inMean, kPlainAims.inMax, 7.3, 16.2}, 23.3, 11.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 7.15, 19.05}, 25.5, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
