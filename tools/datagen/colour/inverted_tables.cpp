@@ -583,6 +583,17 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z)
           if (x != y || y != z) fall[index(x, y, z)] = kBlackFall * Rise(deeperAt(map(lab[index(x, y, z)])), kBlackFallDeep[0], kBlackFallDeep[1]);
+  // Where the colour inks reach deeper than a neutral, a node's own black is held to its lightest input's
+  // grey node: beside the axis the shadow ramp asked more of a near-grey than that grey node holds (glossy
+  // 720 x 720: (93,110,110) 132 against 125), and the purples darker along its lines inherited it.
+  if (deepColours && totalInk >= kBlackFallLimit)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const int g = std::max({x, y, z});
+          if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && deeperAt(map(lab[index(x, y, z)])) > 0)
+            black[index(x, y, z)] = std::max(ruleOf[index(x, y, z)], std::min(black[index(x, y, z)], black[index(g, g, g)]));
+        }
   // Each node raised to the most black any lighter node on its grid lines holds, less its fall: against
   // every lighter node of the line, not only the next, so that falls do not add up along a line.
   auto neverGrowsLighter = [&](std::vector<double>& k) {
