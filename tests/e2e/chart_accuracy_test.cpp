@@ -40,21 +40,25 @@ constexpr int kPatchDots = 40;
 
 int wedgeGrey(int i) { return std::min(255, 16 * i); }
 
+// The parts of the chart, each printed as a page of its own: the checker, its last row (the greys) alone,
+// the wedge.
+enum class Part { Checker, Greys, Wedge };
+
 // The chart at the job's resolution: the checker in the first four rows, the wedge below, white after;
-// one of the two on a page (see printChart).
+// one part on a page (see printChart).
 class Chart : public host::LineSource {
  public:
-  Chart(const host::PageFormat& f, int patchX, int patchY, bool wedge)
-      : format_(f), patchX_(patchX), patchY_(patchY), wedge_(wedge) {}
+  Chart(const host::PageFormat& f, int patchX, int patchY, Part part)
+      : format_(f), patchX_(patchX), patchY_(patchY), part_(part) {}
   void renderLine(int y, std::uint8_t* out) override {
     std::memset(out, 255, std::size_t(format_.width) * 3);
     const int row = y / patchY_;
     for (int x = 0; x < format_.width && x / patchX_ < kColumns; ++x) {
       const int col = x / patchX_;
       std::uint8_t* px = out + std::size_t(x) * 3;
-      if (!wedge_ && row < 4 && col < 6) {
+      if ((part_ == Part::Checker || (part_ == Part::Greys && row == 3)) && row < 4 && col < 6) {
         std::memcpy(px, kChecker[row * 6 + col], 3);
-      } else if (wedge_ && row == 4) {
+      } else if (part_ == Part::Wedge && row == 4) {
         std::memset(px, wedgeGrey(col), 3);
       }
     }
@@ -63,20 +67,20 @@ class Chart : public host::LineSource {
  private:
   host::PageFormat format_;
   int patchX_, patchY_;
-  bool wedge_;
+  Part part_;
 };
 
 class OnePage : public host::PageProvider {
  public:
-  OnePage(int patchX, int patchY, bool wedge) : patchX_(patchX), patchY_(patchY), wedge_(wedge) {}
+  OnePage(int patchX, int patchY, Part part) : patchX_(patchX), patchY_(patchY), part_(part) {}
   int pageCount() const override { return 1; }
   std::unique_ptr<host::LineSource> openPage(int, const host::PageFormat& f, std::string&) override {
-    return std::unique_ptr<host::LineSource>(new Chart(f, patchX_, patchY_, wedge_));
+    return std::unique_ptr<host::LineSource>(new Chart(f, patchX_, patchY_, part_));
   }
 
  private:
   int patchX_, patchY_;
-  bool wedge_;
+  Part part_;
 };
 
 std::string readText(const std::string& path) {
@@ -141,7 +145,8 @@ struct AimScores {
 //   purple, dark skin: 3.5 to 4.5), where many mixes print nearly alike and the nodes follow their
 //   neighbours; black never growing as an input lightens (and rising at most 12 levels along a grid line)
 //   holds the black there. Purples and blues, which the colour inks print deeper than a neutral, may fall
-//   10 levels below the near-grey nodes lighter along their lines (on aim max 5.0 -> 4.5). BASE tables,
+//   10 levels below the near-grey nodes lighter along their lines (on aim max 5.0 -> 4.5), and those
+//   near-greys ask no more black than their lightest input's grey node (plugin_i 5.1 -> 4.5). BASE tables,
 //   whose rule lays black early, hand a node to that step as the black it holds above the rule rises
 //   (dark colours raised toward the shadow's black), where its solution comes within
 //   reach of its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
@@ -188,6 +193,7 @@ struct Mode {
 // The chart printed in one mode, proofed, each patch's colour averaged over its middle (linear light).
 struct Printed {
   cmsCIELab checker[24];
+  cmsCIELab greys[6];  // the checker's last row printed alone
   cmsCIELab wedge[kWedge];
 };
 
@@ -195,7 +201,7 @@ struct Printed {
 // inch patch's 10 x 10).
 constexpr int kShrink = 4;
 
-void printPart(const Mode& m, const ToLab& toLab, bool wedge, Printed& out) {
+void printPart(const Mode& m, const ToLab& toLab, Part part, Printed& out) {
   host::useFixedLocalTime(true);
   std::string error;
   std::unique_ptr<host::Plugin> plugin =
@@ -223,7 +229,7 @@ void printPart(const Mode& m, const ToLab& toLab, bool wedge, Printed& out) {
   g.paperLength = g.printAreaLength + r / 2;
   FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
-  OnePage page(patchX, patchY, wedge);
+  OnePage page(patchX, patchY, part);
   const host::JobResult job = host::runJob(plugin->api(), o, g, stream, page, nullptr);
   ASSERT_TRUE(job.ok) << job.message;
   std::vector<std::uint8_t> bytes;
@@ -269,8 +275,10 @@ void printPart(const Mode& m, const ToLab& toLab, bool wedge, Printed& out) {
     for (int ch = 0; ch < 3; ++ch) rgb[ch] = encoded(sum[ch] / double(nx * ny));
     return toLab(rgb);
   };
-  if (!wedge)
+  if (part == Part::Checker)
     for (int k = 0; k < 24; ++k) out.checker[k] = measure(k % 6, k / 6);
+  else if (part == Part::Greys)
+    for (int k = 0; k < 6; ++k) out.greys[k] = measure(k, 3);
   else
     for (int k = 0; k < kWedge; ++k) out.wedge[k] = measure(k, 4);
 }
@@ -280,8 +288,8 @@ void printPart(const Mode& m, const ToLab& toLab, bool wedge, Printed& out) {
 // at the same inks: printed below the checker, the wedge's cast followed the checker's colours (the first
 // patch one level redder moved the 1440 x 720 GRAPH wedge's worst cast from 0.86 to 1.24).
 void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
-  ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, false, out));
-  ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, true, out));
+  ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, Part::Checker, out));
+  ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, Part::Wedge, out));
 }
 
 struct Score {
@@ -346,18 +354,18 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.5, 4.65, 1.25, 4.55}, 14.0},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.45, 4.6, 1.25, 4.55}, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {2.1, 7.6, 1.8, 7.65}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.1, 4.05, 0.95, 3.95}, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.0, 4.0, 0.9, 3.95}, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.05, 15.25, 5.8, 15.25}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.65, 5.35, 1.45, 5.2}, 16.0, 6.5},
+    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.5, 4.75, 1.3, 4.55}, 16.0, 6.5},
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.6, 5.4, 1.45, 5.25}, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.5, 4.8, 1.35, 4.6}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.85, 6.95, 1.6, 6.95}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.95, 18.7}, 26.0, 12.0, 1.5, 4.0,
@@ -481,10 +489,12 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
 
 // One paper, one colour mode: the 720 x 720 and 1440 x 720 families print the same chart alike. The wedge
 // and the chart's greys, whose grey nodes are printed and corrected onto their aim in each family, agree
-// within about 2.5. The colourful patches agree less: each family takes its shadow black from its own darkest
-// neutrals, and the 720 x 720 family, whose colour inks print shallower shadows, lays more black under
-// dark colours (dark skin and purple lose chroma there); the bounds hold today's figures until the
-// families share one shadow black and one gamut.
+// within about 2.5. The greys are read from their row printed alone: below the colour patches the dots
+// diffused from those moved them by up to 0.5 (the first patch one level redder: 1.38 -> 1.88), so that
+// tables changed only off the grey axis read as greys moving. The colourful patches agree less: each family
+// takes its shadow black from its own darkest neutrals, and the 720 x 720 family, whose colour inks print
+// shallower shadows, lays more black under dark colours (dark skin and purple lose chroma there); the
+// bounds hold today's figures until the families share one shadow black and one gamut.
 TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
   const ToLab toLab;
   const Mode pairs[][2] = {
@@ -498,11 +508,13 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
     Printed at720, at1440;
     ASSERT_NO_FATAL_FAILURE(printChart(pair[0], toLab, at720));
     ASSERT_NO_FATAL_FAILURE(printChart(pair[1], toLab, at1440));
-    const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.checker + 18, at720.checker + 18, 6),
+    ASSERT_NO_FATAL_FAILURE(printPart(pair[0], toLab, Part::Greys, at720));
+    ASSERT_NO_FATAL_FAILURE(printPart(pair[1], toLab, Part::Greys, at1440));
+    const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.greys, at720.greys, 6),
                 wedge = score(at1440.wedge, at720.wedge, kWedge);
     EXPECT_LE(checker.mean, 1.25);
     EXPECT_LE(checker.max, 4.15);
-    EXPECT_LE(greys.max, 1.55);
+    EXPECT_LE(greys.max, 1.35);
     EXPECT_LE(wedge.mean, 1.0);
     EXPECT_LE(wedge.max, 2.75);
     std::printf("%s against 720 x 720: checker dE00 mean %.2f max %.2f, greys max %.2f; wedge mean %.2f max %.2f\n",
