@@ -125,9 +125,12 @@ constexpr double kDeepGreyChroma = 4, kDeepColourfulChroma = 24, kDeepFull = 1;
 // By how many levels: a table line's black may rise by 12 in all, and the shipped bytes add a level or
 // two (at 11 a dark teal line rose by 13). From what depth (L* below the neutral, see deeperAt): the grey
 // axis reaches none, browns and greens under 0.9, and their aims the colour inks reach only under little
-// black or much. Tables under a tighter ink limit (super fine paper) keep the strict rule: there the
-// relaxation drew dark skin off its aim.
+// black or much. Under a tighter ink limit (super fine paper) only cool colours fall, by how far their aim's
+// b* lies below 0 (there the relaxation drew dark skin off its aim), and from some L* above the paper's
+// darkest: the first nodes of the black-to-blue ramp, falling at once, printed a lighter step beside black.
+// Held there, purple's nodes reach their aims under black up to 0.4 of full but held 0.64.
 constexpr double kBlackFall = 10.0 / 255, kBlackFallDeep[2] = {1.5, 3}, kBlackFallLimit = 2.5;
+constexpr double kBlackFallTightCool[2] = {0, 10}, kBlackFallTightAbove[2] = {3, 9};
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -578,11 +581,18 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
   // How far below the black of the nodes lighter along its grid lines each node's may fall (see kBlackFall).
   std::vector<double> fall(out.size());
-  if (deepColours && totalInk >= kBlackFallLimit)
+  if (deepColours)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z)
-          if (x != y || y != z) fall[index(x, y, z)] = kBlackFall * Rise(deeperAt(map(lab[index(x, y, z)])), kBlackFallDeep[0], kBlackFallDeep[1]);
+        for (int z = 0; z < kNodes; ++z) {
+          if (x == y && y == z) continue;
+          const Lab aim = map(lab[index(x, y, z)]);
+          double share = Rise(deeperAt(aim), kBlackFallDeep[0], kBlackFallDeep[1]);
+          if (totalInk < kBlackFallLimit)
+            share *= Rise(-aim.b, kBlackFallTightCool[0], kBlackFallTightCool[1]) *
+                     Rise(aim.l - darkestL, kBlackFallTightAbove[0], kBlackFallTightAbove[1]);
+          fall[index(x, y, z)] = kBlackFall * share;
+        }
   // Where the colour inks reach deeper than a neutral, a node's own black is held to its lightest input's
   // grey node: beside the axis the shadow ramp asked more of a near-grey than that grey node holds (glossy
   // 720 x 720: (93,110,110) 132 against 125), and the purples darker along its lines inherited it.
