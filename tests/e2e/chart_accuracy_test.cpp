@@ -146,7 +146,7 @@ struct AimScores {
 //   neighbours; black never growing as an input lightens (and rising at most 12 levels along a grid line)
 //   holds the black there. Purples and blues, which the colour inks print deeper than a neutral, may fall
 //   10 levels below the near-grey nodes lighter along their lines (on aim max 5.0 -> 4.5; on super fine
-//   paper, where only cool colours fall and not beside the paper's black, purple 7.6 -> 6.6), and those
+//   paper, where only cool colours fall, 11 levels, and not beside the paper's black, 7.6 -> 6.8), and those
 //   near-greys ask no more black than their lightest input's grey node (plugin_i 5.1 -> 4.5). BASE tables,
 //   whose rule lays black early, hand a node to that step as the black it holds above the rule rises
 //   (dark colours raised toward the shadow's black), where its solution comes within
@@ -356,7 +356,7 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.45, 4.6, 1.25, 4.55}, 14.0},
-    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {2.0, 7.2, 1.7, 7.2}, 16.5},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.95, 6.85, 1.65, 6.85}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},

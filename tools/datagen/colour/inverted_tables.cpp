@@ -128,9 +128,10 @@ constexpr double kDeepGreyChroma = 4, kDeepColourfulChroma = 24, kDeepFull = 1;
 // black or much. Under a tighter ink limit (super fine paper) only cool colours fall, by how far their aim's
 // b* lies below 0 (there the relaxation drew dark skin off its aim), and from some L* above the paper's
 // darkest: the first nodes of the black-to-blue ramp, falling at once, printed a lighter step beside black.
-// Held there, purple's nodes reach their aims under black up to 0.4 of full but held 0.64.
+// Held there, purple's nodes reach their aims under black up to 0.4 of full but held 0.64; they fall 11
+// levels (at 12 a line's black rose by 13).
 constexpr double kBlackFall = 10.0 / 255, kBlackFallDeep[2] = {1.5, 3}, kBlackFallLimit = 2.5;
-constexpr double kBlackFallTightCool[2] = {0, 10}, kBlackFallTightAbove[2] = {3, 9};
+constexpr double kBlackFallTight = 11.0 / 255, kBlackFallTightCool[2] = {0, 10}, kBlackFallTightAbove[2] = {3, 9};
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -591,7 +592,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           if (totalInk < kBlackFallLimit)
             share *= Rise(-aim.b, kBlackFallTightCool[0], kBlackFallTightCool[1]) *
                      Rise(aim.l - darkestL, kBlackFallTightAbove[0], kBlackFallTightAbove[1]);
-          fall[index(x, y, z)] = kBlackFall * share;
+          fall[index(x, y, z)] = (totalInk < kBlackFallLimit ? kBlackFallTight : kBlackFall) * share;
         }
   // Where the colour inks reach deeper than a neutral, a node's own black is held to its lightest input's
   // grey node: beside the axis the shadow ramp asked more of a near-grey than that grey node holds (glossy
