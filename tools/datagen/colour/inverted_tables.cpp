@@ -130,6 +130,9 @@ constexpr double kDeepGreyChroma = 4, kDeepColourfulChroma = 24, kDeepFull = 1;
 // darkest: the first nodes of the black-to-blue ramp, falling at once, printed a lighter step beside black.
 // Held there, purple's nodes reach their aims under black up to 0.4 of full but held 0.64; they fall 11
 // levels (at 12 a line's black rose by 13).
+// At 360 dpi across, under the roomier limits, too: there purples and blues keep the grey's share of the
+// shadow's black, and their nodes are held as well by a near-grey lighter on their lines (glossy 360 x 720:
+// purple's main node solves its aim under 0.38 of full black and was raised to 0.58).
 constexpr double kBlackFall = 10.0 / 255, kBlackFallDeep[2] = {1.5, 3}, kBlackFallLimit = 2.5;
 constexpr double kBlackFallTight = 11.0 / 255, kBlackFallTightCool[2] = {0, 10}, kBlackFallTightAbove[2] = {3, 9};
 
@@ -582,7 +585,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
   // How far below the black of the nodes lighter along its grid lines each node's may fall (see kBlackFall).
   std::vector<double> fall(out.size());
-  if (deepColours)
+  if (!base && !uncoated && options.trustSolutions && (!floorGreyBlack || totalInk >= kBlackFallLimit))
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
