@@ -69,6 +69,17 @@ double Rise(double v, double from, double to) {
   return t * t * (3 - 2 * t);
 }
 
+// The chroma of the printer's corners at hue `h`, between the two corners it lies between.
+double CornerChroma(const Cusps& corners, double h) {
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const LCh& a = corners[i];
+    const LCh& b = corners[(i + 1) % corners.size()];
+    const double span = forward(a.h, b.h), at = forward(a.h, h);
+    if (at <= span) return a.c + (span > 0 ? at / span : 0) * (b.c - a.c);
+  }
+  return corners[0].c;
+}
+
 // Whether a fitted dot-size table prints on the grid, paper and engine it is fitted to.
 bool FittedAt(const htgen::DotFit& fit, const PrintFamily& print) {
   return fit.hRes == print.hRes && fit.vRes == print.vRes && fit.media == print.media && fit.engine == print.engine;
@@ -158,6 +169,25 @@ constexpr double kTrustTwoFull[2] = {0.7, 0.9};
 // trusted dark cyans below the cyan corner showed as a soft teal tongue below cyan in a hue sweep.
 constexpr double kTrustErode = 0.5, kTrustErodePlain = 1;
 constexpr int kTrustSpread = 2;
+// Plain paper's PHOTO tables from 720 dpi across: a colourful node is trusted whatever its miss and room.
+// Its aim lies outside the thin gamut, its solution sits at the ink limit (black by never-grows-lighter
+// takes much of it), and relaxed alone its colour inks drifted toward the near-grey neighbours: red,
+// green and purple printed greyer than the inks at their black allow. How colourful is the black's own
+// chroma ramp, and a chroma well beyond the printer's corners at the hue (dark blues, which only black
+// takes to their lightness) counts as grey from 0.9 of the corner's chroma (from 1.2, the dark cyans held
+// below cyan showed as a darker blue cloud in a hue sweep). The trust fades under heavy black, where held
+// nodes showed as darker blue and mauve clouds at the foot of a hue sweep. It fades over the darker aims
+// too (L* 62 down to 48): held there, the dark magentas ran as an outlined crimson lobe into the sweep's
+// dark band, where a relaxed table fades evenly into grey.
+// The colourful trust is weighed lighter than a solution's (kColourfulTrust against kTrust) and smoothed on
+// its own before it joins the rest: a node holds t / (1 + t) of its solution, 0.86 at kTrust's 6 until
+// its trust has all but gone, so the held colours stood as a plateau with an edge where it ended (a
+// crimson lobe under magenta, a darker green oval on plugin_i's plain paper) however smooth the field.
+// At 2 they hold 0.67, and each node first takes its least trusted neighbour's trust and then kColourfulSmooth
+// passes of the mean of itself and its neighbours' mean.
+constexpr double kColourfulBeyondCorner[2] = {0.9, 1.3}, kColourfulBlack[2] = {0.45, 0.8}, kColourfulLightness[2] = {48, 62};
+constexpr double kColourfulTrust = 2;
+constexpr int kColourfulSmooth = 6;
 // The regularised relaxation (see Solve): lambda, the smoothness term's weight against the print's miss of
 // its aim (CIELAB units squared against shares of one ink squared), and how many times over it rises (the
 // third figure) between the two ends of each ramp: the node's black, its solution's miss of the aim and
@@ -285,6 +315,8 @@ struct SolveOptions {
   bool trustSolutions = false;
   // Trust fades where two colour inks of a solution are near full (kTrustTwoFull).
   bool fadeTwoFull = false;
+  // Colourful nodes are trusted beyond their miss and room (kColourfulBeyondCorner).
+  bool trustColourful = false;
   // Where a node's solution carries black, the relaxation is a regularised inversion rather than a screened
   // (or, without trustSolutions, a plain) diffusion (see Solve).
   bool regularise = false;
@@ -566,7 +598,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
   // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
-  std::vector<double> black(out.size()), ruleOf(out.size());
+  std::vector<double> black(out.size()), ruleOf(out.size()), colourful(out.size());
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
@@ -581,6 +613,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((colourfulChroma - std::hypot(aim.a, aim.b)) / (colourfulChroma - greyChroma), 0.0, 1.0));
         ruleOf[at] = ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated));
+        if (options.trustColourful)
+          colourful[at] = 1 - std::max(Rise(u, 0, 1), Rise(std::hypot(aim.a, aim.b) / CornerChroma(printer, toLCh(aim).h),
+                                                          kColourfulBeyondCorner[0], kColourfulBeyondCorner[1]));
         black[at] = std::max(ruleOf[at], Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
       }
   // How far below the black of the nodes lighter along its grid lines each node's may fall (see kBlackFall).
@@ -961,6 +996,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   }
   if (options.trustSolutions) {
     auto fade = [](double v, double from, double to) { return 1 - Rise(v, from, to); };
+    std::vector<double> colourfulTrust(options.trustColourful ? solved.size() : 0);
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
@@ -987,7 +1023,30 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           trust[at] = kTrust * twoFull * fade(e[colourmodel::kBlack], trustBlack[0], trustBlack[1]) *
                       fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
                       fade(apart, kTrustApart[0], kTrustApart[1]);
+          if (options.trustColourful)
+            colourfulTrust[at] = kColourfulTrust * colourful[at] * fade(e[colourmodel::kBlack], kColourfulBlack[0], kColourfulBlack[1]) *
+                                 Rise(aim.l, kColourfulLightness[0], kColourfulLightness[1]) * fade(apart, kTrustApart[0], kTrustApart[1]);
         }
+    if (options.trustColourful) {
+      std::vector<double> smoothed(colourfulTrust.size());
+      for (int pass = 0; pass <= kColourfulSmooth; ++pass) {
+        for (int x = 0; x < kNodes; ++x)
+          for (int y = 0; y < kNodes; ++y)
+            for (int z = 0; z < kNodes; ++z) {
+              const std::size_t at = index(x, y, z);
+              double least = colourfulTrust[at], sum = 0;
+              int n = 0;
+              forNeighbours(x, y, z, [&](std::size_t q) {
+                least = std::min(least, colourfulTrust[q]);
+                sum += colourfulTrust[q];
+                ++n;
+              });
+              smoothed[at] = pass == 0 ? least : (colourfulTrust[at] + sum / n) / 2;
+            }
+        colourfulTrust.swap(smoothed);
+      }
+      for (std::size_t at = 0; at < trust.size(); ++at) trust[at] = std::max(trust[at], colourfulTrust[at]);
+    }
     // Each node gives up part of what it holds above its least trusted neighbour, and the trust is then
     // spread: it changes gently from node to node, so that held and relaxed nodes blend without an edge.
     std::vector<double> next(trust.size());
@@ -1312,6 +1371,8 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // lost or gained), so the grey nodes are measured on the page.
   options.pagePathGrey = print.hRes == 360 && print.vRes == 360 && print.engine && options.uncoated && !IsIdentity(options.tone);
   options.saturatedBlack = print.hRes == 1440 && print.engine && print.media == colourmodel::Media::Uncoated;
+  // The 1440 dpi plain family (black taken to its saturation level) keeps its relaxation: not tried there.
+  options.trustColourful = options.uncoated && !base && options.trustSolutions && !options.saturatedBlack;
   const NodeInks& nodes = tables_[key] = Solve(printed, options, aims_[key]);
   return {nodes, aims_[key]};
 }
