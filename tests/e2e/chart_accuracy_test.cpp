@@ -164,8 +164,12 @@ struct AimScores {
 //   so its knee, lies lower) the yellow-green, whose aim is more chromatic than the inks print (5.5 to 7
 //   off), and at 360 x 720 the bluish green (printed 14 L* darker than its aim, 13.0 off). From 720 dpi
 //   across the plain tables' relaxation is screened as on coated media (plugin_i's plain 720 x 720 on aim
-//   4.2 -> 3.2), but trusted less far (a teal tongue below cyan otherwise); at 360 across the tables relax
-//   alone, and mid-tones there print darker and greyer than their aims, but for the PHOTO tables' nodes
+//   4.2 -> 3.2), but trusted less far (a teal tongue below cyan otherwise); their PHOTO tables also hold
+//   the colourful nodes, whose aims lie outside the gamut and whose solutions sit at the ink limit, whatever
+//   their miss and room, lightly and fading under heavy black, over the darker aims and beyond the
+//   printer's corners (plugin_a 6.9 -> 6.3, plugin_i 3.2 -> 2.9: relaxed alone their colour inks drifted
+//   toward the near-grey neighbours); at 360 across the tables relax alone, and mid-tones there print
+//   darker and greyer than their aims, but for the PHOTO tables' nodes
 //   under black whose solutions meet their aims: the regularised step holds those (fine paper 360 x 360 on
 //   aim 9.8 -> 9.5). With the nodes that miss held too, dark blues and magentas reached into the dark band
 //   as edged patches in a hue sweep.
@@ -369,7 +373,7 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.5, 4.8, 1.35, 4.6}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.7, 5.9, 1.45, 5.85}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
-    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.95, 18.7}, 26.0, 12.0, 1.5, 4.0,
+    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.7}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
@@ -389,9 +393,9 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 20.8}, 30.65, 15.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 3.3, 9.8}, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 3.0, 9.8}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 3.3, 9.8}, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 3.0, 9.8}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {5.9, 13.1, 6.9, 13.9}, 17.0, 8.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
