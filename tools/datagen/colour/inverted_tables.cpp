@@ -146,6 +146,13 @@ constexpr double kDeepGreyChroma = 4, kDeepColourfulChroma = 24, kDeepFull = 1;
 // purple's main node solves its aim under 0.38 of full black and was raised to 0.58).
 constexpr double kBlackFall = 10.0 / 255, kBlackFallDeep[2] = {1.5, 3}, kBlackFallLimit = 2.5;
 constexpr double kBlackFallTight = 11.0 / 255, kBlackFallTightCool[2] = {0, 10}, kBlackFallTightAbove[2] = {3, 9};
+// Under the roomier limits a cool node beside the axis whose colour inks reach deeper than a neutral (the
+// near-grey (93,110,110) of purple's lines among them) is held below its lightest input's grey node and
+// falls that far below its lighter neighbours: at 720 x 720 the colour inks under black between 0.3 and 0.7
+// print no neutral darker than L* 40-43, so the grey axis keeps 0.5 of black at grey 110 and purple
+// inherited it (0.46; it reaches its aim under 0.40). At 10 levels the colour inks of the glossy 720 x 720
+// table stepped steeply on more lines.
+constexpr double kCoolNearGreyFall = 7.0 / 255;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -634,14 +641,20 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         }
   // Where the colour inks reach deeper than a neutral, a node's own black is held to its lightest input's
   // grey node: beside the axis the shadow ramp asked more of a near-grey than that grey node holds (glossy
-  // 720 x 720: (93,110,110) 132 against 125), and the purples darker along its lines inherited it.
+  // 720 x 720: (93,110,110) 132 against 125), and the purples darker along its lines inherited it. A cool
+  // one is held below it and falls as far (see kCoolNearGreyFall); warm ones keep it, or dark skin's nodes
+  // drop into the black where their aim is out of reach.
   if (deepColours && totalInk >= kBlackFallLimit)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
           const int g = std::max({x, y, z});
-          if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && deeperAt(map(lab[index(x, y, z)])) > 0)
-            black[index(x, y, z)] = std::max(ruleOf[index(x, y, z)], std::min(black[index(x, y, z)], black[index(g, g, g)]));
+          const std::size_t at = index(x, y, z);
+          const Lab aim = map(lab[at]);
+          if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && deeperAt(aim) > 0) {
+            if (aim.b < 0) fall[at] = std::max(fall[at], kCoolNearGreyFall);
+            black[at] = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (aim.b < 0 ? fall[at] : 0.0)));
+          }
         }
   // Each node raised to the most black any lighter node on its grid lines holds, less its fall: against
   // every lighter node of the line, not only the next, so that falls do not add up along a line.
