@@ -359,18 +359,18 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.45, 4.6, 1.25, 4.55}, 14.0},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.35, 4.6, 1.15, 4.55}, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.95, 6.85, 1.65, 6.85}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.0, 4.0, 0.9, 3.95}, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.0, 3.75, 0.9, 3.75}, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.05, 15.25, 5.8, 15.25}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.5, 4.75, 1.3, 4.55}, 16.0, 6.5},
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.5, 4.8, 1.35, 4.6}, 16.0, 6.5},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.5, 4.7, 1.35, 4.5}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.7, 5.9, 1.45, 5.85}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.7}, 26.0, 12.0, 1.5, 4.0,
@@ -498,17 +498,25 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
 // diffused from those moved them by up to 0.5 (the first patch one level redder: 1.38 -> 1.88), so that
 // tables changed only off the grey axis read as greys moving. The colourful patches agree less: each family
 // takes its shadow black from its own darkest neutrals, and the 720 x 720 family, whose colour inks print
-// shallower shadows, lays more black under dark colours (dark skin and purple lose chroma there); the
-// bounds hold today's figures until the families share one shadow black and one gamut.
+// shallower shadows, lays more black under dark colours (dark skin loses chroma there, purple a little:
+// its black is held to a cool near-grey's, below grey 110's); the bounds hold today's figures until the
+// families share one shadow black and one gamut.
 TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
   const ToLab toLab;
-  const Mode pairs[][2] = {
-      {{"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, kCoatedAims},
-       {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, kCoatedAims}},
-      {{"plugin_h_720x720_PHOTO", "plugin_h", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims},
-       {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims}},
+  struct Pair {
+    Mode at720, at1440;
+    double checkerMean;
   };
-  for (const auto& pair : pairs) {
+  const Pair pairs[] = {
+      {{"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, kCoatedAims},
+       {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, kCoatedAims},
+       1.25},
+      {{"plugin_h_720x720_PHOTO", "plugin_h", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims},
+       {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims},
+       0.9},
+  };
+  for (const Pair& p : pairs) {
+    const Mode pair[2] = {p.at720, p.at1440};
     SCOPED_TRACE(pair[1].name);
     Printed at720, at1440;
     ASSERT_NO_FATAL_FAILURE(printChart(pair[0], toLab, at720));
@@ -517,7 +525,7 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
     ASSERT_NO_FATAL_FAILURE(printPart(pair[1], toLab, Part::Greys, at1440));
     const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.greys, at720.greys, 6),
                 wedge = score(at1440.wedge, at720.wedge, kWedge);
-    EXPECT_LE(checker.mean, 1.25);
+    EXPECT_LE(checker.mean, p.checkerMean);
     EXPECT_LE(checker.max, 4.15);
     EXPECT_LE(greys.max, 1.35);
     EXPECT_LE(wedge.mean, 1.0);
