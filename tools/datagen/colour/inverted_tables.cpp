@@ -153,6 +153,12 @@ constexpr double kBlackFallTight = 11.0 / 255, kBlackFallTightCool[2] = {0, 10},
 // inherited it (0.46; it reaches its aim under 0.40). At 10 levels the colour inks of the glossy 720 x 720
 // table stepped steeply on more lines.
 constexpr double kCoolNearGreyFall = 7.0 / 255;
+// Under the same limits a warm node's shadow black can fall where its colour inks reach no colour of its
+// aim's (glossy 720 x 720: dark skin's cell (127, 77-93, 62-77) under 0.58 of black missed its aims by
+// 1-2.5, reached under 0.62; (110,93,77) under 0.65 by 2.6, reached under 0.71): such a node takes the
+// least more black, up to kLiftMost, under which they do (kLiftMiss, CIELAB units). Not beside the axis,
+// where the chart's near-greys moved with it, nor in the light tones.
+constexpr double kLiftMost = 25.0 / 255, kLiftMiss = 0.5, kLiftFrom = 0.3;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -671,6 +677,33 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         }
   };
   neverGrowsLighter(black);
+  // A warm node whose black leaves its aim out of the colour inks' reach takes a little more (kLiftMost).
+  if (deepColours && totalInk >= kBlackFallLimit) {
+    bool lifted = false;
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = index(x, y, z);
+          if (fixedOf(x, y, z) || std::max({x, y, z}) - std::min({x, y, z}) < 2 || black[at] < kLiftFrom || black[at] >= 0.95) continue;
+          const Lab aim = map(lab[at]);
+          if (aim.b < 0) continue;
+          const Demand from = {1 - input(x) / 255.0, 1 - input(y) / 255.0, 1 - input(z) / 255.0, 0};
+          auto reaches = [&](double k) {
+            Demand start = from;
+            start[colourmodel::kBlack] = k;
+            const Lab got = printed.lab(inverter.solve(aim, start));
+            return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b) < kLiftMiss;
+          };
+          if (reaches(black[at])) continue;
+          for (double k = black[at] + 1.0 / 128; k <= black[at] + kLiftMost + 1e-9; k += 1.0 / 128)
+            if (reaches(k)) {
+              black[at] = k;
+              lifted = true;
+              break;
+            }
+        }
+    if (lifted) neverGrowsLighter(black);
+  }
   // Black text and lines still print at full black.
   if (options.saturatedBlack) black[index(0, 0, 0)] = 1;
 
