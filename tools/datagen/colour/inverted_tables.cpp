@@ -159,6 +159,10 @@ constexpr double kCoolNearGreyFall = 7.0 / 255;
 // least more black, up to kLiftMost, under which they do (kLiftMiss, CIELAB units). Not beside the axis,
 // where the chart's near-greys moved with it, nor in the light tones.
 constexpr double kLiftMost = 25.0 / 255, kLiftMiss = 0.5, kLiftFrom = 0.3;
+// Under super fine paper's limit the near-greys' cap (see below) holds the cool ones alone, by how far their
+// aim's b* lies below 0: capped, the warm near-greys beside dark skin moved its nodes' neighbours and drew it
+// off its aim (6.8 -> 7.2). The near-greys beside purple's nodes lie within 2 to 5 b* below the axis.
+constexpr double kNearGreyCapTightCool[2] = {0, 2};
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -647,36 +651,41 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         }
   // Where the colour inks reach deeper than a neutral, a node's own black is held to its lightest input's
   // grey node: beside the axis the shadow ramp asked more of a near-grey than that grey node holds (glossy
-  // 720 x 720: (93,110,110) 132 against 125), and the purples darker along its lines inherited it. A cool
-  // one is held below it and falls as far (see kCoolNearGreyFall); warm ones keep it, or dark skin's nodes
-  // drop into the black where their aim is out of reach.
-  if (deepColours && totalInk >= kBlackFallLimit)
+  // 720 x 720: (93,110,110) 132 against 125), and the purples darker along its lines inherited it. Under
+  // the roomier limits a cool one is held below it and falls as far (see kCoolNearGreyFall); warm ones keep
+  // it, or dark skin's nodes drop into the black where their aim is out of reach. By how much of the way
+  // each node is held (see kNearGreyCapTightCool).
+  std::vector<double> capped(out.size());
+  if (deepColours)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
-          const int g = std::max({x, y, z});
           const std::size_t at = index(x, y, z);
+          const int g = std::max({x, y, z});
           const Lab aim = map(lab[at]);
           if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && deeperAt(aim) > 0) {
-            if (aim.b < 0) fall[at] = std::max(fall[at], kCoolNearGreyFall);
-            black[at] = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (aim.b < 0 ? fall[at] : 0.0)));
+            const bool roomy = totalInk >= kBlackFallLimit;
+            capped[at] = roomy ? 1 : Rise(-aim.b, kNearGreyCapTightCool[0], kNearGreyCapTightCool[1]);
+            if (roomy && aim.b < 0) fall[at] = std::max(fall[at], kCoolNearGreyFall);
+            const double held = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (roomy && aim.b < 0 ? fall[at] : 0.0)));
+            black[at] = capped[at] >= 1 ? held : black[at] + capped[at] * (held - black[at]);
           }
         }
   // Each node raised to the most black any lighter node on its grid lines holds, less its fall: against
   // every lighter node of the line, not only the next, so that falls do not add up along a line.
-  auto neverGrowsLighter = [&](std::vector<double>& k) {
+  auto neverGrowsLighter = [&](std::vector<double>& k, const std::vector<double>& falls) {
     for (int x = kNodes - 1; x >= 0; --x)
       for (int y = kNodes - 1; y >= 0; --y)
         for (int z = kNodes - 1; z >= 0; --z) {
           if (fixedOf(x, y, z)) continue;
           double& v = k[index(x, y, z)];
-          const double f = fall[index(x, y, z)];
+          const double f = falls[index(x, y, z)];
           for (int i = x + 1; i < kNodes; ++i) v = std::max(v, k[index(i, y, z)] - f);
           for (int i = y + 1; i < kNodes; ++i) v = std::max(v, k[index(x, i, z)] - f);
           for (int i = z + 1; i < kNodes; ++i) v = std::max(v, k[index(x, y, i)] - f);
         }
   };
-  neverGrowsLighter(black);
+  neverGrowsLighter(black, fall);
   // A warm node whose black leaves its aim out of the colour inks' reach takes a little more (kLiftMost).
   if (deepColours && totalInk >= kBlackFallLimit) {
     bool lifted = false;
@@ -702,7 +711,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
               break;
             }
         }
-    if (lifted) neverGrowsLighter(black);
+    if (lifted) neverGrowsLighter(black, fall);
   }
   // Black text and lines still print at full black.
   if (options.saturatedBlack) black[index(0, 0, 0)] = 1;
@@ -952,7 +961,19 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           if (g + 1 < kNodes && std::min({x, y, z}) < g)
             raised[index(x, y, z)] = std::min(raised[index(x, y, z)], out[index(g, g, g)][colourmodel::kBlack] / 255.0);
         }
-  if (floorGreyBlack || deepColours) neverGrowsLighter(raised);
+  // Under super fine paper's limit the grey pass raises a shadow grey node (input 110: by 8 levels), and the
+  // capped near-greys beside it, raised with it, held purple's nodes 8 levels above their fall. They keep
+  // the black the grey node first asked for: below the raised node by the pass's rise, at most a fall's.
+  std::vector<double> fallPastGreys = fall;
+  if (deepColours && totalInk < kBlackFallLimit)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = index(x, y, z), grey = index(std::max({x, y, z}), std::max({x, y, z}), std::max({x, y, z}));
+          if (capped[at] > 0)
+            fallPastGreys[at] = std::max(fall[at], capped[at] * std::min(raised[grey] - black[grey], kBlackFallTight));
+        }
+  if (floorGreyBlack || deepColours) neverGrowsLighter(raised, fallPastGreys);
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
