@@ -147,7 +147,8 @@ struct AimScores {
 //   holds the black there. Purples and blues, which the colour inks print deeper than a neutral, may fall
 //   10 levels below the near-grey nodes lighter along their lines (on aim max 5.0 -> 4.5; on super fine
 //   paper, where only cool colours fall, 11 levels, and not beside the paper's black, 7.6 -> 6.8), and those
-//   near-greys ask no more black than their lightest input's grey node (plugin_i 5.1 -> 4.5). BASE tables,
+//   near-greys ask no more black than their lightest input's grey node (plugin_i 5.1 -> 4.5; on super fine
+//   paper the cool ones, which keep it when the grey pass raises that node: purple 6.5 -> 6.2). BASE tables,
 //   whose rule lays black early, hand a node to that step as the black it holds above the rule rises
 //   (dark colours raised toward the shadow's black), where its solution comes within
 //   reach of its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
