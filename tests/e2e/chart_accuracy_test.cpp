@@ -40,25 +40,25 @@ constexpr int kPatchDots = 40;
 
 int wedgeGrey(int i) { return std::min(255, 16 * i); }
 
-// The parts of the chart, each printed as a page of its own: the checker, its last row (the greys) alone,
+// The regions of the chart, each printed as a page of its own: the checker, its last row (the greys) alone,
 // the wedge.
-enum class Part { Checker, Greys, Wedge };
+enum class Region { Checker, Greys, Wedge };
 
 // The chart at the job's resolution: the checker in the first four rows, the wedge below, white after;
-// one part on a page (see printChart).
+// one region on a page (see printChart).
 class Chart : public host::LineSource {
  public:
-  Chart(const host::PageFormat& f, int patchX, int patchY, Part part)
-      : format_(f), patchX_(patchX), patchY_(patchY), part_(part) {}
+  Chart(const host::PageFormat& f, int patchX, int patchY, Region region)
+      : format_(f), patchX_(patchX), patchY_(patchY), region_(region) {}
   void renderLine(int y, std::uint8_t* out) override {
     std::memset(out, 255, std::size_t(format_.width) * 3);
     const int row = y / patchY_;
     for (int x = 0; x < format_.width && x / patchX_ < kColumns; ++x) {
       const int col = x / patchX_;
       std::uint8_t* px = out + std::size_t(x) * 3;
-      if ((part_ == Part::Checker || (part_ == Part::Greys && row == 3)) && row < 4 && col < 6) {
+      if ((region_ == Region::Checker || (region_ == Region::Greys && row == 3)) && row < 4 && col < 6) {
         std::memcpy(px, kChecker[row * 6 + col], 3);
-      } else if (part_ == Part::Wedge && row == 4) {
+      } else if (region_ == Region::Wedge && row == 4) {
         std::memset(px, wedgeGrey(col), 3);
       }
     }
@@ -67,20 +67,20 @@ class Chart : public host::LineSource {
  private:
   host::PageFormat format_;
   int patchX_, patchY_;
-  Part part_;
+  Region region_;
 };
 
 class OnePage : public host::PageProvider {
  public:
-  OnePage(int patchX, int patchY, Part part) : patchX_(patchX), patchY_(patchY), part_(part) {}
+  OnePage(int patchX, int patchY, Region region) : patchX_(patchX), patchY_(patchY), region_(region) {}
   int pageCount() const override { return 1; }
   std::unique_ptr<host::LineSource> openPage(int, const host::PageFormat& f, std::string&) override {
-    return std::unique_ptr<host::LineSource>(new Chart(f, patchX_, patchY_, part_));
+    return std::unique_ptr<host::LineSource>(new Chart(f, patchX_, patchY_, region_));
   }
 
  private:
   int patchX_, patchY_;
-  Part part_;
+  Region region_;
 };
 
 std::string readText(const std::string& path) {
@@ -169,7 +169,10 @@ struct AimScores {
 //   the colourful nodes, whose aims lie outside the gamut and whose solutions sit at the ink limit, whatever
 //   their miss and room, lightly and fading under heavy black, over the darker aims and beyond the
 //   printer's corners (plugin_a 6.9 -> 6.3, plugin_i 3.2 -> 2.9: relaxed alone their colour inks drifted
-//   toward the near-grey neighbours); at 360 across the tables relax alone, and mid-tones there print
+//   toward the near-grey neighbours; plugin_a's worst patch, the purple, is where it was: with the chart's
+//   first patch moved -8..+8 levels, 17 dot patterns of the same tables, it reads 18.56-19.23 on the
+//   relaxed tables (18.93 on average; this pattern's 18.61 the second lowest) and 18.65-19.15 (18.97) on
+//   these: its bound is this pattern's figure, 18.83, plus 0.07); at 360 across the tables relax alone, and mid-tones there print
 //   darker and greyer than their aims, but for the PHOTO tables' nodes
 //   under black whose solutions meet their aims: the regularised step holds those (fine paper 360 x 360 on
 //   aim 9.8 -> 9.5). With the nodes that miss held too, dark blues and magentas reached into the dark band
@@ -207,7 +210,7 @@ struct Printed {
 // inch patch's 10 x 10).
 constexpr int kShrink = 4;
 
-void printPart(const Mode& m, const ToLab& toLab, Part part, Printed& out) {
+void printRegion(const Mode& m, const ToLab& toLab, Region region, Printed& out) {
   host::useFixedLocalTime(true);
   std::string error;
   std::unique_ptr<host::Plugin> plugin =
@@ -235,7 +238,7 @@ void printPart(const Mode& m, const ToLab& toLab, Part part, Printed& out) {
   g.paperLength = g.printAreaLength + r / 2;
   FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
-  OnePage page(patchX, patchY, part);
+  OnePage page(patchX, patchY, region);
   const host::JobResult job = host::runJob(plugin->api(), o, g, stream, page, nullptr);
   ASSERT_TRUE(job.ok) << job.message;
   std::vector<std::uint8_t> bytes;
@@ -281,9 +284,9 @@ void printPart(const Mode& m, const ToLab& toLab, Part part, Printed& out) {
     for (int ch = 0; ch < 3; ++ch) rgb[ch] = encoded(sum[ch] / double(nx * ny));
     return toLab(rgb);
   };
-  if (part == Part::Checker)
+  if (region == Region::Checker)
     for (int k = 0; k < 24; ++k) out.checker[k] = measure(k % 6, k / 6);
-  else if (part == Part::Greys)
+  else if (region == Region::Greys)
     for (int k = 0; k < 6; ++k) out.greys[k] = measure(k, 3);
   else
     for (int k = 0; k < kWedge; ++k) out.wedge[k] = measure(k, 4);
@@ -294,8 +297,8 @@ void printPart(const Mode& m, const ToLab& toLab, Part part, Printed& out) {
 // at the same inks: printed below the checker, the wedge's cast followed the checker's colours (the first
 // patch one level redder moved the 1440 x 720 GRAPH wedge's worst cast from 0.86 to 1.24).
 void printChart(const Mode& m, const ToLab& toLab, Printed& out) {
-  ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, Part::Checker, out));
-  ASSERT_NO_FATAL_FAILURE(printPart(m, toLab, Part::Wedge, out));
+  ASSERT_NO_FATAL_FAILURE(printRegion(m, toLab, Region::Checker, out));
+  ASSERT_NO_FATAL_FAILURE(printRegion(m, toLab, Region::Wedge, out));
 }
 
 struct Score {
@@ -374,7 +377,7 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.45, 4.7, 1.25, 4.5}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.7, 5.9, 1.45, 5.85}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
-    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.7}, 26.0, 12.0, 1.5, 4.0,
+    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
@@ -522,8 +525,8 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
     Printed at720, at1440;
     ASSERT_NO_FATAL_FAILURE(printChart(pair[0], toLab, at720));
     ASSERT_NO_FATAL_FAILURE(printChart(pair[1], toLab, at1440));
-    ASSERT_NO_FATAL_FAILURE(printPart(pair[0], toLab, Part::Greys, at720));
-    ASSERT_NO_FATAL_FAILURE(printPart(pair[1], toLab, Part::Greys, at1440));
+    ASSERT_NO_FATAL_FAILURE(printRegion(pair[0], toLab, Region::Greys, at720));
+    ASSERT_NO_FATAL_FAILURE(printRegion(pair[1], toLab, Region::Greys, at1440));
     const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.greys, at720.greys, 6),
                 wedge = score(at1440.wedge, at720.wedge, kWedge);
     EXPECT_LE(checker.mean, p.checkerMean);
