@@ -654,9 +654,14 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // 720 x 720: (93,110,110) 132 against 125), and the purples darker along its lines inherited it. Under
   // the roomier limits a cool one is held below it and falls as far (see kCoolNearGreyFall); warm ones keep
   // it, or dark skin's nodes drop into the black where their aim is out of reach. By how much of the way
-  // each node is held (see kNearGreyCapTightCool).
-  std::vector<double> capped(out.size());
-  if (deepColours)
+  // each node is held (see kNearGreyCapTightCool). At 360 dpi across, where purples and blues keep the
+  // grey's share of the shadow's black, the same holds the bluish near-greys and dark cyan-blues whose
+  // black the purples and blues inherit (glossy 360 x 720: (77,110,144) asked 0.35 of full black, grey 144
+  // holds 0.11). The black they asked for is kept, for the grey pass may raise the shadow grey nodes too
+  // far for the cap (see below).
+  const bool capNearGreys = deepColours || (!base && !uncoated && options.trustSolutions && totalInk >= kBlackFallLimit);
+  std::vector<double> capped(out.size()), uncapped = black;
+  if (capNearGreys)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
@@ -664,10 +669,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           const int g = std::max({x, y, z});
           const Lab aim = map(lab[at]);
           if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && deeperAt(aim) > 0) {
-            const bool roomy = totalInk >= kBlackFallLimit;
+            const bool roomy = totalInk >= kBlackFallLimit, cool = roomy && deepColours && aim.b < 0;
             capped[at] = roomy ? 1 : Rise(-aim.b, kNearGreyCapTightCool[0], kNearGreyCapTightCool[1]);
-            if (roomy && aim.b < 0) fall[at] = std::max(fall[at], kCoolNearGreyFall);
-            const double held = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (roomy && aim.b < 0 ? fall[at] : 0.0)));
+            if (cool) fall[at] = std::max(fall[at], kCoolNearGreyFall);
+            const double held = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (cool ? fall[at] : 0.0)));
             black[at] = capped[at] >= 1 ? held : black[at] + capped[at] * (held - black[at]);
           }
         }
@@ -686,6 +691,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         }
   };
   neverGrowsLighter(black, fall);
+  if (floorGreyBlack) neverGrowsLighter(uncapped, fall);
   // A warm node whose black leaves its aim out of the colour inks' reach takes a little more (kLiftMost).
   if (deepColours && totalInk >= kBlackFallLimit) {
     bool lifted = false;
@@ -961,6 +967,16 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           if (g + 1 < kNodes && std::min({x, y, z}) < g)
             raised[index(x, y, z)] = std::min(raised[index(x, y, z)], out[index(g, g, g)][colourmodel::kBlack] / 255.0);
         }
+  // At 360 dpi across the grey pass may raise a shadow grey node by far more than a fall (glossy 360 x 720
+  // under the 2.8 limit by 40 levels): the darker nodes on its lines are raised with it, and those beside
+  // them that the cap held to their lighter grey node then stand a steep step below. There the nodes
+  // take back the black they asked for.
+  if (capNearGreys && floorGreyBlack) {
+    double rose = 0;
+    for (int i = 0; i + 1 < kNodes; ++i) rose = std::max(rose, out[index(i, i, i)][colourmodel::kBlack] / 255.0 - black[index(i, i, i)]);
+    if (rose > kBlackFall)
+      for (std::size_t at = 0; at < raised.size(); ++at) raised[at] = std::max(raised[at], uncapped[at]);
+  }
   // Under super fine paper's limit the grey pass raises a shadow grey node (input 110: by 8 levels), and the
   // capped near-greys beside it, raised with it, held purple's nodes 8 levels above their fall. They keep
   // the black the grey node first asked for: below the raised node by the pass's rise, at most a fall's.
