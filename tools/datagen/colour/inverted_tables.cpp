@@ -657,8 +657,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // each node is held (see kNearGreyCapTightCool). At 360 dpi across, where purples and blues keep the
   // grey's share of the shadow's black, the same holds the bluish near-greys and dark cyan-blues whose
   // black the purples and blues inherit (glossy 360 x 720: (77,110,144) asked 0.35 of full black, grey 144
-  // holds 0.11). The black they asked for is kept, for the grey pass may raise the shadow grey nodes too
-  // far for the cap (see below).
+  // holds 0.11). There the cool nodes the colour inks reach no deeper are held too: the dark cyans lighter
+  // along a blue's lines then held its black ((47,127,144) 0.19). The black they asked for is kept, for the
+  // grey pass may raise the shadow grey nodes too far for the cap (see below).
   const bool capNearGreys = deepColours || (!base && !uncoated && options.trustSolutions && totalInk >= kBlackFallLimit);
   std::vector<double> capped(out.size()), uncapped = black;
   if (capNearGreys)
@@ -668,7 +669,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           const std::size_t at = index(x, y, z);
           const int g = std::max({x, y, z});
           const Lab aim = map(lab[at]);
-          if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && deeperAt(aim) > 0) {
+          if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && (deeperAt(aim) > 0 || (floorGreyBlack && aim.b < 0))) {
             const bool roomy = totalInk >= kBlackFallLimit, cool = roomy && deepColours && aim.b < 0;
             capped[at] = roomy ? 1 : Rise(-aim.b, kNearGreyCapTightCool[0], kNearGreyCapTightCool[1]);
             if (cool) fall[at] = std::max(fall[at], kCoolNearGreyFall);
