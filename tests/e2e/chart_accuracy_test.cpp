@@ -149,7 +149,7 @@ struct AimScores {
 //   paper, where only cool colours fall, 11 levels, and not beside the paper's black, 7.6 -> 6.8), and those
 //   near-greys ask no more black than their lightest input's grey node (plugin_i 5.1 -> 4.5; on super fine
 //   paper the cool ones, which keep it when the grey pass raises that node: purple 6.5 -> 6.2; glossy
-//   360 x 720, where the grey pass leaves the shadow grey nodes near the black they asked for, 5.8 -> 4.8).
+//   360 x 720, where the grey pass leaves the shadow grey nodes near the black they asked for, 5.8 -> 4.7).
 //   BASE tables, whose rule lays black early, hand a node to that step as the black it holds above the
 //   rule rises (dark colours raised toward the shadow's black), where its solution comes within reach of
 //   its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
@@ -376,7 +376,7 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.45, 4.7, 1.25, 4.5}, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.45, 4.9, 1.25, 4.85}, 14.0, 6.0, 2.3},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.4, 4.8, 1.2, 4.75}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
