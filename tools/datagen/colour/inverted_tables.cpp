@@ -1111,45 +1111,34 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             colourfulTrust[at] = kColourfulTrust * colourful[at] * fade(e[colourmodel::kBlack], kColourfulBlack[0], kColourfulBlack[1]) *
                                  Rise(aim.l, kColourfulLightness[0], kColourfulLightness[1]) * fade(apart, kTrustApart[0], kTrustApart[1]);
         }
-    if (options.trustColourful) {
-      std::vector<double> smoothed(colourfulTrust.size());
-      for (int pass = 0; pass <= kColourfulSmooth; ++pass) {
+    // A field over the nodes spread: first each node gives up `erode` of what it holds above its least
+    // neighbour, then `passes` times takes the mean of itself and its neighbours' mean.
+    auto spread = [&](std::vector<double>& field, int passes, double erode) {
+      std::vector<double> next(field.size());
+      for (int pass = 0; pass <= passes; ++pass) {
         for (int x = 0; x < kNodes; ++x)
           for (int y = 0; y < kNodes; ++y)
             for (int z = 0; z < kNodes; ++z) {
               const std::size_t at = index(x, y, z);
-              double least = colourfulTrust[at], sum = 0;
+              double least = field[at], sum = 0;
               int n = 0;
               forNeighbours(x, y, z, [&](std::size_t q) {
-                least = std::min(least, colourfulTrust[q]);
-                sum += colourfulTrust[q];
+                least = std::min(least, field[q]);
+                sum += field[q];
                 ++n;
               });
-              smoothed[at] = pass == 0 ? least : (colourfulTrust[at] + sum / n) / 2;
+              next[at] = pass > 0 ? (field[at] + sum / n) / 2 : field[at] + erode * (least - field[at]);
             }
-        colourfulTrust.swap(smoothed);
+        field.swap(next);
       }
+    };
+    if (options.trustColourful) {
+      spread(colourfulTrust, kColourfulSmooth, 1);
       for (std::size_t at = 0; at < trust.size(); ++at) trust[at] = std::max(trust[at], colourfulTrust[at]);
     }
     // Each node gives up part of what it holds above its least trusted neighbour, and the trust is then
     // spread: it changes gently from node to node, so that held and relaxed nodes blend without an edge.
-    std::vector<double> next(trust.size());
-    for (int pass = 0; pass <= kTrustSpread; ++pass) {
-      for (int x = 0; x < kNodes; ++x)
-        for (int y = 0; y < kNodes; ++y)
-          for (int z = 0; z < kNodes; ++z) {
-            const std::size_t at = index(x, y, z);
-            double least = trust[at], sum = 0;
-            int n = 0;
-            forNeighbours(x, y, z, [&](std::size_t q) {
-              least = std::min(least, trust[q]);
-              sum += trust[q];
-              ++n;
-            });
-            next[at] = pass == 0 ? trust[at] + (options.uncoated ? kTrustErodePlain : kTrustErode) * (least - trust[at]) : (trust[at] + sum / n) / 2;
-          }
-      trust.swap(next);
-    }
+    spread(trust, kTrustSpread, options.uncoated ? kTrustErodePlain : kTrustErode);
   }
   // The regularised relaxation (PHOTO tables on coated media, BASE tables on coated media whose limit
   // leaves room, and plain and fine paper at 360 dpi across): each pass takes one damped Gauss-Newton step
