@@ -1444,8 +1444,9 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // lost or gained), so the grey nodes are measured on the page.
   options.pagePathGrey = print.hRes == 360 && print.vRes == 360 && print.engine && options.uncoated && !IsIdentity(options.tone);
   options.saturatedBlack = print.hRes == 1440 && print.engine && print.media == colourmodel::Media::Uncoated;
-  // The 1440 dpi plain family (black taken to its saturation level) keeps its relaxation: not tried there.
-  options.trustColourful = options.uncoated && !base && options.trustSolutions && !options.saturatedBlack;
+  // The 1440 dpi plain family too, its black fade read against full black as elsewhere: read against the
+  // level where its black saturates, it gave the same tables.
+  options.trustColourful = options.uncoated && !base && options.trustSolutions;
   const NodeInks& nodes = tables_[key] = Solve(printed, options, aims_[key]);
   return {nodes, aims_[key]};
 }
