@@ -169,7 +169,8 @@ struct AimScores {
 //   4.2 -> 3.2), but trusted less far (a teal tongue below cyan otherwise); their PHOTO tables also hold
 //   the colourful nodes, whose aims lie outside the gamut and whose solutions sit at the ink limit, whatever
 //   their miss and room, lightly and fading under heavy black, over the darker aims and beyond the
-//   printer's corners (plugin_a 6.9 -> 6.3, plugin_i 3.2 -> 2.9: relaxed alone their colour inks drifted
+//   printer's corners (plugin_a 6.9 -> 6.3, plugin_i 3.2 -> 2.9, and 4.66 -> 4.56 at 1440 x 720, the worst
+//   of its patches within the gamut 6.86 -> 6.70: relaxed alone their colour inks drifted
 //   toward the near-grey neighbours; plugin_a's worst patch, the purple, is where it was: with the chart's
 //   first patch moved -8..+8 levels, 17 dot patterns of the same tables, it reads 18.56-19.23 on the
 //   relaxed tables (18.93 on average; this pattern's 18.61 the second lowest) and 18.65-19.15 (18.97) on
@@ -406,9 +407,9 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 4.7, 12.6}, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {3.3, 6.95, 4.75, 10.65}, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {3.3, 6.8, 4.65, 10.65}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {3.3, 6.95, 4.75, 10.65}, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {3.3, 6.8, 4.65, 10.65}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
 };
 
