@@ -150,6 +150,9 @@ struct AimScores {
 //   near-greys ask no more black than their lightest input's grey node (plugin_i 5.1 -> 4.5; on super fine
 //   paper the cool ones, which keep it when the grey pass raises that node: purple 6.5 -> 6.2; glossy
 //   360 x 720, where the grey pass leaves the shadow grey nodes near the black they asked for, 5.8 -> 4.7).
+//   A warm node whose colour inks miss its aim under its black takes a little more; on super fine paper,
+//   where they reach a dark warm aim only within a narrow band of black, the nearest either way (dark
+//   skin 6.8 -> 6.2).
 //   BASE tables, whose rule lays black early, hand a node to that step as the black it holds above the
 //   rule rises (dark colours raised toward the shadow's black), where its solution comes within reach of
 //   its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
@@ -366,7 +369,7 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.3, 4.15, 1.1, 3.95}, 14.0},
-    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.95, 6.85, 1.65, 6.85}, 16.5},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.9, 6.25, 1.65, 6.25}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},

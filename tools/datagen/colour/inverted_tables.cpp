@@ -158,7 +158,12 @@ constexpr double kCoolNearGreyFall = 7.0 / 255;
 // 1-2.5, reached under 0.62; (110,93,77) under 0.65 by 2.6, reached under 0.71): such a node takes the
 // least more black, up to kLiftMost, under which they do (kLiftMiss, CIELAB units). Not beside the axis,
 // where the chart's near-greys moved with it, nor in the light tones.
-constexpr double kLiftMost = 25.0 / 255, kLiftMiss = 0.5, kLiftFrom = 0.3;
+// Under super fine paper's limit the colour inks reach a dark warm aim only within a narrow band of black,
+// and the shadow ramp set dark skin's nodes just past it (0.77 where its aim is reached under 0.73-0.75,
+// 0.68 against 0.64-0.67): there a node takes the nearest black either way, falling at most kLiftFallTight.
+// Off its aim by as little as that, the relaxation weighed its neighbours up to six times over its own
+// solution and drew their cyan in (on aim 6.8 -> 6.2).
+constexpr double kLiftMost = 25.0 / 255, kLiftMiss = 0.5, kLiftFrom = 0.3, kLiftFallTight = 12.0 / 255;
 // Under super fine paper's limit the near-greys' cap (see below) holds the cool ones alone, by how far their
 // aim's b* lies below 0: capped, the warm near-greys beside dark skin moved its nodes' neighbours and drew it
 // off its aim (6.8 -> 7.2). The near-greys beside purple's nodes lie within 2 to 5 b* below the axis.
@@ -693,8 +698,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   };
   neverGrowsLighter(black, fall);
   if (floorGreyBlack) neverGrowsLighter(uncapped, fall);
-  // A warm node whose black leaves its aim out of the colour inks' reach takes a little more (kLiftMost).
-  if (deepColours && totalInk >= kBlackFallLimit) {
+  // A warm node whose black leaves its aim out of the colour inks' reach takes a little more (kLiftMost), or
+  // under the tight limit the nearest black that reaches it (kLiftFallTight). Black never growing lighter
+  // may raise it again.
+  if (deepColours) {
+    const double mostFall = totalInk < kBlackFallLimit ? kLiftFallTight : 0.0;
     bool lifted = false;
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -711,12 +719,16 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b) < kLiftMiss;
           };
           if (reaches(black[at])) continue;
-          for (double k = black[at] + 1.0 / 128; k <= black[at] + kLiftMost + 1e-9; k += 1.0 / 128)
-            if (reaches(k)) {
+          double higher = black[at];
+          for (int step = 1; (higher += 1.0 / 128) <= black[at] + kLiftMost + 1e-9; ++step) {
+            const double lower = black[at] - step / 128.0;
+            const double k = step / 128.0 <= mostFall + 1e-9 && lower >= ruleOf[at] && reaches(lower) ? lower : reaches(higher) ? higher : -1;
+            if (k >= 0) {
               black[at] = k;
               lifted = true;
               break;
             }
+          }
         }
     if (lifted) neverGrowsLighter(black, fall);
   }
