@@ -41,7 +41,7 @@ double LightnessKnee::operator()(double l) const {
 Lab GamutMap::operator()(const Lab& colorimetric) const {
   const LCh v = toLCh(colorimetric);
   if (v.c < 1e-6) return colorimetric;
-  const Sector s = sector(v.h);
+  const HueSector s = SectorOf(src_, v.h);
   const int i = s.i;
   const double t = s.t;
   const LCh& s0 = src_[std::size_t(i)];
@@ -60,10 +60,10 @@ Lab GamutMap::operator()(const Lab& colorimetric) const {
   return toLab({v.l + w * (mapped.l - v.l), v.c + w * (mapped.c - v.c), std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
 }
 
-GamutMap::Sector GamutMap::sector(double h) const {
+HueSector SectorOf(const Cusps& corners, double h) {
   for (int i = 0; i < 6; ++i) {
-    const double span = forward(src_[std::size_t(i)].h, src_[std::size_t((i + 1) % 6)].h);
-    const double at = forward(src_[std::size_t(i)].h, h);
+    const double span = forward(corners[std::size_t(i)].h, corners[std::size_t((i + 1) % 6)].h);
+    const double at = forward(corners[std::size_t(i)].h, h);
     if (at <= span) return {i, at / span};
   }
   return {0, 0};

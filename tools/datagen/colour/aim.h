@@ -37,6 +37,13 @@ class LightnessKnee {
 // The six corners of a colour cube in hue order: red, yellow, green, cyan, blue, magenta.
 using Cusps = std::array<LCh, 6>;
 
+// The pair of adjacent corners a hue lies between (the first's index), and how far from the first.
+struct HueSector {
+  int i;
+  double t;
+};
+HueSector SectorOf(const Cusps& corners, double h);
+
 // Targets in the printer's gamut: colorimetric in the middle of the input cube, the six corners of the
 // sRGB cube taken to the printer's own, and between them a blend that grows with the input's chroma
 // relative to the sRGB corners at its hue.
@@ -46,13 +53,6 @@ class GamutMap {
   colourmodel::Lab operator()(const colourmodel::Lab& colorimetric) const;
 
  private:
-  // The pair of adjacent corners a hue lies between, and how far from the first.
-  struct Sector {
-    int i;
-    double t;
-  };
-  Sector sector(double h) const;
-
   Cusps src_, dst_;
 };
 

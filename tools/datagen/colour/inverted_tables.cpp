@@ -71,13 +71,8 @@ double Rise(double v, double from, double to) {
 
 // The chroma of the printer's corners at hue `h`, between the two corners it lies between.
 double CornerChroma(const Cusps& corners, double h) {
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    const LCh& a = corners[i];
-    const LCh& b = corners[(i + 1) % corners.size()];
-    const double span = forward(a.h, b.h), at = forward(a.h, h);
-    if (at <= span) return a.c + (span > 0 ? at / span : 0) * (b.c - a.c);
-  }
-  return corners[0].c;
+  const HueSector s = SectorOf(corners, h);
+  return corners[std::size_t(s.i)].c + s.t * (corners[std::size_t(s.i + 1) % corners.size()].c - corners[std::size_t(s.i)].c);
 }
 
 // Whether a fitted dot-size table prints on the grid, paper and engine it is fitted to.
@@ -641,8 +636,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         black[at] = std::max(ruleOf[at], Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
       }
   // How far below the black of the nodes lighter along its grid lines each node's may fall (see kBlackFall).
+  // The same tables hold their near-greys' black to their grey node (below).
+  const bool capNearGreys = !base && !uncoated && options.trustSolutions && (!floorGreyBlack || totalInk >= kBlackFallLimit);
   std::vector<double> fall(out.size());
-  if (!base && !uncoated && options.trustSolutions && (!floorGreyBlack || totalInk >= kBlackFallLimit))
+  if (capNearGreys)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
         for (int z = 0; z < kNodes; ++z) {
@@ -665,7 +662,6 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // holds 0.11). There the cool nodes the colour inks reach no deeper are held too: the dark cyans lighter
   // along a blue's lines then held its black ((47,127,144) 0.19). The black they asked for is kept, for the
   // grey pass may raise the shadow grey nodes too far for the cap (see below).
-  const bool capNearGreys = deepColours || (!base && !uncoated && options.trustSolutions && totalInk >= kBlackFallLimit);
   std::vector<double> capped(out.size()), uncapped = black;
   if (capNearGreys)
     for (int x = 0; x < kNodes; ++x)
