@@ -2,10 +2,12 @@
 // printed through the framework's colour kernels with the model's own resources and measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "aim.h"
 #include "colour.h"
 #include "characterisation.h"
 #include "colour_model.h"
@@ -168,6 +170,39 @@ TEST(PagePathGreys, DefaultModeGreysPrintNeutral) {
     EXPECT_LE(std::fabs(lab.a), 0.75) << "page grey " << grey;
     EXPECT_LE(std::fabs(lab.b), 0.75) << "page grey " << grey;
   }
+}
+
+// Coated paper's blue corner holds 0.4 of sRGB's chroma. Along a hue through it, the map with the chroma
+// knee rises steadily in chroma with the input's and never past the printer's corner; the blend alone
+// aimed the middle chromas up to 1.4 times beyond it. The flag travels with the figures the chart reads.
+TEST(GamutMap, ChromaKneeRisesSteadilyToThePrintersCorner) {
+  using colourgen::LCh;
+  const colourgen::Cusps source = {{{54, 107, 40}, {97, 96, 102}, {88, 119, 136}, {91, 50, 196}, {30, 131, 301}, {60, 115, 328}}};
+  const colourgen::Cusps printer = {{{48, 88, 38}, {89, 100, 95}, {52, 77, 148}, {57, 60, 230}, {26, 52, 296}, {50, 79, 355}}};
+  for (bool knee : {false, true}) {
+    SCOPED_TRACE(knee ? "knee" : "blend");
+    const colourgen::GamutMap map(source, printer, knee);
+    double last = 0, most = 0;
+    bool steady = true;
+    for (int i = 1; i <= 100; ++i) {
+      const LCh in = {30, 131 * i / 100.0, 301};
+      const double c = colourgen::toLCh(map(colourgen::toLab(in))).c;
+      steady = steady && c >= last - 1e-9;
+      last = c;
+      most = std::max(most, c);
+    }
+    EXPECT_NEAR(last, 52, 1e-6);
+    EXPECT_EQ(steady, knee);
+    if (knee)
+      EXPECT_LE(most, 52 + 1e-6);
+    else
+      EXPECT_GT(most, 1.3 * 52);
+  }
+  colourgen::AimFigures f{30, source, printer, true}, back;
+  int table = 0;
+  ASSERT_TRUE(colourgen::ParseAimLine(colourgen::AimLine(22, f), table, back));
+  EXPECT_TRUE(back.chromaKnee);
+  EXPECT_FALSE(colourgen::ParseAimLine(colourgen::AimLine(22, f) + " 1", table, back));
 }
 
 }  // namespace

@@ -130,19 +130,24 @@ struct AimScores {
 // What a table should reach: coated media, and plain and fine paper. Rows below these hold their figures
 // 0.05 to 0.1 above today's (room for rounding between builds), for these reasons:
 // - Coated media: every aim lies within the inks' reach (solved with black free, the checker's aims on
-//   glossy paper at 720 x 720 print within 0.2 on average; the dark blue, beyond the gamut's edge, 2.4), so
-//   what the rows miss is the tables', not the inks'. The colour inks alone print a neutral as dark as L*
-//   34 on glossy paper, and the black of the lighter greys is the ramp that meets that step; PHOTO tables
-//   start a purple's or a blue's ramp as much deeper as their colour inks reach at its hue and chroma (up
-//   to 9 L*), and from 720 dpi across such colours give that black up from a lower chroma. The relaxation
+//   glossy paper at 720 x 720 print within 0.2 on average), so what the rows miss is the tables', not the
+//   inks'. PHOTO tables hold the blues' chroma to the printer's corner (the map's chroma knee): the blend
+//   alone aimed them up to 1.4 times beyond it, the checker's dark blue 2.4 past the gamut's edge, and the
+//   prints fell 3.6 to 4.9 short of those aims (now 1.4 to 1.7, and 3.2 on super fine paper; the blue no
+//   longer counts within the gamut). BASE tables keep the blend: with the knee their blues printed lighter
+//   through the BASE rule's black (purplish blue 3.1 -> 4.9 off on plugin_i's glossy paper). The colour
+//   inks alone print a neutral as dark as L* 34 on glossy paper, and the black of the lighter greys is the
+//   ramp that meets that step; PHOTO tables start a purple's or a blue's ramp as much deeper as their
+//   colour inks reach at its hue and chroma (up to 9 L*), and from 720 dpi across such colours give that
+//   black up from a lower chroma. The relaxation
 //   that keeps the tables smooth draws each node toward its neighbours and, as far as its own solution is
 //   trusted (little black, room under the limit, a print on its aim, inks in line with its neighbours'),
 //   toward that solution, fading smoothly. In PHOTO tables, as a node's black rises, a regularised
 //   inversion takes over: each pass a step toward the aim weighed against the neighbours' mean by how far
 //   the colour inks still move the print, so dark colours keep their aims where black does not carry the
 //   whole shade (glossy 720 x 720 PHOTO on aim: 3.9 relaxed alone, 1.7 unrelaxed but rough under heavy
-//   black, 2.0 screened alone, 1.3 so). What is left lies under heavy black and at the gamut's edge (blue,
-//   purple, dark skin: 3.5 to 4.5), where many mixes print nearly alike and the nodes follow their
+//   black, 2.0 screened alone, 1.3 so). What is left lies under heavy black (purple, dark skin: 2.7 to
+//   4.2; 6.2 on super fine paper), where many mixes print nearly alike and the nodes follow their
 //   neighbours; black never growing as an input lightens (and rising at most 12 levels along a grid line)
 //   holds the black there. Purples and blues, which the colour inks print deeper than a neutral, may fall
 //   10 levels below the near-grey nodes lighter along their lines (on aim max 5.0 -> 4.5; on super fine
@@ -368,19 +373,19 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.3, 4.15, 1.1, 3.95}, 14.0},
-    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.9, 6.25, 1.65, 6.25}, 16.5},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.2, 3.45, 1.0, 3.45}, 14.0},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.75, 6.25, 1.55, 6.25}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},
-    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {1.0, 3.7, 0.9, 3.65}, 14.0},
+    {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, {0.75, 1.8, 0.65, 1.8}, 14.0},
     {"plugin_i_720x720_GRAPH", "plugin_i", 720, "RZPHOTO", "SFINE", "GRAPH", 720, 53, {6.05, 15.25, 5.8, 15.25}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.4, 4.7, 1.2, 4.5}, 16.0, 6.5},
+    {"plugin_i_720x720_PHOTO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, {1.2, 3.05, 1.05, 2.95}, 16.0, 6.5},
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
-    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.45, 4.7, 1.25, 4.5}, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.4, 4.8, 1.2, 4.75}, 14.0, 6.0, 2.3},
+    {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.2, 2.9, 1.1, 2.8}, 16.0, 6.5},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.25, 4.35, 1.0, 4.3}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},

@@ -8,6 +8,10 @@
 namespace colourgen {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+// The chroma knee (GamutMap): wholly in force where the printer's corner holds at most kKneeFull of the sRGB
+// corner's chroma, not at all from kKneeUntil (where the blend rises steadily to the corner); colorimetric up
+// to kKneeShare of the printer's corner.
+constexpr double kKneeFull = 0.6, kKneeUntil = 0.7, kKneeShare = 0.6;
 }  // namespace
 
 using colourmodel::Lab;
@@ -57,7 +61,27 @@ Lab GamutMap::operator()(const Lab& colorimetric) const {
   const LCh mapped = {v.l + beta * (pl - sl), beta * pc, ph};
   const double u = std::clamp((beta - 0.5) / 0.5, 0.0, 1.0);
   const double w = u * u * (3 - 2 * u);
-  return toLab({v.l + w * (mapped.l - v.l), v.c + w * (mapped.c - v.c), std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
+  // Where the printer's corner holds well under the sRGB corner's chroma (coated paper's blue), the blend
+  // above aims the middle chromas beyond the printer's corner (up to 1.4 times it at 0.65 of the sRGB
+  // corner's chroma) and falls back to it toward the corner: with the knee, chroma is colorimetric up to a
+  // share of the printer's corner and rises steadily, flattening, to the corner itself. The generator
+  // takes it for coated PHOTO tables. Plain paper's corners hold a fifth to a half of sRGB's, and there the
+  // straight line between two corners lies well inside the inks' gamut: the knee greyed the hues between
+  // them (azure, the blues beside magenta).
+  const double r = pc / sc;
+  const double blended = v.c + w * (mapped.c - v.c);
+  double chroma = blended;
+  if (knee_ && r < kKneeUntil) {
+    const double b0 = kKneeShare * r;
+    double knee = v.c;
+    if (beta > b0) {
+      const double x = std::min(1.0, (beta - b0) / (1 - b0)), k = (1 - b0) / (r - b0);
+      knee = sc * (b0 + (r - b0) * (1 - std::pow(1 - x, k)));
+    }
+    const double q = std::clamp((kKneeUntil - r) / (kKneeUntil - kKneeFull), 0.0, 1.0), lambda = q * q * (3 - 2 * q);
+    chroma = blended + lambda * (knee - blended);
+  }
+  return toLab({v.l + w * (mapped.l - v.l), chroma, std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
 }
 
 HueSector SectorOf(const Cusps& corners, double h) {
@@ -79,6 +103,7 @@ std::string AimLine(int table, const AimFigures& f) {
   put(f.darkest);
   for (const Cusps* c : {&f.source, &f.printer})
     for (const LCh& v : *c) put(v.l), put(v.c), put(v.h);
+  line += f.chromaKnee ? " 1" : " 0";
   return line;
 }
 
@@ -87,8 +112,11 @@ bool ParseAimLine(const std::string& line, int& table, AimFigures& f) {
   in >> table >> f.darkest;
   for (Cusps* c : {&f.source, &f.printer})
     for (LCh& v : *c) in >> v.l >> v.c >> v.h;
+  int knee = -1;
+  in >> knee;
+  f.chromaKnee = knee == 1;
   std::string rest;
-  return bool(in) && !(in >> rest);
+  return bool(in) && (knee == 0 || knee == 1) && !(in >> rest);
 }
 
 }  // namespace colourgen

@@ -46,14 +46,17 @@ HueSector SectorOf(const Cusps& corners, double h);
 
 // Targets in the printer's gamut: colorimetric in the middle of the input cube, the six corners of the
 // sRGB cube taken to the printer's own, and between them a blend that grows with the input's chroma
-// relative to the sRGB corners at its hue.
+// relative to the sRGB corners at its hue. With the chroma knee (the generator's coated PHOTO tables), where the printer's corner
+// holds well under the sRGB corner's chroma, chroma rises steadily to the printer's corner instead.
 class GamutMap {
  public:
-  GamutMap(const Cusps& source, const Cusps& printer) : src_(source), dst_(printer) {}
+  GamutMap(const Cusps& source, const Cusps& printer, bool chromaKnee = false)
+      : src_(source), dst_(printer), knee_(chromaKnee) {}
   colourmodel::Lab operator()(const colourmodel::Lab& colorimetric) const;
 
  private:
   Cusps src_, dst_;
+  bool knee_;
 };
 
 // What a table's aim rests on: the family's darkest neutral under the table's limit (the knee's foot),
@@ -61,12 +64,13 @@ class GamutMap {
 struct AimFigures {
   double darkest = 0;
   Cusps source{}, printer{};
+  bool chromaKnee = false;
 };
 
 // The aim of a colorimetric colour (CIELAB D50 relative to the media white, not yet through the knee).
 class Aim {
  public:
-  explicit Aim(const AimFigures& f) : knee_(f.darkest), map_(f.source, f.printer) {}
+  explicit Aim(const AimFigures& f) : knee_(f.darkest), map_(f.source, f.printer, f.chromaKnee) {}
   colourmodel::Lab operator()(colourmodel::Lab colorimetric) const {
     colorimetric.l = knee_(colorimetric.l);
     return map_(colorimetric);

@@ -574,8 +574,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     source[std::size_t(i)] = toLCh(lab[lab.size() - 6 + std::size_t(i)]);
     printer[std::size_t(i)] = toLCh(printed.lab(solids[std::size_t(i)]));
   }
-  const GamutMap map(source, printer);
-  aimFigures = {darkestL, source, printer};
+  // The chroma knee holds coated PHOTO tables' blues within the printer's corner; BASE tables keep the
+  // blend (with the knee their blues printed lighter through the BASE rule's black), and plain paper too
+  // (see GamutMap).
+  const GamutMap map(source, printer, !uncoated && !base);
+  aimFigures = {darkestL, source, printer, !uncoated && !base};
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
   std::vector<Demand> solved(out.size());
