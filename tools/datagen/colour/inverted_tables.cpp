@@ -146,7 +146,9 @@ constexpr double kBlackFallTight = 11.0 / 255, kBlackFallTightCool[2] = {0, 10},
 // falls that far below its lighter neighbours: at 720 x 720 the colour inks under black between 0.3 and 0.7
 // print no neutral darker than L* 40-43, so the grey axis keeps 0.5 of black at grey 110 and purple
 // inherited it (0.46; it reaches its aim under 0.40). At 10 levels the colour inks of the glossy 720 x 720
-// table stepped steeply on more lines.
+// table stepped steeply on more lines. At 360 dpi across as well: there purple's main node (93,62,110) asks
+// 0.39 of full black and reaches its aim up to 0.39; held by its near-greys at grey 110's 0.51 it took
+// 0.47, and their fall lets it down to 0.44.
 constexpr double kCoolNearGreyFall = 7.0 / 255;
 // Under the same limits a warm node's shadow black can fall where its colour inks reach no colour of its
 // aim's (glossy 720 x 720: dark skin's cell (127, 77-93, 62-77) under 0.58 of black missed its aims by
@@ -638,6 +640,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
                                                           kColourfulBeyondCorner[0], kColourfulBeyondCorner[1]));
         black[at] = std::max(ruleOf[at], Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
       }
+  // The black each node asked for itself, before its lighter neighbours held it higher (see missUnderAsked).
+  const std::vector<double> asked = black;
   // How far below the black of the nodes lighter along its grid lines each node's may fall (see kBlackFall).
   // The same tables hold their near-greys' black to their grey node (below).
   const bool capNearGreys = !base && !uncoated && options.trustSolutions && (!floorGreyBlack || totalInk >= kBlackFallLimit);
@@ -664,7 +668,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // black the purples and blues inherit (glossy 360 x 720: (77,110,144) asked 0.35 of full black, grey 144
   // holds 0.11). There the cool nodes the colour inks reach no deeper are held too: the dark cyans lighter
   // along a blue's lines then held its black ((47,127,144) 0.19). The black they asked for is kept, for the
-  // grey pass may raise the shadow grey nodes too far for the cap (see below).
+  // grey pass may raise the shadow grey nodes too far for the cap (see below). The cool ones fall there too.
   std::vector<double> capped(out.size()), uncapped = black;
   if (capNearGreys)
     for (int x = 0; x < kNodes; ++x)
@@ -674,7 +678,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           const int g = std::max({x, y, z});
           const Lab aim = map(lab[at]);
           if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && (deeperAt(aim) > 0 || (floorGreyBlack && aim.b < 0))) {
-            const bool roomy = totalInk >= kBlackFallLimit, cool = roomy && deepColours && aim.b < 0;
+            const bool roomy = totalInk >= kBlackFallLimit, cool = roomy && (deepColours || floorGreyBlack) && aim.b < 0;
             capped[at] = roomy ? 1 : Rise(-aim.b, kNearGreyCapTightCool[0], kNearGreyCapTightCool[1]);
             if (cool) fall[at] = std::max(fall[at], kCoolNearGreyFall);
             const double held = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (cool ? fall[at] : 0.0)));
@@ -1165,13 +1169,28 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // over left an edge where the colours meet the dark band), where the solution misses its aim (outside
   // the gamut the aim's pull never ends and the node runs to the ink's end) and where a colour ink is near
   // full (dark reds and greens, whose two saturated inks leave the third to rise where black falls away).
+  //
+  // In PHOTO tables on coated media at 360 dpi across a dark purple misses its aim because the black of its
+  // near-grey neighbours holds it above its own (purple's main node, (93,62,110): 2.1 off under 0.44 of full
+  // black, on its aim under the 0.39 it asked for), not because the aim lies outside the inks' reach. Read
+  // as out of reach, its lambda rose fourfold and the relaxation drew in its neighbours' yellow (0 -> 47;
+  // printed b* -15 against -22). There a node's miss is the lesser of its solution's and that of a solution
+  // under the black it asked for.
+  const bool missUnderAsked = floorGreyBlack && !base && !uncoated;
   std::vector<Lab> aims;
   std::vector<double> missed;
   if (options.regularise)
     for (std::size_t at = 0; at < out.size(); ++at) {
       const Lab aim = map(lab[at]), got = printed.lab(solved[at]);
       aims.push_back(aim);
-      missed.push_back(std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b));
+      double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
+      if (missUnderAsked && miss > kRegulMiss[0] && asked[at] < solved[at][colourmodel::kBlack]) {
+        Demand own = solved[at];
+        own[colourmodel::kBlack] = asked[at];
+        const Lab reached = printed.lab(inverter.solve(aim, own, fixedInks[at]));
+        miss = std::min(miss, std::hypot(reached.l - aim.l, reached.a - aim.a, reached.b - aim.b));
+      }
+      missed.push_back(miss);
     }
   auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n) {
     const double lambda = (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
