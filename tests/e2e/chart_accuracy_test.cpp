@@ -155,9 +155,9 @@ struct AimScores {
 //   near-greys ask no more black than their lightest input's grey node (plugin_i 5.1 -> 4.5; on super fine
 //   paper the cool ones, which keep it when the grey pass raises that node: purple 6.5 -> 6.2; glossy
 //   360 x 720, where the grey pass leaves the shadow grey nodes near the black they asked for, 5.8 -> 4.7;
-//   there the cool near-greys fall below that node as well, and a node held above the black it asked for
-//   reads its miss under that black, so the regularised step keeps a dark purple's aim rather than its
-//   neighbours' yellow: purple 4.23 -> 2.98, foliage 2.57 -> 1.53).
+//   there the cool near-greys in the shadow fall below that node as well, and a node held above the black
+//   it asked for reads its miss under that black, so the regularised step keeps a dark purple's aim rather
+//   than its neighbours' yellow: purple 4.23 -> 3.08 off its aim, b* -14.7 -> -16.7 against -22.1).
 //   A warm node whose colour inks miss its aim under its black takes a little more; on super fine paper,
 //   where they reach a dark warm aim only within a narrow band of black, the nearest either way (dark
 //   skin 6.8 -> 6.2).
@@ -388,7 +388,7 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.2, 2.9, 1.1, 2.8}, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.0, 0.95, 3.05}, 14.0, 6.0, 2.3},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.1, 0.95, 3.15}, 14.0, 6.0, 2.3},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
