@@ -1,6 +1,7 @@
 // Colour tables made by inverting the reference printer model, checked as they print: each grey node
 // printed through the framework's colour kernels with the model's own resources and measured.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +171,50 @@ TEST(PagePathGreys, DefaultModeGreysPrintNeutral) {
     EXPECT_LE(std::fabs(lab.a), 0.75) << "page grey " << grey;
     EXPECT_LE(std::fabs(lab.b), 0.75) << "page grey " << grey;
   }
+}
+
+// Dark skin's cell (inputs 110-127, 77-93, 62-77) on glossy paper, PHOTO: its nodes' bytes, printed, land
+// near where the table aims them. At 720 x 720 the colour inks reach those aims only at the limit under a
+// narrow band of black, where the model prints darker than the page and the relaxation drew cyan in: the
+// nodes printed up to 6.5 off (mean 3.8); solved for their print and held, within 2.7 (mean 1.7). The
+// 1440 x 720 family's print within 1.4 (mean 0.8).
+TEST(InvertedTables, DarkSkinNodesPrintNearTheirAims) {
+  struct Case {
+    const char* model;
+    int table;
+    double mean, most;
+  };
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile(), labProfile = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, labProfile, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(labProfile);
+  ASSERT_NE(toLab, nullptr);
+  for (const Case& c : {Case{"plugin_a", 22, 1.8, 3.0}, Case{"plugin_h", 26, 0.9, 1.5}}) {
+    const colourgen::TableSpec* shipped = ShippedTable(c.model, c.table);
+    ASSERT_NE(shipped, nullptr);
+    colourgen::InvertedTables inverted(c.model);
+    const colourgen::NodeInks* nodes = inverted.nodes(*shipped);
+    ASSERT_NE(nodes, nullptr);
+    const printsim::Characterisation& printed = inverted.characterisation(*shipped);
+    const colourgen::Aim aim(inverted.aim(*shipped));
+    double sum = 0, most = 0;
+    for (int x : {8, 9})
+      for (int y : {6, 7})
+        for (int z : {5, 6}) {
+          const double rgb[3] = {colourgen::kGridNodes[x] / 255.0, colourgen::kGridNodes[y] / 255.0, colourgen::kGridNodes[z] / 255.0};
+          cmsCIELab v;
+          cmsDoTransform(toLab, rgb, &v, 1);
+          const colourmodel::Lab want = aim({v.L, v.a, v.b});
+          const auto& bytes = (*nodes)[(std::size_t(x) * colourgen::kNodes + std::size_t(y)) * colourgen::kNodes + std::size_t(z)];
+          const colourmodel::Lab got = printed.printed(bytes.data());
+          const double miss = std::hypot(got.l - want.l, got.a - want.a, got.b - want.b);
+          sum += miss / 8;
+          most = std::max(most, miss);
+        }
+    EXPECT_LE(sum, c.mean) << c.model << " table " << c.table;
+    EXPECT_LE(most, c.most) << c.model << " table " << c.table;
+  }
+  cmsDeleteTransform(toLab);
 }
 
 // Coated paper's blue corner holds 0.4 of sRGB's chroma. Along a hue through it, the map with the chroma

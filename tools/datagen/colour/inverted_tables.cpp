@@ -167,6 +167,32 @@ constexpr double kLiftMost = 25.0 / 255, kLiftMiss = 0.5, kLiftFrom = 0.3, kLift
 // aim's b* lies below 0: capped, the warm near-greys beside dark skin moved its nodes' neighbours and drew it
 // off its aim (6.8 -> 7.2). The near-greys beside purple's nodes lie within 2 to 5 b* below the axis.
 constexpr double kNearGreyCapTightCool[2] = {0, 2};
+// Glossy paper's limit at 720 x 720: each step of black there pushes colour ink out under the limit, so the
+// colour inks reach a dark warm aim only within a narrow band of black (dark skin's cell: 0.71-0.76), at
+// the limit, where the model misses the print by 1-2 L* (the print lighter, less chroma; a colour ink's
+// top interpolated between 192 and full). Each such node is solved for the colour its bytes print
+// (kWarmShadowPasses prints, its aim moved by what each missed), and the regularised step holds it:
+// lambda eased by kWarmShadowHold, and the step kept on the limit rather than scaled back under it
+// (scaling every colour ink down took the magenta and yellow the node's chroma rests on, while the
+// neighbours' mean, under less black, drew cyan in: dark skin's nodes printed 1.4-6.5 off their aims,
+// the chart's patch 3.4, now 1.7). Which nodes, by weights rising and falling smoothly: their black, a warm hue (a*
+// and b* above 0) and chroma from a near-grey's to a brown's (dark reds and greens keep their tables:
+// held, their complementary ink fell by 40-60 levels, a darker red band in a hue sweep).
+constexpr int kWarmShadowPasses = 6;
+constexpr double kWarmShadowLimitBelow = 2.7;
+constexpr double kWarmShadowBlack[4] = {0.3, 0.4, 0.85, 0.95}, kWarmShadowHue = 4, kWarmShadowChroma[4] = {5, 10, 28, 40};
+constexpr double kWarmShadowHold = 0.9;
+// Nor a node whose solution for its print runs its least colour ink out (the dark reds and browns under
+// black 0.76-0.84 lose all their cyan): held, it stood up to 60 levels of cyan below the lighter nodes of
+// its line. A weight rising over this least ink.
+constexpr double kWarmShadowLeastInk[2] = {10.0 / 255, 40.0 / 255};
+// There a warm node that misses its aim under the shadow ramp's black takes the least black, up to
+// kWarmShadowFall less, under which its bytes solved for their print land within kWarmShadowPrintMiss of
+// it (dark skin's (110,77,62): 194, where its colour inks meet the aim with no cyan at all while its
+// neighbours under 181-183 hold 83-94; it now takes 184, and cyan along its red line no longer dips).
+constexpr double kWarmShadowFall = 16.0 / 255, kWarmShadowPrintMiss = 1.25;
+// The passes that spread the hold over neighbouring nodes.
+constexpr int kWarmShadowSpread = 2;
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -363,6 +389,9 @@ struct SolveOptions {
   double regulYellowPairFrom = 0;
   // The target chroma from which a node takes none of the shadow's black.
   double colourfulChroma = kColourfulChroma;
+  // Dark warm nodes under the shadow's black solved for the colour their bytes print, and held by the
+  // regularised step (see kWarmShadowPasses).
+  bool printedWarmShadows = false;
 };
 
 // A grey page through the tables it meets: the colour module rebuilds the table at the toned node levels
@@ -725,6 +754,32 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b) < kLiftMiss;
           };
           if (reaches(black[at])) continue;
+          // Whether the node's bytes, solved for what they print under black k, reach its aim in print.
+          auto printReaches = [&](double k) {
+            Demand start = from;
+            start[colourmodel::kBlack] = k;
+            Demand d = inverter.solve(aim, start);
+            Lab want = aim, got{};
+            for (int pass = 0; pass < 2; ++pass) {
+              const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
+              got = printed.printed(v.data());
+              want = {want.l - (got.l - aim.l), want.a - (got.a - aim.a), want.b - (got.b - aim.b)};
+              d = inverter.solve(want, d);
+            }
+            const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
+            got = printed.printed(v.data());
+            return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b) < kWarmShadowPrintMiss;
+          };
+          if (options.printedWarmShadows) {
+            double least = black[at];
+            for (int step = 1; step / 128.0 <= kWarmShadowFall + 1e-9 && black[at] - step / 128.0 >= ruleOf[at] && printReaches(black[at] - step / 128.0); ++step)
+              least = black[at] - step / 128.0;
+            if (least < black[at]) {
+              black[at] = least;
+              lifted = true;
+              continue;
+            }
+          }
           double higher = black[at];
           for (int step = 1; (higher += 1.0 / 128) <= black[at] + kLiftMost + 1e-9; ++step) {
             const double lower = black[at] - step / 128.0;
@@ -1081,6 +1136,58 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
     return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
   };
+  // What the model must show for a node to print its aim: the aim itself, but for the dark warm nodes
+  // solved for their print (by their weight; see kWarmShadowPasses), and how far the relaxation holds each.
+  std::vector<Lab> modelAim(out.size());
+  for (std::size_t at = 0; at < out.size(); ++at) modelAim[at] = map(lab[at]);
+  std::vector<double> warmHold(out.size());
+  if (options.printedWarmShadows) {
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = index(x, y, z);
+          const double k = solved[at][colourmodel::kBlack];
+          const Lab target = modelAim[at];
+          const double chroma = std::hypot(target.a, target.b);
+          double w = Rise(k, kWarmShadowBlack[0], kWarmShadowBlack[1]) * (1 - Rise(k, kWarmShadowBlack[2], kWarmShadowBlack[3])) *
+                     Rise(target.a, 0, kWarmShadowHue) * Rise(target.b, 0, kWarmShadowHue) *
+                     Rise(chroma, kWarmShadowChroma[0], kWarmShadowChroma[1]) * (1 - Rise(chroma, kWarmShadowChroma[2], kWarmShadowChroma[3]));
+          if (fixedInks[at] || w <= 0) continue;
+          Lab aim = target;
+          Demand d = solved[at], best = d;
+          Lab shift{};  // the model's colour less the print's, for the best bytes
+          double bestErr = 1e9;
+          for (int pass = 0; pass < kWarmShadowPasses; ++pass) {
+            const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
+            const Lab got = printed.printed(v.data()), model = printed.lab(d);
+            const double err = std::hypot(got.l - target.l, got.a - target.a, got.b - target.b);
+            if (err < bestErr) best = d, bestErr = err, shift = {model.l - got.l, model.a - got.a, model.b - got.b};
+            if (err < 0.25) break;
+            aim = {aim.l - (got.l - target.l), aim.a - (got.a - target.a), aim.b - (got.b - target.b)};
+            d = inverter.solve(aim, d, fixedInks[at]);
+          }
+          w *= Rise(std::min({best[0], best[1], best[2]}), kWarmShadowLeastInk[0], kWarmShadowLeastInk[1]);
+          if (w <= 0) continue;
+          modelAim[at] = {target.l + w * shift.l, target.a + w * shift.a, target.b + w * shift.b};
+          solved[at] = w < 1 ? inverter.solve(modelAim[at], solved[at], fixedInks[at]) : best;
+          warmHold[at] = w;
+        }
+    std::vector<double> next(warmHold.size());
+    for (int pass = 0; pass < kWarmShadowSpread; ++pass) {
+      for (int x = 0; x < kNodes; ++x)
+        for (int y = 0; y < kNodes; ++y)
+          for (int z = 0; z < kNodes; ++z) {
+            double sum = 0;
+            int n = 0;
+            forNeighbours(x, y, z, [&](std::size_t q) {
+              sum += warmHold[q];
+              ++n;
+            });
+            next[index(x, y, z)] = (warmHold[index(x, y, z)] + sum / n) / 2;
+          }
+      warmHold.swap(next);
+    }
+  }
   // On coated media and plain paper the relaxation is screened: each node is also drawn toward its own
   // solution, by a weight that is large where that solution can be trusted and fades smoothly to nothing
   // where it cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer
@@ -1104,7 +1211,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         for (int z = 0; z < kNodes; ++z) {
           const std::size_t at = index(x, y, z);
           const Demand& e = exact[at];
-          const Lab got = printed.lab(e), aim = map(lab[at]);
+          const Lab got = printed.lab(e), aim = modelAim[at];
           const double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
           const double room = totalInk - (e[0] + e[1] + e[2] + e[3]);
           // How far the solution stands apart from its neighbours' (the most of any colour ink): where the
@@ -1184,7 +1291,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   std::vector<double> missed;
   if (options.regularise)
     for (std::size_t at = 0; at < out.size(); ++at) {
-      const Lab aim = map(lab[at]), got = printed.lab(solved[at]);
+      const Lab aim = modelAim[at], got = printed.lab(solved[at]);
       aims.push_back(aim);
       double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
       if (missUnderAsked && miss > kRegulMiss[0] && asked[at] < solved[at][colourmodel::kBlack]) {
@@ -1195,8 +1302,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
       missed.push_back(miss);
     }
-  auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n) {
-    const double lambda = (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
+  // `hold`: how far the node is held (see kWarmShadowHold).
+  auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n, double hold) {
+    const double lambda = (1 - kWarmShadowHold * hold) * (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
                           (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
                           (1 + kRegulFull[2] * std::max(Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]),
                                                         options.regulYellowPairFrom > 0
@@ -1225,18 +1333,35 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       a[i][3] = jac[0][i] * r[0] + jac[1][i] * r[1] + jac[2][i] * r[2] + lambda * (sum[std::size_t(i)] / n - d[std::size_t(i)]);
     }
     // Gaussian elimination; the system is symmetric and positive definite.
-    for (int c = 0; c < 3; ++c)
-      for (int r2 = c + 1; r2 < 3; ++r2) {
-        const double f = a[r2][c] / a[c][c];
-        for (int k = c; k < 4; ++k) a[r2][k] -= f * a[c][k];
+    auto solve3 = [](double m[3][4]) {
+      for (int c = 0; c < 3; ++c)
+        for (int r2 = c + 1; r2 < 3; ++r2) {
+          const double f = m[r2][c] / m[c][c];
+          for (int k = c; k < 4; ++k) m[r2][k] -= f * m[c][k];
+        }
+      std::array<double, 3> x{};
+      for (int c = 2; c >= 0; --c) {
+        double v = m[c][3];
+        for (int k = c + 1; k < 3; ++k) v -= m[c][k] * x[std::size_t(k)];
+        x[std::size_t(c)] = v / m[c][c];
       }
-    double step[3];
-    for (int c = 2; c >= 0; --c) {
-      double v = a[c][3];
-      for (int k = c + 1; k < 3; ++k) v -= a[c][k] * step[k];
-      step[c] = v / a[c][c];
+      return x;
+    };
+    double ones[3][4];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) ones[i][j] = a[i][j];
+      ones[i][3] = fixed >> i & 1 ? 0.0 : 1.0;
     }
-    for (int i = 0; i < 3; ++i) d[std::size_t(i)] += std::clamp(step[i], -kRegulMostStep, kRegulMostStep);
+    std::array<double, 3> step = solve3(a);
+    // A held node's step past the limit is taken on it: the least of the same sum whose colour inks add up
+    // to the room left (a Lagrange multiplier on their total), as far as the node is held.
+    const double room = totalInk - (d[0] + d[1] + d[2] + d[3]);
+    if (hold > 0 && step[0] + step[1] + step[2] > room) {
+      const std::array<double, 3> w = solve3(ones);
+      const double mu = (step[0] + step[1] + step[2] - room) / (w[0] + w[1] + w[2]);
+      for (int i = 0; i < 3; ++i) step[std::size_t(i)] -= hold * mu * w[std::size_t(i)];
+    }
+    for (int i = 0; i < 3; ++i) d[std::size_t(i)] += std::clamp(step[std::size_t(i)], -kRegulMostStep, kRegulMostStep);
     return inverter.limit(d);
   };
   for (int pass = 0; pass < kRelaxPasses; ++pass)
@@ -1264,7 +1389,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
                        : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
           };
           if (options.regularise) {
-            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n);
+            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n, warmHold[at]);
             // BASE tables carry black early by their rule: gated by their own black, the step took over from
             // black to deep red, where cyan rose back by up to 36 levels as the rule's black fell away, and
             // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
@@ -1480,6 +1605,12 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // The 1440 dpi plain family too, its black fade read against full black as elsewhere: read against the
   // level where its black saturates, it gave the same tables.
   options.trustColourful = options.uncoated && !base && options.trustSolutions;
+  // Glossy paper's (and matte paper's) PHOTO tables at 720 x 720 through the framework's engine: see
+  // kWarmShadowPasses. Under super fine paper's lower limit black takes the nearest level that reaches a
+  // dark warm aim instead (kLiftFallTight); film's higher limit, which no chart row measures, is left as
+  // it was.
+  options.printedWarmShadows = !options.uncoated && !base && !print.engine && print.hRes == 720 && print.vRes == 720 &&
+                               options.totalInk >= kRegulRoomyLimit && options.totalInk < kWarmShadowLimitBelow;
   const NodeInks& nodes = tables_[key] = Solve(printed, options, aims_[key]);
   return {nodes, aims_[key]};
 }
