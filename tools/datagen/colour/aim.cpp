@@ -66,8 +66,10 @@ Lab GamutMap::operator()(const Lab& colorimetric) const {
   // corner's chroma) and falls back to it toward the corner: with the knee, chroma is colorimetric up to a
   // share of the printer's corner and rises steadily, flattening, to the corner itself. The generator
   // takes it for coated PHOTO tables. Plain paper's corners hold a fifth to a half of sRGB's, and there the
-  // straight line between two corners lies well inside the inks' gamut: the knee greyed the hues between
-  // them (azure, the blues beside magenta).
+  // knee greyed the hues between two corners (azure, the blues beside magenta): between its corners sRGB's
+  // own edge lies far inside the straight line from one to the other (about half of it at azure), so the
+  // most saturated azure stood at 0.65 of that line and was aimed well under what the inks print, and an
+  // aim at the inks' reach but at sRGB's lightness lies outside what they print there.
   const double r = pc / sc;
   const double blended = v.c + w * (mapped.c - v.c);
   double chroma = blended;
