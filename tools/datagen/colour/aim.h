@@ -46,8 +46,9 @@ HueSector SectorOf(const Cusps& corners, double h);
 
 // Targets in the printer's gamut: colorimetric in the middle of the input cube, the six corners of the
 // sRGB cube taken to the printer's own, and between them a blend that grows with the input's chroma
-// relative to the sRGB corners at its hue. With the chroma knee (the generator's coated PHOTO tables), where the printer's corner
-// holds well under the sRGB corner's chroma, chroma rises steadily to the printer's corner instead.
+// relative to the sRGB corners at its hue. With the chroma knee (the generator's coated PHOTO tables),
+// where the printer's corner holds well under the sRGB corner's chroma, chroma rises steadily to the
+// printer's corner instead.
 class GamutMap {
  public:
   GamutMap(const Cusps& source, const Cusps& printer, bool chromaKnee = false)

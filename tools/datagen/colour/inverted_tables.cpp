@@ -617,6 +617,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   std::vector<Demand> solved(out.size());
   std::vector<unsigned> fixedInks(out.size());
   const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
+  // What a node's inks print once written as the table's bytes.
+  auto printOf = [&printed, limit](const Demand& d) { return printed.printed(ToBytes(d, limit).data()); };
   auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
   // Each node next to (x, y, z) along a grid line, by its index.
   auto forNeighbours = [&index](int x, int y, int z, auto&& f) {
@@ -761,13 +763,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             Demand d = inverter.solve(aim, start);
             Lab want = aim, got{};
             for (int pass = 0; pass < 2; ++pass) {
-              const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
-              got = printed.printed(v.data());
+              got = printOf(d);
               want = {want.l - (got.l - aim.l), want.a - (got.a - aim.a), want.b - (got.b - aim.b)};
               d = inverter.solve(want, d);
             }
-            const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
-            got = printed.printed(v.data());
+            got = printOf(d);
             return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b) < kWarmShadowPrintMiss;
           };
           if (options.printedWarmShadows) {
@@ -1158,8 +1158,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           Lab shift{};  // the model's colour less the print's, for the best bytes
           double bestErr = 1e9;
           for (int pass = 0; pass < kWarmShadowPasses; ++pass) {
-            const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
-            const Lab got = printed.printed(v.data()), model = printed.lab(d);
+            const Lab got = printOf(d), model = printed.lab(d);
             const double err = std::hypot(got.l - target.l, got.a - target.a, got.b - target.b);
             if (err < bestErr) best = d, bestErr = err, shift = {model.l - got.l, model.a - got.a, model.b - got.b};
             if (err < 0.25) break;
