@@ -158,7 +158,7 @@ double PageInputOf(const PageTone& tone, double v) {
 }
 
 std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes, bool blackCornerAlone,
-                                      int pageGamma) {
+                                      int pageGamma, const std::vector<uint8_t>* greyAxis) {
   const bool base = table.kind != lutfmt::kKindPhoto;
   const uint32_t body = lutfmt::BodySize(kNodes, kChannels, table.kind);
   const std::vector<uint8_t> trailer = buildTrailer(table.trailer);
@@ -210,7 +210,8 @@ std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* no
   // Black-only grey axis: the plain-paper axis, drawn towards linear on media that gain less, at the grey
   // input each node stands for.
   for (int i = 0; i < kNodes; ++i)
-    out[at++] = static_cast<uint8_t>(std::lround(greyAxisAt(table.ink, PageInputOf(greyTone, kGridNodes[i]))));
+    out[at++] = greyAxis ? (*greyAxis)[std::size_t(i)]
+                         : static_cast<uint8_t>(std::lround(greyAxisAt(table.ink, PageInputOf(greyTone, kGridNodes[i]))));
   if (base) {
     // Diagonal block: the composite grey of the table's own grey nodes.
     const size_t grey_step = static_cast<size_t>(kChannels) * (kNodes * kNodes + kNodes + 1);

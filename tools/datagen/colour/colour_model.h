@@ -132,9 +132,11 @@ using NodeInks = std::vector<std::array<uint8_t, kChannels>>;
 // geometric separation. With `blackCornerAlone` the black corner (input 0, 0, 0) prints full black and no
 // colour ink, in the table and its diagonal block. The geometric separation and the black-only grey axis
 // are aimed for the page tone of `pageGamma` (the separation with the table's contrast change too, the
-// grey axis, which grey pages reach, with the gamma alone).
+// grey axis, which grey pages reach, with the gamma alone). `greyAxis`, when given, is the black-only grey
+// axis itself (kNodes bytes, black to white) in place of the media's.
 std::vector<uint8_t> BuildColourTable(const TableSpec& table, const NodeInks* nodes = nullptr,
-                                      bool blackCornerAlone = false, int pageGamma = 0);
+                                      bool blackCornerAlone = false, int pageGamma = 0,
+                                      const std::vector<uint8_t>* greyAxis = nullptr);
 
 // Whether a table of the model prints its black corner with black ink alone: the BASE tables of models
 // that print black text and lines with one ink, so that a black-only stretch can print with the black

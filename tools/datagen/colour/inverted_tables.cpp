@@ -14,6 +14,8 @@
 #include "colour.h"
 #include "halftone_model.h"
 #include "inversion.h"
+#include "lut_format.h"
+#include "patch_printer.h"
 
 namespace colourgen {
 namespace {
@@ -1537,6 +1539,66 @@ const printsim::Characterisation& InvertedTables::characterisation(const TableSp
   const bool alt = table.trailer.kind == 3;
   const int dotTable = alt ? table.trailer.colour_dot_table : table.trailer.dot_table;
   return family(printing(dotTable, table.id), alt && table.trailer.colour_alt != 0);
+}
+
+// Grey pages print through the grey axis with black alone, through the table's own dot-size table and the
+// mono kernels. The media's axis, drawn toward linear, printed their middle tones far too light on glossy
+// paper (grey 128 at L* 72 against its aim of 53.6). Each node takes the black whose print reaches the
+// lightness the table aims its grey input at. Black alone prints no neutral as dark as the colour inks
+// under it (L* 17.5 against 12.9 on glossy paper): the shadows' aims are lifted by that shortfall at sRGB
+// black, the lift easing out quadratically over three times it, so that the axis keeps every step of the
+// shadows apart. Lifted from the darkest black alone by the aim's own knee, which reaches three times
+// that lightness, the wedge printed its steps 32 to 96 up to 4.6 L* lighter than their aims.
+std::vector<uint8_t> InvertedTables::greyAxis(const TableSpec& table) {
+  if (table.kind != lutfmt::kKindPhoto) return {};
+  const bool alt = table.trailer.kind == 3;
+  const int dotTable = alt ? table.trailer.mono_dot_table : table.trailer.dot_table;
+  const PrintFamily print = printing(dotTable, table.id);
+  if (print.media != colourmodel::Media::Coated) return {};
+  const AimFigures figures = aim(table);
+  const std::vector<uint8_t>* matrix = shipped_ ? shipped_->matrix(print.matrixId) : nullptr;
+  if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(print.matrixId));
+  printsim::EngineSetup setup;
+  setup.hRes = print.hRes;
+  setup.vRes = print.vRes;
+  setup.altCurve = alt && table.trailer.mono_alt != 0;
+  setup.engine = print.engine;
+  setup.bitsPerDot = print.bitsPerDot;
+  setup.matrix = *matrix;
+  setup.dotTable = shipped_->dotSizeTable(dots(dotTable));
+  const printsim::PatchPrinter printer(setup);
+  const colourmodel::Model model(print.media);
+  // Lightness of every black level, held from rising as black grows (the print's own grain).
+  std::array<double, 256> light{};
+  for (int k = 0; k < 256; ++k) {
+    const uint8_t levels[colourmodel::kInkCount] = {0, 0, 0, uint8_t(k)};
+    light[std::size_t(k)] = model.lab(model.patch(printer.print(levels, 96, 64).page())).l;
+    if (k > 0) light[std::size_t(k)] = std::min(light[std::size_t(k)], light[std::size_t(k - 1)]);
+  }
+  const Aim aimOf(figures);
+  const double shortfall = std::max(0.0, light[255] - figures.darkest), span = 3 * shortfall;
+  auto lifted = [&](double l) {
+    const double t = span > 0 ? std::clamp(1 - (l - figures.darkest) / span, 0.0, 1.0) : 0;
+    return l + shortfall * t * t;
+  };
+  const PageTone tone = PageToneOf(pageGamma_, 0);
+  std::vector<std::array<double, 3>> greys;
+  for (int i = 0; i < kNodes; ++i) {
+    const double u = PageInputOf(tone, kGridNodes[i]);
+    greys.push_back({u, u, u});
+  }
+  const std::vector<Lab> labs = SrgbToLab(greys);
+  std::vector<uint8_t> axis(kNodes);
+  for (int i = 0; i < kNodes; ++i) {
+    const double want = lifted(aimOf(labs[std::size_t(i)]).l);
+    int k = 1;
+    while (k < 255 && light[std::size_t(k)] > want) ++k;
+    const double above = light[std::size_t(k - 1)], below = light[std::size_t(k)];
+    const double level = above > below ? k - std::clamp((want - below) / (above - below), 0.0, 1.0) : k;
+    axis[std::size_t(i)] = i == 0 ? 255 : i + 1 == kNodes ? 0 : uint8_t(std::lround(level));
+    if (i > 0) axis[std::size_t(i)] = std::min<int>(axis[std::size_t(i)], axis[std::size_t(i - 1)] - 1);
+  }
+  return axis;
 }
 
 std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSpec& table) {

@@ -64,9 +64,11 @@ int main(int argc, char** argv) {
     for (const colourgen::TableSpec& table : model->tables) {
       const std::vector<int>& ids = model->inverted;
       const bool invert = std::find(ids.begin(), ids.end(), table.id) != ids.end();
+      const std::vector<uint8_t> axis = invert ? inverted.greyAxis(table) : std::vector<uint8_t>{};
       tables.push_back({table.id, "colour_table_" + std::to_string(table.id),
                         colourgen::BuildColourTable(table, invert ? inverted.nodes(table) : nullptr,
-                                                    colourgen::BlackCornerAlone(*model, table), model->pageGamma)});
+                                                    colourgen::BlackCornerAlone(*model, table), model->pageGamma,
+                                                    axis.empty() ? nullptr : &axis)});
       if (invert) aims += colourgen::AimLine(table.id, inverted.aim(table)) + "\n";
     }
   } catch (const std::exception& e) {
