@@ -50,16 +50,18 @@ class Chart : public host::LineSource {
  public:
   Chart(const host::PageFormat& f, int patchX, int patchY, Region region)
       : format_(f), patchX_(patchX), patchY_(patchY), region_(region) {}
+  // A grey job's lines hold one channel: the wedge prints the same levels there.
   void renderLine(int y, std::uint8_t* out) override {
-    std::memset(out, 255, std::size_t(format_.width) * 3);
+    const std::size_t channels = std::size_t(format_.channels);
+    std::memset(out, 255, std::size_t(format_.width) * channels);
     const int row = y / patchY_;
     for (int x = 0; x < format_.width && x / patchX_ < kColumns; ++x) {
       const int col = x / patchX_;
-      std::uint8_t* px = out + std::size_t(x) * 3;
+      std::uint8_t* px = out + std::size_t(x) * channels;
       if ((region_ == Region::Checker || (region_ == Region::Greys && row == 3)) && row < 4 && col < 6) {
         std::memcpy(px, kChecker[row * 6 + col], 3);
       } else if (region_ == Region::Wedge && row == 4) {
-        std::memset(px, wedgeGrey(col), 3);
+        std::memset(px, wedgeGrey(col), channels);
       }
     }
   }
@@ -226,7 +228,8 @@ struct Printed {
 // inch patch's 10 x 10).
 constexpr int kShrink = 4;
 
-void printRegion(const Mode& m, const ToLab& toLab, Region region, Printed& out) {
+// `mono`: a grey job (one channel a pixel), which prints black alone; only its wedge is printed.
+void printRegion(const Mode& m, const ToLab& toLab, Region region, Printed& out, bool mono = false) {
   host::useFixedLocalTime(true);
   std::string error;
   std::unique_ptr<host::Plugin> plugin =
@@ -235,7 +238,7 @@ void printRegion(const Mode& m, const ToLab& toLab, Region region, Printed& out)
   host::Options o;
   o.plugin = m.plugin;
   o.mediaSize = "A6";
-  o.colorFormat = "COLOR";
+  o.colorFormat = mono ? "MONO" : "COLOR";
   o.resolution = m.resolution;
   o.mediaType = m.mediaType;
   o.level = m.level;
@@ -509,6 +512,75 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
                 "in gamut (%zu) mean %.2f max %.2f, on aim mean %.2f max %.2f\n",
                 m.name, all.mean, all.max, greys.max, light.mean, light.max, cast, reachGot.size(), reach.mean, reach.max,
                 onAim.mean, onAim.max);
+  }
+}
+
+// Grey jobs print black alone: the wedge printed as a one-channel job, its lightness scored against the
+// same target as the colour wedge's, where the colour table that grey input reads (the PHOTO table of the
+// media and grid) aims that grey. Grey pages print through that table's black-only grey axis, which only
+// they read. On coated media the axis is measured through the mono kernels (see
+// InvertedTables::greyAxis): the media's axis, drawn toward linear, printed plugin_a's and plugin_h's
+// wedges 14.3 and 14.5 L* lighter than their targets on average (grey 128 at L* 72 against 53.6). What is
+// left lies in the deepest steps, where black alone prints no darker than L* 17.5 to 18 against the
+// colour inks' 12.9 (the worst step is sRGB black's). plugin_i prints a grey job on glossy paper as a
+// colour job, through the table's grey nodes. Its plain paper keeps the plain axis as given, whose steps
+// print darker than their aims through that paper's dots (at 360 x 360 by 6.1 L* on average, 11 at
+// grey 128; a FINE grey job prints at 720 x 720): the bounds hold today's figures. Its SFINE and PHOTO
+// grey jobs print at 1440 x 720, through whose dots the given axis prints every step up to grey 128 (SFINE:
+// 192) within 0.1 of full black's L* 33.7: no rows here, since their wedge does not rise.
+TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
+  const ToLab toLab;
+  struct Row {
+    Mode mode;
+    double meanL, maxL;  // bounds on |L* - target| over the wedge's steps
+  };
+  const Mode plain = {"", "plugin_i", 720, "PLAIN", "", "PHOTO", 720, 0, kPlainAims, 0, 6.0, 1.5, 3.5,
+                      prtdecode::MediaClass::Uncoated};
+  auto plainAt = [&plain](const char* name, int resolution, const char* level, unsigned hRes, int table) {
+    Mode m = plain;
+    m.name = name;
+    m.resolution = resolution;
+    m.level = level;
+    m.hRes = hRes;
+    m.table = table;
+    return m;
+  };
+  const Row rows[] = {
+      {{"plugin_a_720x720_MONO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims}, 0.95, 4.65},
+      {{"plugin_h_1440x720_MONO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims}, 1.2, 5.35},
+      {{"plugin_i_720x720_MONO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, kCoatedAims}, 0.55, 1.8},
+      {plainAt("plugin_i_720x720_PLAIN_MONO", 720, "FINE", 720, 12), 4.0, 7.85},
+      {plainAt("plugin_i_360x360_PLAIN_MONO", 360, "STD", 360, 10), 6.75, 11.3},
+  };
+  for (const Row& row : rows) {
+    const Mode& m = row.mode;
+    SCOPED_TRACE(m.name);
+    Printed p;
+    ASSERT_NO_FATAL_FAILURE(printRegion(m, toLab, Region::Wedge, p, true));
+    const std::map<int, colourgen::AimFigures> aims = readAims(m.plugin);
+    const auto figures = aims.find(m.table);
+    ASSERT_NE(figures, aims.end()) << "no aims for table " << m.table;
+    const colourgen::Aim aim(figures->second);
+    cmsCIELab target[kWedge];
+    double mean = 0, most = 0, signedMean = 0;
+    for (int k = 0; k < kWedge; ++k) {
+      const std::uint8_t v = std::uint8_t(wedgeGrey(k)), grey[3] = {v, v, v};
+      const cmsCIELab c = toLab.bytes(grey);
+      const colourmodel::Lab t = aim({c.L, c.a, c.b});
+      target[k] = cmsCIELab{t.l, t.a, t.b};
+      const double d = p.wedge[k].L - t.l;
+      mean += std::fabs(d) / kWedge;
+      signedMean += d / kWedge;
+      most = std::max(most, std::fabs(d));
+      if (k > 0) {
+        EXPECT_GT(p.wedge[k].L, p.wedge[k - 1].L) << "wedge step " << k;
+      }
+    }
+    const Score e = score(p.wedge, target, kWedge);
+    EXPECT_LE(mean, row.meanL);
+    EXPECT_LE(most, row.maxL);
+    std::printf("%s: wedge L* off mean %.2f max %.2f (signed mean %+.2f); dE00 mean %.2f max %.2f\n", m.name, mean,
+                most, signedMean, e.mean, e.max);
   }
 }
 
