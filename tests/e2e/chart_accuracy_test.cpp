@@ -534,23 +534,14 @@ TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
     Mode mode;
     double meanL, maxL;  // bounds on |L* - target| over the wedge's steps
   };
-  const Mode plain = {"", "plugin_i", 720, "PLAIN", "", "PHOTO", 720, 0, kPlainAims, 0, 6.0, 1.5, 3.5,
-                      prtdecode::MediaClass::Uncoated};
-  auto plainAt = [&plain](const char* name, int resolution, const char* level, unsigned hRes, int table) {
-    Mode m = plain;
-    m.name = name;
-    m.resolution = resolution;
-    m.level = level;
-    m.hRes = hRes;
-    m.table = table;
-    return m;
-  };
   const Row rows[] = {
       {{"plugin_a_720x720_MONO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims}, 0.95, 4.65},
       {{"plugin_h_1440x720_MONO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims}, 1.2, 5.35},
       {{"plugin_i_720x720_MONO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, kCoatedAims}, 0.55, 1.8},
-      {plainAt("plugin_i_720x720_PLAIN_MONO", 720, "FINE", 720, 12), 4.0, 7.85},
-      {plainAt("plugin_i_360x360_PLAIN_MONO", 360, "STD", 360, 10), 6.75, 11.3},
+      {{"plugin_i_720x720_PLAIN_MONO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 720, 12, kPlainAims, 0, 6.0, 1.5, 3.5,
+        prtdecode::MediaClass::Uncoated}, 4.0, 7.85},
+      {{"plugin_i_360x360_PLAIN_MONO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, kPlainAims, 0, 6.0, 1.5, 3.5,
+        prtdecode::MediaClass::Uncoated}, 6.75, 11.3},
   };
   for (const Row& row : rows) {
     const Mode& m = row.mode;

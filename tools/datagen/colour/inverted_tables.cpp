@@ -1497,23 +1497,28 @@ PrintFamily InvertedTables::printing(int dotTable, int table) const {
   throw std::runtime_error("dot-size table " + std::to_string(dotTable) + " is not fitted to a grid and media");
 }
 
-const printsim::Characterisation& InvertedTables::family(const PrintFamily& print, bool altCurve) {
-  const int dotTable = print.dotTable;
-  auto& slot = families_[{dotTable, altCurve, print.hRes, print.vRes}];
-  if (slot) return *slot;
+printsim::EngineSetup InvertedTables::engineSetup(const PrintFamily& print, bool altCurve) const {
   const std::vector<uint8_t>* matrix = shipped_ ? shipped_->matrix(print.matrixId) : nullptr;
   if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(print.matrixId));
   printsim::EngineSetup setup;
   setup.hRes = print.hRes;
   setup.vRes = print.vRes;
-  setup.colour = true;
   setup.altCurve = altCurve;
   setup.engine = print.engine;
   setup.bitsPerDot = print.bitsPerDot;
   setup.matrix = *matrix;
   // The table the plug-in ships, whose fit printed through its own grid's matrix: off that grid it is not
   // the table this family's matrix would fit.
-  setup.dotTable = shipped_->dotSizeTable(dots(dotTable));
+  setup.dotTable = shipped_->dotSizeTable(dots(print.dotTable));
+  return setup;
+}
+
+const printsim::Characterisation& InvertedTables::family(const PrintFamily& print, bool altCurve) {
+  const int dotTable = print.dotTable;
+  auto& slot = families_[{dotTable, altCurve, print.hRes, print.vRes}];
+  if (slot) return *slot;
+  printsim::EngineSetup setup = engineSetup(print, altCurve);
+  setup.colour = true;
   const bool fitted = dots(dotTable).fit.hRes != 0;
   const bool offGrid = OffGrid(dots(dotTable).fit, print);
   const bool plainTop = PlainAt360Across(dots(dotTable).fit);
@@ -1556,17 +1561,7 @@ std::vector<uint8_t> InvertedTables::greyAxis(const TableSpec& table) {
   const PrintFamily print = printing(dotTable, table.id);
   if (print.media != colourmodel::Media::Coated) return {};
   const AimFigures figures = aim(table);
-  const std::vector<uint8_t>* matrix = shipped_ ? shipped_->matrix(print.matrixId) : nullptr;
-  if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(print.matrixId));
-  printsim::EngineSetup setup;
-  setup.hRes = print.hRes;
-  setup.vRes = print.vRes;
-  setup.altCurve = alt && table.trailer.mono_alt != 0;
-  setup.engine = print.engine;
-  setup.bitsPerDot = print.bitsPerDot;
-  setup.matrix = *matrix;
-  setup.dotTable = shipped_->dotSizeTable(dots(dotTable));
-  const printsim::PatchPrinter printer(setup);
+  const printsim::PatchPrinter printer(engineSetup(print, alt && table.trailer.mono_alt != 0));
   const colourmodel::Model model(print.media);
   // Lightness of every black level, held from rising as black grows (the print's own grain).
   std::array<double, 256> light{};

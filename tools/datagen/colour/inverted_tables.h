@@ -31,6 +31,7 @@
 
 namespace printsim {
 class Characterisation;
+struct EngineSetup;
 }
 namespace htgen {
 struct DotTableSpec;
@@ -67,6 +68,8 @@ class InvertedTables {
   // for that table, else the dot-size table's fit, else the model's print family for the dot-size table.
   PrintFamily printing(int dotTable, int table) const;
   const printsim::Characterisation& family(const PrintFamily& print, bool altCurve);
+  // The halftone engine's set-up for the pages of a family (mono kernels; colour ones set by the caller).
+  printsim::EngineSetup engineSetup(const PrintFamily& print, bool altCurve) const;
 
   const char* model_;
   int pageGamma_ = 0;  // the model's page gamma, which its tables are aimed for
