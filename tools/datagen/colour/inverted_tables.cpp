@@ -296,6 +296,20 @@ constexpr double kGreyBlackStepFrom = 1.5;
 constexpr double kGreyMixMiss = 0.5, kGreyMixLightness = 0.75, kGreyMixPerL = 100;
 constexpr double kGreyMixShifts[] = {0, -0.5, 0.5, -1.0};
 constexpr int kScanGreyBlack = 6;
+// On the 360 x 720 grid the kernels diffuse a dot's error far where its dot share is at most 111 and near
+// above it: black's dots then fall otherwise among the colour inks', and a grey mix moves at the same
+// coverage (glossy paper, grey node 110's colour inks over black at small shares 111 and 119, which print
+// alike alone: a* 1.9 and -0.3, b* 1.2 and -0.2). Dot-size table 228 passes that share between its levels
+// 123 and 124. The grey nodes either side print neutral, each under its own filter, but the greys between
+// take the darker node's colour inks across the switch: on the page input 112 printed a* 1.3, 120 0.8.
+// Where the page between a grey node's neighbours strays this far from the axis (a* or b*), the node's
+// colour inks are moved, a few levels an ink at a time, to the mix whose worst grey there is nearest
+// neutral, its own lightness on the page kept within kFilterSwitchL (there: cyan 145 -> 154; the page's
+// 112 then prints a* 0.6, the node alone a* -1.0 and b* -0.8).
+constexpr double kFilterSwitchCast = 0.8, kFilterSwitchL = 0.5;
+// The moves tried, in levels, and the greys printed between the neighbours (every few input levels).
+constexpr int kFilterSwitchMoves[] = {-6, -3, -1, 1, 3, 6};
+constexpr int kFilterSwitchEvery = 3;
 
 // Plain paper at 360 dpi across through the framework's engine, on a dot-size table fitted to the model:
 // the dots cover the paper some levels below full ink, and the shadow black prints dark and warm.
@@ -394,6 +408,9 @@ struct SolveOptions {
   // Dark warm nodes under the shadow's black solved for the colour their bytes print, and held by the
   // regularised step (see kWarmShadowPasses).
   bool printedWarmShadows = false;
+  // The grey nodes' colour inks moved so that the page between them prints near neutral where black's
+  // error filter changes (see kFilterSwitchCast).
+  bool greysAcrossFilterSwitch = false;
 };
 
 // A grey page through the tables it meets: the colour module rebuilds the table at the toned node levels
@@ -407,6 +424,10 @@ class PagePathGrey {
   }
   // The grey `node` printed through a table whose grey nodes are `greys` (black to white).
   Lab operator()(const std::vector<std::array<uint8_t, kChannels>>& greys, int node) const {
+    return at(greys, kGridNodes[node]);
+  }
+  // The grey a table level `v` stands for, likewise: between nodes the page meets two grey nodes' bytes.
+  Lab at(const std::vector<std::array<uint8_t, kChannels>>& greys, double v) const {
     const std::vector<uint8_t> stored = Table(greys);
     LUT_STRUCT lut{};
     lut.channels = kChannels;
@@ -426,7 +447,7 @@ class PagePathGrey {
       const int t = int(tone_[kGridNodes[k]]);
       cmTranslateColor(&lut, t, t, t, page[std::size_t(k)].data());
     }
-    const uint8_t level = uint8_t(std::lround(PageInputOf(tone_, kGridNodes[node])));
+    const uint8_t level = uint8_t(std::lround(PageInputOf(tone_, v)));
     const uint8_t rgb[3] = {level, level, level};
     return printed_.printedThrough(axis_, Table(page), rgb, kPatch, kPatch);
   }
@@ -1006,6 +1027,47 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     solved[at] = d;
     out[at] = best;
     ceiling = std::min(best[colourmodel::kBlack], colourInksBlack) / 255.0;
+  }
+  if (options.greysAcrossFilterSwitch) {
+    std::vector<std::array<uint8_t, kChannels>> greys(kNodes);
+    for (int k = 0; k < kNodes; ++k) greys[std::size_t(k)] = out[index(k, k, k)];
+    // The worst cast of the page from grey node i - 1 to i + 1.
+    auto worst = [&](int i) {
+      double most = 0;
+      for (int v = kGridNodes[i - 1] + kFilterSwitchEvery; v < kGridNodes[i + 1]; v += kFilterSwitchEvery) {
+        const Lab got = throughPage.at(greys, v);
+        if (got.l > 20) most = std::max({most, std::fabs(got.a), std::fabs(got.b)});
+      }
+      return most;
+    };
+    for (int i = 1; i + 2 < kNodes; ++i) {
+      std::array<uint8_t, kChannels>& node = greys[std::size_t(i)];
+      double least = worst(i);
+      if (least < kFilterSwitchCast) continue;
+      const double lightness = throughPage.at(greys, kGridNodes[i]).l;
+      for (bool moved = true; moved;) {
+        moved = false;
+        for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
+          const std::array<uint8_t, kChannels> from = node;
+          std::array<uint8_t, kChannels> best = from;
+          for (int step : kFilterSwitchMoves) {
+            const int level = from[std::size_t(ink)] + step;
+            if (level < 1 || level > 254) continue;
+            node = from;
+            node[std::size_t(ink)] = uint8_t(level);
+            // No two inks at one level (dot on dot), and within the limit.
+            bool usable = node[0] + node[1] + node[2] + node[3] <= limit;
+            for (int other = 0; other < kChannels; ++other)
+              usable = usable && (other == ink || node[std::size_t(other)] != node[std::size_t(ink)]);
+            if (!usable || std::fabs(throughPage.at(greys, kGridNodes[i]).l - lightness) > kFilterSwitchL) continue;
+            const double w = worst(i);
+            if (w < least - 0.05) least = w, best = node, moved = true;
+          }
+          node = best;
+        }
+      }
+      out[index(i, i, i)] = node;
+    }
   }
 
   // A grey node that needed more black than its rule gave (the colour inks could not reach its shade)
@@ -1661,6 +1723,10 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // The 1440 dpi plain family too, its black fade read against full black as elsewhere: read against the
   // level where its black saturates, it gave the same tables.
   options.trustColourful = options.uncoated && !base && options.trustSolutions;
+  // PHOTO tables on coated media at 360 x 720 through the framework's engine (see kFilterSwitchCast). The
+  // BASE tables' grey wedge strays less there (glossy paper's chart: cast 0.85), and their greys moved so
+  // left the near-greys printing the chart a little further off (in gamut mean 4.59 -> 4.67).
+  options.greysAcrossFilterSwitch = !options.uncoated && !base && !print.engine && print.vRes == 2 * print.hRes && FittedAt(fit, print);
   // Glossy paper's (and matte paper's) PHOTO tables at 720 x 720 through the framework's engine: see
   // kWarmShadowPasses. Under super fine paper's lower limit black takes the nearest level that reaches a
   // dark warm aim instead (kLiftFallTight); film's higher limit, which no chart row measures, is left as
