@@ -355,10 +355,13 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // Modes printing with inverted tables on glossy paper: PHOTO (the default colour mode) and BASE tables
 // (GRAPH) at 720 x 720, and the glossy tables at 1440 x 720 with the alternate dot curve; PHOTO on
 // super fine paper, whose lower ink limit brings black in earliest; plugin_i's glossy and matte PHOTO
-// and BASE tables at 720 x 720, made for its own engine; glossy paper at 360 x 720. There PHOTO's wedge
-// prints b* 2.2 at step 128 and within 1.0 elsewhere; its step 112, where magenta crosses level 163 and
-// dot-size table 228 first covers every position, reads a* 0.4 (3.0 on a patch of half as many dots
-// across). Plain paper at 720 x 720, PHOTO and GRAPH, proofed as uncoated paper (its checker is scored
+// and BASE tables at 720 x 720, made for its own engine; glossy paper at 360 x 720. There the kernels'
+// error filter changes where black's dot share passes 111 (dot-size table 228's levels 123 and 124), and
+// the greys past it took grey node 110's colour inks, set for the other filter: on 1/3-inch patches input
+// 112 printed a* 1.4 (the chart's step 112 read 0.4). With the grey nodes set for the page between them it
+// prints 0.9, and PHOTO's wedge reads cast 1.58 (2.20 before), b* at step 128 both times, which 1/3-inch
+// patches print within 0.5 of the axis: the chart's small patches read where their few large dots fall.
+// Plain paper at 720 x 720, PHOTO and GRAPH, proofed as uncoated paper (its checker is scored
 // against sRGB here: under its ink limit of 150 % the inks print blue at chroma 27 where sRGB's is 131,
 // so the saturated patches lie 20-25 away);
 // Plain paper at 360 x 720 and 360 x 360 likewise (at 360 x 720 the checker's worst patch against sRGB, the
@@ -394,7 +397,7 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.2, 2.9, 1.1, 2.8}, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.1, 0.95, 3.15}, 14.0, 6.0, 2.3},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.1, 0.95, 3.15}, 14.0, 6.0, 1.6},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
