@@ -165,7 +165,10 @@ struct AimScores {
 //   skin 6.8 -> 6.2). On glossy paper at 720 x 720 that band lies at the limit, where the model prints
 //   1-2 L* darker than the page: the dark warm nodes there are solved for what their bytes print, held by
 //   the regularised step (kept on the limit), and one missing its aim takes the least black under which
-//   its print reaches it (dark skin on aim 3.38 -> 1.72; the purple is now the row's worst patch).
+//   its print reaches it (dark skin on aim 3.38 -> 1.72). There purple's nodes, held 10 levels below
+//   their near-grey's black and above what their aim allows, read their miss under the black they asked
+//   for and are held half way to their own solutions, so that they keep less of their neighbours' yellow
+//   (purple on aim 2.96 -> 2.51, b* -17.2 -> -17.9 against -22.1; the row's worst patch still).
 //   BASE tables, whose rule lays black early, hand a node to that step as the black it holds above the
 //   rule rises (dark colours raised toward the shadow's black), where its solution comes within reach of
 //   its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
@@ -385,7 +388,7 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // own print (a slow cast along the wedge, up to about 1.1 on half-inch patches), so the default mode's
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
-    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.05, 3.1, 0.9, 3.05}, 14.0},
+    {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.0, 2.55, 0.85, 2.6}, 14.0},
     {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.75, 6.25, 1.55, 6.25}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
@@ -584,22 +587,26 @@ TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
 // diffused from those moved them by up to 0.5 (the first patch one level redder: 1.38 -> 1.88), so that
 // tables changed only off the grey axis read as greys moving. The colourful patches agree less: each family
 // takes its shadow black from its own darkest neutrals, and the 720 x 720 family, whose colour inks print
-// shallower shadows, lays more black under dark colours (purple loses a little chroma there: its black is
-// held to a cool near-grey's, below grey 110's; dark skin, its dark warm nodes solved for their print,
-// 3.97 -> 1.77); the bounds hold today's figures until the families share one shadow black and one gamut.
+// shallower shadows, lays more black under dark colours: purple's main node holds 111 under its cool
+// near-grey (1440 x 720: 68), where its aim lies beyond the colour inks' reach (to 100), so purple prints
+// 4.5 b* short at 720 x 720 (the 1440 x 720 print lands 0.5 off the same aim). Held half way to its own
+// solution there it no longer takes its neighbours' yellow (PHOTO max 3.50 -> 2.85, mean 0.76 -> 0.74);
+// dark skin, its dark warm nodes solved for their print, 3.97 -> 1.77. GRAPH's max is purple too (3.51: the
+// BASE rule's black leaves both families 6-10 off its aim). The bounds hold today's figures until the
+// families share one shadow black and one gamut.
 TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
   const ToLab toLab;
   struct Pair {
     Mode at720, at1440;
-    double checkerMean;
+    double checkerMean, checkerMax;
   };
   const Pair pairs[] = {
       {{"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, kCoatedAims},
        {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, kCoatedAims},
-       1.25},
+       1.25, 3.6},
       {{"plugin_h_720x720_PHOTO", "plugin_h", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims},
        {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims},
-       0.85},
+       0.8, 2.9},
   };
   for (const Pair& p : pairs) {
     const Mode pair[2] = {p.at720, p.at1440};
@@ -612,7 +619,7 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
     const Score checker = score(at1440.checker, at720.checker, 24), greys = score(at1440.greys, at720.greys, 6),
                 wedge = score(at1440.wedge, at720.wedge, kWedge);
     EXPECT_LE(checker.mean, p.checkerMean);
-    EXPECT_LE(checker.max, 3.6);
+    EXPECT_LE(checker.max, p.checkerMax);
     EXPECT_LE(greys.max, 1.35);
     EXPECT_LE(wedge.mean, 1.0);
     EXPECT_LE(wedge.max, 2.75);

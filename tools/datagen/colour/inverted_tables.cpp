@@ -195,6 +195,19 @@ constexpr double kWarmShadowLeastInk[2] = {10.0 / 255, 40.0 / 255};
 constexpr double kWarmShadowFall = 16.0 / 255, kWarmShadowPrintMiss = 1.25;
 // The passes that spread the hold over neighbouring nodes.
 constexpr int kWarmShadowSpread = 2;
+// The same tables hold a dark cool node whose black its lighter neighbours raised above what it asked for,
+// half as far (lambda eased by kWarmShadowHold * kCoolShadowHold). Purple's main node (93,62,110) asks
+// almost no black but holds 111 under its near-grey (93,110,110) at 121 (a line's black may rise by 12);
+// its colour inks reach its aim up to 100, where yellow runs out, and under 111 miss it by 1.5 in the
+// model, the print 1 L* lighter still, well under the ink limit (600 of 663). Magenta near full raised
+// lambda twelvefold and the step drew its neighbours' yellow in (0 -> 55: printed b* -18.8 against
+// -22.7, the chart's purple 3.5 off its 1440 x 720 print, which holds 68 and prints its aim). Held half
+// way it keeps 40 (b* -19.9; the chart's purple 2.85 off); held fully, 2 (-20.5; 2.4 off), but the
+// tables then stepped steeply 80-84 times against the 55 allowed. By weights: a cool aim the colour inks
+// reach deeper than a neutral, the black it was raised by (levels) and its own black: from 0.45 of full
+// its exact solution's yellow falls to nothing beside neighbours holding 100 or more ((93,62,93) at 0.65).
+constexpr double kCoolShadowHold = 0.5, kCoolShadowHue[2] = {2, 6}, kCoolShadowAbove[2] = {4.0 / 255, 12.0 / 255};
+constexpr double kCoolShadowBlack[2] = {0.45, 0.55};
 
 // How often the nodes are relaxed toward their neighbours.
 constexpr int kRelaxPasses = 24;
@@ -1235,6 +1248,14 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           solved[at] = w < 1 ? inverter.solve(modelAim[at], solved[at], fixedInks[at]) : best;
           warmHold[at] = w;
         }
+    // Dark cool nodes held above the black they asked for (see kCoolShadowHold).
+    for (std::size_t at = 0; at < out.size(); ++at) {
+      const Lab target = modelAim[at];
+      const double k = solved[at][colourmodel::kBlack];
+      const double w = kCoolShadowHold * (1 - Rise(k, kCoolShadowBlack[0], kCoolShadowBlack[1])) * Rise(-target.b, kCoolShadowHue[0], kCoolShadowHue[1]) *
+                       Rise(k - asked[at], kCoolShadowAbove[0], kCoolShadowAbove[1]) * Rise(deeperAt(target), kBlackFallDeep[0], kBlackFallDeep[1]);
+      if (!fixedInks[at]) warmHold[at] = std::max(warmHold[at], w);
+    }
     std::vector<double> next(warmHold.size());
     for (int pass = 0; pass < kWarmShadowSpread; ++pass) {
       for (int x = 0; x < kNodes; ++x)
@@ -1348,8 +1369,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // black, on its aim under the 0.39 it asked for), not because the aim lies outside the inks' reach. Read
   // as out of reach, its lambda rose fourfold and the relaxation drew in its neighbours' yellow (0 -> 47;
   // printed b* -15 against -22). There a node's miss is the lesser of its solution's and that of a solution
-  // under the black it asked for.
-  const bool missUnderAsked = floorGreyBlack && !base && !uncoated;
+  // under the black it asked for. The same holds glossy and matte paper's 720 x 720 PHOTO tables, where
+  // purple's main node reaches its aim under the black it asked for and misses it by 1.5 under 111, the
+  // black of its near-grey neighbours (see kCoolShadowHold).
+  const bool missUnderAsked = (floorGreyBlack || options.printedWarmShadows) && !base && !uncoated;
   std::vector<Lab> aims;
   std::vector<double> missed;
   if (options.regularise)
