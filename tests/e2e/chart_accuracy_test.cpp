@@ -159,7 +159,9 @@ struct AimScores {
 //   360 x 720, where the grey pass leaves the shadow grey nodes near the black they asked for, 5.8 -> 4.7;
 //   there the cool near-greys in the shadow fall below that node as well, and a node held above the black
 //   it asked for reads its miss under that black, so the regularised step keeps a dark purple's aim rather
-//   than its neighbours' yellow: purple 4.23 -> 3.08 off its aim, b* -14.7 -> -16.7 against -22.1).
+//   than its neighbours' yellow: purple 4.23 -> 3.08 off its aim, b* -14.7 -> -16.7 against -22.1; on
+//   super fine paper purple's own nodes, 6-14 off under their black, read theirs so: 6.07 -> 5.11, b*
+//   -11.4 -> -14.1).
 //   A warm node whose colour inks miss its aim under its black takes a little more; on super fine paper,
 //   where they reach a dark warm aim only within a narrow band of black, the nearest either way (dark
 //   skin 6.8 -> 6.2). On glossy paper at 720 x 720 that band lies at the limit, where the model prints
@@ -389,7 +391,7 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.0, 2.55, 0.85, 2.6}, 14.0},
-    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.75, 6.25, 1.55, 6.25}, 16.5},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.7, 5.9, 1.45, 5.9}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},

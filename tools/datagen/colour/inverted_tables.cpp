@@ -258,6 +258,12 @@ constexpr int kColourfulSmooth = 6;
 // sooner. Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
 constexpr double kRegulLambda = 200, kRegulPlainLambda = 1000;
 constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
+// Under super fine paper's limit the miss up to which a purple node held above the black it asked for reads
+// its miss under that black from kRegulMiss's top (see missUnderAsked). Its lighter neighbours in green
+// miss by 1.3-4.8 under the black they are held to: read under theirs wherever the ramp rises, they dropped
+// their yellow (51 -> 12, 59 -> 3) while the next nodes in green kept 93-103, and the table took 5 steps
+// steeper than the smoothness check allows (for purple on aim 4.95 against 5.11).
+constexpr double kAskedMissTight = 6;
 // PHOTO tables on coated media printed by the framework's engine start the heavy-black ramp later than
 // kRegulBlack's: under a limit of at least kRegulRoomyLimit from kRegulBlackFromRoomy (at 720 dpi across and
 // finer, at 360), under a lower one (super fine paper's 2.4) from kRegulBlackFromTight at 720 and finer.
@@ -1248,8 +1254,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           solved[at] = w < 1 ? inverter.solve(modelAim[at], solved[at], fixedInks[at]) : best;
           warmHold[at] = w;
         }
-    // Dark cool nodes held above the black they asked for (see kCoolShadowHold).
-    for (std::size_t at = 0; at < out.size(); ++at) {
+    // Dark cool nodes held above the black they asked for (see kCoolShadowHold), under the roomier limits.
+    for (std::size_t at = 0; totalInk >= kRegulRoomyLimit && at < out.size(); ++at) {
       const Lab target = modelAim[at];
       const double k = solved[at][colourmodel::kBlack];
       const double w = kCoolShadowHold * (1 - Rise(k, kCoolShadowBlack[0], kCoolShadowBlack[1])) * Rise(-target.b, kCoolShadowHue[0], kCoolShadowHue[1]) *
@@ -1372,7 +1378,15 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // under the black it asked for. The same holds glossy and matte paper's 720 x 720 PHOTO tables, where
   // purple's main node reaches its aim under the black it asked for and misses it by 1.5 under 111, the
   // black of its near-grey neighbours (see kCoolShadowHold).
-  const bool missUnderAsked = (floorGreyBlack || options.printedWarmShadows) && !base && !uncoated;
+  // Under super fine paper's limit the same holds purple's nodes (held 0.58-0.75 of full black, 6-14 off;
+  // within 0-2 under the little they asked for; printed b* -11 against -22), as far as they may fall (see
+  // kBlackFallTight) and over a miss from the top of kRegulMiss's ramp (see kAskedMissTight).
+  const bool roomyPrinted = options.printedWarmShadows && totalInk >= kRegulRoomyLimit;
+  const bool tightAsked = deepColours && totalInk < kBlackFallLimit;
+  const bool missUnderAsked = (floorGreyBlack || roomyPrinted || tightAsked) && !base && !uncoated;
+  auto askedShare = [&](std::size_t at, double miss) {
+    return tightAsked ? fall[at] / kBlackFallTight * Rise(miss, kRegulMiss[1], kAskedMissTight) : 1.0;
+  };
   std::vector<Lab> aims;
   std::vector<double> missed;
   if (options.regularise)
@@ -1384,7 +1398,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         Demand own = solved[at];
         own[colourmodel::kBlack] = asked[at];
         const Lab reached = printed.lab(inverter.solve(aim, own, fixedInks[at]));
-        miss = std::min(miss, std::hypot(reached.l - aim.l, reached.a - aim.a, reached.b - aim.b));
+        miss -= askedShare(at, miss) * std::max(0.0, miss - std::hypot(reached.l - aim.l, reached.a - aim.a, reached.b - aim.b));
       }
       missed.push_back(miss);
     }
