@@ -161,7 +161,8 @@ constexpr double kCoolNearGreyFall = 7.0 / 255, kCoolNearGreyFallShadow[2] = {0.
 // where the chart's near-greys moved with it, nor in the light tones.
 // Under super fine paper's limit the colour inks reach a dark warm aim only within a narrow band of black,
 // and the shadow ramp set dark skin's nodes just past it (0.77 where its aim is reached under 0.73-0.75,
-// 0.68 against 0.64-0.67): there a node takes the nearest black either way, falling at most kLiftFallTight.
+// 0.68 against 0.64-0.67): there a node takes the nearest black either way, falling at most kLiftFallTight
+// (where no black down to kWarmShadowFall less lets its bytes, solved for their print, reach it).
 // Off its aim by as little as that, the relaxation weighed its neighbours up to six times over its own
 // solution and drew their cyan in (on aim 6.8 -> 6.2).
 constexpr double kLiftMost = 25.0 / 255, kLiftMiss = 0.5, kLiftFrom = 0.3, kLiftFallTight = 12.0 / 255;
@@ -1764,12 +1765,12 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // BASE tables' grey wedge strays less there (glossy paper's chart: cast 0.85), and their greys moved so
   // left the near-greys printing the chart a little further off (in gamut mean 4.59 -> 4.67).
   options.greysAcrossFilterSwitch = !options.uncoated && !base && !print.engine && print.vRes == 2 * print.hRes && FittedAt(fit, print);
-  // Glossy paper's (and matte paper's) PHOTO tables at 720 x 720 through the framework's engine: see
-  // kWarmShadowPasses. Under super fine paper's lower limit black takes the nearest level that reaches a
-  // dark warm aim instead (kLiftFallTight); film's higher limit, which no chart row measures, is left as
-  // it was.
+  // Glossy, matte and super fine paper's PHOTO tables at 720 x 720 through the framework's engine: see
+  // kWarmShadowPasses. Super fine paper's dark warm nodes, given only the nearest black that reaches their
+  // aim in the model (kLiftFallTight), printed dark skin 5.8 off its aim (4.9 so). Film's higher limit,
+  // which no chart row measures, is left as it was.
   options.printedWarmShadows = !options.uncoated && !base && !print.engine && print.hRes == 720 && print.vRes == 720 &&
-                               options.totalInk >= kRegulRoomyLimit && options.totalInk < kWarmShadowLimitBelow;
+                               options.totalInk < kWarmShadowLimitBelow;
   const NodeInks& nodes = tables_[key] = Solve(printed, options, aims_[key]);
   return {nodes, aims_[key]};
 }
