@@ -280,13 +280,12 @@ colourgen::PageTone toneOf(const Model& m, int id, bool grey = false) {
   return colourgen::PageToneOf(gen ? gen->pageGamma : 0, grey || change == m.contrast.end() ? 0 : change->second);
 }
 
-// A value of the grey diagonal (ink `ink` of the nodes r = g = b, or the black-only axis when `axis` is
-// given) at a level between the nodes.
-double alongGrey(const Table& t, double level, int ink, const uint8_t* axis = nullptr) {
+// A value of the grey diagonal (ink `ink` of the nodes r = g = b) at a level between the nodes.
+double alongGrey(const Table& t, double level, int ink) {
   int j = 0;
   while (j + 2 < N && kNodes[j + 1] <= level) ++j;
   const double f = std::clamp((level - kNodes[j]) / (kNodes[j + 1] - kNodes[j]), 0.0, 1.0);
-  const double a = axis ? axis[j] : t.at(j, j, j)[ink], b = axis ? axis[j + 1] : t.at(j + 1, j + 1, j + 1)[ink];
+  const double a = t.at(j, j, j)[ink], b = t.at(j + 1, j + 1, j + 1)[ink];
   return a + f * (b - a);
 }
 
@@ -529,17 +528,14 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
       }
       EXPECT_EQ(diagonal[4 * (N - 1) + C] | diagonal[4 * (N - 1) + K], 0);
     }
-    // Plain paper's axis as grey pages reach it: under a page gamma the axis is aimed so that each
-    // page level prints the black the plain axis gives it (within a few levels where the axis bends most,
-    // between its darkest nodes: the table interpolates the aimed nodes on another grid).
-    if (contains(m.plain, t.id)) {
-      const colourgen::PageTone grey = toneOf(m, t.id, true);
-      if (colourgen::IsIdentity(grey)) {
-        EXPECT_EQ(std::memcmp(t.greyAxis(), plain_axis, N), 0);
-      } else {
-        for (int i = 0; i < N; ++i)
-          EXPECT_NEAR(alongGrey(t, grey[kNodes[i]], K, t.greyAxis()), plain_axis[i], 4.0) << "grey input " << int(kNodes[i]);
-      }
+    // The one plain axis that is a given, not ours to make: plugin_a's table 10 and the tables of the same
+    // data (plain paper's PHOTO tables through dot-size table 220, on plugin_h, plugin_e and plugin_f too,
+    // and table 60 for 480 x 240), which grey pages on that paper print. The other inverted PHOTO tables,
+    // plain and fine paper's among them, aim their axis through the mono kernels (the chart test's grey
+    // rows score those).
+    if (t.kind() == '1' && t.dotTable() == 220 && inverted(m, t)) {
+      EXPECT_TRUE(colourgen::IsIdentity(toneOf(m, t.id, true)));
+      EXPECT_EQ(std::memcmp(t.greyAxis(), plain_axis, N), 0);
     }
   });
 }

@@ -532,11 +532,11 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
 // wedges 14.3 and 14.5 L* lighter than their targets on average (grey 128 at L* 72 against 53.6). What is
 // left lies in the deepest steps, where black alone prints no darker than L* 17.5 to 18 against the
 // colour inks' 12.9 (the worst step is sRGB black's). plugin_i prints a grey job on glossy paper as a
-// colour job, through the table's grey nodes. Its plain paper keeps the plain axis as given, whose steps
-// print darker than their aims through that paper's dots (at 360 x 360 by 6.1 L* on average, 11 at
-// grey 128; a FINE grey job prints at 720 x 720): the bounds hold today's figures. Its SFINE and PHOTO
-// grey jobs print at 1440 x 720, through whose dots the given axis prints every step up to grey 128 (SFINE:
-// 192) within 0.1 of full black's L* 33.7: no rows here, since their wedge does not rise.
+// colour job, through the table's grey nodes. Plain and fine paper's axes are measured too (but plugin_a's
+// table 10, whose axis is a given): on the given axis plugin_i's plain wedges printed 3.4 (720 x 720, where
+// a FINE grey job prints) and 6.1 L* darker than their targets on average. Its SFINE and PHOTO grey jobs
+// print at 1440 x 720 (table 13) and stay far too dark on the measured axis (PHOTO: grey 128 at L* 35.3
+// against 58.5, the three darkest steps alike): no rows here, since their wedge does not rise.
 TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
   const ToLab toLab;
   struct Row {
@@ -547,10 +547,16 @@ TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
       {{"plugin_a_720x720_MONO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims}, 0.95, 4.65},
       {{"plugin_h_1440x720_MONO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims}, 1.2, 5.35},
       {{"plugin_i_720x720_MONO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, kCoatedAims}, 0.55, 1.8},
+      // 3.94 / 7.78 and 6.68 / 11.23 on the given axis; measured: 0.71 / 2.57 and 1.06 / 3.10.
       {{"plugin_i_720x720_PLAIN_MONO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 720, 12, kPlainAims, 0, 6.0, 1.5, 3.5,
-        prtdecode::MediaClass::Uncoated}, 4.0, 7.85},
+        prtdecode::MediaClass::Uncoated}, 0.75, 2.65},
       {{"plugin_i_360x360_PLAIN_MONO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, kPlainAims, 0, 6.0, 1.5, 3.5,
-        prtdecode::MediaClass::Uncoated}, 6.75, 11.3},
+        prtdecode::MediaClass::Uncoated}, 1.1, 3.15},
+      // Measured 0.29 / 1.16 and 1.51 / 4.47; on the media's axis 11.80 / 20.57 and 21.25 / 36.90 (too light).
+      {{"plugin_a_720x720_PLAIN_MONO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, kPlainAims, 0, 6.0, 1.5, 3.5,
+        prtdecode::MediaClass::Uncoated}, 0.35, 1.2},
+      {{"plugin_a_360x360_FINE_MONO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 14, kPlainAims, 0, 6.0, 1.5, 3.5,
+        prtdecode::MediaClass::Uncoated}, 1.55, 4.55},
   };
   for (const Row& row : rows) {
     const Mode& m = row.mode;

@@ -1646,6 +1646,9 @@ const printsim::Characterisation& InvertedTables::characterisation(const TableSp
   return family(printing(dotTable, table.id), alt && table.trailer.colour_alt != 0);
 }
 
+// Plain paper's dot-size table whose PHOTO tables keep the given grey axis (see greyAxis).
+constexpr int kGivenGreyAxisDots = 220;
+
 // Grey pages print through the grey axis with black alone, through the table's own dot-size table and the
 // mono kernels. The media's axis, drawn toward linear, printed their middle tones far too light on glossy
 // paper (grey 128 at L* 72 against its aim of 53.6). Each node takes the black whose print reaches the
@@ -1654,14 +1657,22 @@ const printsim::Characterisation& InvertedTables::characterisation(const TableSp
 // black, the lift easing out quadratically over three times it, so that the axis keeps every step of the
 // shadows apart. Lifted from the darkest black alone by the aim's own knee, which reaches three times
 // that lightness, the wedge printed its steps 32 to 96 up to 4.6 L* lighter than their aims.
+// Plain and fine paper take the measured axis too: the given axis printed plugin_i's plain wedge 6.1 L*
+// darker than its aims at 360 x 360 and plugin_a's 11.8 lighter at 720 x 720. Plain paper's PHOTO tables
+// through dot-size table 220 (plugin_a's table 10 and the tables made of the same data: its 480 x 240
+// table 60, plugin_h's, plugin_e's and plugin_f's) keep the given axis, which grey pages there are known
+// to print.
 std::vector<uint8_t> InvertedTables::greyAxis(const TableSpec& table) {
   if (table.kind != lutfmt::kKindPhoto) return {};
   const bool alt = table.trailer.kind == 3;
   const int dotTable = alt ? table.trailer.mono_dot_table : table.trailer.dot_table;
   const PrintFamily print = printing(dotTable, table.id);
-  if (print.media != colourmodel::Media::Coated) return {};
+  if (print.media == colourmodel::Media::Uncoated && dotTable == kGivenGreyAxisDots) return {};
   const AimFigures figures = aim(table);
-  const printsim::PatchPrinter printer(engineSetup(print, alt && table.trailer.mono_alt != 0));
+  printsim::EngineSetup setup = engineSetup(print, alt && table.trailer.mono_alt != 0);
+  // Where plugin_i's colour pages print code 18 its grey pages print one bit a dot.
+  if (setup.bitsPerDot == 18) setup.bitsPerDot = 1;
+  const printsim::PatchPrinter printer(setup);
   const colourmodel::Model model(print.media);
   // Lightness of every black level, held from rising as black grows (the print's own grain).
   std::array<double, 256> light{};

@@ -54,9 +54,9 @@ class InvertedTables {
   const NodeInks* nodes(const TableSpec& table);
   // Where the table aims its inputs (see aim.h); made with its nodes.
   AimFigures aim(const TableSpec& table);
-  // The black-only grey axis of a coated PHOTO table (black to white, kNodes bytes), which grey pages print
-  // through with black alone (see GreyAxis in the .cpp); empty for the other tables, which keep their
-  // media's axis.
+  // The black-only grey axis of a PHOTO table (black to white, kNodes bytes), which grey pages print
+  // through with black alone (see greyAxis in the .cpp); empty for the other tables and for plain paper's
+  // through dot-size table 220, which keep their media's axis.
   std::vector<uint8_t> greyAxis(const TableSpec& table);
   // What the generator takes the pages of the table to print: its family as characterised.
   const printsim::Characterisation& characterisation(const TableSpec& table);

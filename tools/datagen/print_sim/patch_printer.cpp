@@ -39,13 +39,27 @@ constexpr uint8_t kPageGrid[32] = {0,   8,   17,  26,  35,  44,  53,  62,  71,  
 // (one handle a black level); the mono table is the complement of grey.
 constexpr int kNone = 254;
 
+namespace {
+// Whether a dot-size resource is a version-2 table of amount pairs (its header's version and format).
+bool AmountPairs(const std::vector<uint8_t>& dotTable) {
+  return dotTable.size() > 22 && (dotTable[8] | dotTable[9] << 8 | dotTable[10] << 16 | dotTable[11] << 24) == 2 &&
+         dotTable[17] == 2;
+}
+}  // namespace
+
 struct PatchPrinter::Engine {
   // With `table` the engine prints through that colour table (`axis` its nodes on each axis) instead.
   Engine(const EngineSetup& s, uint8_t black, const std::vector<uint8_t>* axis = nullptr,
          const std::vector<uint8_t>* table = nullptr)
       : api(s.engine ? *s.engine : ht_framework_engine) {
     static const std::vector<uint8_t> kAxis = {0, kNone, 255};
-    const std::vector<uint8_t>& nodes = table ? *axis : kAxis;
+    // A model's mono kernels over a dot-size table of amount pairs read no mono table: each level is the
+    // black of the grey nodes either side of the input, amounts drawn linearly between them. The level
+    // asked for is a grey node of its own, at the input the patch prints (255 - black).
+    const bool greyNodes = !table && !s.colour && s.engine && AmountPairs(s.dotTable);
+    const uint8_t middle = black > 0 && black < 255 ? uint8_t(255 - black) : kNone;
+    const std::vector<uint8_t> greyAxis = {0, middle, 255};
+    const std::vector<uint8_t>& nodes = table ? *axis : greyNodes ? greyAxis : kAxis;
     const int n = int(nodes.size());
     lut.ink_set = 1;
     lut.channels = 4;
@@ -73,7 +87,7 @@ struct PatchPrinter::Engine {
             *p++ = r == 0 ? 255 : 0;
             *p++ = g == 0 ? 255 : 0;
             *p++ = b == 0 ? 255 : 0;
-            *p++ = black;
+            *p++ = !greyNodes ? black : r != g || g != b ? 0 : r == 0 ? 255 : r == 2 ? 0 : middle == kNone ? 1 : black;
           }
     }
     lut.ht_id = kListId;
@@ -196,6 +210,13 @@ PrintedPatch PatchPrinter::run(Engine& engine, const uint8_t source[3], long col
                                        unsigned(cols), 0, 1, unsigned(y), 0, nullptr);
     if (rc != 0) throw std::runtime_error("halftone engine failed a line: " + std::to_string(rc));
     if (y < settle) continue;
+    // One bit a dot, most significant first: each dot is the mode's largest, as the printer lays it.
+    if (setup_.bitsPerDot == 1) {
+      const std::vector<uint8_t> bits(line);
+      std::fill(line.begin(), line.end(), 0);
+      for (long x = 0; x < cols; ++x)
+        if (bits[std::size_t(x / 8)] >> (7 - x % 8) & 1) line[std::size_t(x / 4)] |= uint8_t(3u << (6 - 2 * (x % 4)));
+    }
     for (int p = 0; p < planes; ++p) {
       std::vector<uint8_t>& plane = out.planes[setup_.colour ? kColourPlaneInk[p] : colourmodel::kBlack];
       std::memcpy(&plane[std::size_t((y - settle) * bytes)], &line[std::size_t(p * bytes)], std::size_t(bytes));

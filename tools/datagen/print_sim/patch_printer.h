@@ -28,8 +28,9 @@ struct EngineSetup {
   // from patch to patch (the settling rows absorb it), instead of a fresh handle a patch: much faster
   // where many patches are printed, and the same for the same sequence of patches.
   bool keepEngine = false;
-  // Bits-per-dot code of the print mode: 2, or a model's own code (plugin_i's 18: colour inks two bits a
-  // dot, black two one-bit dots a position in the same two-bit field).
+  // Bits-per-dot code of the print mode: 2, 1 (mono kernels only; each dot the largest), or a model's own
+  // code (plugin_i's 18: colour inks two bits a dot, black two one-bit dots a position in the same two-bit
+  // field).
   int bitsPerDot = 2;
 };
 
