@@ -1659,9 +1659,9 @@ constexpr int kGivenGreyAxisDots = 220;
 // that lightness, the wedge printed its steps 32 to 96 up to 4.6 L* lighter than their aims.
 // Plain and fine paper take the measured axis too: the given axis printed plugin_i's plain wedge 6.1 L*
 // darker than its aims at 360 x 360 and plugin_a's 11.8 lighter at 720 x 720. Plain paper's PHOTO tables
-// through dot-size table 220 (plugin_a's table 10 and the tables made of the same data: its 480 x 240
-// table 60, plugin_h's, plugin_e's and plugin_f's) keep the given axis, which grey pages there are known
-// to print.
+// through dot-size table 220 (plugin_a's table 10 and the tables made from the same line of its list: its
+// 480 x 240 table 60, plugin_h's, plugin_e's and plugin_f's) keep the given axis, which grey pages there
+// are known to print.
 std::vector<uint8_t> InvertedTables::greyAxis(const TableSpec& table) {
   if (table.kind != lutfmt::kKindPhoto) return {};
   const bool alt = table.trailer.kind == 3;
