@@ -1259,8 +1259,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     for (std::size_t at = 0; totalInk >= kRegulRoomyLimit && at < out.size(); ++at) {
       const Lab target = modelAim[at];
       const double k = solved[at][colourmodel::kBlack];
-      const double w = kCoolShadowHold * (1 - Rise(k, kCoolShadowBlack[0], kCoolShadowBlack[1])) * Rise(-target.b, kCoolShadowHue[0], kCoolShadowHue[1]) *
-                       Rise(k - asked[at], kCoolShadowAbove[0], kCoolShadowAbove[1]) * Rise(deeperAt(target), kBlackFallDeep[0], kBlackFallDeep[1]);
+      const double w = kCoolShadowHold * (1 - Rise(k, kCoolShadowBlack[0], kCoolShadowBlack[1])) *
+                       Rise(-target.b, kCoolShadowHue[0], kCoolShadowHue[1]) *
+                       Rise(k - asked[at], kCoolShadowAbove[0], kCoolShadowAbove[1]) *
+                       Rise(deeperAt(target), kBlackFallDeep[0], kBlackFallDeep[1]);
       if (!fixedInks[at]) warmHold[at] = std::max(warmHold[at], w);
     }
     std::vector<double> next(warmHold.size());
