@@ -535,8 +535,11 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
 // colour job, through the table's grey nodes. Plain and fine paper's axes are measured too (but plugin_a's
 // table 10, whose axis is a given): on the given axis plugin_i's plain wedges printed 3.4 (720 x 720, where
 // a FINE grey job prints) and 6.1 L* darker than their targets on average. Its SFINE and PHOTO grey jobs
-// print at 1440 x 720 (table 13) and stay far too dark on the measured axis (PHOTO: grey 128 at L* 35.3
-// against 58.5, the three darkest steps alike): no rows here, since their wedge does not rise.
+// print at 1440 x 720 (table 13), through kernels that read the grey nodes' black: measured with each
+// level's amounts drawn between full black and level 1, the axis printed PHOTO's wedge 9.05 L* too dark on
+// average, its darkest steps alike (and the 720 x 720 wedge 0.71 off, now 0.53). The SFINE job prints the
+// same cells one bit a dot, each dot the largest, on an axis measured in two-bit dots: 7.48 / 15.47 L*
+// (signed -6.78), its two darkest steps alike, so it has no row here.
 TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
   const ToLab toLab;
   struct Row {
@@ -547,11 +550,14 @@ TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
       {{"plugin_a_720x720_MONO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims}, 0.95, 4.65},
       {{"plugin_h_1440x720_MONO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims}, 1.2, 5.35},
       {{"plugin_i_720x720_MONO", "plugin_i", 720, "RZPHOTO", "SFINE", "PHOTO", 720, 23, kCoatedAims}, 0.55, 1.8},
-      // 3.94 / 7.78 and 6.68 / 11.23 on the given axis; measured: 0.71 / 2.57 and 1.06 / 3.10.
+      // 3.94 / 7.78 and 6.68 / 11.23 on the given axis; measured: 0.53 / 2.57 and 1.06 / 3.10.
       {{"plugin_i_720x720_PLAIN_MONO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 720, 12, kPlainAims, 0, 6.0, 1.5, 3.5,
-        prtdecode::MediaClass::Uncoated}, 0.75, 2.65},
+        prtdecode::MediaClass::Uncoated}, 0.6, 2.65},
       {{"plugin_i_360x360_PLAIN_MONO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, kPlainAims, 0, 6.0, 1.5, 3.5,
         prtdecode::MediaClass::Uncoated}, 1.1, 3.15},
+      // Measured 1.16 / 3.69 (signed +1.02).
+      {{"plugin_i_1440x720_PLAIN_MONO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, kPlainAims, 0, 6.0, 1.5, 3.5,
+        prtdecode::MediaClass::Uncoated}, 1.2, 3.75},
       // Measured 0.29 / 1.16 and 1.51 / 4.47; on the media's axis 11.80 / 20.57 and 21.25 / 36.90 (too light).
       {{"plugin_a_720x720_PLAIN_MONO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, kPlainAims, 0, 6.0, 1.5, 3.5,
         prtdecode::MediaClass::Uncoated}, 0.35, 1.2},

@@ -45,6 +45,8 @@ bool AmountPairs(const std::vector<uint8_t>& dotTable) {
   return dotTable.size() > 22 && (dotTable[8] | dotTable[9] << 8 | dotTable[10] << 16 | dotTable[11] << 24) == 2 &&
          dotTable[17] == 2;
 }
+// Whether a set-up's mono kernels read the grey nodes' black rather than the mono table.
+bool ReadsGreyNodes(const EngineSetup& s) { return !s.colour && s.engine && AmountPairs(s.dotTable); }
 }  // namespace
 
 struct PatchPrinter::Engine {
@@ -56,7 +58,7 @@ struct PatchPrinter::Engine {
     // A model's mono kernels over a dot-size table of amount pairs read no mono table: each level is the
     // black of the grey nodes either side of the input, amounts drawn linearly between them. The level
     // asked for is a grey node of its own, at the input the patch prints (255 - black).
-    const bool greyNodes = !table && !s.colour && s.engine && AmountPairs(s.dotTable);
+    const bool greyNodes = !table && ReadsGreyNodes(s);
     const uint8_t middle = black > 0 && black < 255 ? uint8_t(255 - black) : kNone;
     const std::vector<uint8_t> greyAxis = {0, middle, 255};
     const std::vector<uint8_t>& nodes = table ? *axis : greyNodes ? greyAxis : kAxis;
@@ -170,7 +172,10 @@ PrintedPatch PatchPrinter::printThrough(const std::vector<uint8_t>& axis, const 
 
 PrintedPatch PatchPrinter::print(const uint8_t levels[colourmodel::kInkCount], long cols, long rows,
                                  long settle) const {
-  const uint8_t black = setup_.colour ? levels[colourmodel::kBlack] : 0;
+  // The engine's table carries black where its kernels read it: the colour kernels', and the mono kernels'
+  // that read the grey nodes (handed 0 there, the patch printed amounts drawn between full black and level
+  // 1: a third of the dots dot-size table 230 lays at level 37).
+  const uint8_t black = setup_.colour || ReadsGreyNodes(setup_) ? levels[colourmodel::kBlack] : 0;
   std::unique_ptr<Engine> fresh;
   if (!setup_.keepEngine) {
     fresh = std::make_unique<Engine>(setup_, black);
