@@ -1674,14 +1674,20 @@ std::vector<uint8_t> InvertedTables::greyAxis(const TableSpec& table) {
   printsim::EngineSetup setup = engineSetup(print, alt && table.trailer.mono_alt != 0);
   // Where plugin_i's colour pages print code 18 its grey pages print one bit a dot.
   if (setup.bitsPerDot == 18) setup.bitsPerDot = 1;
-  const printsim::PatchPrinter printer(setup);
-  const colourmodel::Model model(print.media);
-  // Lightness of every black level, held from rising as black grows (the print's own grain).
-  std::array<double, 256> light{};
-  for (int k = 0; k < 256; ++k) {
-    const uint8_t levels[colourmodel::kInkCount] = {0, 0, 0, uint8_t(k)};
-    light[std::size_t(k)] = model.lab(model.patch(printer.print(levels, 96, 64).page())).l;
-    if (k > 0) light[std::size_t(k)] = std::min(light[std::size_t(k)], light[std::size_t(k - 1)]);
+  // Lightness of every black level, held from rising as black grows (the print's own grain); printed once
+  // for the tables that share a family's mono pages.
+  const auto key = std::make_tuple(dotTable, setup.altCurve, print.hRes, print.vRes, setup.bitsPerDot, print.matrixId,
+                                   reinterpret_cast<std::uintptr_t>(print.engine), int(print.media));
+  const auto [slot, fresh] = blackLight_.try_emplace(key);
+  std::array<double, 256>& light = slot->second;
+  if (fresh) {
+    const printsim::PatchPrinter printer(setup);
+    const colourmodel::Model model(print.media);
+    for (int k = 0; k < 256; ++k) {
+      const uint8_t levels[colourmodel::kInkCount] = {0, 0, 0, uint8_t(k)};
+      light[std::size_t(k)] = model.lab(model.patch(printer.print(levels, 96, 64).page())).l;
+      if (k > 0) light[std::size_t(k)] = std::min(light[std::size_t(k)], light[std::size_t(k - 1)]);
+    }
   }
   const Aim aimOf(figures);
   const double shortfall = std::max(0.0, light[255] - figures.darkest), span = 3 * shortfall;

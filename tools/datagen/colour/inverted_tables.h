@@ -78,6 +78,9 @@ class InvertedTables {
   std::map<std::tuple<int, bool, unsigned, unsigned>, std::unique_ptr<printsim::Characterisation>> families_;
   std::map<std::tuple<int, bool, unsigned, unsigned, int, bool, int>, NodeInks> tables_;
   std::map<std::tuple<int, bool, unsigned, unsigned, int, bool, int>, AimFigures> aims_;
+  // Black alone's lightness at every level, by the mono pages' dot-size table, dot curve, grid, bits a dot,
+  // matrix, engine and media (see greyAxis).
+  std::map<std::tuple<int, bool, unsigned, unsigned, int, int, std::uintptr_t, int>, std::array<double, 256>> blackLight_;
 };
 
 }  // namespace colourgen
