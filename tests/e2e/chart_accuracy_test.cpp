@@ -606,9 +606,14 @@ TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
 // near-grey (1440 x 720: 68), where its aim lies beyond the colour inks' reach (to 100), so purple prints
 // 4.5 b* short at 720 x 720 (the 1440 x 720 print lands 0.5 off the same aim). Held half way to its own
 // solution there it no longer takes its neighbours' yellow (PHOTO max 3.50 -> 2.85, mean 0.76 -> 0.74);
-// dark skin, its dark warm nodes solved for their print, 3.97 -> 1.77. GRAPH's max is purple too (3.51: the
-// BASE rule's black leaves both families 6-10 off its aim). The bounds hold today's figures until the
-// families share one shadow black and one gamut.
+// dark skin, its dark warm nodes solved for their print, 3.97 -> 1.77. Its cool near-greys falling a level
+// further below grey 110, 2.85 -> 2.67 (foliage 1.99 -> 1.70). Further the tables' own rules stop it: a
+// line's black rises by at most 12 (purple's node no lower than 104 under grey 110's 128), and below 107 it
+// steps steeply from (93,62,93), held at 182 by grey 93's 192, which also weighs an eighth of the patch:
+// with purple's node at 106 and no yellow the patch printed 1.96 off. GRAPH's max is purple too (3.51: the
+// BASE rule's black leaves both families 6-10 off its aim; purple's node holds 194 against the 118 it asks
+// for, 1440 x 720 155 against 99, raised by lighter nodes on its lines). The bounds hold today's figures
+// until the families share one shadow black and one gamut.
 TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
   const ToLab toLab;
   struct Pair {
@@ -621,7 +626,7 @@ TEST(ChartAccuracy, SamePatchAtBothResolutionsOnOnePaper) {
        1.25, 3.6},
       {{"plugin_h_720x720_PHOTO", "plugin_h", 720, "GPAPER", "FINE", "PHOTO", 720, 22, kCoatedAims},
        {"plugin_h_1440x720_PHOTO", "plugin_h", 720, "GPAPER", "PHOTO", "PHOTO", 1440, 26, kCoatedAims},
-       0.8, 2.9},
+       0.8, 2.75},
   };
   for (const Pair& p : pairs) {
     const Mode pair[2] = {p.at720, p.at1440};

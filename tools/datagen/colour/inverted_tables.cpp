@@ -147,13 +147,17 @@ constexpr double kBlackFallTight = 11.0 / 255, kBlackFallTightCool[2] = {0, 10},
 // near-grey (93,110,110) of purple's lines among them) is held below its lightest input's grey node and
 // falls that far below its lighter neighbours: at 720 x 720 the colour inks under black between 0.3 and 0.7
 // print no neutral darker than L* 40-43, so the grey axis keeps 0.5 of black at grey 110 and purple
-// inherited it (0.46; it reaches its aim under 0.40). At 10 levels the colour inks of the glossy 720 x 720
-// table stepped steeply on more lines. At 360 dpi across as well: there purple's main node (93,62,110) asks
+// inherited it (0.46; it reaches its aim under 0.40). Glossy and matte paper's 720 x 720 tables (see
+// kWarmShadowPasses) let it fall a level further than the rest: purple's main node 111 -> 110 and the
+// relaxation around it give the chart's purple 2.85 -> 2.67 off its 1440 x 720 print, foliage 1.99 -> 1.70.
+// At 9 levels plugin_a's glossy table stepped steeply 61 times against the 55 its smoothness check allows
+// (at 10, 62): from 106 down purple's node stands a steep black step below (93,62,93), which holds 182
+// under grey 93. At 360 dpi across as well: there purple's main node (93,62,110) asks
 // 0.39 of full black and reaches its aim up to 0.39; held by its near-greys at grey 110's 0.51 it took
 // 0.47, and their fall lets it down to 0.44. There the fall comes in with the black of the near-grey's grey
 // node (shares of full): in the shadow, not in the middle tones, where it lowered the dark cyans' black by
 // 11 levels below grey 144's 0.11 and the chart's cyan printed a b* bluer.
-constexpr double kCoolNearGreyFall = 7.0 / 255, kCoolNearGreyFallShadow[2] = {0.15, 0.35};
+constexpr double kCoolNearGreyFall = 7.0 / 255, kCoolNearGreyFallPrinted = 8.0 / 255, kCoolNearGreyFallShadow[2] = {0.15, 0.35};
 // Under the same limits a warm node's shadow black can fall where its colour inks reach no colour of its
 // aim's (glossy 720 x 720: dark skin's cell (127, 77-93, 62-77) under 0.58 of black missed its aims by
 // 1-2.5, reached under 0.62; (110,93,77) under 0.65 by 2.6, reached under 0.71): such a node takes the
@@ -757,7 +761,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             const bool roomy = totalInk >= kBlackFallLimit, cool = roomy && (deepColours || floorGreyBlack) && aim.b < 0;
             capped[at] = roomy ? 1 : Rise(-aim.b, kNearGreyCapTightCool[0], kNearGreyCapTightCool[1]);
             if (cool)
-              fall[at] = std::max(fall[at], kCoolNearGreyFall * (deepColours ? 1.0 : Rise(black[index(g, g, g)], kCoolNearGreyFallShadow[0], kCoolNearGreyFallShadow[1])));
+              fall[at] = std::max(fall[at], (options.printedWarmShadows ? kCoolNearGreyFallPrinted : kCoolNearGreyFall) * (deepColours ? 1.0 : Rise(black[index(g, g, g)], kCoolNearGreyFallShadow[0], kCoolNearGreyFallShadow[1])));
             const double held = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (cool ? fall[at] : 0.0)));
             black[at] = capped[at] >= 1 ? held : black[at] + capped[at] * (held - black[at]);
           }
