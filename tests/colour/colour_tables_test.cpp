@@ -529,13 +529,15 @@ TEST(ColourTables, GreyIsNeutralAndTheBlackOnlyAxisFalls) {
       EXPECT_EQ(diagonal[4 * (N - 1) + C] | diagonal[4 * (N - 1) + K], 0);
     }
     // The one plain axis that is a given, not ours to make: plugin_a's table 10 and the tables made from its
-    // line of the list (plain paper's PHOTO tables through dot-size table 220, on plugin_h, plugin_e and
-    // plugin_f too, and table 60 for 480 x 240), which grey pages on that paper print. The other inverted
-    // PHOTO tables, plain and fine paper's among them, aim their axis through the mono kernels (the chart
-    // test's grey rows score those).
-    if (t.kind() == '1' && t.dotTable() == 220 && inverted(m, t)) {
+    // line of the list on plugin_h, plugin_e and plugin_f, whose grey pages print at 360 x 360 and at
+    // 360 x 120 one bit a dot (no one measured axis serves both). The other inverted PHOTO tables, plain and
+    // fine paper's among them (table 60 too, whose grey pages print at 480 x 240), aim their axis through
+    // the mono kernels (the chart test's grey rows score those).
+    if (t.kind() == '1' && t.dotTable() == 220 && t.id == 10 && inverted(m, t)) {
       EXPECT_TRUE(colourgen::IsIdentity(toneOf(m, t.id, true)));
       EXPECT_EQ(std::memcmp(t.greyAxis(), plain_axis, N), 0);
+    } else if (t.kind() == '1' && inverted(m, t) && ::uncoated(t.dotTable())) {
+      EXPECT_NE(std::memcmp(t.greyAxis(), plain_axis, N), 0) << "a measured axis";
     }
   });
 }

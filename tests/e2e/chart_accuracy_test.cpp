@@ -532,7 +532,7 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
 // wedges 14.3 and 14.5 L* lighter than their targets on average (grey 128 at L* 72 against 53.6). What is
 // left lies in the deepest steps, where black alone prints no darker than L* 17.5 to 18 against the
 // colour inks' 12.9 (the worst step is sRGB black's). plugin_i prints a grey job on glossy paper as a
-// colour job, through the table's grey nodes. Plain and fine paper's axes are measured too (but plugin_a's
+// colour job, through the table's grey nodes. Plain and fine paper's axes are measured too (but plain paper's
 // table 10, whose axis is a given): on the given axis plugin_i's plain wedges printed 3.4 (720 x 720, where
 // a FINE grey job prints) and 6.1 L* darker than their targets on average. Its SFINE and PHOTO grey jobs
 // print at 1440 x 720 (table 13), through kernels that read the grey nodes' black: measured with each

@@ -7,8 +7,7 @@
 // - the grey nodes (r = g = b) are neutral: equal cyan, magenta and yellow (in tables made by inversion,
 //   neutral as printed);
 // - the black-only grey axis falls from 255 at black to 0 at white; on plain paper it is the given axis
-//   (but in PHOTO tables made by inversion other than plugin_a's table 10 and its copies, see
-//   InvertedTables::greyAxis);
+//   (but in PHOTO tables made by inversion other than plain paper's table 10, see InvertedTables::greyAxis);
 // - clean primaries and secondaries: wherever an input is 255 its complementary ink and black are 0,
 //   and the pure primaries print their ink in full;
 // - every ink is smooth and monotone along every grid line of each axis: black, and each colour ink

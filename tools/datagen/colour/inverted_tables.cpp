@@ -1652,8 +1652,14 @@ const printsim::Characterisation& InvertedTables::characterisation(const TableSp
   return family(printing(dotTable, table.id), alt && table.trailer.colour_alt != 0);
 }
 
-// Plain paper's dot-size table whose PHOTO tables keep the given grey axis (see greyAxis).
+// Plain paper's table through dot-size table 220 whose grey axis is the given one (see greyAxis).
 constexpr int kGivenGreyAxisDots = 220;
+constexpr int kGivenGreyAxisTable = 10;
+// The plain-paper table whose grey pages print on a grid of their own, 480 x 240, through its dot-size
+// table and threshold matrix (see greyAxis).
+constexpr int kGreyGrid480Table = 60;
+constexpr int kGreyGrid480Dots = 220;
+constexpr int kGreyGrid480Matrix = 203;
 
 // Grey pages print through the grey axis with black alone, through the table's own dot-size table and the
 // mono kernels. The media's axis, drawn toward linear, printed their middle tones far too light on glossy
@@ -1664,23 +1670,36 @@ constexpr int kGivenGreyAxisDots = 220;
 // shadows apart. Lifted from the darkest black alone by the aim's own knee, which reaches three times
 // that lightness, the wedge printed its steps 32 to 96 up to 4.6 L* lighter than their aims.
 // Plain and fine paper take the measured axis too: the given axis printed plugin_i's plain wedge 6.1 L*
-// darker than its aims at 360 x 360 and plugin_a's 11.8 lighter at 720 x 720. Plain paper's PHOTO tables
-// through dot-size table 220 (plugin_a's table 10 and the tables made from the same line of its list: its
-// 480 x 240 table 60, plugin_h's, plugin_e's and plugin_f's) keep the given axis, which grey pages there
-// are known to print.
+// darker than its aims at 360 x 360 and plugin_a's 11.8 lighter at 720 x 720. Plain paper's table 10
+// through dot-size table 220 keeps the given axis: plugin_a's is a given, and the tables made from the same
+// line of its list (plugin_h's, plugin_e's and plugin_f's) print grey pages both at 360 x 360 and at
+// 360 x 120 one bit a dot, which no one axis serves: measured at 360 x 360 (wedge 12.05 L* light on the
+// given axis -> 0.52) it printed the 360 x 120 wedge 14.9 L* dark (6.7 on the given axis), every input up
+// to 112 full black; an axis aiming the mean of both grids' lightness left both off (8.2 and 6.8).
 std::vector<uint8_t> InvertedTables::greyAxis(const TableSpec& table) {
   if (table.kind != lutfmt::kKindPhoto) return {};
   const bool alt = table.trailer.kind == 3;
   const int dotTable = alt ? table.trailer.mono_dot_table : table.trailer.dot_table;
   const PrintFamily print = printing(dotTable, table.id);
-  if (print.media == colourmodel::Media::Uncoated && dotTable == kGivenGreyAxisDots) return {};
+  if (print.media == colourmodel::Media::Uncoated && dotTable == kGivenGreyAxisDots && table.id == kGivenGreyAxisTable)
+    return {};
   const AimFigures figures = aim(table);
   printsim::EngineSetup setup = engineSetup(print, alt && table.trailer.mono_alt != 0);
   // Where plugin_i's colour pages print code 18 its grey pages print one bit a dot.
   if (setup.bitsPerDot == 18) setup.bitsPerDot = 1;
+  // Plain paper's table 60 through dot-size table 220 prints grey pages alone, at 480 x 240 through matrix
+  // 203: measured on its family's grid (360 x 360) the axis printed plugin_h's 480 x 240 wedge 10.6 L*
+  // darker than its aims on average (the given axis 2.0, measured where it prints 0.25).
+  int matrixId = print.matrixId;
+  if (print.media == colourmodel::Media::Uncoated && dotTable == kGreyGrid480Dots && table.id == kGreyGrid480Table) {
+    setup.hRes = 480;
+    setup.vRes = 240;
+    matrixId = kGreyGrid480Matrix;
+    setup.matrix = *shipped_->matrix(matrixId);
+  }
   // Lightness of every black level, held from rising as black grows (the print's own grain); printed once
   // for the tables that share a family's mono pages.
-  const auto key = std::make_tuple(dotTable, setup.altCurve, print.hRes, print.vRes, setup.bitsPerDot, print.matrixId,
+  const auto key = std::make_tuple(dotTable, setup.altCurve, setup.hRes, setup.vRes, setup.bitsPerDot, matrixId,
                                    reinterpret_cast<std::uintptr_t>(print.engine), int(print.media));
   const auto [slot, fresh] = blackLight_.try_emplace(key);
   std::array<double, 256>& light = slot->second;

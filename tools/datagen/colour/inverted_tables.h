@@ -55,8 +55,8 @@ class InvertedTables {
   // Where the table aims its inputs (see aim.h); made with its nodes.
   AimFigures aim(const TableSpec& table);
   // The black-only grey axis of a PHOTO table (black to white, kNodes bytes), which grey pages print
-  // through with black alone (see greyAxis in the .cpp); empty for the other tables and for plain paper's
-  // through dot-size table 220, which keep their media's axis.
+  // through with black alone (see greyAxis in the .cpp); empty for the other tables and for plain
+  // paper's table 10 through dot-size table 220, which keep their media's axis.
   std::vector<uint8_t> greyAxis(const TableSpec& table);
   // What the generator takes the pages of the table to print: its family as characterised.
   const printsim::Characterisation& characterisation(const TableSpec& table);
