@@ -8,6 +8,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "aim.h"
 #include "characterisation.h"
@@ -1055,20 +1057,36 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   if (options.greysAcrossFilterSwitch) {
     std::vector<std::array<uint8_t, kChannels>> greys(kNodes);
     for (int k = 0; k < kNodes; ++k) greys[std::size_t(k)] = out[index(k, k, k)];
-    // The worst cast of the page from grey node i - 1 to i + 1.
-    auto worst = [&](int i) {
+    // A page is a 180 x 180-cell print: the search meets the same grey nodes again (a move undone, the
+    // pages a node shares with the next), so each is printed once.
+    std::map<std::pair<std::vector<std::array<uint8_t, kChannels>>, int>, Lab> pages;
+    auto page = [&](int v) {
+      const auto key = std::make_pair(greys, v);
+      const auto hit = pages.find(key);
+      return hit != pages.end() ? hit->second : pages[key] = throughPage.at(greys, v);
+    };
+    // The worst cast of the page from grey node i - 1 to i + 1, read no further than `enough` (a move is
+    // kept only under a bound, and one page over it settles that), from the page worst before.
+    int worstAt = 0;
+    auto worst = [&](int i, double enough) {
+      const int first = kGridNodes[i - 1] + kFilterSwitchEvery, count = (kGridNodes[i + 1] - 1 - first) / kFilterSwitchEvery + 1;
       double most = 0;
-      for (int v = kGridNodes[i - 1] + kFilterSwitchEvery; v < kGridNodes[i + 1]; v += kFilterSwitchEvery) {
-        const Lab got = throughPage.at(greys, v);
-        if (got.l > 20) most = std::max({most, std::fabs(got.a), std::fabs(got.b)});
+      int at = 0;
+      for (int n = 0; n < count && most < enough; ++n) {
+        const int v = first + (worstAt + n) % count * kFilterSwitchEvery;
+        const Lab got = page(v);
+        const double cast = got.l > 20 ? std::max(std::fabs(got.a), std::fabs(got.b)) : 0;
+        if (cast > most) most = cast, at = (v - first) / kFilterSwitchEvery;
       }
-      return most;
+      return std::make_pair(most, at);
     };
     for (int i = 1; i + 2 < kNodes; ++i) {
       std::array<uint8_t, kChannels>& node = greys[std::size_t(i)];
-      double least = worst(i);
+      worstAt = 0;
+      double least;
+      std::tie(least, worstAt) = worst(i, 1e9);
       if (least < kFilterSwitchCast) continue;
-      const double lightness = throughPage.at(greys, kGridNodes[i]).l;
+      const double lightness = page(kGridNodes[i]).l;
       for (bool moved = true; moved;) {
         moved = false;
         for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
@@ -1083,9 +1101,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             bool usable = node[0] + node[1] + node[2] + node[3] <= limit;
             for (int other = 0; other < kChannels; ++other)
               usable = usable && (other == ink || node[std::size_t(other)] != node[std::size_t(ink)]);
-            if (!usable || std::fabs(throughPage.at(greys, kGridNodes[i]).l - lightness) > kFilterSwitchL) continue;
-            const double w = worst(i);
-            if (w < least - 0.05) least = w, best = node, moved = true;
+            if (!usable) continue;
+            // The worst page first: most moves fail there, before their lightness is printed.
+            const auto w = worst(i, least - 0.05);
+            if (w.first >= least - 0.05 || std::fabs(page(kGridNodes[i]).l - lightness) > kFilterSwitchL) continue;
+            least = w.first, best = node, moved = true, worstAt = w.second;
           }
           node = best;
         }
