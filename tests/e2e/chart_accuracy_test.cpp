@@ -367,6 +367,8 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // 112 printed a* 1.4 (the chart's step 112 read 0.4). With the grey nodes set for the page between them it
 // prints 0.9, and PHOTO's wedge reads cast 1.58 (2.20 before), b* at step 128 both times, which 1/3-inch
 // patches print within 0.5 of the axis: the chart's small patches read where their few large dots fall.
+// With the lighter grey nodes set for their pages too (those straying 0.6 to 0.7; grey node 144 an ink a
+// level apart) the wedge reads cast 0.97, b* at step 128 still (its page b* 0.16), within the target.
 // Plain paper at 720 x 720, PHOTO and GRAPH, proofed as uncoated paper (its checker is scored
 // against sRGB here: under its ink limit of 150 % the inks print blue at chroma 27 where sRGB's is 131,
 // so the saturated patches lie 20-25 away);
@@ -403,7 +405,7 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_GRAPH", "plugin_i", 720, "RZMATT", "SFINE", "GRAPH", 720, 49, {5.65, 14.55, 5.45, 14.55}, 16.0, 6.5, 1.5, 3.5,
      prtdecode::MediaClass::Coated, true},
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.2, 2.9, 1.1, 2.8}, 16.0, 6.5},
-    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.1, 0.95, 3.15}, 14.0, 6.0, 1.6},
+    {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.1, 0.95, 3.15}, 14.0},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},

@@ -331,8 +331,10 @@ constexpr int kScanGreyBlack = 6;
 // Where the page between a grey node's neighbours strays this far from the axis (a* or b*), the node's
 // colour inks are moved, a few levels an ink at a time, to the mix whose worst grey there is nearest
 // neutral, its own lightness on the page kept within kFilterSwitchL (there: cyan 145 -> 154; the page's
-// 112 then prints a* 0.6, the node alone a* -1.0 and b* -0.8).
-constexpr double kFilterSwitchCast = 0.8, kFilterSwitchL = 0.5;
+// 112 then prints a* 0.6, the node alone a* -1.0 and b* -0.8). From 0.8 the lighter nodes' pages, which
+// strayed 0.6 to 0.7, kept their casts (grey node 144's page a* -0.67, now within 0.41 with cyan and yellow a level
+// down and magenta a level up).
+constexpr double kFilterSwitchCast = 0.6, kFilterSwitchL = 0.5;
 // The moves tried, in levels, and the greys printed between the neighbours (every few input levels).
 constexpr int kFilterSwitchMoves[] = {-6, -3, -1, 1, 3, 6};
 constexpr int kFilterSwitchEvery = 3;
