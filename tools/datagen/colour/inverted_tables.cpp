@@ -289,6 +289,15 @@ constexpr double kRegulFull[3] = {0.85, 1.0, 30};
 // of cyan and magenta, from this share. Purples and blues (cyan and magenta) keep to their aims: read on
 // any two inks it pulled the purple 0.1 further off.
 constexpr double kRegulYellowPairFrom = 0.6;
+// Dark browns (dark skin) spared it: their aims need magenta and yellow near 0.8 beside no cyan under
+// 0.68-0.75 of black, and the ramp raised lambda nine- to fifteenfold, so that the step drew in their
+// neighbours' cyan (0 -> 33-35) and dark skin's nodes printed up to 3.5 L* light and 6-7 a* and b* short
+// (the chart's patch 4.95 off). Spared, cyan stays at 22-23 and the patch lands 3.6 off (purple, its
+// nodes' neighbours moved, 5.05 -> 5.16 on aim). Which nodes: a warm aim of less chroma
+// than a dark red's, under black from 0.6 (from lighter black the line's lighter nodes, holding 55-64
+// cyan, stood more than 48 levels above a spared node's) to 0.76 (the dark reds and browns under
+// 0.76-0.84, whose cyan runs out).
+constexpr double kRegulYellowPairBrownChroma[2] = {28, 36}, kRegulYellowPairBrownBlack[4] = {0.6, 0.7, 0.76, 0.84};
 // Under that limit the colour inks reach a dark warm colour's chroma only under about 0.7 of black or
 // none (dark skin: 0.69-0.75, and 0.62-0.69 a node lighter); the shadow's black, at a near-grey's share up
 // to chroma kColourfulChroma, gave its nodes 0.77-0.80 and the relaxation made up their chroma with cyan
@@ -1431,13 +1440,20 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
       missed.push_back(miss);
     }
+  // How far a node is a dark brown the yellow-pair ramp spares (see kRegulYellowPairBrown).
+  auto brownShadow = [](const Demand& d, const Lab& aim) {
+    const double k = d[colourmodel::kBlack];
+    return Rise(k, kRegulYellowPairBrownBlack[0], kRegulYellowPairBrownBlack[1]) * (1 - Rise(k, kRegulYellowPairBrownBlack[2], kRegulYellowPairBrownBlack[3])) *
+           Rise(aim.a, 0, kWarmShadowHue) * Rise(aim.b, 0, kWarmShadowHue) *
+           (1 - Rise(std::hypot(aim.a, aim.b), kRegulYellowPairBrownChroma[0], kRegulYellowPairBrownChroma[1]));
+  };
   // `hold`: how far the node is held (see kWarmShadowHold).
   auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n, double hold) {
     const double lambda = (1 - kWarmShadowHold * hold) * (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
                           (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
                           (1 + kRegulFull[2] * std::max(Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]),
                                                         options.regulYellowPairFrom > 0
-                                                            ? Rise(std::min(d[2], std::max(d[0], d[1])), options.regulYellowPairFrom, kRegulFull[1])
+                                                            ? Rise(std::min(d[2], std::max(d[0], d[1])), options.regulYellowPairFrom, kRegulFull[1]) * (1 - brownShadow(d, aim))
                                                             : 0.0));
     const Lab got = printed.lab(d);
     const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
