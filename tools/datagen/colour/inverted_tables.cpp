@@ -1733,7 +1733,9 @@ std::vector<uint8_t> InvertedTables::greyAxis(const TableSpec& table) {
     setup.hRes = 480;
     setup.vRes = 240;
     matrixId = kGreyGrid480Matrix;
-    setup.matrix = *shipped_->matrix(matrixId);
+    const std::vector<uint8_t>* matrix = shipped_->matrix(matrixId);
+    if (!matrix) throw std::runtime_error("no threshold matrix " + std::to_string(matrixId));
+    setup.matrix = *matrix;
   }
   // Lightness of every black level, held from rising as black grows (the print's own grain); printed once
   // for the tables that share a family's mono pages.
