@@ -209,15 +209,18 @@ PrintedPatch PatchPrinter::run(Engine& engine, const uint8_t source[3], long col
   for (int p = 0; p < planes; ++p)
     out.planes[setup_.colour ? kColourPlaneInk[p] : colourmodel::kBlack].assign(std::size_t(bytes * rows), 0);
   std::vector<uint8_t> line(std::size_t(bytes * planes));
+  // One bit a dot, most significant first: the engine's line goes apart and is widened into `line`,
+  // each dot the mode's largest, as the printer lays it.
+  const bool oneBit = setup_.bitsPerDot == 1;
+  std::vector<uint8_t> bits(oneBit ? line.size() : 0);
+  std::vector<uint8_t>& engineLine = oneBit ? bits : line;
   for (long y = 0; y < settle + rows; ++y) {
-    std::fill(line.begin(), line.end(), 0);
-    const int rc = engine.api.halftone(engine.handle, src.data(), line.data(), static_cast<unsigned long>(bytes), 0,
-                                       unsigned(cols), 0, 1, unsigned(y), 0, nullptr);
+    std::fill(engineLine.begin(), engineLine.end(), 0);
+    const int rc = engine.api.halftone(engine.handle, src.data(), engineLine.data(), static_cast<unsigned long>(bytes),
+                                       0, unsigned(cols), 0, 1, unsigned(y), 0, nullptr);
     if (rc != 0) throw std::runtime_error("halftone engine failed a line: " + std::to_string(rc));
     if (y < settle) continue;
-    // One bit a dot, most significant first: each dot is the mode's largest, as the printer lays it.
-    if (setup_.bitsPerDot == 1) {
-      const std::vector<uint8_t> bits(line);
+    if (oneBit) {
       std::fill(line.begin(), line.end(), 0);
       for (long x = 0; x < cols; ++x)
         if (bits[std::size_t(x / 8)] >> (7 - x % 8) & 1) line[std::size_t(x / 4)] |= uint8_t(3u << (6 - 2 * (x % 4)));
