@@ -281,6 +281,27 @@ TEST(Dots, ProofIsTheSameEveryTimeAndAnAbsentInkIsABlankOne) {
   EXPECT_EQ(rgbA, rgbB);
 }
 
+// A model keeps the painter of the last grid it painted: pages of other grids, in any order, and pages
+// of several sizes on one grid come out exactly as a painter made for each page paints them.
+TEST(Dots, AModelPaintsEveryGridAsAFreshPainter) {
+  const Grid order[] = {{720, 720}, {1440, 720}, {720, 720}, {360, 360}, {180, 180}, {720, 720}, {720, 720}};
+  const Model model(Media::Uncoated);
+  std::uint32_t seed = 1;
+  for (const Grid& g : order) {
+    SCOPED_TRACE(std::to_string(g.hRes) + " x " + std::to_string(g.vRes));
+    Dots d(g.hRes, g.vRes, 24 + long(seed) * 4, 16 + long(seed));
+    Scatter(d, {35, 20, 45, 10}, seed++);
+    const DotPage page = d.page();
+    const Xyz got = model.patch(page), want = model.mix(patchAreas(Media::Uncoated, page));
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+    const Proof kept = model.proof(page, 2), fresh = Model(Media::Uncoated).proof(page, 2);
+    ASSERT_EQ(kept.xyz.size(), fresh.xyz.size());
+    EXPECT_EQ(std::memcmp(kept.xyz.data(), fresh.xyz.data(), kept.xyz.size() * sizeof(Xyz)), 0);
+  }
+}
+
 TEST(Dots, RejectsWhatCannotBePainted) {
   const Model model(Media::Coated);
   const std::uint8_t cell = 0xC0;

@@ -142,26 +142,20 @@ Areas areasOf(const SpotCounts& counts) {
   return areas;
 }
 
-void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
-               const std::function<void(long, long, const std::vector<SpotCounts>&)>& row) {
-  CheckGrid(page.hRes, page.vRes);
-  if (page.width <= 0 || page.height <= 0) throw std::invalid_argument("a dot page needs cells");
-  if (pixelSize < 1) throw std::invalid_argument("an output pixel needs a size");
-  for (const DotPlane& plane : page.ink) {
-    if (plane.bits && plane.stride < (page.width + 3) / 4) throw std::invalid_argument("dot plane rows too short");
-  }
-  const Axis ax = MakeAxis(page.hRes), ay = MakeAxis(page.vRes);
-  if (page.width > kMaxSpots / ax.cell || page.height > kMaxSpots / ay.cell)
-    throw std::invalid_argument("dot page too large");
-  const long spotsW = page.width * ax.cell, spotsH = page.height * ay.cell;
-  const long tilesW = (spotsW + kTile - 1) / kTile, tilesH = (spotsH + kTile - 1) / kTile;
-  // A patch is one output pixel however large.
-  const long pixelTiles = pixelSize * kTilesPer720th;
-  const long pixelW = wrap ? tilesW : pixelTiles, pixelH = wrap ? tilesH : pixelTiles;
+struct DotPainter::Tables {
+  Axis ax, ay;
+  // By tile phase (row phase * ax.period + column phase), the reaches of the cells around the tile.
+  std::vector<std::vector<Reach>> reaches;
+  long diMin, diMax, djMin, djMax;  // the cells the reaches span, from the tile's
+};
+
+DotPainter::DotPainter(Media media, unsigned hRes, unsigned vRes) : media_(media), hRes_(hRes), vRes_(vRes) {
+  CheckGrid(hRes, vRes);
+  const Axis ax = MakeAxis(hRes), ay = MakeAxis(vRes);
 
   // What the dots of three neighbouring cells of a row paint on a tile, by where the tile lies in its
   // cell.
-  const std::array<double, 4> diameters = dotDiameters(media, page.hRes, page.vRes);
+  const std::array<double, 4> diameters = dotDiameters(media, hRes, vRes);
   // Each size's disc as a map of the spots it covers, `side` spots square around its centre.
   int radius = 0;
   std::vector<std::pair<int, int>> spots[4];
@@ -211,6 +205,33 @@ void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
       }
     }
   }
+  tables_ = std::make_unique<const Tables>(Tables{ax, ay, std::move(reaches), diMin, diMax, djMin, djMax});
+}
+
+DotPainter::~DotPainter() = default;
+
+bool DotPainter::paints(Media media, unsigned hRes, unsigned vRes) const {
+  return media == media_ && hRes == hRes_ && vRes == vRes_;
+}
+
+void DotPainter::paint(const DotPage& page, bool wrap, long pixelSize, const CountedRow& row) const {
+  if (page.hRes != hRes_ || page.vRes != vRes_) throw std::invalid_argument("a dot page of another grid");
+  if (page.width <= 0 || page.height <= 0) throw std::invalid_argument("a dot page needs cells");
+  if (pixelSize < 1) throw std::invalid_argument("an output pixel needs a size");
+  for (const DotPlane& plane : page.ink) {
+    if (plane.bits && plane.stride < (page.width + 3) / 4) throw std::invalid_argument("dot plane rows too short");
+  }
+  const Axis& ax = tables_->ax;
+  const Axis& ay = tables_->ay;
+  if (page.width > kMaxSpots / ax.cell || page.height > kMaxSpots / ay.cell)
+    throw std::invalid_argument("dot page too large");
+  const long spotsW = page.width * ax.cell, spotsH = page.height * ay.cell;
+  const long tilesW = (spotsW + kTile - 1) / kTile, tilesH = (spotsH + kTile - 1) / kTile;
+  // A patch is one output pixel however large.
+  const long pixelTiles = pixelSize * kTilesPer720th;
+  const long pixelW = wrap ? tilesW : pixelTiles, pixelH = wrap ? tilesH : pixelTiles;
+  const std::vector<std::vector<Reach>>& reaches = tables_->reaches;
+  const long diMin = tables_->diMin, diMax = tables_->diMax, djMin = tables_->djMin, djMax = tables_->djMax;
 
   // The cells the tiles reach, as CountRow reads them; a ring holds the rows one tile row reaches,
   // refilled as the tiles move down.
@@ -277,11 +298,14 @@ void paintDots(Media media, const DotPage& page, bool wrap, long pixelSize,
   }
 }
 
-Areas patchAreas(Media media, const DotPage& patch) {
+Areas DotPainter::patchAreas(const DotPage& patch) const {
   Areas areas{};
-  paintDots(media, patch, true, 1,
-            [&](long, long, const std::vector<SpotCounts>& counts) { areas = areasOf(counts[0]); });
+  paint(patch, true, 1, [&](long, long, const std::vector<SpotCounts>& counts) { areas = areasOf(counts[0]); });
   return areas;
+}
+
+Areas patchAreas(Media media, const DotPage& patch) {
+  return DotPainter(media, patch.hRes, patch.vRes).patchAreas(patch);
 }
 
 double fillCoverage(Media media, unsigned hRes, unsigned vRes, int dotSize) {

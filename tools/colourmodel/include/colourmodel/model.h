@@ -83,6 +83,8 @@ struct Proof {
   std::vector<Xyz> xyz;
 };
 
+class DotPainter;
+
 class Model {
  public:
   // Throws std::runtime_error when LittleCMS cannot make the sRGB transform.
@@ -107,7 +109,7 @@ class Model {
   void srgb(const Xyz* xyz, std::size_t count, std::uint8_t* rgb) const;
 
   // The colour of a patch (see patchAreas).
-  Xyz patch(const DotPage& patch) const { return mix(patchAreas(media_, patch)); }
+  Xyz patch(const DotPage& patch) const;
   // The page soft-proofed: one output pixel a square of `pixelSize` / 720 inch, its colour averaged over
   // the part of the square inside the page. Throws std::invalid_argument for an unusable grid or size.
   Proof proof(const DotPage& page, int pixelSize) const;
@@ -123,6 +125,10 @@ class Model {
   std::array<std::array<double, 3>, kPrimaryCount> yn_;  // each primary's X, Y and Z raised to 1/n
   struct Transform;
   std::unique_ptr<Transform> srgb_;
+  // The painter of the last grid painted, kept for the next page: a generator paints thousands of
+  // patches on one grid.
+  const DotPainter& painter(unsigned hRes, unsigned vRes) const;
+  mutable std::unique_ptr<const DotPainter> painter_;
 };
 
 }  // namespace colourmodel
