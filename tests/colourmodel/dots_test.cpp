@@ -284,7 +284,8 @@ TEST(Dots, ProofIsTheSameEveryTimeAndAnAbsentInkIsABlankOne) {
 // A model keeps the painter of the last grid it painted: pages of other grids, in any order, and pages
 // of several sizes on one grid come out exactly as a painter made for each page paints them.
 TEST(Dots, AModelPaintsEveryGridAsAFreshPainter) {
-  const Grid order[] = {{720, 720}, {1440, 720}, {720, 720}, {360, 360}, {180, 180}, {720, 720}, {720, 720}};
+  const Grid order[] = {{720, 720}, {1440, 720}, {720, 720}, {360, 360},
+                        {360, 720}, {180, 180}, {720, 720}, {720, 720}};
   const Model model(Media::Uncoated);
   std::uint32_t seed = 1;
   for (const Grid& g : order) {
