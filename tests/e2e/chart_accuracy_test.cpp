@@ -173,7 +173,8 @@ struct AimScores {
 //   (purple on aim 2.96 -> 2.51, b* -17.2 -> -17.9 against -22.1; the row's worst patch still). Super
 //   fine paper's dark warm nodes are solved for their print too (dark skin 5.82 -> 4.93, purple 5.11 -> 5.05),
 //   and its dark browns keep their own cyan-free mix rather than their neighbours' cyan (dark skin 4.95 ->
-//   3.59; purple, whose cell moved with them, 5.05 -> 5.16 on aim: the row's worst patch, held by black).
+//   3.59; purple, whose cell moved with them, 5.05 -> 5.16 on aim: the row's worst patch, held by black;
+//   its cool near-greys falling 10 levels below their grey node, 4.93 -> 4.69 in gamut, 5.16 -> 4.93 on aim).
 //   BASE tables, whose rule lays black early, hand a node to that step as the black it holds above the
 //   rule rises (dark colours raised toward the shadow's black), where its solution comes within reach of
 //   its aim: glossy 720 x 720 GRAPH checker mean 4.98, max 11.19 screened alone, 4.58 and 10.45
@@ -396,7 +397,7 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // grey nodes are made as the page prints them: its wedge now reads cast 1.18, max 1.23.
 const Mode kModes[] = {
     {"plugin_a_720x720_PHOTO", "plugin_a", 720, "GPAPER", "FINE", "PHOTO", 720, 22, {1.0, 2.55, 0.85, 2.6}, 14.0},
-    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.55, 5.0, 1.3, 5.2}, 16.5},
+    {"plugin_a_720x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "FINE", "PHOTO", 720, 16, {1.55, 4.75, 1.3, 5.0}, 16.5},
     {"plugin_a_720x720_GRAPH", "plugin_a", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_720x720_GRAPH", "plugin_h", 720, "GPAPER", "FINE", "GRAPH", 720, 52, {4.8, 10.55, 4.65, 10.55}, 14.0},
     {"plugin_h_1440x720_GRAPH", "plugin_h", 720, "GPAPER", "PHOTO", "GRAPH", 1440, 56, {4.2, 8.4, 4.25, 8.4}, 14.0},

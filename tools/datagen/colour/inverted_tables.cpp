@@ -160,6 +160,15 @@ constexpr double kBlackFallTight = 11.0 / 255, kBlackFallTightCool[2] = {0, 10},
 // node (shares of full): in the shadow, not in the middle tones, where it lowered the dark cyans' black by
 // 11 levels below grey 144's 0.11 and the chart's cyan printed a b* bluer.
 constexpr double kCoolNearGreyFall = 7.0 / 255, kCoolNearGreyFallPrinted = 8.0 / 255, kCoolNearGreyFallShadow[2] = {0.15, 0.35};
+// Under super fine paper's limit the cool near-greys fall too, as far as they are capped (see
+// kNearGreyCapTightCool), but only those of the grey nodes from input 93 to 162: purple's near-grey
+// (93,110,110), held at grey 110's 159, held its main node at 148 (a line's black may rise by 12), where
+// its aim is reached up to 102. Falling 10 levels, the chart's purple prints 4.93 -> 4.69 off its colour
+// (on aim 5.16 -> 4.93). At 11 levels 4.49 (on aim 4.75), but super fine's table on plugin_e, f and h
+// stepped steeply 56 times against the 55 allowed. Falling below every grey node it stepped steeply 14
+// times more (68 on plugin_a), in the colour inks of the dark near-greys below grey 93.
+constexpr double kCoolNearGreyFallTight = 10.0 / 255;
+constexpr int kCoolNearGreyTightNodes[2] = {7, 11};
 // Under the same limits a warm node's shadow black can fall where its colour inks reach no colour of its
 // aim's (glossy 720 x 720: dark skin's cell (127, 77-93, 62-77) under 0.58 of black missed its aims by
 // 1-2.5, reached under 0.62; (110,93,77) under 0.65 by 2.6, reached under 0.71): such a node takes the
@@ -775,7 +784,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             capped[at] = roomy ? 1 : Rise(-aim.b, kNearGreyCapTightCool[0], kNearGreyCapTightCool[1]);
             if (cool)
               fall[at] = std::max(fall[at], (options.printedWarmShadows ? kCoolNearGreyFallPrinted : kCoolNearGreyFall) * (deepColours ? 1.0 : Rise(black[index(g, g, g)], kCoolNearGreyFallShadow[0], kCoolNearGreyFallShadow[1])));
-            const double held = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (cool ? fall[at] : 0.0)));
+            const bool coolTight = !roomy && deepColours && aim.b < 0 && g >= kCoolNearGreyTightNodes[0] && g <= kCoolNearGreyTightNodes[1];
+            if (coolTight) fall[at] = std::max(fall[at], kCoolNearGreyFallTight * capped[at]);
+            const double held = std::max(ruleOf[at], std::min(black[at], black[index(g, g, g)] - (cool || coolTight ? fall[at] : 0.0)));
             black[at] = capped[at] >= 1 ? held : black[at] + capped[at] * (held - black[at]);
           }
         }
