@@ -303,6 +303,25 @@ TEST(Dots, AModelPaintsEveryGridAsAFreshPainter) {
   }
 }
 
+// A row callback that paints another grid through the same model replaces the kept painter while the
+// page's own painter is still painting: the page must come out as a fresh model proofs it (the painter it
+// paints with outlives the swap; under AddressSanitizer a freed one is a use after free).
+TEST(Dots, APagesPainterOutlivesAnotherGridPaintedFromItsRows) {
+  const Model model(Media::Coated);
+  Dots page(720, 720, 40, 30), other(360, 360, 12, 10);
+  Scatter(page, {35, 20, 45, 10}, 7);
+  Scatter(other, {50, 50, 0, 20}, 8);
+  const DotPage painted = page.page(), otherPage = other.page();
+  const Proof fresh = Model(Media::Coated).proof(painted, 2);
+  std::vector<Xyz> got;
+  model.proofRows(painted, 2, [&](long, const Xyz* row, long width) {
+    got.insert(got.end(), row, row + width);
+    model.patch(otherPage);
+  });
+  ASSERT_EQ(got.size(), fresh.xyz.size());
+  EXPECT_EQ(std::memcmp(got.data(), fresh.xyz.data(), got.size() * sizeof(Xyz)), 0);
+}
+
 TEST(Dots, RejectsWhatCannotBePainted) {
   const Model model(Media::Coated);
   const std::uint8_t cell = 0xC0;

@@ -84,37 +84,51 @@ struct Column {
   std::uint64_t valid;
 };
 
-// Counts the spots of one row of tiles into the pixels, under every set of inks. `phases` (null when no
-// dot reaches the row) are the row's reaches by column phase; `rowAt[dj]` holds, for the cells dj rows
-// below the row's, a reach's index into its masks for each ink in byte `ink`: the dot sizes of the cell
-// and of its two right neighbours. The loop is built twice, with and without the POPCNT instruction, for
-// the loader to pick the one the processor runs; nothing may be thrown through that dispatch, and nothing
-// here throws.
+// One reach of a tile row, as CountRow reads it: the row of cells it starts in, offset by its first
+// cell (index it by the tile's cell), and its masks.
+struct Lookup {
+  const std::uint32_t* at;
+  const std::uint64_t* mask;
+};
+
+// Counts the spots of one row of tiles into the pixels, under every set of inks. `phaseFirst` (null when
+// no dot reaches the row) gives, for each column phase p, the row's lookups phaseFirst[p] up to
+// phaseFirst[p + 1]; a lookup's `at`, indexed by a cell, holds a reach's index into its masks for each
+// ink in byte `ink`: the dot sizes of the cell and of its two right neighbours. The columns come pixel by
+// pixel, and a pixel's counts are summed apart before they are added, free of the tables' reads. The
+// loop is built twice, with and without the POPCNT instruction, for the loader to pick the one the
+// processor runs; nothing may be thrown through that dispatch, and nothing here throws.
 __attribute__((target_clones("popcnt", "default"))) void CountRow(const std::vector<Column>& columns,
-                                                                  std::uint64_t validY,
-                                                                  const std::vector<Reach>* phases,
-                                                                  const std::uint32_t* const* rowAt,
+                                                                  std::uint64_t validY, const Lookup* lookups,
+                                                                  const std::uint32_t* phaseFirst,
                                                                   SpotCounts* counts) noexcept {
-  for (const Column& col : columns) {
-    const std::uint64_t valid = validY & col.valid;
-    SpotCounts& c = counts[col.pixel];
-    c[0] += std::uint64_t(__builtin_popcountll(valid));
-    if (!phases) continue;
-    std::uint64_t m[kInkCount] = {};
-    for (const Reach& r : phases[col.phase]) {
-      const std::uint32_t at = rowAt[r.dj][col.cell + r.di];
+  for (std::size_t i = 0; i < columns.size();) {
+    const long pixel = columns[i].pixel;
+    std::uint64_t sum[kPrimaryCount] = {};
+    for (; i < columns.size() && columns[i].pixel == pixel; ++i) {
+      const Column& col = columns[i];
+      const std::uint64_t valid = validY & col.valid;
+      sum[0] += std::uint64_t(__builtin_popcountll(valid));
+      if (!phaseFirst) continue;
+      std::uint64_t m[kInkCount] = {};
+      for (std::uint32_t k = phaseFirst[col.phase], end = phaseFirst[col.phase + 1]; k < end; ++k) {
+        const std::uint32_t at = lookups[k].at[col.cell];
+        const std::uint64_t* mask = lookups[k].mask;
 #pragma GCC unroll 4
-      for (int ink = 0; ink < kInkCount; ++ink) m[ink] |= r.mask[at >> (8 * ink) & 63];
-    }
-    if (!(m[0] | m[1] | m[2] | m[3])) continue;
-    std::uint64_t under[kPrimaryCount];  // spots under every ink of each set
-    under[0] = valid;
+        for (int ink = 0; ink < kInkCount; ++ink) m[ink] |= mask[at >> (8 * ink) & 63];
+      }
+      if (!(m[0] | m[1] | m[2] | m[3])) continue;
+      std::uint64_t under[kPrimaryCount];  // spots under every ink of each set
+      under[0] = valid;
 #pragma GCC unroll 16
-    for (int s = 1; s < kPrimaryCount; ++s) {
-      const int top = s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0;
-      under[s] = under[s ^ (1 << top)] & m[top];
-      c[std::size_t(s)] += std::uint64_t(__builtin_popcountll(under[s]));
+      for (int s = 1; s < kPrimaryCount; ++s) {
+        const int top = s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0;
+        under[s] = under[s ^ (1 << top)] & m[top];
+        sum[s] += std::uint64_t(__builtin_popcountll(under[s]));
+      }
     }
+    SpotCounts& c = counts[pixel];
+    for (int s = 0; s < kPrimaryCount; ++s) c[std::size_t(s)] += sum[s];
   }
 }
 
@@ -257,7 +271,11 @@ void DotPainter::paint(const DotPage& page, bool wrap, long pixelSize, const Cou
       std::uint8_t* size = sizes.data() - xFirst;  // size[xFirst..xLast + 2]
       std::fill(sizes.begin(), sizes.end(), 0);
       if (wrap) {
-        for (long x = xFirst; x <= xLast; ++x) size[x] = dot(wrapped(x, page.width));
+        // A running index rather than a division a cell: this fill is a fifth of a patch's painting.
+        for (long x = xFirst, w = wrapped(xFirst, page.width); x <= xLast; ++x) {
+          size[x] = dot(w);
+          if (++w == page.width) w = 0;
+        }
       } else {
         for (long x = std::max(0L, xFirst), end = std::min(page.width - 1, xLast); x <= end; ++x) size[x] = dot(x);
       }
@@ -277,6 +295,8 @@ void DotPainter::paint(const DotPage& page, bool wrap, long pixelSize, const Cou
                                 std::uint64_t(0x0101010101010101) * ((1u << cols) - 1)};
   }
 
+  std::vector<Lookup> lookups;
+  std::vector<std::uint32_t> phaseFirst(static_cast<std::size_t>(ax.period + 1));
   std::vector<SpotCounts> counts(static_cast<std::size_t>((tilesW + pixelW - 1) / pixelW));
   for (long ty = 0; ty < tilesH; ++ty) {
     const long by = ay.baseCell(ty);
@@ -289,8 +309,16 @@ void DotPainter::paint(const DotPage& page, bool wrap, long pixelSize, const Cou
     }
     const long validRows = std::min<long>(kTile, spotsH - ty * kTile);
     const std::uint64_t validY = validRows == kTile ? ~std::uint64_t(0) : (std::uint64_t(1) << (validRows * kTile)) - 1;
-    CountRow(columns, validY, blank ? nullptr : &reaches[std::size_t(ty % ay.period * ax.period)],
-             rows.data() - djMin, counts.data());
+    if (!blank) {
+      lookups.clear();
+      const std::vector<Reach>* phases = &reaches[std::size_t(ty % ay.period * ax.period)];
+      for (long p = 0; p < ax.period; ++p) {
+        phaseFirst[std::size_t(p)] = std::uint32_t(lookups.size());
+        for (const Reach& r : phases[p]) lookups.push_back({rows[std::size_t(r.dj - djMin)] + r.di, r.mask});
+      }
+      phaseFirst[std::size_t(ax.period)] = std::uint32_t(lookups.size());
+    }
+    CountRow(columns, validY, lookups.data(), blank ? nullptr : phaseFirst.data(), counts.data());
     if ((ty + 1) % pixelH == 0 || ty + 1 == tilesH) {
       row(ty / pixelH, (tilesH + pixelH - 1) / pixelH, counts);
       std::fill(counts.begin(), counts.end(), SpotCounts{});

@@ -87,20 +87,18 @@ void Model::srgb(const Xyz* xyz, std::size_t count, std::uint8_t* rgb) const {
   }
 }
 
-const DotPainter& Model::painter(unsigned hRes, unsigned vRes) const {
-  if (!painter_ || !painter_->paints(media_, hRes, vRes)) {
-    painter_.reset();
-    painter_ = std::make_unique<const DotPainter>(media_, hRes, vRes);
-  }
-  return *painter_;
+std::shared_ptr<const DotPainter> Model::painter(unsigned hRes, unsigned vRes) const {
+  if (!painter_ || !painter_->paints(media_, hRes, vRes))
+    painter_ = std::make_shared<const DotPainter>(media_, hRes, vRes);
+  return painter_;
 }
 
-Xyz Model::patch(const DotPage& patch) const { return mix(painter(patch.hRes, patch.vRes).patchAreas(patch)); }
+Xyz Model::patch(const DotPage& patch) const { return mix(painter(patch.hRes, patch.vRes)->patchAreas(patch)); }
 
 void Model::proofRows(const DotPage& page, int pixelSize,
                       const std::function<void(long, const Xyz*, long)>& row) const {
   std::vector<Xyz> colours;
-  painter(page.hRes, page.vRes).paint(page, false, pixelSize, [&](long y, long, const std::vector<SpotCounts>& counts) {
+  painter(page.hRes, page.vRes)->paint(page, false, pixelSize, [&](long y, long, const std::vector<SpotCounts>& counts) {
     colours.clear();
     for (const SpotCounts& c : counts) colours.push_back(c[1] | c[2] | c[4] | c[8] ? mix(areasOf(c)) : primaries_[0]);
     row(y, colours.data(), long(colours.size()));

@@ -1,5 +1,6 @@
 #include "patch_printer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -50,8 +51,9 @@ bool ReadsGreyNodes(const EngineSetup& s) { return !s.colour && s.engine && Amou
 }  // namespace
 
 struct PatchPrinter::Engine {
-  // With `table` the engine prints through that colour table (`axis` its nodes on each axis) instead.
-  Engine(const EngineSetup& s, uint8_t black, const std::vector<uint8_t>* axis = nullptr,
+  // Lines of up to `cols` dots. With `table` the engine prints through that colour table (`axis` its
+  // nodes on each axis) instead.
+  Engine(const EngineSetup& s, uint8_t black, long cols, const std::vector<uint8_t>* axis = nullptr,
          const std::vector<uint8_t>* table = nullptr)
       : api(s.engine ? *s.engine : ht_framework_engine) {
     static const std::vector<uint8_t> kAxis = {0, kNone, 255};
@@ -126,7 +128,10 @@ struct PatchPrinter::Engine {
     info.h_res = int32_t(s.hRes);
     info.v_res = int32_t(s.vRes);
     info.bits_per_dot = s.bitsPerDot;
-    info.plane_width = kMaxWidth;
+    // The kernels clear their error lines from the end of the last line to the plane's edge on every
+    // line: a plane sized to the patch, with room for the error that spills past its right edge (cleared
+    // as before), spares clearing the rest of a wide one.
+    info.plane_width = int32_t(std::min(cols + kSpill, kMaxWidth));
     int id = 0;
     int rc = api.create(&info, &lut, 0, &id, &handle);
     while (rc == 0 && id >= 0) {
@@ -152,21 +157,21 @@ struct PatchPrinter::Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static constexpr long kMaxWidth = 4096;
+  static constexpr long kMaxWidth = 4096, kSpill = 64;
   const HT_ENGINE_TABLE& api;
   LUT_STRUCT lut{};
   std::vector<uint8_t> trailer;
   void* handle = nullptr;
 };
 
-PatchPrinter::PatchPrinter(const EngineSetup& setup) : setup_(setup) { Engine probe(setup_, 0); }
+PatchPrinter::PatchPrinter(const EngineSetup& setup) : setup_(setup) { Engine probe(setup_, 0, 1); }
 
 PatchPrinter::~PatchPrinter() = default;
 
 PrintedPatch PatchPrinter::printThrough(const std::vector<uint8_t>& axis, const std::vector<uint8_t>& table,
                                         const uint8_t rgb[3], long cols, long rows, long settle) const {
   if (!setup_.colour) throw std::invalid_argument("a colour table needs the colour kernels");
-  Engine engine(setup_, 0, &axis, &table);
+  Engine engine(setup_, 0, cols, &axis, &table);
   return run(engine, rgb, cols, rows, settle);
 }
 
@@ -178,11 +183,12 @@ PrintedPatch PatchPrinter::print(const uint8_t levels[colourmodel::kInkCount], l
   const uint8_t black = setup_.colour || ReadsGreyNodes(setup_) ? levels[colourmodel::kBlack] : 0;
   std::unique_ptr<Engine> fresh;
   if (!setup_.keepEngine) {
-    fresh = std::make_unique<Engine>(setup_, black);
-  } else if (!kept_ || keptBlack_ != black) {
+    fresh = std::make_unique<Engine>(setup_, black, cols);
+  } else if (!kept_ || keptBlack_ != black || keptCols_ < cols) {
     kept_.reset();
-    kept_ = std::make_unique<Engine>(setup_, black);
+    kept_ = std::make_unique<Engine>(setup_, black, cols);
     keptBlack_ = black;
+    keptCols_ = cols;
   }
   Engine& engine = fresh ? *fresh : *kept_;
   uint8_t source[3];

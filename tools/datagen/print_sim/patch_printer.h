@@ -67,6 +67,7 @@ class PatchPrinter {
   EngineSetup setup_;
   mutable std::unique_ptr<Engine> kept_;  // with setup.keepEngine: the handle of the last black level
   mutable int keptBlack_ = -1;
+  mutable long keptCols_ = 0;  // the widest patch its lines hold
 };
 
 }  // namespace printsim

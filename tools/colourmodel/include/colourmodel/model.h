@@ -126,9 +126,11 @@ class Model {
   struct Transform;
   std::unique_ptr<Transform> srgb_;
   // The painter of the last grid painted, kept for the next page: a generator paints thousands of
-  // patches on one grid.
-  const DotPainter& painter(unsigned hRes, unsigned vRes) const;
-  mutable std::unique_ptr<const DotPainter> painter_;
+  // patches on one grid. Shared with whoever paints with it, so that a page painted through the model
+  // while another page's rows are being handed over (a row callback painting another grid) replaces the
+  // kept painter without pulling it from under the first page.
+  std::shared_ptr<const DotPainter> painter(unsigned hRes, unsigned vRes) const;
+  mutable std::shared_ptr<const DotPainter> painter_;
 };
 
 }  // namespace colourmodel
