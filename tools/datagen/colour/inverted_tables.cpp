@@ -314,6 +314,19 @@ constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
 // The black (of the node's own solution; in BASE tables what it holds over their rule's) over which the
 // regularised step takes over from the screened one.
 constexpr double kRegulFrom[2] = {0.2, 0.45};
+// Plain and fine paper's PHOTO tables: the regularised step holds every colourful node, whatever its black,
+// and a node whose aim lies beyond the inks' reach is held to what its own solution prints (the nearest
+// colour the solver found) rather than to the aim. Relaxed toward their neighbours alone (at 720 dpi across
+// too: the trust fades beside every out-of-reach neighbour, and most of the purples and blues are), the
+// purple nodes took 25-47 levels of yellow from the nodes toward grey and red where their solutions hold
+// none, and printed b* -5 to -12 against aims of -16 to -27 (plugin_i's chart purple 9.7 off its aim at
+// 720 x 720, 13.3 at 360 x 720; the solutions of its nodes meet their aims under the black they hold, or
+// come within 4-5 where out of reach; held, 4.5 and 2.7 off). Which nodes, by the aim's chroma and
+// lightness: the near-greys keep the screened step, and so do the light tones, where held nodes printed the
+// chart's white patch at b* 7.7 (up to L* 95) and a light cyan wedge with a hard edge into the cyan corner
+// in a hue sweep (up to L* 85; from 75 the sweep's light half prints as before). Held from 75 to 85 as
+// well, plugin_i's 360 x 720 table printed bluish green 7.8 off its aim, now 10.1 (13.8 relaxed).
+constexpr double kPlainHoldChroma[2] = {4, 10}, kPlainHoldLightness[2] = {60, 75};
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // A grey node measured on the page path also answers for half the cast its bytes print alone: on the page
@@ -420,6 +433,9 @@ struct SolveOptions {
   // Where a node's solution carries black, the relaxation is a regularised inversion rather than a screened
   // (or, without trustSolutions, a plain) diffusion (see Solve).
   bool regularise = false;
+  // With regularise: colourful nodes are held whatever their black, out-of-reach aims at their solutions'
+  // print (see kPlainHoldChroma).
+  bool holdColours = false;
   // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
   bool capByLightestGrey = false;
   // With coverageBlack: a full share of black is the level where black's coverage saturates, not full
@@ -1438,6 +1454,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const Lab reached = printed.lab(inverter.solve(aim, own, fixedInks[at]));
         miss -= askedShare(at, miss) * std::max(0.0, miss - std::hypot(reached.l - aim.l, reached.a - aim.a, reached.b - aim.b));
       }
+      if (options.holdColours) {
+        const double w = Rise(miss, kRegulMiss[0], kRegulMiss[1]);
+        aims.back() = {aim.l + w * (got.l - aim.l), aim.a + w * (got.a - aim.a), aim.b + w * (got.b - aim.b)};
+        miss = 0;
+      }
       missed.push_back(miss);
     }
   // How far a node is a dark brown the yellow-pair ramp spares (see kRegulYellowPairBrown).
@@ -1540,15 +1561,16 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
             // above the rule (dark colours raised toward the shadow's black) hands the node over there.
             const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
-            // On plain paper the step holds only nodes whose solutions meet their aims: outside the gamut
-            // its pull drew dark blues and magentas into the dark band as edged patches. BASE tables hand
+            // Plain and fine paper's PHOTO tables hold their colourful nodes, the aims out of reach moved to
+            // their solutions' print (see kPlainHoldChroma): held to such an aim itself, the pull never ends,
+            // and it drew dark blues and magentas into the dark band as edged patches. BASE tables hand
             // over only nodes whose solutions come within reach of their aims: the dark blues, under the
             // shadow's black and at the ink limit, were drawn to their aims' lightness wherever black left
             // the colour inks room, and the black-to-blue ramp swung through a darker violet band.
-            const double off = options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1])
-                               : base           ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1])
-                                                : 0.0;
-            const double g = Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
+            const double off = base ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1]) : 0.0;
+            const double g = options.holdColours ? Rise(std::hypot(modelAim[at].a, modelAim[at].b), kPlainHoldChroma[0], kPlainHoldChroma[1]) *
+                                                       (1 - Rise(modelAim[at].l, kPlainHoldLightness[0], kPlainHoldLightness[1]))
+                                                 : Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
             Demand next = d;
             for (int i = 0; i < colourmodel::kBlack; ++i)
               if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
@@ -1816,10 +1838,10 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   options.fadeTwoFull = !options.uncoated && options.totalInk < 2.5;
   // PHOTO tables on coated media, super fine paper's among them (whose tables, relaxed alone, printed its
   // dark colours far off). BASE tables on coated media whose limit leaves room too, gated by the black a
-  // node holds over their rule's and by its solution's miss (see Solve). Plain and fine paper at 360 dpi
-  // across, where the tables otherwise relax alone; from 720 across their screened step already holds the
-  // aims the step could, and it printed their darkest colours further off.
-  options.regularise = options.uncoated ? !base && !options.trustSolutions : !base || options.totalInk >= 2.5;
+  // node holds over their rule's and by its solution's miss (see Solve). Plain and fine paper's PHOTO tables,
+  // their colourful nodes whatever their black (see kPlainHoldChroma).
+  options.regularise = options.uncoated ? !base : !base || options.totalInk >= 2.5;
+  options.holdColours = options.uncoated && !base;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
