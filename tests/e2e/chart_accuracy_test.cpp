@@ -189,7 +189,7 @@ struct AimScores {
 //   720 x 720 aims print 3.1 away on average and 12.0 at worst (blue). Left unmapped are the lightest
 //   greys above the lightness knee (near L* 95), and on plugin_i's plain paper (whose darkest neutral, and
 //   so its knee, lies lower) the yellow-green, whose aim is more chromatic than the inks print (5.5 to 7
-//   off), and at 360 x 720 the bluish green (printed 14 L* darker than its aim, 13.0 off). From 720 dpi
+//   off), and at 360 x 720 the bluish green (printed 10 L* darker than its aim, 9.6 off). From 720 dpi
 //   across the plain tables' relaxation is screened as on coated media (plugin_i's plain 720 x 720 on aim
 //   4.2 -> 3.2), but trusted less far (a teal tongue below cyan otherwise); their PHOTO tables also hold
 //   the colourful nodes, whose aims lie outside the gamut and whose solutions sit at the ink limit, whatever
@@ -199,11 +199,16 @@ struct AimScores {
 //   toward the near-grey neighbours; plugin_a's worst patch, the purple, is where it was: with the chart's
 //   first patch moved -8..+8 levels, 17 dot patterns of the same tables, it reads 18.56-19.23 on the
 //   relaxed tables (18.93 on average; this pattern's 18.61 the second lowest) and 18.65-19.15 (18.97) on
-//   these: its bound is this pattern's figure, 18.83, plus 0.07); at 360 across the tables relax alone, and mid-tones there print
-//   darker and greyer than their aims, but for the PHOTO tables' nodes
-//   under black whose solutions meet their aims: the regularised step holds those (fine paper 360 x 360 on
-//   aim 9.8 -> 9.5). With the nodes that miss held too, dark blues and magentas reached into the dark band
-//   as edged patches in a hue sweep.
+//   these: its bound was this pattern's figure, 18.83, plus 0.07). At every resolution plain paper's PHOTO
+//   tables' regularised step then holds the colourful nodes below the light tones, those whose aims lie
+//   out of reach (half as far) to what their own solutions print: relaxed toward their neighbours, the
+//   purples took yellow from the nodes toward grey and red (plugin_i's purple 9.7 off its aim at
+//   720 x 720, now 5.0; on aim there 2.9 -> 2.3, at 360 x 720 6.8 -> 2.8, 360 x 360 4.6 -> 2.3,
+//   1440 x 720 4.6 -> 2.6; plugin_a's plain 720 x 720 6.3 -> 5.9). Held to the aims themselves, dark blues
+//   and magentas reached into the dark band as edged patches in a hue sweep. At 360 across fine paper's
+//   tables relax alone, and mid-tones there print darker and greyer than their aims, but for the PHOTO
+//   tables' nodes under black whose solutions meet their aims: the regularised step holds those (fine
+//   paper 360 x 360 on aim 9.8 -> 9.5).
 constexpr AimScores kCoatedAims = {2.0, 4.0, 2.0, 5.0}, kPlainAims = {3.0, 6.0, 3.0, 6.0};
 
 struct Mode {
@@ -410,15 +415,15 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.2, 2.9, 1.1, 2.8}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.1, 0.95, 3.15}, 14.0},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
-    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.4, 18.9}, 26.0, 12.0, 1.5, 4.0,
+    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.0, 18.75}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 6.5, 16.85}, 24.0, 11.0, 1.5, 4.0,
+    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 5.85, 16.7}, 24.0, 11.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 41, {kPlainAims.inMean, kPlainAims.inMax, 7.3, 16.2}, 23.3, 11.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 7.15, 19.05}, 25.5, 12.0, 1.5, 4.0,
+    {"plugin_a_360x360_PLAIN_PHOTO", "plugin_a", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 6.45, 18.7}, 25.5, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x360_PLAIN_GRAPH", "plugin_a", 360, "PLAIN", "STD", "GRAPH", 360, 40, {kPlainAims.inMean, kPlainAims.inMax, 7.8, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
@@ -430,17 +435,17 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 20.8}, 30.65, 15.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 3.0, 9.8}, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 2.35, 7.8}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 3.0, 9.8}, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 2.35, 7.8}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {5.9, 13.1, 6.9, 13.9}, 17.0, 8.5, 1.5, 4.0,
+    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {3.8, 8.95, 2.8, 9.65}, 17.0, 6.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 4.7, 12.6}, 14.0, 7.0, 1.5, 2.5,
+    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 2.3, 6.8}, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {3.3, 6.8, 4.65, 10.65}, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 2.6, 7.5}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {3.3, 6.8, 4.65, 10.65}, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 2.6, 7.5}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
 };
 

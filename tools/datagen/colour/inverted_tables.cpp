@@ -323,6 +323,28 @@ constexpr double kRegulStep = 0.01, kRegulMostStep = 0.1;
 // The black (of the node's own solution; in BASE tables what it holds over their rule's) over which the
 // regularised step takes over from the screened one.
 constexpr double kRegulFrom[2] = {0.2, 0.45};
+// Plain paper's PHOTO tables: the regularised step holds every colourful node, whatever its black,
+// and a node whose aim lies beyond the inks' reach is held to what its own solution prints (the nearest
+// colour the solver found) rather than to the aim. Relaxed toward their neighbours alone (at 720 dpi across
+// too: the trust fades beside every out-of-reach neighbour, and most of the purples and blues are), the
+// purple nodes took 25-47 levels of yellow from the nodes toward grey and red where their solutions hold
+// none, and printed b* -5 to -12 against aims of -16 to -27 (plugin_i's chart purple 9.7 off its aim at
+// 720 x 720, 13.3 at 360 x 720; the solutions of its nodes meet their aims under the black they hold, or
+// come within 4-5 where out of reach; held, 4.5 and 2.7 off). Which nodes, by the aim's chroma and
+// lightness: the near-greys keep the screened step, and so do the light tones, where held nodes printed the
+// chart's white patch at b* 7.7 (up to L* 95) and a light cyan wedge with a hard edge into the cyan corner
+// in a hue sweep (up to L* 85; from 75 the sweep's light half prints as before). Held from 75 to 85 as
+// well, plugin_i's 360 x 720 table printed bluish green 7.8 off its aim, now 9.6 (13.8 relaxed).
+// Held fully and at the plain lambda, the nodes out of reach followed their solutions' clipping from node
+// to node: the tables stepped steeply up to 77 times (plugin_e's plain 720 x 720; plugin_i's 360 x 360 60)
+// against the 55 the smoothness check allows. They are held half as far, all under three times the
+// lambda (plugin_i's purple then 5.0 off at 720 x 720, its rows on aim 2.3, 2.8, 2.3 and 2.6).
+constexpr double kPlainHoldChroma[2] = {4, 10}, kPlainHoldLightness[2] = {60, 75};
+constexpr double kPlainHoldOutOfReach = 0.5, kPlainHoldLambda = 3;
+// Plain paper's limit alone (1.5; fine paper's is 2.0): held so, fine paper's 360 x 360 tables printed the
+// chart's worst patch further off (plugin_e on aim 20.56 -> 21.00, plugin_a's checker 30.03 -> 30.22),
+// though their on-aim means fell by 1.
+constexpr double kPlainHoldBelow = 1.75;
 // Prints of a grey node to bring it onto the axis.
 constexpr int kGreyPasses = 10;
 // A grey node measured on the page path also answers for half the cast its bytes print alone: on the page
@@ -429,6 +451,9 @@ struct SolveOptions {
   // Where a node's solution carries black, the relaxation is a regularised inversion rather than a screened
   // (or, without trustSolutions, a plain) diffusion (see Solve).
   bool regularise = false;
+  // With regularise: colourful nodes are held whatever their black, out-of-reach aims at their solutions'
+  // print (see kPlainHoldChroma).
+  bool holdColours = false;
   // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
   bool capByLightestGrey = false;
   // With coverageBlack: a full share of black is the level where black's coverage saturates, not full
@@ -1437,7 +1462,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     return tightAsked ? fall[at] / kBlackFallTight * Rise(miss, kRegulMiss[1], kAskedMissTight) : 1.0;
   };
   std::vector<Lab> aims;
-  std::vector<double> missed;
+  std::vector<double> missed, outOfReach;
   if (options.regularise)
     for (std::size_t at = 0; at < out.size(); ++at) {
       const Lab aim = modelAim[at], got = printed.lab(solved[at]);
@@ -1448,6 +1473,12 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         own[colourmodel::kBlack] = asked[at];
         const Lab reached = printed.lab(inverter.solve(aim, own, fixedInks[at]));
         miss -= askedShare(at, miss) * std::max(0.0, miss - std::hypot(reached.l - aim.l, reached.a - aim.a, reached.b - aim.b));
+      }
+      if (options.holdColours) {
+        const double w = Rise(miss, kRegulMiss[0], kRegulMiss[1]);
+        aims.back() = {aim.l + w * (got.l - aim.l), aim.a + w * (got.a - aim.a), aim.b + w * (got.b - aim.b)};
+        outOfReach.push_back(w);
+        miss = 0;
       }
       missed.push_back(miss);
     }
@@ -1460,7 +1491,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   };
   // `hold`: how far the node is held (see kWarmShadowHold).
   auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n, double hold) {
-    const double lambda = (1 - kWarmShadowHold * hold) * (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
+    const double lambda = (options.holdColours ? kPlainHoldLambda : 1.0) * (1 - kWarmShadowHold * hold) * (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
                           (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
                           (1 + kRegulFull[2] * std::max(Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]),
                                                         options.regulYellowPairFrom > 0
@@ -1551,15 +1582,20 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
             // above the rule (dark colours raised toward the shadow's black) hands the node over there.
             const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
-            // On plain paper the step holds only nodes whose solutions meet their aims: outside the gamut
-            // its pull drew dark blues and magentas into the dark band as edged patches. BASE tables hand
+            // Plain paper's PHOTO tables hold their colourful nodes, the aims out of reach moved to
+            // their solutions' print (see kPlainHoldChroma): held to such an aim itself, the pull never ends,
+            // and it drew dark blues and magentas into the dark band as edged patches. BASE tables hand
             // over only nodes whose solutions come within reach of their aims: the dark blues, under the
             // shadow's black and at the ink limit, were drawn to their aims' lightness wherever black left
             // the colour inks room, and the black-to-blue ramp swung through a darker violet band.
+            // Fine paper at 360 dpi across holds only nodes whose solutions meet their aims.
             const double off = options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1])
                                : base           ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1])
                                                 : 0.0;
-            const double g = Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
+            const double g = options.holdColours ? Rise(std::hypot(modelAim[at].a, modelAim[at].b), kPlainHoldChroma[0], kPlainHoldChroma[1]) *
+                                                       (1 - Rise(modelAim[at].l, kPlainHoldLightness[0], kPlainHoldLightness[1])) *
+                                                       (1 - kPlainHoldOutOfReach * outOfReach[at])
+                                                 : Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
             Demand next = d;
             for (int i = 0; i < colourmodel::kBlack; ++i)
               if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
@@ -1827,10 +1863,12 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   options.fadeTwoFull = !options.uncoated && options.totalInk < 2.5;
   // PHOTO tables on coated media, super fine paper's among them (whose tables, relaxed alone, printed its
   // dark colours far off). BASE tables on coated media whose limit leaves room too, gated by the black a
-  // node holds over their rule's and by its solution's miss (see Solve). Plain and fine paper at 360 dpi
-  // across, where the tables otherwise relax alone; from 720 across their screened step already holds the
-  // aims the step could, and it printed their darkest colours further off.
-  options.regularise = options.uncoated ? !base && !options.trustSolutions : !base || options.totalInk >= 2.5;
+  // node holds over their rule's and by its solution's miss (see Solve). Plain paper's PHOTO tables, their
+  // colourful nodes whatever their black (see kPlainHoldChroma); fine paper's at 360 dpi across, where the
+  // tables otherwise relax alone (from 720 across their screened step already holds the aims the step
+  // could, and it printed their darkest colours further off).
+  options.holdColours = options.uncoated && !base && options.totalInk < kPlainHoldBelow;
+  options.regularise = options.uncoated ? !base && (!options.trustSolutions || options.holdColours) : !base || options.totalInk >= 2.5;
   options.capByLightestGrey = OffGrid(fit, print);
   // There one black level moves a mid grey by one or two L* (black's coverage is steep near level 228),
   // and with black held the colour inks may reach no bytes that print neutral at the node's lightness.
