@@ -4,8 +4,10 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "aim.h"
@@ -248,6 +250,36 @@ TEST(GamutMap, ChromaKneeRisesSteadilyToThePrintersCorner) {
   ASSERT_TRUE(colourgen::ParseAimLine(colourgen::AimLine(22, f), table, back));
   EXPECT_TRUE(back.chromaKnee);
   EXPECT_FALSE(colourgen::ParseAimLine(colourgen::AimLine(22, f) + " 1", table, back));
+}
+
+// A table that clips its aims writes its node levels and the clipped nodes' shifts with its figures, and an
+// input between nodes takes the shifts as the table's tetrahedral look-up takes its nodes: in full at a
+// clipped node, half of it midway to an unclipped one, none off the tetrahedron or a cell away. A cut-off
+// line is refused.
+TEST(Aim, ClippedNodesShiftTheAimBetweenTheNodes) {
+  const colourgen::Cusps source = {{{54, 80, 40}, {97, 90, 102}, {88, 110, 136}, {91, 50, 196}, {30, 120, 301}, {60, 110, 328}}};
+  const colourgen::Cusps printer = {{{50, 60, 38}, {88, 80, 95}, {60, 50, 148}, {60, 35, 230}, {35, 40, 296}, {52, 60, 355}}};
+  colourgen::AimFigures f{32, source, printer, false}, back, cut;
+  f.clipLevels = {0, 100, 200, 255};
+  f.clipShifts = {{(1 * 4 + 2) * 4 + 3, {-6, 2, -4}}};  // node (100, 200, 255)
+  int table = 0;
+  const std::string line = colourgen::AimLine(10, f);
+  ASSERT_TRUE(colourgen::ParseAimLine(line, table, back));
+  ASSERT_EQ(back.clipShifts.size(), 1u);
+  EXPECT_EQ(back.clipLevels, f.clipLevels);
+  EXPECT_FALSE(colourgen::ParseAimLine(line.substr(0, line.rfind(' ')), table, cut));
+  const colourgen::Aim aim(back), unclipped(colourgen::AimFigures{32, source, printer, false});
+  const colourmodel::Lab colour = {60, 20, -30};
+  struct Case {
+    std::array<double, 3> rgb;
+    double share;
+  };
+  for (const Case& c : {Case{{100, 200, 255}, 1}, Case{{50, 200, 255}, 0.5}, Case{{100, 150, 227.5}, 0.5}, Case{{150, 200, 227.5}, 0}, Case{{0, 100, 0}, 0}}) {
+    const colourmodel::Lab got = aim(colour, c.rgb), plain = unclipped(colour, c.rgb);
+    EXPECT_NEAR(got.l - plain.l, -6 * c.share, 1e-9) << c.rgb[0] << " " << c.rgb[1] << " " << c.rgb[2];
+    EXPECT_NEAR(got.a - plain.a, 2 * c.share, 1e-9);
+    EXPECT_NEAR(got.b - plain.b, -4 * c.share, 1e-9);
+  }
 }
 
 }  // namespace

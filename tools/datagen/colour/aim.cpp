@@ -86,6 +86,44 @@ Lab GamutMap::operator()(const Lab& colorimetric) const {
   return toLab({v.l + w * (mapped.l - v.l), chroma, std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
 }
 
+Aim::Aim(const AimFigures& f) : knee_(f.darkest), map_(f.source, f.printer, f.chromaKnee), levels_(f.clipLevels) {
+  if (f.clipShifts.empty()) return;
+  const std::size_t n = levels_.size();
+  shifts_.assign(n * n * n, Lab{0, 0, 0});
+  for (const ClipShift& c : f.clipShifts) shifts_.at(std::size_t(c.node)) = c.shift;
+}
+
+Lab Aim::operator()(const Lab& colorimetric, const std::array<double, 3>& rgb) const {
+  Lab aim = (*this)(colorimetric);
+  if (shifts_.empty()) return aim;
+  const std::size_t n = levels_.size();
+  // Per channel the cell's lower node and the way across it.
+  std::size_t lo[3];
+  double t[3];
+  for (int c = 0; c < 3; ++c) {
+    std::size_t i = 0;
+    while (i + 2 < n && levels_[i + 1] <= rgb[std::size_t(c)]) ++i;
+    lo[c] = i;
+    const double span = levels_[i + 1] - levels_[i];
+    t[c] = span > 0 ? std::clamp((rgb[std::size_t(c)] - levels_[i]) / span, 0.0, 1.0) : 0.0;
+  }
+  // The tetrahedron of the cell the fractions' order picks (ties to red, then green, then blue): from the
+  // lower node up one channel at a time, largest fraction first.
+  int order[3] = {0, 1, 2};
+  std::stable_sort(order, order + 3, [&t](int p, int q) { return t[p] > t[q]; });
+  std::size_t node[3] = {lo[0], lo[1], lo[2]};
+  auto add = [&](double w) {
+    const Lab& s = shifts_[(node[0] * n + node[1]) * n + node[2]];
+    aim.l += w * s.l, aim.a += w * s.a, aim.b += w * s.b;
+  };
+  add(1 - t[order[0]]);
+  for (int k = 0; k < 3; ++k) {
+    ++node[order[k]];
+    add(t[order[k]] - (k < 2 ? t[order[k + 1]] : 0.0));
+  }
+  return aim;
+}
+
 HueSector SectorOf(const Cusps& corners, double h) {
   for (int i = 0; i < 6; ++i) {
     const double span = forward(corners[std::size_t(i)].h, corners[std::size_t((i + 1) % 6)].h);
@@ -106,6 +144,16 @@ std::string AimLine(int table, const AimFigures& f) {
   for (const Cusps* c : {&f.source, &f.printer})
     for (const LCh& v : *c) put(v.l), put(v.c), put(v.h);
   line += f.chromaKnee ? " 1" : " 0";
+  // A table that clips its aims goes on with its node levels and its clipped nodes.
+  if (!f.clipLevels.empty()) {
+    line += " " + std::to_string(f.clipLevels.size());
+    for (double v : f.clipLevels) put(v);
+    line += " " + std::to_string(f.clipShifts.size());
+    for (const ClipShift& c : f.clipShifts) {
+      line += " " + std::to_string(c.node);
+      put(c.shift.l), put(c.shift.a), put(c.shift.b);
+    }
+  }
   return line;
 }
 
@@ -117,8 +165,25 @@ bool ParseAimLine(const std::string& line, int& table, AimFigures& f) {
   int knee = -1;
   in >> knee;
   f.chromaKnee = knee == 1;
+  if (!in || (knee != 0 && knee != 1)) return false;
+  f.clipLevels.clear(), f.clipShifts.clear();
+  std::size_t levels = 0, shifts = 0;
+  if (in >> levels) {
+    f.clipLevels.resize(levels);
+    for (double& v : f.clipLevels) in >> v;
+    in >> shifts;
+    for (std::size_t i = 0; in && i < shifts; ++i) {
+      ClipShift c{};
+      in >> c.node >> c.shift.l >> c.shift.a >> c.shift.b;
+      if (c.node < 0 || std::size_t(c.node) >= levels * levels * levels) return false;
+      f.clipShifts.push_back(c);
+    }
+    if (!in || levels < 2) return false;
+  } else {
+    in.clear();
+  }
   std::string rest;
-  return bool(in) && (knee == 0 || knee == 1) && !(in >> rest);
+  return !(in >> rest);
 }
 
 }  // namespace colourgen

@@ -6,6 +6,8 @@
 #pragma once
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "colourmodel/model.h"
 
@@ -62,24 +64,39 @@ class GamutMap {
 
 // What a table's aim rests on: the family's darkest neutral under the table's limit (the knee's foot),
 // the sRGB cube's corners after the knee and the family's solids for them.
+// Plain paper's PHOTO tables clip their dark aims the inks cannot reach toward the nearest colour they print
+// (see the generator's ClippedAim): the input levels of the table's nodes along each channel, and each clipped
+// node's index (red slowest, blue fastest) with its shift from the mapped aim. Both are empty elsewhere.
+struct ClipShift {
+  int node;
+  colourmodel::Lab shift;
+};
 struct AimFigures {
   double darkest = 0;
   Cusps source{}, printer{};
   bool chromaKnee = false;
+  std::vector<double> clipLevels{};
+  std::vector<ClipShift> clipShifts{};
 };
 
 // The aim of a colorimetric colour (CIELAB D50 relative to the media white, not yet through the knee).
 class Aim {
  public:
-  explicit Aim(const AimFigures& f) : knee_(f.darkest), map_(f.source, f.printer, f.chromaKnee) {}
+  explicit Aim(const AimFigures& f);
   colourmodel::Lab operator()(colourmodel::Lab colorimetric) const {
     colorimetric.l = knee_(colorimetric.l);
     return map_(colorimetric);
   }
+  // The aim of sRGB input `rgb` (0..255 each) whose colorimetric colour is given: on a table that clips
+  // its aims, the clip's shifts interpolated between the nodes around the input, as the table is
+  // (tetrahedrally, so that a grey input reads the grey nodes alone).
+  colourmodel::Lab operator()(const colourmodel::Lab& colorimetric, const std::array<double, 3>& rgb) const;
 
  private:
   LightnessKnee knee_;
   GamutMap map_;
+  std::vector<double> levels_;
+  std::vector<colourmodel::Lab> shifts_;  // every node's, when any is clipped
 };
 
 // One line of text per table (its id, then the figures, exactly) and back; false on a malformed line.
