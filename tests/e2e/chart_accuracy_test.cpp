@@ -8,6 +8,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -208,7 +209,13 @@ struct AimScores {
 //   and magentas reached into the dark band as edged patches in a hue sweep. At 360 across fine paper's
 //   tables relax alone, and mid-tones there print darker and greyer than their aims, but for the PHOTO
 //   tables' nodes under black whose solutions meet their aims: the regularised step holds those (fine
-//   paper 360 x 360 on aim 9.8 -> 9.5).
+//   paper 360 x 360 on aim 9.8 -> 9.5). From 720 dpi across plain paper's PHOTO tables then aim their
+//   dark out-of-reach colourful nodes at the nearest colour the inks print under the node's black, where
+//   that keeps some of the aim's chroma, and the aims file carries the shift, read between the nodes as
+//   the table is: the prints barely move (checker means within 0.07, plugin_i's blue 42.3/9.7/-28.2 ->
+//   42.2/9.5/-28.3), their aims come to them (plugin_i's blue 7.7 -> 0.8 off its aim, blue-violet 6.1 ->
+//   2.3; on aim at 720 x 720 2.28 -> 1.26, max 7.74 -> 3.35; 1440 x 720 2.56 -> 1.86, 7.44 -> 6.02;
+//   plugin_a 720 x 720 5.94 -> 3.81, its max, the purple, whose reach is near grey, 18.70 -> 18.12).
 constexpr AimScores kCoatedAims = {2.0, 4.0, 2.0, 5.0}, kPlainAims = {3.0, 6.0, 3.0, 6.0};
 
 struct Mode {
@@ -415,7 +422,7 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.2, 2.9, 1.1, 2.8}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.1, 0.95, 3.15}, 14.0},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
-    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 6.0, 18.75}, 26.0, 12.0, 1.5, 4.0,
+    {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 3.85, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
@@ -435,17 +442,17 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 20.8}, 30.65, 15.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 2.35, 7.8}, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.3, 3.4}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 2.35, 7.8}, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.3, 3.4}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {3.8, 8.95, 2.8, 9.65}, 17.0, 6.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 2.3, 6.8}, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 2.6, 7.5}, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 1.9, 6.1}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 2.6, 7.5}, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 1.9, 6.1}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
 };
 
@@ -467,9 +474,14 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     const auto figures = aims.find(m.table);
     ASSERT_NE(figures, aims.end()) << "no aims for table " << m.table;
     const colourgen::Aim aim(figures->second);
-    auto aimOf = [&aim](const cmsCIELab& v) {
-      const colourmodel::Lab t = aim({v.L, v.a, v.b});
+    // A colour's aim at its sRGB bytes, which place it between the table's nodes.
+    auto aimOf = [&aim](const cmsCIELab& v, const std::uint8_t* rgb) {
+      const colourmodel::Lab t = aim({v.L, v.a, v.b}, {double(rgb[0]), double(rgb[1]), double(rgb[2])});
       return cmsCIELab{t.l, t.a, t.b};
+    };
+    auto wedgeBytes = [](int k) {
+      const std::uint8_t v = std::uint8_t(wedgeGrey(k));
+      return std::array<std::uint8_t, 3>{v, v, v};
     };
 
     // Plain paper's darkest neutral lies near L* 32, so the lightness knee (the shadows from sRGB black
@@ -479,8 +491,8 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     std::copy(checker, checker + 24, checkerAim);
     std::copy(wedge, wedge + kWedge, wedgeAim);
     if (m.media == prtdecode::MediaClass::Uncoated) {
-      for (int k = 18; k < 24; ++k) checkerAim[k] = aimOf(checker[k]);
-      for (cmsCIELab& v : wedgeAim) v = aimOf(v);
+      for (int k = 18; k < 24; ++k) checkerAim[k] = aimOf(checker[k], kChecker[k]);
+      for (int k = 0; k < kWedge; ++k) wedgeAim[k] = aimOf(wedge[k], wedgeBytes(k).data());
     }
 
     // Against the chart's colours as sRGB defines them: the coated gamut is smaller than sRGB's, so the
@@ -516,7 +528,7 @@ TEST(ChartAccuracy, InvertedTablesPrintTheChartAndANeutralWedge) {
     cmsCIELab aimed[24];
     std::vector<cmsCIELab> reachGot, reachWant;
     for (int k = 0; k < 24; ++k) {
-      aimed[k] = aimOf(checker[k]);
+      aimed[k] = aimOf(checker[k], kChecker[k]);
       if (cmsCIE2000DeltaE(&aimed[k], &checker[k], 1, 1, 1) <= kReachable) {
         reachGot.push_back(p.checker[k]);
         reachWant.push_back(checker[k]);
@@ -588,7 +600,7 @@ TEST(ChartAccuracy, GreyJobsPrintTheWedgeInBlackAlone) {
     for (int k = 0; k < kWedge; ++k) {
       const std::uint8_t v = std::uint8_t(wedgeGrey(k)), grey[3] = {v, v, v};
       const cmsCIELab c = toLab.bytes(grey);
-      const colourmodel::Lab t = aim({c.L, c.a, c.b});
+      const colourmodel::Lab t = aim({c.L, c.a, c.b}, {double(v), double(v), double(v)});
       target[k] = cmsCIELab{t.l, t.a, t.b};
       const double d = p.wedge[k].L - t.l;
       mean += std::fabs(d) / kWedge;
