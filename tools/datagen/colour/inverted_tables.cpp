@@ -428,7 +428,11 @@ double ClipCost(const Lab& got, const Lab& aim) {
 
 // The demand whose print is nearest `aim` by ClipCost, from `d`: damped Gauss-Newton steps on the inks
 // not fixed (bits of `fixed`, black's 8), an ink held at a bound its gradient presses against, each step
-// clipped into the limit.
+// clipped into the limit. With unit weights the cost is the squared CIELAB distance that
+// printsim::Inverter::solve minimises, but steps on the L*, C*, H* residual go further near grey, where
+// plugin_a's plain reach lies: taking the best of the solver's four starts alone left 246 of table 12's
+// 4,563 clipped nodes more than 0.3 further from their aims (the worst by 12.3), and a longer solve holding
+// its bounds too still left 129; its 720 x 720 row then missed its aims by 3.94 mean rather than 3.81.
 Demand NearestByClip(const printsim::Characterisation& printed, const printsim::Inverter& inverter, const Lab& aim, Demand d,
                      unsigned fixed) {
   d = inverter.limit(d);
