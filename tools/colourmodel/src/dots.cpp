@@ -13,6 +13,10 @@
 
 #include "dots.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace colourmodel {
 namespace {
 
@@ -84,31 +88,79 @@ struct Column {
   std::uint64_t valid;
 };
 
-// One reach of a tile row, as CountRow reads it: the row of cells it starts in, offset by its first
+// One reach of a tile row, as the count reads it: the row of cells it starts in, offset by its first
 // cell (index it by the tile's cell), and its masks.
 struct Lookup {
   const std::uint32_t* at;
   const std::uint64_t* mask;
 };
 
+// A pixel's counts under every set of inks, summed in registers. The spots under every ink of a set are
+// the spots under every ink of the set without its highest ink, under that ink too.
+struct ScalarSets {
+  std::uint64_t sum[kPrimaryCount] = {};
+  void addValid(std::uint64_t valid) { sum[0] += std::uint64_t(__builtin_popcountll(valid)); }
+  void addSets(std::uint64_t valid, const std::uint64_t* m) {
+    std::uint64_t under[kPrimaryCount];
+    under[0] = valid;
+#pragma GCC unroll 16
+    for (int s = 1; s < kPrimaryCount; ++s) {
+      const int top = s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0;
+      under[s] = under[s ^ (1 << top)] & m[top];
+      sum[s] += std::uint64_t(__builtin_popcountll(under[s]));
+    }
+  }
+  void addTo(SpotCounts& c) const {
+    for (int s = 0; s < kPrimaryCount; ++s) c[std::size_t(s)] += sum[s];
+  }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+#define LIBPRT_VECTOR_SETS 1
+// The same, eight sets a 512-bit vector: lane s holds the spots under every ink of set s of the first
+// three inks, each ink's mask ANDed into the lanes of the sets that hold it; the sets with the fourth ink
+// are those lanes under it too.
+#define LIBPRT_VECTOR_TARGET __attribute__((target("avx512f,avx512vl,avx512vpopcntdq,popcnt")))
+struct VectorSets {
+  __m512i low, high;  // sets 0-7 and 8-15
+  std::uint64_t valid0 = 0;
+  LIBPRT_VECTOR_TARGET VectorSets() : low(_mm512_setzero_si512()), high(_mm512_setzero_si512()) {}
+  LIBPRT_VECTOR_TARGET void addValid(std::uint64_t valid) { valid0 += std::uint64_t(__builtin_popcountll(valid)); }
+  LIBPRT_VECTOR_TARGET void addSets(std::uint64_t valid, const std::uint64_t* m) {
+    __m512i under = _mm512_set1_epi64(std::int64_t(valid));
+    under = _mm512_mask_and_epi64(under, 0xaa, under, _mm512_set1_epi64(std::int64_t(m[0])));
+    under = _mm512_mask_and_epi64(under, 0xcc, under, _mm512_set1_epi64(std::int64_t(m[1])));
+    under = _mm512_mask_and_epi64(under, 0xf0, under, _mm512_set1_epi64(std::int64_t(m[2])));
+    low = _mm512_add_epi64(low, _mm512_popcnt_epi64(under));
+    const __m512i fourth = _mm512_and_si512(under, _mm512_set1_epi64(std::int64_t(m[3])));
+    high = _mm512_add_epi64(high, _mm512_popcnt_epi64(fourth));
+  }
+  LIBPRT_VECTOR_TARGET void addTo(SpotCounts& c) const {
+    std::uint64_t sum[kPrimaryCount];
+    _mm512_storeu_si512(sum, low);
+    _mm512_storeu_si512(sum + 8, high);
+    sum[0] = valid0;  // lane 0 saw only the tiles some dot reaches
+    for (int s = 0; s < kPrimaryCount; ++s) c[std::size_t(s)] += sum[s];
+  }
+};
+#endif
+
 // Counts the spots of one row of tiles into the pixels, under every set of inks. `phaseFirst` (null when
 // no dot reaches the row) gives, for each column phase p, the row's lookups phaseFirst[p] up to
 // phaseFirst[p + 1]; a lookup's `at`, indexed by a cell, holds a reach's index into its masks for each
 // ink in byte `ink`: the dot sizes of the cell and of its two right neighbours. The columns come pixel by
 // pixel, and a pixel's counts are summed apart before they are added, free of the tables' reads. The
-// loop is built twice, with and without the POPCNT instruction, for the loader to pick the one the
-// processor runs; nothing may be thrown through that dispatch, and nothing here throws.
-__attribute__((target_clones("popcnt", "default"))) void CountRow(const std::vector<Column>& columns,
-                                                                  std::uint64_t validY, const Lookup* lookups,
-                                                                  const std::uint32_t* phaseFirst,
-                                                                  SpotCounts* counts) noexcept {
+// body is flattened into one loop per instruction set below.
+template <class Sets>
+void CountRowBody(const std::vector<Column>& columns, std::uint64_t validY, const Lookup* lookups,
+                  const std::uint32_t* phaseFirst, SpotCounts* counts) noexcept {
   for (std::size_t i = 0; i < columns.size();) {
     const long pixel = columns[i].pixel;
-    std::uint64_t sum[kPrimaryCount] = {};
+    Sets sets;
     for (; i < columns.size() && columns[i].pixel == pixel; ++i) {
       const Column& col = columns[i];
       const std::uint64_t valid = validY & col.valid;
-      sum[0] += std::uint64_t(__builtin_popcountll(valid));
+      sets.addValid(valid);
       if (!phaseFirst) continue;
       std::uint64_t m[kInkCount] = {};
       for (std::uint32_t k = phaseFirst[col.phase], end = phaseFirst[col.phase + 1]; k < end; ++k) {
@@ -117,19 +169,45 @@ __attribute__((target_clones("popcnt", "default"))) void CountRow(const std::vec
 #pragma GCC unroll 4
         for (int ink = 0; ink < kInkCount; ++ink) m[ink] |= mask[at >> (8 * ink) & 63];
       }
-      if (!(m[0] | m[1] | m[2] | m[3])) continue;
-      std::uint64_t under[kPrimaryCount];  // spots under every ink of each set
-      under[0] = valid;
-#pragma GCC unroll 16
-      for (int s = 1; s < kPrimaryCount; ++s) {
-        const int top = s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0;
-        under[s] = under[s ^ (1 << top)] & m[top];
-        sum[s] += std::uint64_t(__builtin_popcountll(under[s]));
-      }
+      if (m[0] | m[1] | m[2] | m[3]) sets.addSets(valid, m);
     }
-    SpotCounts& c = counts[pixel];
-    for (int s = 0; s < kPrimaryCount; ++s) c[std::size_t(s)] += sum[s];
+    sets.addTo(counts[pixel]);
   }
+}
+
+// The loop built for each instruction set; PickCountRow picks the best one the processor runs. Nothing
+// may be thrown through that choice, and nothing here throws.
+using CountRowFn = void (*)(const std::vector<Column>&, std::uint64_t, const Lookup*, const std::uint32_t*,
+                            SpotCounts*) noexcept;
+
+__attribute__((flatten)) void CountRowPortable(const std::vector<Column>& columns, std::uint64_t validY,
+                                               const Lookup* lookups, const std::uint32_t* phaseFirst,
+                                               SpotCounts* counts) noexcept {
+  CountRowBody<ScalarSets>(columns, validY, lookups, phaseFirst, counts);
+}
+
+#ifdef LIBPRT_VECTOR_SETS
+__attribute__((target("popcnt"), flatten)) void CountRowPopcnt(const std::vector<Column>& columns,
+                                                               std::uint64_t validY, const Lookup* lookups,
+                                                               const std::uint32_t* phaseFirst,
+                                                               SpotCounts* counts) noexcept {
+  CountRowBody<ScalarSets>(columns, validY, lookups, phaseFirst, counts);
+}
+
+LIBPRT_VECTOR_TARGET __attribute__((flatten)) void CountRowVector(
+    const std::vector<Column>& columns, std::uint64_t validY, const Lookup* lookups, const std::uint32_t* phaseFirst,
+    SpotCounts* counts) noexcept {
+  CountRowBody<VectorSets>(columns, validY, lookups, phaseFirst, counts);
+}
+#endif
+
+CountRowFn PickCountRow() {
+#ifdef LIBPRT_VECTOR_SETS
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512vl")) return CountRowVector;
+  if (__builtin_cpu_supports("popcnt")) return CountRowPopcnt;
+#endif
+  return CountRowPortable;
 }
 
 }  // namespace
@@ -247,7 +325,7 @@ void DotPainter::paint(const DotPage& page, bool wrap, long pixelSize, const Cou
   const std::vector<std::vector<Reach>>& reaches = tables_->reaches;
   const long diMin = tables_->diMin, diMax = tables_->diMax, djMin = tables_->djMin, djMax = tables_->djMax;
 
-  // The cells the tiles reach, as CountRow reads them; a ring holds the rows one tile row reaches,
+  // The cells the tiles reach, as the count reads them; a ring holds the rows one tile row reaches,
   // refilled as the tiles move down.
   const long xFirst = diMin, xLast = ax.baseCell(tilesW - 1) + diMax;
   const long rowLen = xLast - xFirst + 1;
@@ -298,6 +376,7 @@ void DotPainter::paint(const DotPage& page, bool wrap, long pixelSize, const Cou
   std::vector<Lookup> lookups;
   std::vector<std::uint32_t> phaseFirst(static_cast<std::size_t>(ax.period + 1));
   std::vector<SpotCounts> counts(static_cast<std::size_t>((tilesW + pixelW - 1) / pixelW));
+  const CountRowFn countRow = PickCountRow();
   for (long ty = 0; ty < tilesH; ++ty) {
     const long by = ay.baseCell(ty);
     bool blank = true;
@@ -318,7 +397,7 @@ void DotPainter::paint(const DotPage& page, bool wrap, long pixelSize, const Cou
       }
       phaseFirst[std::size_t(ax.period)] = std::uint32_t(lookups.size());
     }
-    CountRow(columns, validY, lookups.data(), blank ? nullptr : phaseFirst.data(), counts.data());
+    countRow(columns, validY, lookups.data(), blank ? nullptr : phaseFirst.data(), counts.data());
     if ((ty + 1) % pixelH == 0 || ty + 1 == tilesH) {
       row(ty / pixelH, (tilesH + pixelH - 1) / pixelH, counts);
       std::fill(counts.begin(), counts.end(), SpotCounts{});
