@@ -528,6 +528,231 @@ class PagePathGrey {
   std::vector<uint8_t> axis_;
 };
 
+// The index of node (x, y, z) in a table.
+std::size_t index(int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); }
+// Each node next to (x, y, z) along a grid line, by its index.
+template <typename F>
+void forNeighbours(int x, int y, int z, F&& f) {
+  const int p[3] = {x, y, z};
+  for (int axis = 0; axis < 3; ++axis)
+    for (int dir : {-1, 1}) {
+      int q[3] = {p[0], p[1], p[2]};
+      q[axis] += dir;
+      if (q[axis] >= 0 && q[axis] < kNodes) f(index(q[0], q[1], q[2]));
+    }
+}
+
+// What the stages of a solve share: the family and the table's options, the inverter under the limit, the
+// faces the tone sets (see Solve) and the grid as far as it is solved.
+struct SolveState {
+  SolveState(const printsim::Characterisation& printed, const SolveOptions& options)
+      : printed(printed),
+        options(options),
+        inverter(printed, options.totalInk),
+        limit(static_cast<int>(std::floor(options.totalInk * 255 + 1e-9))),
+        solved(std::size_t(kNodes) * kNodes * kNodes),
+        fixedInks(solved.size()),
+        ruleOf(solved.size()) {}
+  const printsim::Characterisation& printed;
+  const SolveOptions& options;
+  const printsim::Inverter inverter;
+  const int limit;  // the ink limit in levels
+  int lowFace = 0, highFace = kNodes - 1;
+  std::vector<Demand> solved;        // each node's inks
+  std::vector<unsigned> fixedInks;   // the inks each node's face keeps off (bits)
+  std::vector<double> ruleOf;        // each node's black by the table's rule
+};
+
+// What the relaxation reads beside the grid: each colour ink's printed scale (with relaxByShade), the
+// colour the model must show for each node, how far the regularised step holds it, the nodes' own
+// solutions and the trust in them, and the aims the regularised step holds with their misses.
+struct RelaxInputs {
+  std::array<std::array<double, 256>, 3> shade{};
+  std::vector<Lab> modelAim;
+  std::vector<double> warmHold;
+  std::vector<Demand> exact;
+  std::vector<double> trust;
+  std::vector<Lab> aims;
+  std::vector<double> missed, outOfReach;
+};
+
+// Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
+// started, and where black carries most of the shade many mixes print nearly alike: neighbouring
+// nodes can land far apart. The colour inks of every node but the grey axis are relaxed toward the
+// mean of their neighbours, the grey nodes, the cube's corners (the printer's own primaries and
+// secondaries) and the clean faces holding them in place.
+void Relax(SolveState& state, const RelaxInputs& in) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const double totalInk = options.totalInk;
+  const bool base = options.base, relaxByShade = options.relaxByShade;
+  const int lowFace = state.lowFace, highFace = state.highFace;
+  std::vector<Demand>& solved = state.solved;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  const std::vector<double>& ruleOf = state.ruleOf;
+  const std::array<std::array<double, 256>, 3>& shade = in.shade;
+  const std::vector<Lab>& modelAim = in.modelAim;
+  const std::vector<double>& warmHold = in.warmHold;
+  const std::vector<Demand>& exact = in.exact;
+  const std::vector<double>& trust = in.trust;
+  const std::vector<Lab>& aims = in.aims;
+  const std::vector<double>& missed = in.missed, &outOfReach = in.outOfReach;
+  auto toShade = [&shade](int ink, double level) {
+    const double at = std::clamp(level, 0.0, 1.0) * 255;
+    const int k = std::min(254, int(at));
+    const auto& s = shade[std::size_t(ink)];
+    return s[std::size_t(k)] + (at - k) * (s[std::size_t(k + 1)] - s[std::size_t(k)]);
+  };
+  auto fromShade = [&shade](int ink, double want) {  // the least level that prints that shade
+    const auto& s = shade[std::size_t(ink)];
+    if (want <= 0) return 0.0;
+    const int k = int(std::lower_bound(s.begin(), s.end(), want) - s.begin());
+    if (k == 0) return 0.0;
+    if (k > 255) return 1.0;
+    const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
+    return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
+  };
+  // How far a node is a dark brown the yellow-pair ramp spares (see kRegulYellowPairBrown).
+  auto brownShadow = [](const Demand& d, const Lab& aim) {
+    const double k = d[colourmodel::kBlack];
+    return Rise(k, kRegulYellowPairBrownBlack[0], kRegulYellowPairBrownBlack[1]) * (1 - Rise(k, kRegulYellowPairBrownBlack[2], kRegulYellowPairBrownBlack[3])) *
+           Rise(aim.a, 0, kWarmShadowHue) * Rise(aim.b, 0, kWarmShadowHue) *
+           (1 - Rise(std::hypot(aim.a, aim.b), kRegulYellowPairBrownChroma[0], kRegulYellowPairBrownChroma[1]));
+  };
+  // The regularised relaxation (PHOTO tables on coated media, BASE tables on coated media whose limit
+  // leaves room, and plain and fine paper at 360 dpi across): each pass takes one damped Gauss-Newton step
+  // on a node's colour inks (black held) toward the least of
+  //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
+  // linearised at the node. Where the colour inks move the print the node holds its aim; where black
+  // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
+  // The trust fades by black and cut dark colours (dark skin, purple, blue) off from their aims; this step
+  // takes over from the screened one as the node's own solution carries black. In the light tones the
+  // screened step stays: held there, aims along the gamut's surface printed a hard-edged cyan ridge in a
+  // hue sweep. Lambda rises where holding the aim roughens the table: under heavy black (the darkest
+  // near-greys, whose neighbours' aims lie chroma apart over inks that barely move them; a hundred times
+  // over left an edge where the colours meet the dark band), where the solution misses its aim (outside
+  // the gamut the aim's pull never ends and the node runs to the ink's end) and where a colour ink is near
+  // full (dark reds and greens, whose two saturated inks leave the third to rise where black falls away).
+  // `hold`: how far the node is held (see kWarmShadowHold).
+  auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n, double hold) {
+    const double lambda = (options.holdColours ? kPlainHoldLambda : 1.0) * (1 - kWarmShadowHold * hold) * (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
+                          (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
+                          (1 + kRegulFull[2] * std::max(Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]),
+                                                        options.regulYellowPairFrom > 0
+                                                            ? Rise(std::min(d[2], std::max(d[0], d[1])), options.regulYellowPairFrom, kRegulFull[1]) * (1 - brownShadow(d, aim))
+                                                            : 0.0));
+    const Lab got = printed.lab(d);
+    const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
+    double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
+    for (int i = 0; i < 3; ++i) {
+      if (fixed >> i & 1) continue;
+      const double h = d[std::size_t(i)] + kRegulStep <= 1 ? kRegulStep : -kRegulStep;
+      Demand e = d;
+      e[std::size_t(i)] += h;
+      const Lab g = printed.lab(e);
+      jac[0][i] = (g.l - got.l) / h, jac[1][i] = (g.a - got.a) / h, jac[2][i] = (g.b - got.b) / h;
+    }
+    double a[3][4] = {};
+    for (int i = 0; i < 3; ++i) {
+      if (fixed >> i & 1) {
+        a[i][i] = 1;
+        continue;
+      }
+      for (int j = 0; j < 3; ++j)
+        if (!(fixed >> j & 1)) a[i][j] = jac[0][i] * jac[0][j] + jac[1][i] * jac[1][j] + jac[2][i] * jac[2][j];
+      a[i][i] += lambda;
+      a[i][3] = jac[0][i] * r[0] + jac[1][i] * r[1] + jac[2][i] * r[2] + lambda * (sum[std::size_t(i)] / n - d[std::size_t(i)]);
+    }
+    // Gaussian elimination; the system is symmetric and positive definite.
+    auto solve3 = [](double m[3][4]) {
+      for (int c = 0; c < 3; ++c)
+        for (int r2 = c + 1; r2 < 3; ++r2) {
+          const double f = m[r2][c] / m[c][c];
+          for (int k = c; k < 4; ++k) m[r2][k] -= f * m[c][k];
+        }
+      std::array<double, 3> x{};
+      for (int c = 2; c >= 0; --c) {
+        double v = m[c][3];
+        for (int k = c + 1; k < 3; ++k) v -= m[c][k] * x[std::size_t(k)];
+        x[std::size_t(c)] = v / m[c][c];
+      }
+      return x;
+    };
+    double ones[3][4];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) ones[i][j] = a[i][j];
+      ones[i][3] = fixed >> i & 1 ? 0.0 : 1.0;
+    }
+    std::array<double, 3> step = solve3(a);
+    // A held node's step past the limit is taken on it: the least of the same sum whose colour inks add up
+    // to the room left (a Lagrange multiplier on their total), as far as the node is held.
+    const double room = totalInk - (d[0] + d[1] + d[2] + d[3]);
+    if (hold > 0 && step[0] + step[1] + step[2] > room) {
+      const std::array<double, 3> w = solve3(ones);
+      const double mu = (step[0] + step[1] + step[2] - room) / (w[0] + w[1] + w[2]);
+      for (int i = 0; i < 3; ++i) step[std::size_t(i)] -= hold * mu * w[std::size_t(i)];
+    }
+    for (int i = 0; i < 3; ++i) d[std::size_t(i)] += std::clamp(step[std::size_t(i)], -kRegulMostStep, kRegulMostStep);
+    return inverter.limit(d);
+  };
+  for (int pass = 0; pass < kRelaxPasses; ++pass)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
+          auto corner = [&](int v) { return v <= lowFace || v >= highFace; };
+          if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
+          Demand mean{}, inkMean{};
+          int n = 0;
+          forNeighbours(x, y, z, [&](std::size_t q) {
+            const Demand& o = solved[q];
+            for (int i = 0; i < colourmodel::kInkCount; ++i) {
+              mean[std::size_t(i)] += relaxByShade && i != colourmodel::kBlack ? toShade(i, o[std::size_t(i)]) : o[std::size_t(i)];
+              inkMean[std::size_t(i)] += o[std::size_t(i)];
+            }
+            ++n;
+          });
+          Demand& d = solved[at];
+          auto relaxed = [&](int i) {
+            return relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
+                   : trust.empty()
+                       ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
+                       : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
+          };
+          if (options.regularise) {
+            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n, warmHold[at]);
+            // BASE tables carry black early by their rule: gated by their own black, the step took over from
+            // black to deep red, where cyan rose back by up to 36 levels as the rule's black fell away, and
+            // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
+            // above the rule (dark colours raised toward the shadow's black) hands the node over there.
+            const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
+            // Plain paper's PHOTO tables hold their colourful nodes, the aims out of reach moved to
+            // their solutions' print (see kPlainHoldChroma): held to such an aim itself, the pull never ends,
+            // and it drew dark blues and magentas into the dark band as edged patches. BASE tables hand
+            // over only nodes whose solutions come within reach of their aims: the dark blues, under the
+            // shadow's black and at the ink limit, were drawn to their aims' lightness wherever black left
+            // the colour inks room, and the black-to-blue ramp swung through a darker violet band.
+            // Fine paper at 360 dpi across holds only nodes whose solutions meet their aims.
+            const double off = options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1])
+                               : base           ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1])
+                                                : 0.0;
+            const double g = options.holdColours ? Rise(std::hypot(modelAim[at].a, modelAim[at].b), kPlainHoldChroma[0], kPlainHoldChroma[1]) *
+                                                       (1 - Rise(modelAim[at].l, kPlainHoldLightness[0], kPlainHoldLightness[1])) *
+                                                       (1 - kPlainHoldOutOfReach * outOfReach[at])
+                                                 : Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
+            Demand next = d;
+            for (int i = 0; i < colourmodel::kBlack; ++i)
+              if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
+            d = inverter.limit(next);
+            continue;
+          }
+          for (int i = 0; i < colourmodel::kInkCount; ++i)
+            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack) d[std::size_t(i)] = relaxed(i);
+          d = inverter.limit(d);
+        }
+}
+
 NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
   const double totalInk = options.totalInk;
   const bool base = options.base, uncoated = options.uncoated;
@@ -535,7 +760,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
   const bool evenShadowBlack = options.evenShadowBlack, relaxByShade = options.relaxByShade;
   const PageTone& tone = options.tone;
-  const printsim::Inverter inverter(printed, totalInk);
+  SolveState state(printed, options);
+  const printsim::Inverter& inverter = state.inverter;
   // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
   // brings to it.
   const bool toned = !IsIdentity(tone);
@@ -578,27 +804,16 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   for (std::size_t at = 0; at < nodeCount; ++at) aimAt[at] = map(lab[at]);
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
-  std::vector<Demand> solved(out.size());
-  std::vector<unsigned> fixedInks(out.size());
-  const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
+  std::vector<Demand>& solved = state.solved;
+  std::vector<unsigned>& fixedInks = state.fixedInks;
+  const int limit = state.limit;
   // What a node's inks print once written as the table's bytes.
   auto printOf = [&printed, limit](const Demand& d) { return printed.printed(ToBytes(d, limit).data()); };
-  auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
-  // Each node next to (x, y, z) along a grid line, by its index.
-  auto forNeighbours = [&index](int x, int y, int z, auto&& f) {
-    const int p[3] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis)
-      for (int dir : {-1, 1}) {
-        int q[3] = {p[0], p[1], p[2]};
-        q[axis] += dir;
-        if (q[axis] >= 0 && q[axis] < kNodes) f(index(q[0], q[1], q[2]));
-      }
-  };
   // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
   // reaches the table between the last two nodes and an empty one between the first two: the nodes from
   // highFace up print as the cube's face (the input's complementary ink and black off), those up to
   // lowFace as its far side where the corners are set.
-  int lowFace = 0, highFace = kNodes - 1;
+  int &lowFace = state.lowFace, &highFace = state.highFace;
   while (kGridNodes[lowFace] < tone[0]) ++lowFace;
   while (kGridNodes[highFace] > tone[255]) --highFace;
   auto fixedOf = [highFace](int x, int y, int z) {
@@ -617,7 +832,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
   // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
-  std::vector<double> black(out.size()), ruleOf(out.size()), colourful(out.size());
+  std::vector<double> black(out.size()), colourful(out.size());
+  std::vector<double>& ruleOf = state.ruleOf;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
@@ -1136,19 +1352,14 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           }
     }
 
-  // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
-  // started, and where black carries most of the shade many mixes print nearly alike: neighbouring
-  // nodes can land far apart. The colour inks of every node but the grey axis are relaxed toward the
-  // mean of their neighbours, the grey nodes, the cube's corners (the printer's own primaries and
-  // secondaries) and the clean faces holding them in place.
-  //
   // With `relaxByShade` the top of each colour ink's range is relaxed in how far the ink alone takes the
   // print from the paper rather than in levels: where an ink's print stops changing some levels below
   // full (plain paper at 360 dpi across), an average of levels lifts the nodes next to a full primary
   // into that flat top, so that they all print the solid and the node beyond takes the whole step.
   // Below the top the scale is the level itself, so the rest of the table relaxes as before.
+  RelaxInputs relax;
   constexpr int kShadeFrom = 224;
-  std::array<std::array<double, 256>, 3> shade{};
+  std::array<std::array<double, 256>, 3>& shade = relax.shade;
   if (relaxByShade) {
     const Lab paper = printed.lab(Demand{});
     for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
@@ -1167,26 +1378,13 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
                                 : (kShadeFrom + (255.0 - kShadeFrom) * (s[std::size_t(v)] - from) / span) / 255;
     }
   }
-  auto toShade = [&shade](int ink, double level) {
-    const double at = std::clamp(level, 0.0, 1.0) * 255;
-    const int k = std::min(254, int(at));
-    const auto& s = shade[std::size_t(ink)];
-    return s[std::size_t(k)] + (at - k) * (s[std::size_t(k + 1)] - s[std::size_t(k)]);
-  };
-  auto fromShade = [&shade](int ink, double want) {  // the least level that prints that shade
-    const auto& s = shade[std::size_t(ink)];
-    if (want <= 0) return 0.0;
-    const int k = int(std::lower_bound(s.begin(), s.end(), want) - s.begin());
-    if (k == 0) return 0.0;
-    if (k > 255) return 1.0;
-    const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
-    return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
-  };
   // What the model must show for a node to print its aim: the aim itself, but for the dark warm nodes
   // solved for their print (by their weight; see kWarmShadowPasses), and how far the relaxation holds each.
-  std::vector<Lab> modelAim(out.size());
+  std::vector<Lab>& modelAim = relax.modelAim;
+  modelAim.resize(out.size());
   for (std::size_t at = 0; at < out.size(); ++at) modelAim[at] = map(lab[at]);
-  std::vector<double> warmHold(out.size());
+  std::vector<double>& warmHold = relax.warmHold;
+  warmHold.resize(out.size());
   if (options.printedWarmShadows) {
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1252,8 +1450,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // its print close to the aim (outside the gamut the reached colour depends on the start), and its colour
   // inks close to their neighbours' mean (a solver that jumped to another mix beside the cube's surface
   // showed as a teal spot below cyan in a hue sweep).
-  std::vector<Demand> exact;
-  std::vector<double> trust;
+  std::vector<Demand>& exact = relax.exact;
+  std::vector<double>& trust = relax.trust;
   if (options.trustSolutions || options.regularise) {
     exact = solved;
     trust.assign(solved.size(), 0.0);
@@ -1320,21 +1518,6 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     // spread: it changes gently from node to node, so that held and relaxed nodes blend without an edge.
     spread(trust, kTrustSpread, options.uncoated ? kTrustErodePlain : kTrustErode);
   }
-  // The regularised relaxation (PHOTO tables on coated media, BASE tables on coated media whose limit
-  // leaves room, and plain and fine paper at 360 dpi across): each pass takes one damped Gauss-Newton step
-  // on a node's colour inks (black held) toward the least of
-  //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
-  // linearised at the node. Where the colour inks move the print the node holds its aim; where black
-  // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
-  // The trust fades by black and cut dark colours (dark skin, purple, blue) off from their aims; this step
-  // takes over from the screened one as the node's own solution carries black. In the light tones the
-  // screened step stays: held there, aims along the gamut's surface printed a hard-edged cyan ridge in a
-  // hue sweep. Lambda rises where holding the aim roughens the table: under heavy black (the darkest
-  // near-greys, whose neighbours' aims lie chroma apart over inks that barely move them; a hundred times
-  // over left an edge where the colours meet the dark band), where the solution misses its aim (outside
-  // the gamut the aim's pull never ends and the node runs to the ink's end) and where a colour ink is near
-  // full (dark reds and greens, whose two saturated inks leave the third to rise where black falls away).
-  //
   // In PHOTO tables on coated media at 360 dpi across a dark purple misses its aim because the black of its
   // near-grey neighbours holds it above its own (purple's main node, (93,62,110): 2.1 off under 0.44 of full
   // black, on its aim under the 0.39 it asked for), not because the aim lies outside the inks' reach. Read
@@ -1352,8 +1535,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   auto askedShare = [&](std::size_t at, double miss) {
     return tightAsked ? fall[at] / kBlackFallTight * Rise(miss, kRegulMiss[1], kAskedMissTight) : 1.0;
   };
-  std::vector<Lab> aims;
-  std::vector<double> missed, outOfReach;
+  std::vector<Lab>& aims = relax.aims;
+  std::vector<double>& missed = relax.missed, &outOfReach = relax.outOfReach;
   if (options.regularise)
     for (std::size_t at = 0; at < out.size(); ++at) {
       const Lab aim = modelAim[at], got = printed.lab(solved[at]);
@@ -1373,130 +1556,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
       missed.push_back(miss);
     }
-  // How far a node is a dark brown the yellow-pair ramp spares (see kRegulYellowPairBrown).
-  auto brownShadow = [](const Demand& d, const Lab& aim) {
-    const double k = d[colourmodel::kBlack];
-    return Rise(k, kRegulYellowPairBrownBlack[0], kRegulYellowPairBrownBlack[1]) * (1 - Rise(k, kRegulYellowPairBrownBlack[2], kRegulYellowPairBrownBlack[3])) *
-           Rise(aim.a, 0, kWarmShadowHue) * Rise(aim.b, 0, kWarmShadowHue) *
-           (1 - Rise(std::hypot(aim.a, aim.b), kRegulYellowPairBrownChroma[0], kRegulYellowPairBrownChroma[1]));
-  };
-  // `hold`: how far the node is held (see kWarmShadowHold).
-  auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n, double hold) {
-    const double lambda = (options.holdColours ? kPlainHoldLambda : 1.0) * (1 - kWarmShadowHold * hold) * (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
-                          (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
-                          (1 + kRegulFull[2] * std::max(Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]),
-                                                        options.regulYellowPairFrom > 0
-                                                            ? Rise(std::min(d[2], std::max(d[0], d[1])), options.regulYellowPairFrom, kRegulFull[1]) * (1 - brownShadow(d, aim))
-                                                            : 0.0));
-    const Lab got = printed.lab(d);
-    const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
-    double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
-    for (int i = 0; i < 3; ++i) {
-      if (fixed >> i & 1) continue;
-      const double h = d[std::size_t(i)] + kRegulStep <= 1 ? kRegulStep : -kRegulStep;
-      Demand e = d;
-      e[std::size_t(i)] += h;
-      const Lab g = printed.lab(e);
-      jac[0][i] = (g.l - got.l) / h, jac[1][i] = (g.a - got.a) / h, jac[2][i] = (g.b - got.b) / h;
-    }
-    double a[3][4] = {};
-    for (int i = 0; i < 3; ++i) {
-      if (fixed >> i & 1) {
-        a[i][i] = 1;
-        continue;
-      }
-      for (int j = 0; j < 3; ++j)
-        if (!(fixed >> j & 1)) a[i][j] = jac[0][i] * jac[0][j] + jac[1][i] * jac[1][j] + jac[2][i] * jac[2][j];
-      a[i][i] += lambda;
-      a[i][3] = jac[0][i] * r[0] + jac[1][i] * r[1] + jac[2][i] * r[2] + lambda * (sum[std::size_t(i)] / n - d[std::size_t(i)]);
-    }
-    // Gaussian elimination; the system is symmetric and positive definite.
-    auto solve3 = [](double m[3][4]) {
-      for (int c = 0; c < 3; ++c)
-        for (int r2 = c + 1; r2 < 3; ++r2) {
-          const double f = m[r2][c] / m[c][c];
-          for (int k = c; k < 4; ++k) m[r2][k] -= f * m[c][k];
-        }
-      std::array<double, 3> x{};
-      for (int c = 2; c >= 0; --c) {
-        double v = m[c][3];
-        for (int k = c + 1; k < 3; ++k) v -= m[c][k] * x[std::size_t(k)];
-        x[std::size_t(c)] = v / m[c][c];
-      }
-      return x;
-    };
-    double ones[3][4];
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) ones[i][j] = a[i][j];
-      ones[i][3] = fixed >> i & 1 ? 0.0 : 1.0;
-    }
-    std::array<double, 3> step = solve3(a);
-    // A held node's step past the limit is taken on it: the least of the same sum whose colour inks add up
-    // to the room left (a Lagrange multiplier on their total), as far as the node is held.
-    const double room = totalInk - (d[0] + d[1] + d[2] + d[3]);
-    if (hold > 0 && step[0] + step[1] + step[2] > room) {
-      const std::array<double, 3> w = solve3(ones);
-      const double mu = (step[0] + step[1] + step[2] - room) / (w[0] + w[1] + w[2]);
-      for (int i = 0; i < 3; ++i) step[std::size_t(i)] -= hold * mu * w[std::size_t(i)];
-    }
-    for (int i = 0; i < 3; ++i) d[std::size_t(i)] += std::clamp(step[std::size_t(i)], -kRegulMostStep, kRegulMostStep);
-    return inverter.limit(d);
-  };
-  for (int pass = 0; pass < kRelaxPasses; ++pass)
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
-          auto corner = [&](int v) { return v <= lowFace || v >= highFace; };
-          if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
-          Demand mean{}, inkMean{};
-          int n = 0;
-          forNeighbours(x, y, z, [&](std::size_t q) {
-            const Demand& o = solved[q];
-            for (int i = 0; i < colourmodel::kInkCount; ++i) {
-              mean[std::size_t(i)] += relaxByShade && i != colourmodel::kBlack ? toShade(i, o[std::size_t(i)]) : o[std::size_t(i)];
-              inkMean[std::size_t(i)] += o[std::size_t(i)];
-            }
-            ++n;
-          });
-          Demand& d = solved[at];
-          auto relaxed = [&](int i) {
-            return relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
-                   : trust.empty()
-                       ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
-                       : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
-          };
-          if (options.regularise) {
-            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n, warmHold[at]);
-            // BASE tables carry black early by their rule: gated by their own black, the step took over from
-            // black to deep red, where cyan rose back by up to 36 levels as the rule's black fell away, and
-            // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
-            // above the rule (dark colours raised toward the shadow's black) hands the node over there.
-            const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
-            // Plain paper's PHOTO tables hold their colourful nodes, the aims out of reach moved to
-            // their solutions' print (see kPlainHoldChroma): held to such an aim itself, the pull never ends,
-            // and it drew dark blues and magentas into the dark band as edged patches. BASE tables hand
-            // over only nodes whose solutions come within reach of their aims: the dark blues, under the
-            // shadow's black and at the ink limit, were drawn to their aims' lightness wherever black left
-            // the colour inks room, and the black-to-blue ramp swung through a darker violet band.
-            // Fine paper at 360 dpi across holds only nodes whose solutions meet their aims.
-            const double off = options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1])
-                               : base           ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1])
-                                                : 0.0;
-            const double g = options.holdColours ? Rise(std::hypot(modelAim[at].a, modelAim[at].b), kPlainHoldChroma[0], kPlainHoldChroma[1]) *
-                                                       (1 - Rise(modelAim[at].l, kPlainHoldLightness[0], kPlainHoldLightness[1])) *
-                                                       (1 - kPlainHoldOutOfReach * outOfReach[at])
-                                                 : Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
-            Demand next = d;
-            for (int i = 0; i < colourmodel::kBlack; ++i)
-              if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
-            d = inverter.limit(next);
-            continue;
-          }
-          for (int i = 0; i < colourmodel::kInkCount; ++i)
-            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack) d[std::size_t(i)] = relaxed(i);
-          d = inverter.limit(d);
-        }
+  Relax(state, relax);
 
   // The grey nodes are printed and corrected onto the axis, their neighbours only solved and relaxed: in
   // the shadows the two part ways (on plain paper at 360 x 360 a dark grey node neutralises its warm black
