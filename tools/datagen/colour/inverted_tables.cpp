@@ -550,17 +550,31 @@ struct SolveState {
         options(options),
         inverter(printed, options.totalInk),
         limit(static_cast<int>(std::floor(options.totalInk * 255 + 1e-9))),
+        toned(!IsIdentity(options.tone)),
         solved(std::size_t(kNodes) * kNodes * kNodes),
         fixedInks(solved.size()),
         ruleOf(solved.size()) {}
+  // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
+  // brings to it.
+  double input(int node) const {
+    const double v = kGridNodes[node];
+    return toned ? PageInputOf(options.tone, v) : v;
+  }
+  // The inks a node's face keeps off (see lowFace and highFace in Solve).
+  unsigned fixedOf(int x, int y, int z) const {
+    return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
+  }
   const printsim::Characterisation& printed;
   const SolveOptions& options;
   const printsim::Inverter inverter;
-  const int limit;  // the ink limit in levels
+  const int limit;   // the ink limit in levels
+  const bool toned;  // the tone moves the nodes' inputs
   int lowFace = 0, highFace = kNodes - 1;
-  std::vector<Demand> solved;        // each node's inks
-  std::vector<unsigned> fixedInks;   // the inks each node's face keeps off (bits)
-  std::vector<double> ruleOf;        // each node's black by the table's rule
+  std::vector<Demand> solved;       // each node's inks
+  std::vector<unsigned> fixedInks;  // the inks each node's face keeps off (bits)
+  std::vector<double> ruleOf;       // each node's black by the table's rule
+  std::vector<Lab> aimAt;           // where each node is solved toward
+  std::vector<double> black;        // each node's black
 };
 
 // What the relaxation reads beside the grid: each colour ink's printed scale (with relaxByShade), the
@@ -575,6 +589,34 @@ struct RelaxInputs {
   std::vector<Lab> aims;
   std::vector<double> missed, outOfReach;
 };
+
+// Plain paper's PHOTO tables: the dark mapped aims the inks do not reach under the node's black are
+// clipped toward their reach there (see ClippedAim, clip.h), and the chart reads the shift with the figures.
+void ClipDarkAims(SolveState& state, const Cusps& printer, AimFigures& aimFigures) {
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const std::vector<double>& black = state.black;
+  std::vector<Lab>& aimAt = state.aimAt;
+  for (int x = 0; x < kNodes; ++x) aimFigures.clipLevels.push_back(state.input(x));
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const unsigned fixed = state.fixedOf(x, y, z);
+        if ((x == y && y == z) || fixed == 7) continue;  // the grey pass aims the grey nodes
+        const std::size_t at = index(x, y, z);
+        const Lab aim = aimAt[at];
+        const LCh v = toLCh(aim);
+        double w = (1 - Rise(v.l - AtCorners(printer, v.h, &LCh::l), kPlainClipAbove[0], kPlainClipAbove[1])) *
+                         Rise(v.c, kPlainHoldChroma[0], kPlainHoldChroma[1]);
+        if (w <= 0) continue;
+        const Lab reach = ClippedAim(printed, inverter, aim, black[at], fixed);
+        w *= Rise(std::hypot(reach.a, reach.b) / v.c, kPlainClipKeeps[0], kPlainClipKeeps[1]);
+        const Lab clipped = {aim.l + w * (reach.l - aim.l), aim.a + w * (reach.a - aim.a), aim.b + w * (reach.b - aim.b)};
+        if (clipped.l == aim.l && clipped.a == aim.a && clipped.b == aim.b) continue;
+        aimFigures.clipShifts.push_back({int(at), {clipped.l - aim.l, clipped.a - aim.a, clipped.b - aim.b}});
+        aimAt[at] = clipped;
+      }
+}
 
 // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
 // started, and where black carries most of the shade many mixes print nearly alike: neighbouring
@@ -762,13 +804,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   const PageTone& tone = options.tone;
   SolveState state(printed, options);
   const printsim::Inverter& inverter = state.inverter;
-  // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
-  // brings to it.
-  const bool toned = !IsIdentity(tone);
-  auto input = [&tone, toned](int node) {
-    const double v = kGridNodes[node];
-    return toned ? PageInputOf(tone, v) : v;
-  };
+  auto input = [&state](int node) { return state.input(node); };
   const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
   const double darkestL = shadow.darkestL;
   const LightnessKnee knee(darkestL);
@@ -800,7 +836,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // reach under the node's black are clipped toward their reach there (see ClippedAim, clip.h), and the
   // chart reads the shift with the figures.
   const std::size_t nodeCount = std::size_t(kNodes) * kNodes * kNodes;
-  std::vector<Lab> aimAt(nodeCount);
+  std::vector<Lab>& aimAt = state.aimAt;
+  aimAt.resize(nodeCount);
   for (std::size_t at = 0; at < nodeCount; ++at) aimAt[at] = map(lab[at]);
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
@@ -816,9 +853,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   int &lowFace = state.lowFace, &highFace = state.highFace;
   while (kGridNodes[lowFace] < tone[0]) ++lowFace;
   while (kGridNodes[highFace] > tone[255]) --highFace;
-  auto fixedOf = [highFace](int x, int y, int z) {
-    return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
-  };
+  auto fixedOf = [&state](int x, int y, int z) { return state.fixedOf(x, y, z); };
 
   // Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
   // needs. Strong colours reach deeper with colour inks alone (blue darker than any neutral they make),
@@ -832,7 +867,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
   // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
-  std::vector<double> black(out.size()), colourful(out.size());
+  std::vector<double>& black = state.black;
+  black.resize(out.size());
+  std::vector<double> colourful(out.size());
   std::vector<double>& ruleOf = state.ruleOf;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -978,27 +1015,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // Black text and lines still print at full black.
   if (options.saturatedBlack) black[index(0, 0, 0)] = 1;
 
-  if (options.holdColours && options.trustSolutions) {
-    for (int x = 0; x < kNodes; ++x) aimFigures.clipLevels.push_back(input(x));
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const unsigned fixed = fixedOf(x, y, z);
-          if ((x == y && y == z) || fixed == 7) continue;  // the grey pass aims the grey nodes
-          const std::size_t at = index(x, y, z);
-          const Lab aim = aimAt[at];
-          const LCh v = toLCh(aim);
-          double w = (1 - Rise(v.l - AtCorners(printer, v.h, &LCh::l), kPlainClipAbove[0], kPlainClipAbove[1])) *
-                           Rise(v.c, kPlainHoldChroma[0], kPlainHoldChroma[1]);
-          if (w <= 0) continue;
-          const Lab reach = ClippedAim(printed, inverter, aim, black[at], fixed);
-          w *= Rise(std::hypot(reach.a, reach.b) / v.c, kPlainClipKeeps[0], kPlainClipKeeps[1]);
-          const Lab clipped = {aim.l + w * (reach.l - aim.l), aim.a + w * (reach.a - aim.a), aim.b + w * (reach.b - aim.b)};
-          if (clipped.l == aim.l && clipped.a == aim.a && clipped.b == aim.b) continue;
-          aimFigures.clipShifts.push_back({int(at), {clipped.l - aim.l, clipped.a - aim.a, clipped.b - aim.b}});
-          aimAt[at] = clipped;
-        }
-  }
+  if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
 
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
