@@ -590,6 +590,101 @@ struct RelaxInputs {
   std::vector<double> missed, outOfReach;
 };
 
+// With `relaxByShade` the top of each colour ink's range is relaxed in how far the ink alone takes the
+// print from the paper rather than in levels: where an ink's print stops changing some levels below
+// full (plain paper at 360 dpi across), an average of levels lifts the nodes next to a full primary
+// into that flat top, so that they all print the solid and the node beyond takes the whole step.
+// Below the top the scale is the level itself, so the rest of the table relaxes as before.
+void SetInkShades(const printsim::Characterisation& printed, std::array<std::array<double, 256>, 3>& shade) {
+  constexpr int kShadeFrom = 224;
+  const Lab paper = printed.lab(Demand{});
+  for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
+    auto& s = shade[std::size_t(ink)];
+    for (int v = 0; v < 256; ++v) {
+      Demand d{};
+      d[std::size_t(ink)] = v / 255.0;
+      const Lab got = printed.lab(d);
+      s[std::size_t(v)] = std::max(v ? s[std::size_t(v - 1)] : 0.0, std::hypot(got.l - paper.l, got.a - paper.a, got.b - paper.b));
+    }
+    const double from = s[kShadeFrom], span = s[255] - from;
+    // An ink that prints nothing new above the top's start keeps the level scale there.
+    for (int v = 0; v < 256; ++v)
+      s[std::size_t(v)] = v <= kShadeFrom || span <= 0
+                              ? v / 255.0
+                              : (kShadeFrom + (255.0 - kShadeFrom) * (s[std::size_t(v)] - from) / span) / 255;
+  }
+}
+
+// Each node's trust in its own solution (see Solve: the relaxation is screened).
+void TrustSolutions(const SolveState& state, const std::vector<double>& colourful, RelaxInputs& relax) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
+  const double totalInk = options.totalInk;
+  const std::vector<Demand>& exact = relax.exact;
+  const std::vector<Lab>& modelAim = relax.modelAim;
+  std::vector<double>& trust = relax.trust;
+  auto fade = [](double v, double from, double to) { return 1 - Rise(v, from, to); };
+  std::vector<double> colourfulTrust(options.trustColourful ? state.solved.size() : 0);
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const std::size_t at = index(x, y, z);
+        const Demand& e = exact[at];
+        const Lab got = printed.lab(e), aim = modelAim[at];
+        const double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
+        const double room = totalInk - (e[0] + e[1] + e[2] + e[3]);
+        // How far the solution stands apart from its neighbours' (the most of any colour ink): where the
+        // solver jumped between mixes, or a node beside the cube's fixed corners aims elsewhere.
+        Demand mean{};
+        int n = 0;
+        forNeighbours(x, y, z, [&](std::size_t q) {
+          for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += exact[q][std::size_t(i)];
+          ++n;
+        });
+        double apart = 0;
+        for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
+        const double* trustBlack = options.base ? kTrustBaseBlack : kTrustPhotoBlack;
+        // The second largest colour ink: two near full make a dark red, green or blue.
+        double inks[3] = {e[0], e[1], e[2]};
+        std::sort(inks, inks + 3);
+        const double twoFull = options.fadeTwoFull ? fade(inks[1], kTrustTwoFull[0], kTrustTwoFull[1]) : 1.0;
+        trust[at] = kTrust * twoFull * fade(e[colourmodel::kBlack], trustBlack[0], trustBlack[1]) *
+                    fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
+                    fade(apart, kTrustApart[0], kTrustApart[1]);
+        if (options.trustColourful)
+          colourfulTrust[at] = kColourfulTrust * colourful[at] * fade(e[colourmodel::kBlack], kColourfulBlack[0], kColourfulBlack[1]) *
+                               Rise(aim.l, kColourfulLightness[0], kColourfulLightness[1]) * fade(apart, kTrustApart[0], kTrustApart[1]);
+      }
+  // A field over the nodes spread: first each node gives up `erode` of what it holds above its least
+  // neighbour, then `passes` times takes the mean of itself and its neighbours' mean.
+  auto spread = [&](std::vector<double>& field, int passes, double erode) {
+    std::vector<double> next(field.size());
+    for (int pass = 0; pass <= passes; ++pass) {
+      for (int x = 0; x < kNodes; ++x)
+        for (int y = 0; y < kNodes; ++y)
+          for (int z = 0; z < kNodes; ++z) {
+            const std::size_t at = index(x, y, z);
+            double least = field[at], sum = 0;
+            int n = 0;
+            forNeighbours(x, y, z, [&](std::size_t q) {
+              least = std::min(least, field[q]);
+              sum += field[q];
+              ++n;
+            });
+            next[at] = pass > 0 ? (field[at] + sum / n) / 2 : field[at] + erode * (least - field[at]);
+          }
+      field.swap(next);
+    }
+  };
+  if (options.trustColourful) {
+    spread(colourfulTrust, kColourfulSmooth, 1);
+    for (std::size_t at = 0; at < trust.size(); ++at) trust[at] = std::max(trust[at], colourfulTrust[at]);
+  }
+  // Each node gives up part of what it holds above its least trusted neighbour, and the trust is then
+  // spread: it changes gently from node to node, so that held and relaxed nodes blend without an edge.
+  spread(trust, kTrustSpread, options.uncoated ? kTrustErodePlain : kTrustErode);
+}
+
 // Plain paper's PHOTO tables: the dark mapped aims the inks do not reach under the node's black are
 // clipped toward their reach there (see ClippedAim, clip.h), and the chart reads the shift with the figures.
 void ClipDarkAims(SolveState& state, const Cusps& printer, AimFigures& aimFigures) {
@@ -1415,32 +1510,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           }
     }
 
-  // With `relaxByShade` the top of each colour ink's range is relaxed in how far the ink alone takes the
-  // print from the paper rather than in levels: where an ink's print stops changing some levels below
-  // full (plain paper at 360 dpi across), an average of levels lifts the nodes next to a full primary
-  // into that flat top, so that they all print the solid and the node beyond takes the whole step.
-  // Below the top the scale is the level itself, so the rest of the table relaxes as before.
   RelaxInputs relax;
-  constexpr int kShadeFrom = 224;
-  std::array<std::array<double, 256>, 3>& shade = relax.shade;
-  if (relaxByShade) {
-    const Lab paper = printed.lab(Demand{});
-    for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
-      auto& s = shade[std::size_t(ink)];
-      for (int v = 0; v < 256; ++v) {
-        Demand d{};
-        d[std::size_t(ink)] = v / 255.0;
-        const Lab got = printed.lab(d);
-        s[std::size_t(v)] = std::max(v ? s[std::size_t(v - 1)] : 0.0, std::hypot(got.l - paper.l, got.a - paper.a, got.b - paper.b));
-      }
-      const double from = s[kShadeFrom], span = s[255] - from;
-      // An ink that prints nothing new above the top's start keeps the level scale there.
-      for (int v = 0; v < 256; ++v)
-        s[std::size_t(v)] = v <= kShadeFrom || span <= 0
-                                ? v / 255.0
-                                : (kShadeFrom + (255.0 - kShadeFrom) * (s[std::size_t(v)] - from) / span) / 255;
-    }
-  }
+  if (relaxByShade) SetInkShades(printed, relax.shade);
   // What the model must show for a node to print its aim: the aim itself, but for the dark warm nodes
   // solved for their print (by their weight; see kWarmShadowPasses), and how far the relaxation holds each.
   std::vector<Lab>& modelAim = relax.modelAim;
@@ -1519,68 +1590,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
     exact = solved;
     trust.assign(solved.size(), 0.0);
   }
-  if (options.trustSolutions) {
-    auto fade = [](double v, double from, double to) { return 1 - Rise(v, from, to); };
-    std::vector<double> colourfulTrust(options.trustColourful ? solved.size() : 0);
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const std::size_t at = index(x, y, z);
-          const Demand& e = exact[at];
-          const Lab got = printed.lab(e), aim = modelAim[at];
-          const double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
-          const double room = totalInk - (e[0] + e[1] + e[2] + e[3]);
-          // How far the solution stands apart from its neighbours' (the most of any colour ink): where the
-          // solver jumped between mixes, or a node beside the cube's fixed corners aims elsewhere.
-          Demand mean{};
-          int n = 0;
-          forNeighbours(x, y, z, [&](std::size_t q) {
-            for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += exact[q][std::size_t(i)];
-            ++n;
-          });
-          double apart = 0;
-          for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
-          const double* trustBlack = options.base ? kTrustBaseBlack : kTrustPhotoBlack;
-          // The second largest colour ink: two near full make a dark red, green or blue.
-          double inks[3] = {e[0], e[1], e[2]};
-          std::sort(inks, inks + 3);
-          const double twoFull = options.fadeTwoFull ? fade(inks[1], kTrustTwoFull[0], kTrustTwoFull[1]) : 1.0;
-          trust[at] = kTrust * twoFull * fade(e[colourmodel::kBlack], trustBlack[0], trustBlack[1]) *
-                      fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
-                      fade(apart, kTrustApart[0], kTrustApart[1]);
-          if (options.trustColourful)
-            colourfulTrust[at] = kColourfulTrust * colourful[at] * fade(e[colourmodel::kBlack], kColourfulBlack[0], kColourfulBlack[1]) *
-                                 Rise(aim.l, kColourfulLightness[0], kColourfulLightness[1]) * fade(apart, kTrustApart[0], kTrustApart[1]);
-        }
-    // A field over the nodes spread: first each node gives up `erode` of what it holds above its least
-    // neighbour, then `passes` times takes the mean of itself and its neighbours' mean.
-    auto spread = [&](std::vector<double>& field, int passes, double erode) {
-      std::vector<double> next(field.size());
-      for (int pass = 0; pass <= passes; ++pass) {
-        for (int x = 0; x < kNodes; ++x)
-          for (int y = 0; y < kNodes; ++y)
-            for (int z = 0; z < kNodes; ++z) {
-              const std::size_t at = index(x, y, z);
-              double least = field[at], sum = 0;
-              int n = 0;
-              forNeighbours(x, y, z, [&](std::size_t q) {
-                least = std::min(least, field[q]);
-                sum += field[q];
-                ++n;
-              });
-              next[at] = pass > 0 ? (field[at] + sum / n) / 2 : field[at] + erode * (least - field[at]);
-            }
-        field.swap(next);
-      }
-    };
-    if (options.trustColourful) {
-      spread(colourfulTrust, kColourfulSmooth, 1);
-      for (std::size_t at = 0; at < trust.size(); ++at) trust[at] = std::max(trust[at], colourfulTrust[at]);
-    }
-    // Each node gives up part of what it holds above its least trusted neighbour, and the trust is then
-    // spread: it changes gently from node to node, so that held and relaxed nodes blend without an edge.
-    spread(trust, kTrustSpread, options.uncoated ? kTrustErodePlain : kTrustErode);
-  }
+  if (options.trustSolutions) TrustSolutions(state, colourful, relax);
   // In PHOTO tables on coated media at 360 dpi across a dark purple misses its aim because the black of its
   // near-grey neighbours holds it above its own (purple's main node, (93,62,110): 2.1 off under 0.44 of full
   // black, on its aim under the 0.39 it asked for), not because the aim lies outside the inks' reach. Read
