@@ -685,6 +685,33 @@ void TrustSolutions(const SolveState& state, const std::vector<double>& colourfu
   spread(trust, kTrustSpread, options.uncoated ? kTrustErodePlain : kTrustErode);
 }
 
+// Every node solved for its aim under its black, each started from its solved neighbour; the inks its face
+// keeps off stay off.
+void FirstSolve(SolveState& state) {
+  const printsim::Inverter& inverter = state.inverter;
+  const std::vector<double>& black = state.black;
+  const std::vector<Lab>& aimAt = state.aimAt;
+  std::vector<Demand>& solved = state.solved;
+  std::vector<unsigned>& fixedInks = state.fixedInks;
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const std::size_t at = index(x, y, z);
+        const double c = 1 - state.input(x) / 255.0, m = 1 - state.input(y) / 255.0, ye = 1 - state.input(z) / 255.0;
+        const unsigned fixed = state.fixedOf(x, y, z);
+        Demand start = z > 0 ? solved[at - 1]
+                       : y > 0 ? solved[at - kNodes]
+                       : x > 0 ? solved[at - std::size_t(kNodes) * kNodes]
+                               : Demand{c, m, ye, 0};
+        start[colourmodel::kBlack] = black[at];
+        for (int i = 0; i < 3; ++i)
+          if (fixed >> i & 1) start[std::size_t(i)] = 0;
+        const Demand d = fixed == 7 ? Demand{} : inverter.solve(aimAt[at], start, fixed);
+        solved[at] = d;
+        fixedInks[at] = fixed;
+      }
+}
+
 // Plain paper's PHOTO tables: the dark mapped aims the inks do not reach under the node's black are
 // clipped toward their reach there (see ClippedAim, clip.h), and the chart reads the shift with the figures.
 void ClipDarkAims(SolveState& state, const Cusps& printer, AimFigures& aimFigures) {
@@ -1158,23 +1185,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
 
   if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
 
-  for (int x = 0; x < kNodes; ++x)
-    for (int y = 0; y < kNodes; ++y)
-      for (int z = 0; z < kNodes; ++z) {
-        const std::size_t at = index(x, y, z);
-        const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
-        const unsigned fixed = fixedOf(x, y, z);
-        Demand start = z > 0 ? solved[at - 1]
-                       : y > 0 ? solved[at - kNodes]
-                       : x > 0 ? solved[at - std::size_t(kNodes) * kNodes]
-                               : Demand{c, m, ye, 0};
-        start[colourmodel::kBlack] = black[at];
-        for (int i = 0; i < 3; ++i)
-          if (fixed >> i & 1) start[std::size_t(i)] = 0;
-        const Demand d = fixed == 7 ? Demand{} : inverter.solve(aimAt[at], start, fixed);
-        solved[at] = d;
-        fixedInks[at] = fixed;
-      }
+  FirstSolve(state);
 
   // The grey nodes as they print: the interpolation between characterised nodes is off by an L* or two
   // and a few a* and b* in the shadows, where several inks overlap, so each grey node is printed and
