@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "aim.h"
+#include "black_shade.h"
 #include "characterisation.h"
+#include "clip.h"
 #include "colour.h"
 #include "halftone_model.h"
 #include "inversion.h"
@@ -388,168 +390,7 @@ bool PlainAt360Across(const htgen::DotFit& fit) {
   return fit.hRes == 360 && fit.media == colourmodel::Media::Uncoated && !fit.engine;
 }
 
-// Plain paper's gamut map aims many colours outside what the inks print (plugin_i's chart blues at b* -50
-// against about -29 printed), and a node solved toward such an aim lands wherever its black and its start
-// leave it. Its PHOTO tables aim such a node instead at the nearest colour the inks print under the limit
-// and the node's black, by plain CIELAB distance (weights on the squared L*, C* and H* differences: a hue
-// held harder greyed the dark ramps where the inks let it drift, and lightness given up first darkened the
-// purples up to a hard edge against the white).
-constexpr double kClipLightness = 1, kClipChroma = 1, kClipHue = 1;
-// Only the dark aims are clipped, those at most kPlainClipAbove[0] L* above the lightness of the printer's
-// cusp at their hue (between its corners), fading out by kPlainClipAbove[1]: clipped in the light tints too,
-// a hue sweep printed a pale notch of azure above cyan, a hard cyan spot and a purple dome with a hard edge,
-// and the near-greys (below the held chroma, kPlainHoldChroma) keep their aims as well. At 360 dpi across,
-// where the relaxation draws no node toward its own solution, the tables keep their aims: clipped there,
-// plugin_i's 360 x 720 table stepped steeply 73 times against the 55 allowed, its own inks rising by up
-// to 75 levels as the input lightened (the solutions of a coarse dot are rough).
-constexpr double kPlainClipAbove[2] = {4, 14};
-// Nor where the inks' reach under the node's black keeps little of the aim's chroma (its share of it,
-// fading in between these): there the nearest colour is near grey, and solved toward it plugin_a's dark
-// red ramp printed greyer through its middle (its blue's aim went to 51.6/-0.1/-8.6 and the checker's
-// worst patch, the blue, printed 1.5 further off its colour).
-constexpr double kPlainClipKeeps[2] = {0.3, 0.5};
-// An aim the search comes within this of (CIELAB) is reached and keeps its place.
-constexpr double kClipReached = 0.5;
-
-// The weighted differences of `got` from `aim` (L*, C*, H*), each scaled by its weight's root.
-std::array<double, 3> ClipResidual(const Lab& got, const Lab& aim) {
-  const double cg = std::hypot(got.a, got.b), ca = std::hypot(aim.a, aim.b);
-  // H* = 2 sqrt(C1 C2) sin(dh / 2), by the cross and dot products.
-  const double cross = got.a * aim.b - got.b * aim.a, dot = got.a * aim.a + got.b * aim.b;
-  const double dh = std::atan2(cross, dot);
-  const double hue = 2 * std::sqrt(cg * ca) * std::sin(dh / 2);
-  return {std::sqrt(kClipLightness) * (got.l - aim.l), std::sqrt(kClipChroma) * (cg - ca), std::sqrt(kClipHue) * hue};
-}
-
-double ClipCost(const Lab& got, const Lab& aim) {
-  const std::array<double, 3> r = ClipResidual(got, aim);
-  return r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
-}
-
-// The demand whose print is nearest `aim` by ClipCost, from `d`: damped Gauss-Newton steps on the inks
-// not fixed (bits of `fixed`, black's 8), an ink held at a bound its gradient presses against, each step
-// clipped into the limit. With unit weights the cost is the squared CIELAB distance that
-// printsim::Inverter::solve minimises, but steps on the L*, C*, H* residual go further near grey, where
-// plugin_a's plain reach lies: taking the best of the solver's four starts alone left 246 of table 12's
-// 4,563 clipped nodes more than 0.3 further from their aims (the worst by 12.3), and a longer solve holding
-// its bounds too still left 129; its 720 x 720 row then missed its aims by 3.94 mean rather than 3.81.
-Demand NearestByClip(const printsim::Characterisation& printed, const printsim::Inverter& inverter, const Lab& aim, Demand d,
-                     unsigned fixed) {
-  d = inverter.limit(d);
-  Lab at = printed.lab(d);
-  double cost = ClipCost(at, aim), damping = 1e-3;
-  constexpr double kStep = 1e-3;
-  for (int iteration = 0; iteration < 80; ++iteration) {
-    const std::array<double, 3> r = ClipResidual(at, aim);
-    double j[3][4];
-    for (int i = 0; i < 4; ++i) {
-      Demand e = d;
-      const double h = e[std::size_t(i)] + kStep <= 1 ? kStep : -kStep;
-      e[std::size_t(i)] += h;
-      const std::array<double, 3> q = ClipResidual(printed.lab(e), aim);
-      for (int k = 0; k < 3; ++k) j[k][i] = (q[std::size_t(k)] - r[std::size_t(k)]) / h;
-    }
-    double a[4][4], g[4];
-    for (int p = 0; p < 4; ++p) {
-      g[p] = 0;
-      for (int k = 0; k < 3; ++k) g[p] -= j[k][p] * r[std::size_t(k)];
-      for (int q = 0; q < 4; ++q) {
-        a[p][q] = 0;
-        for (int k = 0; k < 3; ++k) a[p][q] += j[k][p] * j[k][q];
-      }
-    }
-    // A fixed ink, and one at a bound whose descent points past it, takes no step.
-    for (int p = 0; p < 4; ++p)
-      if ((fixed >> p & 1) || (d[std::size_t(p)] <= 0 && g[p] < 0) || (d[std::size_t(p)] >= 1 && g[p] > 0)) {
-        for (int q = 0; q < 4; ++q) a[p][q] = a[q][p] = 0;
-        a[p][p] = 1, g[p] = 0;
-      }
-    bool improved = false;
-    for (int tries = 0; tries < 10 && !improved; ++tries) {
-      // (J^T J + damping diag) step = -J^T r, by elimination.
-      double m[4][5];
-      for (int p = 0; p < 4; ++p) {
-        for (int q = 0; q < 4; ++q) m[p][q] = a[p][q] + (p == q ? damping * (a[p][p] + 1e-6) : 0);
-        m[p][4] = g[p];
-      }
-      for (int c = 0; c < 4; ++c) {
-        int pivot = c;
-        for (int p = c + 1; p < 4; ++p)
-          if (std::fabs(m[p][c]) > std::fabs(m[pivot][c])) pivot = p;
-        for (int q = 0; q < 5; ++q) std::swap(m[c][q], m[pivot][q]);
-        for (int p = c + 1; p < 4; ++p) {
-          const double f = m[p][c] / m[c][c];
-          for (int q = c; q < 5; ++q) m[p][q] -= f * m[c][q];
-        }
-      }
-      double step[4];
-      for (int c = 3; c >= 0; --c) {
-        step[c] = m[c][4];
-        for (int q = c + 1; q < 4; ++q) step[c] -= m[c][q] * step[q];
-        step[c] /= m[c][c];
-      }
-      Demand next = d;
-      for (int p = 0; p < 4; ++p) next[std::size_t(p)] += step[p];
-      next = inverter.limit(next);
-      const Lab got = printed.lab(next);
-      const double c = ClipCost(got, aim);
-      if (c < cost) {
-        improved = true;
-        const double gain = cost - c;
-        d = next, at = got, cost = c, damping = std::max(1e-6, damping / 4);
-        if (gain < 1e-6 * (1 + cost)) return d;
-      } else {
-        damping *= 8;
-      }
-    }
-    if (!improved) break;
-  }
-  return d;
-}
-
-// The aim a node is solved toward: its mapped aim where the inks reach it under the node's black (and
-// with the inks its face keeps off, bits of `fixed`, off), else the nearest colour they print there (by
-// ClipCost): the best of several starts, the colour inks solved from the middle and from each pair of
-// them near full, each then searched by ClipCost.
-Lab ClippedAim(const printsim::Characterisation& printed, const printsim::Inverter& inverter, const Lab& aim, double black,
-               unsigned fixed) {
-  auto from = [&](double c, double m, double y) {
-    Demand d = {c, m, y, black};
-    for (int i = 0; i < 3; ++i)
-      if (fixed >> i & 1) d[std::size_t(i)] = 0;
-    return inverter.solve(aim, d, fixed);
-  };
-  const Lab reached = printed.lab(from(0.3, 0.3, 0.3));
-  if (std::hypot(reached.l - aim.l, reached.a - aim.a, reached.b - aim.b) < kClipReached) return aim;
-  Lab best = reached;
-  double bestCost = ClipCost(best, aim);
-  for (const std::array<double, 3>& start : {std::array<double, 3>{0.3, 0.3, 0.3}, {0.9, 0.9, 0.1}, {0.1, 0.9, 0.9}, {0.9, 0.1, 0.9}}) {
-    const Lab got = printed.lab(NearestByClip(printed, inverter, aim, from(start[0], start[1], start[2]), fixed | 8u));
-    const double c = ClipCost(got, aim);
-    if (c < bestCost) best = got, bestCost = c;
-  }
-  return std::hypot(best.l - aim.l, best.a - aim.a, best.b - aim.b) < kClipReached ? aim : best;
-}
-
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
-
-// The darkest neutral the colour inks print over the black of `start` under the limit, by bisection on
-// lightness: a neutral is reached when the solver lands within a tenth of an L* unit of it.
-Demand DarkestNeutral(const printsim::Inverter& inverter, const printsim::Characterisation& printed, Demand start) {
-  Demand best = inverter.solve({printed.lab(start).l, 0, 0}, start);
-  double lo = 0, hi = printed.lab(best).l;
-  for (int i = 0; i < 14; ++i) {
-    const double mid = (lo + hi) / 2;
-    const Demand d = inverter.solve({mid, 0, 0}, best);
-    const Lab got = printed.lab(d);
-    if (std::hypot(got.l - mid, std::hypot(got.a, got.b)) < 0.1) {
-      best = d, hi = mid;
-    } else {
-      lo = mid;
-    }
-  }
-  return best;
-}
 
 // A node's bytes. Rounding up must not take it past the limit: the largest colour ink gives way. No two
 // inks share a level between none and full: the kernels would lay them on the very same cells, a print
@@ -687,6 +528,441 @@ class PagePathGrey {
   std::vector<uint8_t> axis_;
 };
 
+// The index of node (x, y, z) in a table.
+std::size_t index(int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); }
+// Each node next to (x, y, z) along a grid line, by its index.
+template <typename F>
+void forNeighbours(int x, int y, int z, F&& f) {
+  const int p[3] = {x, y, z};
+  for (int axis = 0; axis < 3; ++axis)
+    for (int dir : {-1, 1}) {
+      int q[3] = {p[0], p[1], p[2]};
+      q[axis] += dir;
+      if (q[axis] >= 0 && q[axis] < kNodes) f(index(q[0], q[1], q[2]));
+    }
+}
+
+// What the stages of a solve share: the family and the table's options, the inverter under the limit, the
+// faces the tone sets (see Solve) and the grid as far as it is solved.
+struct SolveState {
+  SolveState(const printsim::Characterisation& printed, const SolveOptions& options)
+      : printed(printed),
+        options(options),
+        inverter(printed, options.totalInk),
+        limit(static_cast<int>(std::floor(options.totalInk * 255 + 1e-9))),
+        toned(!IsIdentity(options.tone)),
+        solved(std::size_t(kNodes) * kNodes * kNodes),
+        fixedInks(solved.size()),
+        ruleOf(solved.size()) {}
+  // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
+  // brings to it.
+  double input(int node) const {
+    const double v = kGridNodes[node];
+    return toned ? PageInputOf(options.tone, v) : v;
+  }
+  // The inks a node's face keeps off (see lowFace and highFace in Solve).
+  unsigned fixedOf(int x, int y, int z) const {
+    return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
+  }
+  const printsim::Characterisation& printed;
+  const SolveOptions& options;
+  const printsim::Inverter inverter;
+  const int limit;   // the ink limit in levels
+  const bool toned;  // the tone moves the nodes' inputs
+  int lowFace = 0, highFace = kNodes - 1;
+  std::vector<Demand> solved;       // each node's inks
+  std::vector<unsigned> fixedInks;  // the inks each node's face keeps off (bits)
+  std::vector<double> ruleOf;       // each node's black by the table's rule
+  std::vector<Lab> aimAt;           // where each node is solved toward
+  std::vector<double> black;        // each node's black
+};
+
+// What the relaxation reads beside the grid: each colour ink's printed scale (with relaxByShade), the
+// colour the model must show for each node, how far the regularised step holds it, the nodes' own
+// solutions and the trust in them, and the aims the regularised step holds with their misses.
+struct RelaxInputs {
+  std::array<std::array<double, 256>, 3> shade{};
+  std::vector<Lab> modelAim;
+  std::vector<double> warmHold;
+  std::vector<Demand> exact;
+  std::vector<double> trust;
+  std::vector<Lab> aims;
+  std::vector<double> missed, outOfReach;
+};
+
+// With `relaxByShade` the top of each colour ink's range is relaxed in how far the ink alone takes the
+// print from the paper rather than in levels: where an ink's print stops changing some levels below
+// full (plain paper at 360 dpi across), an average of levels lifts the nodes next to a full primary
+// into that flat top, so that they all print the solid and the node beyond takes the whole step.
+// Below the top the scale is the level itself, so the rest of the table relaxes as before.
+void SetInkShades(const printsim::Characterisation& printed, std::array<std::array<double, 256>, 3>& shade) {
+  constexpr int kShadeFrom = 224;
+  const Lab paper = printed.lab(Demand{});
+  for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
+    auto& s = shade[std::size_t(ink)];
+    for (int v = 0; v < 256; ++v) {
+      Demand d{};
+      d[std::size_t(ink)] = v / 255.0;
+      const Lab got = printed.lab(d);
+      s[std::size_t(v)] = std::max(v ? s[std::size_t(v - 1)] : 0.0, std::hypot(got.l - paper.l, got.a - paper.a, got.b - paper.b));
+    }
+    const double from = s[kShadeFrom], span = s[255] - from;
+    // An ink that prints nothing new above the top's start keeps the level scale there.
+    for (int v = 0; v < 256; ++v)
+      s[std::size_t(v)] = v <= kShadeFrom || span <= 0
+                              ? v / 255.0
+                              : (kShadeFrom + (255.0 - kShadeFrom) * (s[std::size_t(v)] - from) / span) / 255;
+  }
+}
+
+// Each node's trust in its own solution (see Solve: the relaxation is screened).
+void TrustSolutions(const SolveState& state, const std::vector<double>& colourful, RelaxInputs& relax) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
+  const double totalInk = options.totalInk;
+  const std::vector<Demand>& exact = relax.exact;
+  const std::vector<Lab>& modelAim = relax.modelAim;
+  std::vector<double>& trust = relax.trust;
+  auto fade = [](double v, double from, double to) { return 1 - Rise(v, from, to); };
+  std::vector<double> colourfulTrust(options.trustColourful ? state.solved.size() : 0);
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const std::size_t at = index(x, y, z);
+        const Demand& e = exact[at];
+        const Lab got = printed.lab(e), aim = modelAim[at];
+        const double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
+        const double room = totalInk - (e[0] + e[1] + e[2] + e[3]);
+        // How far the solution stands apart from its neighbours' (the most of any colour ink): where the
+        // solver jumped between mixes, or a node beside the cube's fixed corners aims elsewhere.
+        Demand mean{};
+        int n = 0;
+        forNeighbours(x, y, z, [&](std::size_t q) {
+          for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += exact[q][std::size_t(i)];
+          ++n;
+        });
+        double apart = 0;
+        for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
+        const double* trustBlack = options.base ? kTrustBaseBlack : kTrustPhotoBlack;
+        // The second largest colour ink: two near full make a dark red, green or blue.
+        double inks[3] = {e[0], e[1], e[2]};
+        std::sort(inks, inks + 3);
+        const double twoFull = options.fadeTwoFull ? fade(inks[1], kTrustTwoFull[0], kTrustTwoFull[1]) : 1.0;
+        trust[at] = kTrust * twoFull * fade(e[colourmodel::kBlack], trustBlack[0], trustBlack[1]) *
+                    fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
+                    fade(apart, kTrustApart[0], kTrustApart[1]);
+        if (options.trustColourful)
+          colourfulTrust[at] = kColourfulTrust * colourful[at] * fade(e[colourmodel::kBlack], kColourfulBlack[0], kColourfulBlack[1]) *
+                               Rise(aim.l, kColourfulLightness[0], kColourfulLightness[1]) * fade(apart, kTrustApart[0], kTrustApart[1]);
+      }
+  // A field over the nodes spread: first each node gives up `erode` of what it holds above its least
+  // neighbour, then `passes` times takes the mean of itself and its neighbours' mean.
+  auto spread = [&](std::vector<double>& field, int passes, double erode) {
+    std::vector<double> next(field.size());
+    for (int pass = 0; pass <= passes; ++pass) {
+      for (int x = 0; x < kNodes; ++x)
+        for (int y = 0; y < kNodes; ++y)
+          for (int z = 0; z < kNodes; ++z) {
+            const std::size_t at = index(x, y, z);
+            double least = field[at], sum = 0;
+            int n = 0;
+            forNeighbours(x, y, z, [&](std::size_t q) {
+              least = std::min(least, field[q]);
+              sum += field[q];
+              ++n;
+            });
+            next[at] = pass > 0 ? (field[at] + sum / n) / 2 : field[at] + erode * (least - field[at]);
+          }
+      field.swap(next);
+    }
+  };
+  if (options.trustColourful) {
+    spread(colourfulTrust, kColourfulSmooth, 1);
+    for (std::size_t at = 0; at < trust.size(); ++at) trust[at] = std::max(trust[at], colourfulTrust[at]);
+  }
+  // Each node gives up part of what it holds above its least trusted neighbour, and the trust is then
+  // spread: it changes gently from node to node, so that held and relaxed nodes blend without an edge.
+  spread(trust, kTrustSpread, options.uncoated ? kTrustErodePlain : kTrustErode);
+}
+
+// Every node solved for its aim under its black, each started from its solved neighbour; the inks its face
+// keeps off stay off.
+void FirstSolve(SolveState& state) {
+  const printsim::Inverter& inverter = state.inverter;
+  const std::vector<double>& black = state.black;
+  const std::vector<Lab>& aimAt = state.aimAt;
+  std::vector<Demand>& solved = state.solved;
+  std::vector<unsigned>& fixedInks = state.fixedInks;
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const std::size_t at = index(x, y, z);
+        const double c = 1 - state.input(x) / 255.0, m = 1 - state.input(y) / 255.0, ye = 1 - state.input(z) / 255.0;
+        const unsigned fixed = state.fixedOf(x, y, z);
+        Demand start = z > 0 ? solved[at - 1]
+                       : y > 0 ? solved[at - kNodes]
+                       : x > 0 ? solved[at - std::size_t(kNodes) * kNodes]
+                               : Demand{c, m, ye, 0};
+        start[colourmodel::kBlack] = black[at];
+        for (int i = 0; i < 3; ++i)
+          if (fixed >> i & 1) start[std::size_t(i)] = 0;
+        const Demand d = fixed == 7 ? Demand{} : inverter.solve(aimAt[at], start, fixed);
+        solved[at] = d;
+        fixedInks[at] = fixed;
+      }
+}
+
+// Plain paper's PHOTO tables: the dark mapped aims the inks do not reach under the node's black are
+// clipped toward their reach there (see ClippedAim, clip.h), and the chart reads the shift with the figures.
+void ClipDarkAims(SolveState& state, const Cusps& printer, AimFigures& aimFigures) {
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const std::vector<double>& black = state.black;
+  std::vector<Lab>& aimAt = state.aimAt;
+  for (int x = 0; x < kNodes; ++x) aimFigures.clipLevels.push_back(state.input(x));
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const unsigned fixed = state.fixedOf(x, y, z);
+        if ((x == y && y == z) || fixed == 7) continue;  // the grey pass aims the grey nodes
+        const std::size_t at = index(x, y, z);
+        const Lab aim = aimAt[at];
+        const LCh v = toLCh(aim);
+        double w = (1 - Rise(v.l - AtCorners(printer, v.h, &LCh::l), kPlainClipAbove[0], kPlainClipAbove[1])) *
+                         Rise(v.c, kPlainHoldChroma[0], kPlainHoldChroma[1]);
+        if (w <= 0) continue;
+        const Lab reach = ClippedAim(printed, inverter, aim, black[at], fixed);
+        w *= Rise(std::hypot(reach.a, reach.b) / v.c, kPlainClipKeeps[0], kPlainClipKeeps[1]);
+        const Lab clipped = {aim.l + w * (reach.l - aim.l), aim.a + w * (reach.a - aim.a), aim.b + w * (reach.b - aim.b)};
+        if (clipped.l == aim.l && clipped.a == aim.a && clipped.b == aim.b) continue;
+        aimFigures.clipShifts.push_back({int(at), {clipped.l - aim.l, clipped.a - aim.a, clipped.b - aim.b}});
+        aimAt[at] = clipped;
+      }
+}
+
+// Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
+// started, and where black carries most of the shade many mixes print nearly alike: neighbouring
+// nodes can land far apart. The colour inks of every node but the grey axis are relaxed toward the
+// mean of their neighbours, the grey nodes, the cube's corners (the printer's own primaries and
+// secondaries) and the clean faces holding them in place.
+void Relax(SolveState& state, const RelaxInputs& in) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const double totalInk = options.totalInk;
+  const bool base = options.base, relaxByShade = options.relaxByShade;
+  const int lowFace = state.lowFace, highFace = state.highFace;
+  std::vector<Demand>& solved = state.solved;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  const std::vector<double>& ruleOf = state.ruleOf;
+  const std::array<std::array<double, 256>, 3>& shade = in.shade;
+  const std::vector<Lab>& modelAim = in.modelAim;
+  const std::vector<double>& warmHold = in.warmHold;
+  const std::vector<Demand>& exact = in.exact;
+  const std::vector<double>& trust = in.trust;
+  const std::vector<Lab>& aims = in.aims;
+  const std::vector<double>& missed = in.missed, &outOfReach = in.outOfReach;
+  auto toShade = [&shade](int ink, double level) {
+    const double at = std::clamp(level, 0.0, 1.0) * 255;
+    const int k = std::min(254, int(at));
+    const auto& s = shade[std::size_t(ink)];
+    return s[std::size_t(k)] + (at - k) * (s[std::size_t(k + 1)] - s[std::size_t(k)]);
+  };
+  auto fromShade = [&shade](int ink, double want) {  // the least level that prints that shade
+    const auto& s = shade[std::size_t(ink)];
+    if (want <= 0) return 0.0;
+    const int k = int(std::lower_bound(s.begin(), s.end(), want) - s.begin());
+    if (k == 0) return 0.0;
+    if (k > 255) return 1.0;
+    const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
+    return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
+  };
+  // How far a node is a dark brown the yellow-pair ramp spares (see kRegulYellowPairBrown).
+  auto brownShadow = [](const Demand& d, const Lab& aim) {
+    const double k = d[colourmodel::kBlack];
+    return Rise(k, kRegulYellowPairBrownBlack[0], kRegulYellowPairBrownBlack[1]) * (1 - Rise(k, kRegulYellowPairBrownBlack[2], kRegulYellowPairBrownBlack[3])) *
+           Rise(aim.a, 0, kWarmShadowHue) * Rise(aim.b, 0, kWarmShadowHue) *
+           (1 - Rise(std::hypot(aim.a, aim.b), kRegulYellowPairBrownChroma[0], kRegulYellowPairBrownChroma[1]));
+  };
+  // The regularised relaxation (PHOTO tables on coated media, BASE tables on coated media whose limit
+  // leaves room, and plain and fine paper at 360 dpi across): each pass takes one damped Gauss-Newton step
+  // on a node's colour inks (black held) toward the least of
+  //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
+  // linearised at the node. Where the colour inks move the print the node holds its aim; where black
+  // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
+  // The trust fades by black and cut dark colours (dark skin, purple, blue) off from their aims; this step
+  // takes over from the screened one as the node's own solution carries black. In the light tones the
+  // screened step stays: held there, aims along the gamut's surface printed a hard-edged cyan ridge in a
+  // hue sweep. Lambda rises where holding the aim roughens the table: under heavy black (the darkest
+  // near-greys, whose neighbours' aims lie chroma apart over inks that barely move them; a hundred times
+  // over left an edge where the colours meet the dark band), where the solution misses its aim (outside
+  // the gamut the aim's pull never ends and the node runs to the ink's end) and where a colour ink is near
+  // full (dark reds and greens, whose two saturated inks leave the third to rise where black falls away).
+  // `hold`: how far the node is held (see kWarmShadowHold).
+  auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n, double hold) {
+    const double lambda = (options.holdColours ? kPlainHoldLambda : 1.0) * (1 - kWarmShadowHold * hold) * (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
+                          (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
+                          (1 + kRegulFull[2] * std::max(Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]),
+                                                        options.regulYellowPairFrom > 0
+                                                            ? Rise(std::min(d[2], std::max(d[0], d[1])), options.regulYellowPairFrom, kRegulFull[1]) * (1 - brownShadow(d, aim))
+                                                            : 0.0));
+    const Lab got = printed.lab(d);
+    const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
+    double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
+    for (int i = 0; i < 3; ++i) {
+      if (fixed >> i & 1) continue;
+      const double h = d[std::size_t(i)] + kRegulStep <= 1 ? kRegulStep : -kRegulStep;
+      Demand e = d;
+      e[std::size_t(i)] += h;
+      const Lab g = printed.lab(e);
+      jac[0][i] = (g.l - got.l) / h, jac[1][i] = (g.a - got.a) / h, jac[2][i] = (g.b - got.b) / h;
+    }
+    double a[3][4] = {};
+    for (int i = 0; i < 3; ++i) {
+      if (fixed >> i & 1) {
+        a[i][i] = 1;
+        continue;
+      }
+      for (int j = 0; j < 3; ++j)
+        if (!(fixed >> j & 1)) a[i][j] = jac[0][i] * jac[0][j] + jac[1][i] * jac[1][j] + jac[2][i] * jac[2][j];
+      a[i][i] += lambda;
+      a[i][3] = jac[0][i] * r[0] + jac[1][i] * r[1] + jac[2][i] * r[2] + lambda * (sum[std::size_t(i)] / n - d[std::size_t(i)]);
+    }
+    // Gaussian elimination; the system is symmetric and positive definite.
+    auto solve3 = [](double m[3][4]) {
+      for (int c = 0; c < 3; ++c)
+        for (int r2 = c + 1; r2 < 3; ++r2) {
+          const double f = m[r2][c] / m[c][c];
+          for (int k = c; k < 4; ++k) m[r2][k] -= f * m[c][k];
+        }
+      std::array<double, 3> x{};
+      for (int c = 2; c >= 0; --c) {
+        double v = m[c][3];
+        for (int k = c + 1; k < 3; ++k) v -= m[c][k] * x[std::size_t(k)];
+        x[std::size_t(c)] = v / m[c][c];
+      }
+      return x;
+    };
+    double ones[3][4];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) ones[i][j] = a[i][j];
+      ones[i][3] = fixed >> i & 1 ? 0.0 : 1.0;
+    }
+    std::array<double, 3> step = solve3(a);
+    // A held node's step past the limit is taken on it: the least of the same sum whose colour inks add up
+    // to the room left (a Lagrange multiplier on their total), as far as the node is held.
+    const double room = totalInk - (d[0] + d[1] + d[2] + d[3]);
+    if (hold > 0 && step[0] + step[1] + step[2] > room) {
+      const std::array<double, 3> w = solve3(ones);
+      const double mu = (step[0] + step[1] + step[2] - room) / (w[0] + w[1] + w[2]);
+      for (int i = 0; i < 3; ++i) step[std::size_t(i)] -= hold * mu * w[std::size_t(i)];
+    }
+    for (int i = 0; i < 3; ++i) d[std::size_t(i)] += std::clamp(step[std::size_t(i)], -kRegulMostStep, kRegulMostStep);
+    return inverter.limit(d);
+  };
+  for (int pass = 0; pass < kRelaxPasses; ++pass)
+    for (int x = 0; x < kNodes; ++x)
+      for (int y = 0; y < kNodes; ++y)
+        for (int z = 0; z < kNodes; ++z) {
+          const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
+          auto corner = [&](int v) { return v <= lowFace || v >= highFace; };
+          if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
+          Demand mean{}, inkMean{};
+          int n = 0;
+          forNeighbours(x, y, z, [&](std::size_t q) {
+            const Demand& o = solved[q];
+            for (int i = 0; i < colourmodel::kInkCount; ++i) {
+              mean[std::size_t(i)] += relaxByShade && i != colourmodel::kBlack ? toShade(i, o[std::size_t(i)]) : o[std::size_t(i)];
+              inkMean[std::size_t(i)] += o[std::size_t(i)];
+            }
+            ++n;
+          });
+          Demand& d = solved[at];
+          auto relaxed = [&](int i) {
+            return relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
+                   : trust.empty()
+                       ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
+                       : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
+          };
+          if (options.regularise) {
+            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n, warmHold[at]);
+            // BASE tables carry black early by their rule: gated by their own black, the step took over from
+            // black to deep red, where cyan rose back by up to 36 levels as the rule's black fell away, and
+            // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
+            // above the rule (dark colours raised toward the shadow's black) hands the node over there.
+            const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
+            // Plain paper's PHOTO tables hold their colourful nodes, the aims out of reach moved to
+            // their solutions' print (see kPlainHoldChroma): held to such an aim itself, the pull never ends,
+            // and it drew dark blues and magentas into the dark band as edged patches. BASE tables hand
+            // over only nodes whose solutions come within reach of their aims: the dark blues, under the
+            // shadow's black and at the ink limit, were drawn to their aims' lightness wherever black left
+            // the colour inks room, and the black-to-blue ramp swung through a darker violet band.
+            // Fine paper at 360 dpi across holds only nodes whose solutions meet their aims.
+            const double off = options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1])
+                               : base           ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1])
+                                                : 0.0;
+            const double g = options.holdColours ? Rise(std::hypot(modelAim[at].a, modelAim[at].b), kPlainHoldChroma[0], kPlainHoldChroma[1]) *
+                                                       (1 - Rise(modelAim[at].l, kPlainHoldLightness[0], kPlainHoldLightness[1])) *
+                                                       (1 - kPlainHoldOutOfReach * outOfReach[at])
+                                                 : Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
+            Demand next = d;
+            for (int i = 0; i < colourmodel::kBlack; ++i)
+              if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
+            d = inverter.limit(next);
+            continue;
+          }
+          for (int i = 0; i < colourmodel::kInkCount; ++i)
+            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack) d[std::size_t(i)] = relaxed(i);
+          d = inverter.limit(d);
+        }
+}
+
+// The grey nodes are printed and corrected onto the axis, their neighbours only solved and relaxed: in
+// the shadows the two part ways (on plain paper at 360 x 360 a dark grey node neutralises its warm black
+// with about 50 levels more cyan than its neighbours hold, a step of over 50 along the cyan input, and
+// the nodes beside it print warmer than the grey). What sets each grey node apart from its relaxed
+// neighbours is carried onto the nodes within four grid steps of the axis, fading with the distance and
+// taken between the grey nodes at the node's mean input, so the correction blends into the table.
+void SpreadGreyCorrection(SolveState& state, const NodeInks& out) {
+  const SolveOptions& options = state.options;
+  const printsim::Inverter& inverter = state.inverter;
+  std::vector<Demand>& solved = state.solved;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  std::vector<Demand> apart(kNodes);
+  for (int g = 0; g + 1 < kNodes; ++g) {
+    Demand mean{};
+    int n = 0;
+    forNeighbours(g, g, g, [&](std::size_t q) {
+      for (int ink = 0; ink < colourmodel::kBlack; ++ink) mean[std::size_t(ink)] += solved[q][std::size_t(ink)];
+      ++n;
+    });
+    for (int ink = 0; ink < colourmodel::kBlack; ++ink)
+      apart[std::size_t(g)][std::size_t(ink)] = out[index(g, g, g)][std::size_t(ink)] / 255.0 - mean[std::size_t(ink)] / n;
+  }
+  // Off its dot-size table's grid the grey nodes' magenta and yellow step with the black level each
+  // takes (see the grey pass: one node neutral under almost none, its neighbours under about 50), a
+  // step the colours beside the axis do not take: carried onto them it drew a fifth of a dark
+  // purple's magenta away. There only cyan, which neutralises the warm black, is carried.
+  if (options.spreadGreyCyanOnly)
+    for (Demand& v : apart) v[colourmodel::kMagenta] = v[colourmodel::kYellow] = 0;
+  constexpr double kReach = 5;  // grid steps from the axis where the correction has faded out
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const int spread = std::max({x, y, z}) - std::min({x, y, z});
+        if (spread == 0 || spread >= kReach) continue;
+        const std::size_t at = index(x, y, z);
+        const double w = 1 - spread / kReach, mean = (x + y + z) / 3.0;
+        const int g = std::min(int(mean), kNodes - 2);
+        const double f = mean - g;
+        Demand& d = solved[at];
+        for (int ink = 0; ink < colourmodel::kBlack; ++ink)
+          if (!(fixedInks[at] >> ink & 1))
+            d[std::size_t(ink)] += w * ((1 - f) * apart[std::size_t(g)][std::size_t(ink)] + f * apart[std::size_t(g + 1)][std::size_t(ink)]);
+        d = inverter.limit(d);
+      }
+}
+
 NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
   const double totalInk = options.totalInk;
   const bool base = options.base, uncoated = options.uncoated;
@@ -694,139 +970,11 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
   const bool evenShadowBlack = options.evenShadowBlack, relaxByShade = options.relaxByShade;
   const PageTone& tone = options.tone;
-  const printsim::Inverter inverter(printed, totalInk);
-  // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
-  // brings to it.
-  const bool toned = !IsIdentity(tone);
-  auto input = [&tone, toned](int node) {
-    const double v = kGridNodes[node];
-    return toned ? PageInputOf(tone, v) : v;
-  };
-  // The black rule speaks of the paper area black covers, which a fitted dot-size table's level is. Through
-  // a table that keeps its own dot shares the rule's share is taken to the level whose black alone prints
-  // as dark as that share of full black's area would (in Yule-Nielsen space).
-  std::array<double, 256> blackShade{};
-  for (int k = 0; k < 256; ++k) blackShade[std::size_t(k)] = std::pow(printed.xyz({0, 0, 0, k / 255.0}).y, 1 / printed.model().yuleNielsenN());
-  // The level past which more black prints no darker (within 1 % of full black's shade).
-  int saturated = 255;
-  while (saturated > 0 && blackShade[0] - blackShade[std::size_t(saturated - 1)] >= 0.99 * (blackShade[0] - blackShade[255]))
-    --saturated;
-  auto ruleBlack = [&](double share) {
-    if (coverageBlack && options.saturatedBlack && share >= 1) return saturated / 255.0;
-    // Full black stays full black although the paper is covered some levels below it.
-    if (!coverageBlack || share <= 0 || share >= 1) return share;
-    const double want = blackShade[0] + share * (blackShade[255] - blackShade[0]);
-    int k = 0;
-    while (k < 255 && blackShade[std::size_t(k + 1)] > want) ++k;
-    if (k == 255) return 1.0;
-    const double a = blackShade[std::size_t(k)], b = blackShade[std::size_t(k + 1)];
-    return (k + (a > b ? (a - want) / (a - b) : 1)) / 255;
-  };
-  // The other way: the share of full black's area a black level prints like.
-  auto shareOf = [&](double level) {
-    if (!coverageBlack) return level;
-    const double at = std::clamp(level, 0.0, 1.0) * 255;
-    const int k = std::min(254, int(at));
-    const double shade = blackShade[std::size_t(k)] + (at - k) * (blackShade[std::size_t(k + 1)] - blackShade[std::size_t(k)]);
-    return (blackShade[0] - shade) / (blackShade[0] - blackShade[255]);
-  };
-  // The darkest neutral: full black, the colour inks that darken it most, then made neutral.
-  const Demand darkest = inverter.solve({0, 0, 0}, {0.4, 0.3, 0.3, 1});
-  const Demand neutral = inverter.solve({printed.lab(darkest).l, 0, 0}, darkest);
-  // Black carries the shade where the colour inks cannot under the limit (paper showing between dots
-  // lightens a tone more than any ink darkens it): the least black under which the colour inks still
-  // print a neutral a little darker than the node, from the darkest neutrals at a ladder of black levels.
-  // The darkest mix of colour inks is no measure: it is blue, and a neutral at that black lies lighter,
-  // so a grey given that black lands off the axis.
-  const double darkestL = std::max(printed.lab(darkest).l, printed.lab(neutral).l) + 0.2;
-  constexpr int kSteps = 32;
-  std::array<double, kSteps + 1> darkestAt{};
-  Demand mix = {0.8, 0.8, 0.8, 0};
-  for (int i = 0; i <= kSteps; ++i) {
-    mix[colourmodel::kBlack] = double(i) / kSteps;
-    mix = DarkestNeutral(inverter, printed, mix);
-    darkestAt[std::size_t(i)] = std::min(printed.lab(mix).l, i ? darkestAt[std::size_t(i - 1)] : 100.0);
-  }
-  auto leastBlack = [&](double l) {
-    constexpr double kRoom = 2.0;  // L* the colour inks keep in hand
-    const double want = std::max(l - kRoom, darkestAt[kSteps]);
-    if (darkestAt[0] <= want) return 0.0;
-    int i = 1;
-    while (i < kSteps && darkestAt[std::size_t(i)] > want) ++i;
-    const double a = darkestAt[std::size_t(i - 1)], b = darkestAt[std::size_t(i)];
-    return (i - 1 + (a > b ? (a - want) / (a - b) : 1)) / kSteps;
-  };
-  // The least black can rise steeply where more black leaves less room for the colour inks (on coated
-  // media at 720 x 720 it climbs from nothing to about 0.8 within 3 L* just below the darkest neutral of
-  // the colour inks alone); black comes in along a ramp that meets that step, starting some L* lighter, so
-  // that the colour inks it displaces change gently from node to node: BASE tables from 40 L* lighter,
-  // PHOTO tables, whose light tones print with colour inks alone, from 28. A shorter PHOTO ramp leaves
-  // black to climb a third of its range between two neighbouring grey nodes. On plain paper the colour
-  // inks alone print no neutral darker than about L* 50 under the limit, so a ramp that long would put
-  // black into the light tones (L* 75): there PHOTO black comes in over 10.
-  auto shadowBlack = [&](double l) {
-    const double kRamp = base ? 40 : uncoated ? 10 : 28;
-    double most = 0;
-    for (int i = 0; i <= 28; ++i) {
-      const double up = kRamp * i / 28;
-      most = std::max(most, shareOf(leastBlack(l - up)) * (1 - up / kRamp));
-    }
-    return ruleBlack(most);
-  };
-  // A chromatic colour's shade lies within the colour inks' reach deeper than a neutral's where they print
-  // it darker than their darkest neutral (on glossy paper purples and blues by up to 9 L*, browns and
-  // greens by next to none). Black comes in for such a colour where it would for a neutral that much
-  // lighter: its ramp starts where the colour inks run out at its own hue and chroma, not at the grey
-  // axis's, so that a dark purple or blue does not print the black of its near-grey neighbours, under
-  // which the colour inks cannot reach its chroma. How much deeper, on a polar grid of a* and b* (none on
-  // the axis; a chroma the colour inks do not print keeps the figure of the chroma below it). PHOTO tables
-  // on coated media only: BASE tables bring black in early by design, and plain paper's colour inks print
-  // no colour much deeper than its grey.
-  constexpr int kHues = 36;
-  constexpr std::array<double, 7> kDeepChroma = {0, 8, 16, 24, 32, 48, 64};
-  std::vector<double> deeper(kHues * kDeepChroma.size());
-  if (!uncoated && !base)
-    for (int h = 0; h < kHues; ++h) {
-      const double angle = 2 * std::acos(-1.0) * h / kHues;
-      for (std::size_t ci = 1; ci < kDeepChroma.size(); ++ci) {
-        const double a = kDeepChroma[ci] * std::cos(angle), b = kDeepChroma[ci] * std::sin(angle);
-        auto reaches = [&](double l, Demand& from) {
-          const Demand d = inverter.solve({l, a, b}, from);
-          const Lab got = printed.lab(d);
-          if (std::hypot(got.l - l, got.a - a, got.b - b) >= 0.5) return false;
-          from = d;
-          return true;
-        };
-        // Down from the light tones to a lightness the colour inks reach, then by bisection to the darkest.
-        Demand from = {0.3, 0.3, 0.3, 0};
-        double hi = -1;
-        for (double l = 90; l > 0 && hi < 0; l -= 5)
-          if (reaches(l, from)) hi = l;
-        if (hi < 0) {  // nor any chroma beyond it
-          for (std::size_t c = ci; c < kDeepChroma.size(); ++c)
-            deeper[std::size_t(h) * kDeepChroma.size() + c] = deeper[std::size_t(h) * kDeepChroma.size() + ci - 1];
-          break;
-        }
-        double& v = deeper[std::size_t(h) * kDeepChroma.size() + ci];
-        double lo = 0;
-        for (int i = 0; i < 10; ++i) {
-          const double mid = (lo + hi) / 2;
-          (reaches(mid, from) ? hi : lo) = mid;
-        }
-        v = std::max(0.0, darkestAt[0] - hi);
-      }
-    }
-  auto deeperAt = [&](const Lab& aim) {
-    const LCh v = toLCh(aim);
-    const double hAt = v.h / 360 * kHues;
-    const int h0 = int(hAt) % kHues, h1 = (h0 + 1) % kHues;
-    const double fh = hAt - std::floor(hAt);
-    std::size_t ci = 0;
-    while (ci + 2 < kDeepChroma.size() && kDeepChroma[ci + 1] < v.c) ++ci;
-    const double fc = std::clamp((v.c - kDeepChroma[ci]) / (kDeepChroma[ci + 1] - kDeepChroma[ci]), 0.0, 1.0);
-    auto at = [&](int h, std::size_t c) { return deeper[std::size_t(h) * kDeepChroma.size() + c]; };
-    return (1 - fh) * ((1 - fc) * at(h0, ci) + fc * at(h0, ci + 1)) + fh * ((1 - fc) * at(h1, ci) + fc * at(h1, ci + 1));
-  };
+  SolveState state(printed, options);
+  const printsim::Inverter& inverter = state.inverter;
+  auto input = [&state](int node) { return state.input(node); };
+  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
+  const double darkestL = shadow.darkestL;
   const LightnessKnee knee(darkestL);
 
   std::vector<std::array<double, 3>> rgb;
@@ -853,39 +1001,27 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   const GamutMap map(source, printer, !uncoated && !base);
   aimFigures = {darkestL, source, printer, !uncoated && !base};
   // Where each node is solved toward: in plain paper's PHOTO tables the dark mapped aims the inks do not
-  // reach under the node's black are clipped toward their reach there (see ClippedAim, below), and the
+  // reach under the node's black are clipped toward their reach there (see ClippedAim, clip.h), and the
   // chart reads the shift with the figures.
   const std::size_t nodeCount = std::size_t(kNodes) * kNodes * kNodes;
-  std::vector<Lab> aimAt(nodeCount);
+  std::vector<Lab>& aimAt = state.aimAt;
+  aimAt.resize(nodeCount);
   for (std::size_t at = 0; at < nodeCount; ++at) aimAt[at] = map(lab[at]);
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
-  std::vector<Demand> solved(out.size());
-  std::vector<unsigned> fixedInks(out.size());
-  const int limit = static_cast<int>(std::floor(totalInk * 255 + 1e-9));
+  std::vector<Demand>& solved = state.solved;
+  std::vector<unsigned>& fixedInks = state.fixedInks;
+  const int limit = state.limit;
   // What a node's inks print once written as the table's bytes.
   auto printOf = [&printed, limit](const Demand& d) { return printed.printed(ToBytes(d, limit).data()); };
-  auto index = [](int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); };
-  // Each node next to (x, y, z) along a grid line, by its index.
-  auto forNeighbours = [&index](int x, int y, int z, auto&& f) {
-    const int p[3] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis)
-      for (int dir : {-1, 1}) {
-        int q[3] = {p[0], p[1], p[2]};
-        q[axis] += dir;
-        if (q[axis] >= 0 && q[axis] < kNodes) f(index(q[0], q[1], q[2]));
-      }
-  };
   // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
   // reaches the table between the last two nodes and an empty one between the first two: the nodes from
   // highFace up print as the cube's face (the input's complementary ink and black off), those up to
   // lowFace as its far side where the corners are set.
-  int lowFace = 0, highFace = kNodes - 1;
+  int &lowFace = state.lowFace, &highFace = state.highFace;
   while (kGridNodes[lowFace] < tone[0]) ++lowFace;
   while (kGridNodes[highFace] > tone[255]) --highFace;
-  auto fixedOf = [highFace](int x, int y, int z) {
-    return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
-  };
+  auto fixedOf = [&state](int x, int y, int z) { return state.fixedOf(x, y, z); };
 
   // Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
   // needs. Strong colours reach deeper with colour inks alone (blue darker than any neutral they make),
@@ -899,7 +1035,10 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
   // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
-  std::vector<double> black(out.size()), ruleOf(out.size()), colourful(out.size());
+  std::vector<double>& black = state.black;
+  black.resize(out.size());
+  std::vector<double> colourful(out.size());
+  std::vector<double>& ruleOf = state.ruleOf;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
@@ -908,16 +1047,16 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
         const double most = std::max({c, m, ye});
         const Lab aim = map(lab[at]);
-        const double deep = deepColours ? std::clamp(deeperAt(aim) / kDeepFull, 0.0, 1.0) : 0.0;
+        const double deep = deepColours ? std::clamp(shadow.deeperAt(aim) / kDeepFull, 0.0, 1.0) : 0.0;
         const double greyChroma = kGreyChroma + deep * (kDeepGreyChroma - kGreyChroma);
         const double colourfulChroma = options.colourfulChroma + deep * (kDeepColourfulChroma - options.colourfulChroma);
         const double u = std::min(std::clamp((std::min({c, m, ye}) / most - 0.35) / 0.4, 0.0, 1.0),
                                   std::clamp((colourfulChroma - std::hypot(aim.a, aim.b)) / (colourfulChroma - greyChroma), 0.0, 1.0));
-        ruleOf[at] = ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated));
+        ruleOf[at] = shadow.ruleBlack(BlackRule(std::min({c, m, ye}), base, uncoated));
         if (options.trustColourful)
           colourful[at] = 1 - std::max(Rise(u, 0, 1), Rise(std::hypot(aim.a, aim.b) / CornerChroma(printer, toLCh(aim).h),
                                                           kColourfulBeyondCorner[0], kColourfulBeyondCorner[1]));
-        black[at] = std::max(ruleOf[at], Rise(u, 0, 1) * shadowBlack(aim.l + deeperAt(aim)));
+        black[at] = std::max(ruleOf[at], Rise(u, 0, 1) * shadow.shadowBlack(aim.l + shadow.deeperAt(aim)));
       }
   // The black each node asked for itself, before its lighter neighbours held it higher (see missUnderAsked).
   const std::vector<double> asked = black;
@@ -931,7 +1070,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         for (int z = 0; z < kNodes; ++z) {
           if (x == y && y == z) continue;
           const Lab aim = map(lab[index(x, y, z)]);
-          double share = Rise(deeperAt(aim), kBlackFallDeep[0], kBlackFallDeep[1]);
+          double share = Rise(shadow.deeperAt(aim), kBlackFallDeep[0], kBlackFallDeep[1]);
           if (totalInk < kBlackFallLimit)
             share *= Rise(-aim.b, kBlackFallTightCool[0], kBlackFallTightCool[1]) *
                      Rise(aim.l - darkestL, kBlackFallTightAbove[0], kBlackFallTightAbove[1]);
@@ -956,7 +1095,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           const std::size_t at = index(x, y, z);
           const int g = std::max({x, y, z});
           const Lab aim = map(lab[at]);
-          if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && (deeperAt(aim) > 0 || (floorGreyBlack && aim.b < 0))) {
+          if (g + 1 < kNodes && std::min({x, y, z}) < g && !fixedOf(x, y, z) && (shadow.deeperAt(aim) > 0 || (floorGreyBlack && aim.b < 0))) {
             const bool roomy = totalInk >= kBlackFallLimit, cool = roomy && (deepColours || floorGreyBlack) && aim.b < 0;
             capped[at] = roomy ? 1 : Rise(-aim.b, kNearGreyCapTightCool[0], kNearGreyCapTightCool[1]);
             if (cool)
@@ -1044,45 +1183,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // Black text and lines still print at full black.
   if (options.saturatedBlack) black[index(0, 0, 0)] = 1;
 
-  if (options.holdColours && options.trustSolutions) {
-    for (int x = 0; x < kNodes; ++x) aimFigures.clipLevels.push_back(input(x));
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const unsigned fixed = fixedOf(x, y, z);
-          if ((x == y && y == z) || fixed == 7) continue;  // the grey pass aims the grey nodes
-          const std::size_t at = index(x, y, z);
-          const Lab aim = aimAt[at];
-          const LCh v = toLCh(aim);
-          double w = (1 - Rise(v.l - AtCorners(printer, v.h, &LCh::l), kPlainClipAbove[0], kPlainClipAbove[1])) *
-                           Rise(v.c, kPlainHoldChroma[0], kPlainHoldChroma[1]);
-          if (w <= 0) continue;
-          const Lab reach = ClippedAim(printed, inverter, aim, black[at], fixed);
-          w *= Rise(std::hypot(reach.a, reach.b) / v.c, kPlainClipKeeps[0], kPlainClipKeeps[1]);
-          const Lab clipped = {aim.l + w * (reach.l - aim.l), aim.a + w * (reach.a - aim.a), aim.b + w * (reach.b - aim.b)};
-          if (clipped.l == aim.l && clipped.a == aim.a && clipped.b == aim.b) continue;
-          aimFigures.clipShifts.push_back({int(at), {clipped.l - aim.l, clipped.a - aim.a, clipped.b - aim.b}});
-          aimAt[at] = clipped;
-        }
-  }
+  if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
 
-  for (int x = 0; x < kNodes; ++x)
-    for (int y = 0; y < kNodes; ++y)
-      for (int z = 0; z < kNodes; ++z) {
-        const std::size_t at = index(x, y, z);
-        const double c = 1 - input(x) / 255.0, m = 1 - input(y) / 255.0, ye = 1 - input(z) / 255.0;
-        const unsigned fixed = fixedOf(x, y, z);
-        Demand start = z > 0 ? solved[at - 1]
-                       : y > 0 ? solved[at - kNodes]
-                       : x > 0 ? solved[at - std::size_t(kNodes) * kNodes]
-                               : Demand{c, m, ye, 0};
-        start[colourmodel::kBlack] = black[at];
-        for (int i = 0; i < 3; ++i)
-          if (fixed >> i & 1) start[std::size_t(i)] = 0;
-        const Demand d = fixed == 7 ? Demand{} : inverter.solve(aimAt[at], start, fixed);
-        solved[at] = d;
-        fixedInks[at] = fixed;
-      }
+  FirstSolve(state);
 
   // The grey nodes as they print: the interpolation between characterised nodes is off by an L* or two
   // and a few a* and b* in the shadows, where several inks overlap, so each grey node is printed and
@@ -1418,57 +1521,15 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           }
     }
 
-  // Where the inks cannot print the target, the nearest colour the solver reaches depends on where it
-  // started, and where black carries most of the shade many mixes print nearly alike: neighbouring
-  // nodes can land far apart. The colour inks of every node but the grey axis are relaxed toward the
-  // mean of their neighbours, the grey nodes, the cube's corners (the printer's own primaries and
-  // secondaries) and the clean faces holding them in place.
-  //
-  // With `relaxByShade` the top of each colour ink's range is relaxed in how far the ink alone takes the
-  // print from the paper rather than in levels: where an ink's print stops changing some levels below
-  // full (plain paper at 360 dpi across), an average of levels lifts the nodes next to a full primary
-  // into that flat top, so that they all print the solid and the node beyond takes the whole step.
-  // Below the top the scale is the level itself, so the rest of the table relaxes as before.
-  constexpr int kShadeFrom = 224;
-  std::array<std::array<double, 256>, 3> shade{};
-  if (relaxByShade) {
-    const Lab paper = printed.lab(Demand{});
-    for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
-      auto& s = shade[std::size_t(ink)];
-      for (int v = 0; v < 256; ++v) {
-        Demand d{};
-        d[std::size_t(ink)] = v / 255.0;
-        const Lab got = printed.lab(d);
-        s[std::size_t(v)] = std::max(v ? s[std::size_t(v - 1)] : 0.0, std::hypot(got.l - paper.l, got.a - paper.a, got.b - paper.b));
-      }
-      const double from = s[kShadeFrom], span = s[255] - from;
-      // An ink that prints nothing new above the top's start keeps the level scale there.
-      for (int v = 0; v < 256; ++v)
-        s[std::size_t(v)] = v <= kShadeFrom || span <= 0
-                                ? v / 255.0
-                                : (kShadeFrom + (255.0 - kShadeFrom) * (s[std::size_t(v)] - from) / span) / 255;
-    }
-  }
-  auto toShade = [&shade](int ink, double level) {
-    const double at = std::clamp(level, 0.0, 1.0) * 255;
-    const int k = std::min(254, int(at));
-    const auto& s = shade[std::size_t(ink)];
-    return s[std::size_t(k)] + (at - k) * (s[std::size_t(k + 1)] - s[std::size_t(k)]);
-  };
-  auto fromShade = [&shade](int ink, double want) {  // the least level that prints that shade
-    const auto& s = shade[std::size_t(ink)];
-    if (want <= 0) return 0.0;
-    const int k = int(std::lower_bound(s.begin(), s.end(), want) - s.begin());
-    if (k == 0) return 0.0;
-    if (k > 255) return 1.0;
-    const double a = s[std::size_t(k - 1)], b = s[std::size_t(k)];
-    return (k - 1 + (b > a ? (want - a) / (b - a) : 1)) / 255;
-  };
+  RelaxInputs relax;
+  if (relaxByShade) SetInkShades(printed, relax.shade);
   // What the model must show for a node to print its aim: the aim itself, but for the dark warm nodes
   // solved for their print (by their weight; see kWarmShadowPasses), and how far the relaxation holds each.
-  std::vector<Lab> modelAim(out.size());
+  std::vector<Lab>& modelAim = relax.modelAim;
+  modelAim.resize(out.size());
   for (std::size_t at = 0; at < out.size(); ++at) modelAim[at] = map(lab[at]);
-  std::vector<double> warmHold(out.size());
+  std::vector<double>& warmHold = relax.warmHold;
+  warmHold.resize(out.size());
   if (options.printedWarmShadows) {
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1506,7 +1567,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       const double w = kCoolShadowHold * (1 - Rise(k, kCoolShadowBlack[0], kCoolShadowBlack[1])) *
                        Rise(-target.b, kCoolShadowHue[0], kCoolShadowHue[1]) *
                        Rise(k - asked[at], kCoolShadowAbove[0], kCoolShadowAbove[1]) *
-                       Rise(deeperAt(target), kBlackFallDeep[0], kBlackFallDeep[1]);
+                       Rise(shadow.deeperAt(target), kBlackFallDeep[0], kBlackFallDeep[1]);
       if (!fixedInks[at]) warmHold[at] = std::max(warmHold[at], w);
     }
     std::vector<double> next(warmHold.size());
@@ -1534,89 +1595,13 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // its print close to the aim (outside the gamut the reached colour depends on the start), and its colour
   // inks close to their neighbours' mean (a solver that jumped to another mix beside the cube's surface
   // showed as a teal spot below cyan in a hue sweep).
-  std::vector<Demand> exact;
-  std::vector<double> trust;
+  std::vector<Demand>& exact = relax.exact;
+  std::vector<double>& trust = relax.trust;
   if (options.trustSolutions || options.regularise) {
     exact = solved;
     trust.assign(solved.size(), 0.0);
   }
-  if (options.trustSolutions) {
-    auto fade = [](double v, double from, double to) { return 1 - Rise(v, from, to); };
-    std::vector<double> colourfulTrust(options.trustColourful ? solved.size() : 0);
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const std::size_t at = index(x, y, z);
-          const Demand& e = exact[at];
-          const Lab got = printed.lab(e), aim = modelAim[at];
-          const double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
-          const double room = totalInk - (e[0] + e[1] + e[2] + e[3]);
-          // How far the solution stands apart from its neighbours' (the most of any colour ink): where the
-          // solver jumped between mixes, or a node beside the cube's fixed corners aims elsewhere.
-          Demand mean{};
-          int n = 0;
-          forNeighbours(x, y, z, [&](std::size_t q) {
-            for (int i = 0; i < colourmodel::kBlack; ++i) mean[std::size_t(i)] += exact[q][std::size_t(i)];
-            ++n;
-          });
-          double apart = 0;
-          for (int i = 0; i < colourmodel::kBlack; ++i) apart = std::max(apart, std::fabs(e[std::size_t(i)] - mean[std::size_t(i)] / n));
-          const double* trustBlack = options.base ? kTrustBaseBlack : kTrustPhotoBlack;
-          // The second largest colour ink: two near full make a dark red, green or blue.
-          double inks[3] = {e[0], e[1], e[2]};
-          std::sort(inks, inks + 3);
-          const double twoFull = options.fadeTwoFull ? fade(inks[1], kTrustTwoFull[0], kTrustTwoFull[1]) : 1.0;
-          trust[at] = kTrust * twoFull * fade(e[colourmodel::kBlack], trustBlack[0], trustBlack[1]) *
-                      fade(miss, kTrustMiss[0], kTrustMiss[1]) * (1 - fade(room, 0, kTrustRoom)) *
-                      fade(apart, kTrustApart[0], kTrustApart[1]);
-          if (options.trustColourful)
-            colourfulTrust[at] = kColourfulTrust * colourful[at] * fade(e[colourmodel::kBlack], kColourfulBlack[0], kColourfulBlack[1]) *
-                                 Rise(aim.l, kColourfulLightness[0], kColourfulLightness[1]) * fade(apart, kTrustApart[0], kTrustApart[1]);
-        }
-    // A field over the nodes spread: first each node gives up `erode` of what it holds above its least
-    // neighbour, then `passes` times takes the mean of itself and its neighbours' mean.
-    auto spread = [&](std::vector<double>& field, int passes, double erode) {
-      std::vector<double> next(field.size());
-      for (int pass = 0; pass <= passes; ++pass) {
-        for (int x = 0; x < kNodes; ++x)
-          for (int y = 0; y < kNodes; ++y)
-            for (int z = 0; z < kNodes; ++z) {
-              const std::size_t at = index(x, y, z);
-              double least = field[at], sum = 0;
-              int n = 0;
-              forNeighbours(x, y, z, [&](std::size_t q) {
-                least = std::min(least, field[q]);
-                sum += field[q];
-                ++n;
-              });
-              next[at] = pass > 0 ? (field[at] + sum / n) / 2 : field[at] + erode * (least - field[at]);
-            }
-        field.swap(next);
-      }
-    };
-    if (options.trustColourful) {
-      spread(colourfulTrust, kColourfulSmooth, 1);
-      for (std::size_t at = 0; at < trust.size(); ++at) trust[at] = std::max(trust[at], colourfulTrust[at]);
-    }
-    // Each node gives up part of what it holds above its least trusted neighbour, and the trust is then
-    // spread: it changes gently from node to node, so that held and relaxed nodes blend without an edge.
-    spread(trust, kTrustSpread, options.uncoated ? kTrustErodePlain : kTrustErode);
-  }
-  // The regularised relaxation (PHOTO tables on coated media, BASE tables on coated media whose limit
-  // leaves room, and plain and fine paper at 360 dpi across): each pass takes one damped Gauss-Newton step
-  // on a node's colour inks (black held) toward the least of
-  //   |print - aim|^2 + lambda |inks - neighbours' mean|^2,
-  // linearised at the node. Where the colour inks move the print the node holds its aim; where black
-  // carries the shade they barely move it, the smoothness term rules and the node follows its neighbours.
-  // The trust fades by black and cut dark colours (dark skin, purple, blue) off from their aims; this step
-  // takes over from the screened one as the node's own solution carries black. In the light tones the
-  // screened step stays: held there, aims along the gamut's surface printed a hard-edged cyan ridge in a
-  // hue sweep. Lambda rises where holding the aim roughens the table: under heavy black (the darkest
-  // near-greys, whose neighbours' aims lie chroma apart over inks that barely move them; a hundred times
-  // over left an edge where the colours meet the dark band), where the solution misses its aim (outside
-  // the gamut the aim's pull never ends and the node runs to the ink's end) and where a colour ink is near
-  // full (dark reds and greens, whose two saturated inks leave the third to rise where black falls away).
-  //
+  if (options.trustSolutions) TrustSolutions(state, colourful, relax);
   // In PHOTO tables on coated media at 360 dpi across a dark purple misses its aim because the black of its
   // near-grey neighbours holds it above its own (purple's main node, (93,62,110): 2.1 off under 0.44 of full
   // black, on its aim under the 0.39 it asked for), not because the aim lies outside the inks' reach. Read
@@ -1634,8 +1619,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   auto askedShare = [&](std::size_t at, double miss) {
     return tightAsked ? fall[at] / kBlackFallTight * Rise(miss, kRegulMiss[1], kAskedMissTight) : 1.0;
   };
-  std::vector<Lab> aims;
-  std::vector<double> missed, outOfReach;
+  std::vector<Lab>& aims = relax.aims;
+  std::vector<double>& missed = relax.missed, &outOfReach = relax.outOfReach;
   if (options.regularise)
     for (std::size_t at = 0; at < out.size(); ++at) {
       const Lab aim = modelAim[at], got = printed.lab(solved[at]);
@@ -1655,172 +1640,9 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
       missed.push_back(miss);
     }
-  // How far a node is a dark brown the yellow-pair ramp spares (see kRegulYellowPairBrown).
-  auto brownShadow = [](const Demand& d, const Lab& aim) {
-    const double k = d[colourmodel::kBlack];
-    return Rise(k, kRegulYellowPairBrownBlack[0], kRegulYellowPairBrownBlack[1]) * (1 - Rise(k, kRegulYellowPairBrownBlack[2], kRegulYellowPairBrownBlack[3])) *
-           Rise(aim.a, 0, kWarmShadowHue) * Rise(aim.b, 0, kWarmShadowHue) *
-           (1 - Rise(std::hypot(aim.a, aim.b), kRegulYellowPairBrownChroma[0], kRegulYellowPairBrownChroma[1]));
-  };
-  // `hold`: how far the node is held (see kWarmShadowHold).
-  auto regularised = [&](Demand d, const Lab& aim, double miss, unsigned fixed, const Demand& sum, int n, double hold) {
-    const double lambda = (options.holdColours ? kPlainHoldLambda : 1.0) * (1 - kWarmShadowHold * hold) * (options.uncoated ? kRegulPlainLambda : kRegulLambda) * (1 + kRegulBlack[2] * Rise(d[colourmodel::kBlack], options.regulBlackFrom, kRegulBlack[1])) *
-                          (1 + kRegulMiss[2] * Rise(miss, kRegulMiss[0], kRegulMiss[1])) *
-                          (1 + kRegulFull[2] * std::max(Rise(std::max({d[0], d[1], d[2]}), base ? kRegulBaseFullFrom : kRegulFull[0], kRegulFull[1]),
-                                                        options.regulYellowPairFrom > 0
-                                                            ? Rise(std::min(d[2], std::max(d[0], d[1])), options.regulYellowPairFrom, kRegulFull[1]) * (1 - brownShadow(d, aim))
-                                                            : 0.0));
-    const Lab got = printed.lab(d);
-    const double r[3] = {aim.l - got.l, aim.a - got.a, aim.b - got.b};
-    double jac[3][3] = {};  // jac[k][i]: CIELAB component k per unit of colour ink i
-    for (int i = 0; i < 3; ++i) {
-      if (fixed >> i & 1) continue;
-      const double h = d[std::size_t(i)] + kRegulStep <= 1 ? kRegulStep : -kRegulStep;
-      Demand e = d;
-      e[std::size_t(i)] += h;
-      const Lab g = printed.lab(e);
-      jac[0][i] = (g.l - got.l) / h, jac[1][i] = (g.a - got.a) / h, jac[2][i] = (g.b - got.b) / h;
-    }
-    double a[3][4] = {};
-    for (int i = 0; i < 3; ++i) {
-      if (fixed >> i & 1) {
-        a[i][i] = 1;
-        continue;
-      }
-      for (int j = 0; j < 3; ++j)
-        if (!(fixed >> j & 1)) a[i][j] = jac[0][i] * jac[0][j] + jac[1][i] * jac[1][j] + jac[2][i] * jac[2][j];
-      a[i][i] += lambda;
-      a[i][3] = jac[0][i] * r[0] + jac[1][i] * r[1] + jac[2][i] * r[2] + lambda * (sum[std::size_t(i)] / n - d[std::size_t(i)]);
-    }
-    // Gaussian elimination; the system is symmetric and positive definite.
-    auto solve3 = [](double m[3][4]) {
-      for (int c = 0; c < 3; ++c)
-        for (int r2 = c + 1; r2 < 3; ++r2) {
-          const double f = m[r2][c] / m[c][c];
-          for (int k = c; k < 4; ++k) m[r2][k] -= f * m[c][k];
-        }
-      std::array<double, 3> x{};
-      for (int c = 2; c >= 0; --c) {
-        double v = m[c][3];
-        for (int k = c + 1; k < 3; ++k) v -= m[c][k] * x[std::size_t(k)];
-        x[std::size_t(c)] = v / m[c][c];
-      }
-      return x;
-    };
-    double ones[3][4];
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) ones[i][j] = a[i][j];
-      ones[i][3] = fixed >> i & 1 ? 0.0 : 1.0;
-    }
-    std::array<double, 3> step = solve3(a);
-    // A held node's step past the limit is taken on it: the least of the same sum whose colour inks add up
-    // to the room left (a Lagrange multiplier on their total), as far as the node is held.
-    const double room = totalInk - (d[0] + d[1] + d[2] + d[3]);
-    if (hold > 0 && step[0] + step[1] + step[2] > room) {
-      const std::array<double, 3> w = solve3(ones);
-      const double mu = (step[0] + step[1] + step[2] - room) / (w[0] + w[1] + w[2]);
-      for (int i = 0; i < 3; ++i) step[std::size_t(i)] -= hold * mu * w[std::size_t(i)];
-    }
-    for (int i = 0; i < 3; ++i) d[std::size_t(i)] += std::clamp(step[std::size_t(i)], -kRegulMostStep, kRegulMostStep);
-    return inverter.limit(d);
-  };
-  for (int pass = 0; pass < kRelaxPasses; ++pass)
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const std::size_t at = (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z);
-          auto corner = [&](int v) { return v <= lowFace || v >= highFace; };
-          if ((x == y && y == z) || (corner(x) && corner(y) && corner(z))) continue;
-          Demand mean{}, inkMean{};
-          int n = 0;
-          forNeighbours(x, y, z, [&](std::size_t q) {
-            const Demand& o = solved[q];
-            for (int i = 0; i < colourmodel::kInkCount; ++i) {
-              mean[std::size_t(i)] += relaxByShade && i != colourmodel::kBlack ? toShade(i, o[std::size_t(i)]) : o[std::size_t(i)];
-              inkMean[std::size_t(i)] += o[std::size_t(i)];
-            }
-            ++n;
-          });
-          Demand& d = solved[at];
-          auto relaxed = [&](int i) {
-            return relaxByShade ? fromShade(i, (toShade(i, d[std::size_t(i)]) + mean[std::size_t(i)] / n) / 2)
-                   : trust.empty()
-                       ? (d[std::size_t(i)] + mean[std::size_t(i)] / n) / 2
-                       : (d[std::size_t(i)] + (trust[at] * exact[at][std::size_t(i)] + mean[std::size_t(i)] / n) / (1 + trust[at])) / 2;
-          };
-          if (options.regularise) {
-            const Demand held = regularised(d, aims[at], missed[at], fixedInks[at], inkMean, n, warmHold[at]);
-            // BASE tables carry black early by their rule: gated by their own black, the step took over from
-            // black to deep red, where cyan rose back by up to 36 levels as the rule's black fell away, and
-            // beside the dark grey nodes, whose yellow then dipped below their neighbours'. Only the black
-            // above the rule (dark colours raised toward the shadow's black) hands the node over there.
-            const double k = exact[at][colourmodel::kBlack] - (base ? ruleOf[at] : 0.0);
-            // Plain paper's PHOTO tables hold their colourful nodes, the aims out of reach moved to
-            // their solutions' print (see kPlainHoldChroma): held to such an aim itself, the pull never ends,
-            // and it drew dark blues and magentas into the dark band as edged patches. BASE tables hand
-            // over only nodes whose solutions come within reach of their aims: the dark blues, under the
-            // shadow's black and at the ink limit, were drawn to their aims' lightness wherever black left
-            // the colour inks room, and the black-to-blue ramp swung through a darker violet band.
-            // Fine paper at 360 dpi across holds only nodes whose solutions meet their aims.
-            const double off = options.uncoated ? Rise(missed[at], kRegulMiss[0], kRegulMiss[1])
-                               : base           ? Rise(missed[at], kRegulBaseMiss[0], kRegulBaseMiss[1])
-                                                : 0.0;
-            const double g = options.holdColours ? Rise(std::hypot(modelAim[at].a, modelAim[at].b), kPlainHoldChroma[0], kPlainHoldChroma[1]) *
-                                                       (1 - Rise(modelAim[at].l, kPlainHoldLightness[0], kPlainHoldLightness[1])) *
-                                                       (1 - kPlainHoldOutOfReach * outOfReach[at])
-                                                 : Rise(k, kRegulFrom[0], kRegulFrom[1]) * (1 - off);
-            Demand next = d;
-            for (int i = 0; i < colourmodel::kBlack; ++i)
-              if (!(fixedInks[at] >> i & 1)) next[std::size_t(i)] = g * held[std::size_t(i)] + (1 - g) * relaxed(i);
-            d = inverter.limit(next);
-            continue;
-          }
-          for (int i = 0; i < colourmodel::kInkCount; ++i)
-            if (!(fixedInks[at] >> i & 1) && i != colourmodel::kBlack) d[std::size_t(i)] = relaxed(i);
-          d = inverter.limit(d);
-        }
+  Relax(state, relax);
 
-  // The grey nodes are printed and corrected onto the axis, their neighbours only solved and relaxed: in
-  // the shadows the two part ways (on plain paper at 360 x 360 a dark grey node neutralises its warm black
-  // with about 50 levels more cyan than its neighbours hold, a step of over 50 along the cyan input, and
-  // the nodes beside it print warmer than the grey). What sets each grey node apart from its relaxed
-  // neighbours is carried onto the nodes within four grid steps of the axis, fading with the distance and
-  // taken between the grey nodes at the node's mean input, so the correction blends into the table.
-  if (spreadGreyCorrection) {
-    std::vector<Demand> apart(kNodes);
-    for (int g = 0; g + 1 < kNodes; ++g) {
-      Demand mean{};
-      int n = 0;
-      forNeighbours(g, g, g, [&](std::size_t q) {
-        for (int ink = 0; ink < colourmodel::kBlack; ++ink) mean[std::size_t(ink)] += solved[q][std::size_t(ink)];
-        ++n;
-      });
-      for (int ink = 0; ink < colourmodel::kBlack; ++ink)
-        apart[std::size_t(g)][std::size_t(ink)] = out[index(g, g, g)][std::size_t(ink)] / 255.0 - mean[std::size_t(ink)] / n;
-    }
-    // Off its dot-size table's grid the grey nodes' magenta and yellow step with the black level each
-    // takes (see the grey pass: one node neutral under almost none, its neighbours under about 50), a
-    // step the colours beside the axis do not take: carried onto them it drew a fifth of a dark
-    // purple's magenta away. There only cyan, which neutralises the warm black, is carried.
-    if (options.spreadGreyCyanOnly)
-      for (Demand& v : apart) v[colourmodel::kMagenta] = v[colourmodel::kYellow] = 0;
-    constexpr double kReach = 5;  // grid steps from the axis where the correction has faded out
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const int spread = std::max({x, y, z}) - std::min({x, y, z});
-          if (spread == 0 || spread >= kReach) continue;
-          const std::size_t at = index(x, y, z);
-          const double w = 1 - spread / kReach, mean = (x + y + z) / 3.0;
-          const int g = std::min(int(mean), kNodes - 2);
-          const double f = mean - g;
-          Demand& d = solved[at];
-          for (int ink = 0; ink < colourmodel::kBlack; ++ink)
-            if (!(fixedInks[at] >> ink & 1))
-              d[std::size_t(ink)] += w * ((1 - f) * apart[std::size_t(g)][std::size_t(ink)] + f * apart[std::size_t(g + 1)][std::size_t(ink)]);
-          d = inverter.limit(d);
-        }
-  }
+  if (spreadGreyCorrection) SpreadGreyCorrection(state, out);
 
   for (std::size_t at = 0; at < out.size(); ++at) {
     const std::size_t x = at / (kNodes * kNodes), y = at / kNodes % kNodes, z = at % kNodes;
