@@ -963,30 +963,33 @@ void SpreadGreyCorrection(SolveState& state, const NodeInks& out) {
       }
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
-  const double totalInk = options.totalInk;
-  const bool base = options.base, uncoated = options.uncoated;
-  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
-  const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
-  const bool evenShadowBlack = options.evenShadowBlack, relaxByShade = options.relaxByShade;
-  const PageTone& tone = options.tone;
-  SolveState state(printed, options);
-  const printsim::Inverter& inverter = state.inverter;
-  auto input = [&state](int node) { return state.input(node); };
-  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
-  const double darkestL = shadow.darkestL;
-  const LightnessKnee knee(darkestL);
+// The cube's corners as inputs, red to magenta: the cusps and the solids follow their order.
+const std::array<std::array<double, 3>, 6> kCorners = {
+    {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}}};
 
+// What the nodes are aimed by: each node's input in CIELAB under the lightness knee (the corners' after
+// them), the printer's corners and the solids that print them, and the gamut map.
+struct Aims {
+  std::vector<Lab> lab;
+  Cusps printer;
+  std::array<Demand, 6> solids;
+  GamutMap map;
+};
+
+// The aims of a solve, with each node's aimAt and the chart's figures.
+Aims MakeAims(SolveState& state, double darkestL, AimFigures& aimFigures) {
+  const printsim::Characterisation& printed = state.printed;
+  const double totalInk = state.options.totalInk;
+  const bool base = state.options.base, uncoated = state.options.uncoated;
+  auto input = [&state](int node) { return state.input(node); };
+  const LightnessKnee knee(darkestL);
   std::vector<std::array<double, 3>> rgb;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) rgb.push_back({input(x), input(y), input(z)});
-  const std::array<std::array<double, 3>, 6> corners = {
-      {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}}};
-  rgb.insert(rgb.end(), corners.begin(), corners.end());
+  rgb.insert(rgb.end(), kCorners.begin(), kCorners.end());
   std::vector<Lab> lab = SrgbToLab(rgb);
   for (Lab& v : lab) v.l = knee(v.l);
-
   const double s = std::min(1.0, totalInk / 2);
   const std::array<Demand, 6> solids = {
       {{0, s, s, 0}, {0, 0, 1, 0}, {s, 0, s, 0}, {1, 0, 0, 0}, {s, s, 0, 0}, {0, 1, 0, 0}}};
@@ -1007,6 +1010,27 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   std::vector<Lab>& aimAt = state.aimAt;
   aimAt.resize(nodeCount);
   for (std::size_t at = 0; at < nodeCount; ++at) aimAt[at] = map(lab[at]);
+  return {std::move(lab), printer, solids, map};
+}
+
+NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
+  const double totalInk = options.totalInk;
+  const bool base = options.base, uncoated = options.uncoated;
+  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
+  const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
+  const bool evenShadowBlack = options.evenShadowBlack, relaxByShade = options.relaxByShade;
+  const PageTone& tone = options.tone;
+  SolveState state(printed, options);
+  const printsim::Inverter& inverter = state.inverter;
+  auto input = [&state](int node) { return state.input(node); };
+  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
+  const double darkestL = shadow.darkestL;
+  const Aims aimed = MakeAims(state, darkestL, aimFigures);
+  const std::vector<Lab>& lab = aimed.lab;
+  const Cusps& printer = aimed.printer;
+  const std::array<Demand, 6>& solids = aimed.solids;
+  const GamutMap& map = aimed.map;
+  std::vector<Lab>& aimAt = state.aimAt;
 
   NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
   std::vector<Demand>& solved = state.solved;
@@ -1510,7 +1534,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // full.
   if (coverageBlack || relaxByShade)
     for (int i = 0; i < 6; ++i) {
-      const auto& rgbCorner = corners[std::size_t(i)];
+      const auto& rgbCorner = kCorners[std::size_t(i)];
       for (int x = 0; x < kNodes; ++x)
         for (int y = 0; y < kNodes; ++y)
           for (int z = 0; z < kNodes; ++z) {
