@@ -564,6 +564,8 @@ struct SolveState {
   unsigned fixedOf(int x, int y, int z) const {
     return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
   }
+  // What a node's inks print once written as the table's bytes.
+  Lab printOf(const Demand& d) const { return printed.printed(ToBytes(d, limit).data()); }
   const printsim::Characterisation& printed;
   const SolveOptions& options;
   const printsim::Inverter inverter;
@@ -1013,55 +1015,58 @@ Aims MakeAims(SolveState& state, double darkestL, AimFigures& aimFigures) {
   return {std::move(lab), printer, solids, map};
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
-  const double totalInk = options.totalInk;
-  const bool base = options.base, uncoated = options.uncoated;
-  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
-  const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
-  const bool evenShadowBlack = options.evenShadowBlack, relaxByShade = options.relaxByShade;
-  const PageTone& tone = options.tone;
-  SolveState state(printed, options);
+// Each node raised to the most black any lighter node on its grid lines holds, less its fall: against
+// every lighter node of the line, not only the next, so that falls do not add up along a line.
+void neverGrowsLighter(const SolveState& state, std::vector<double>& k, const std::vector<double>& falls) {
+  for (int x = kNodes - 1; x >= 0; --x)
+    for (int y = kNodes - 1; y >= 0; --y)
+      for (int z = kNodes - 1; z >= 0; --z) {
+        if (state.fixedOf(x, y, z)) continue;
+        double& v = k[index(x, y, z)];
+        const double f = falls[index(x, y, z)];
+        for (int i = x + 1; i < kNodes; ++i) v = std::max(v, k[index(i, y, z)] - f);
+        for (int i = y + 1; i < kNodes; ++i) v = std::max(v, k[index(x, i, z)] - f);
+        for (int i = z + 1; i < kNodes; ++i) v = std::max(v, k[index(x, y, i)] - f);
+      }
+}
+
+// What each node's black leaves for the stages after it: whether the purples and blues give way from a
+// lower chroma (deepColours) and the near-greys are held to their grey node (capNearGreys); how colourful
+// each node is, the black it asked for itself, how far below the lighter nodes on its lines its black
+// may fall, how far it is held to its grey node, and its black before that hold.
+struct BlackInputs {
+  bool deepColours = false, capNearGreys = false;
+  std::vector<double> colourful, asked, fall, capped, uncapped;
+};
+
+// Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
+// needs. Strong colours reach deeper with colour inks alone (blue darker than any neutral they make),
+// so the shadow's black gives way to them by how far the input is from grey and by the chroma of its
+// target (a dark purple or brown is near grey by its inputs' ratios, yet black at a neutral's share
+// would print it nearly grey); a grey input takes the whole of it, or its shade lies beyond the colour
+// inks and the solver leaves the axis. Then black is made never to grow as the input lightens by
+// raising each node to the most any lighter node asks.
+BlackInputs ChooseBlack(SolveState& state, const BlackShade& shadow, const Aims& aimed) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
   const printsim::Inverter& inverter = state.inverter;
-  auto input = [&state](int node) { return state.input(node); };
-  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
+  const double totalInk = options.totalInk;
+  const bool base = options.base, uncoated = options.uncoated, floorGreyBlack = options.floorGreyBlack;
   const double darkestL = shadow.darkestL;
-  const Aims aimed = MakeAims(state, darkestL, aimFigures);
   const std::vector<Lab>& lab = aimed.lab;
   const Cusps& printer = aimed.printer;
-  const std::array<Demand, 6>& solids = aimed.solids;
   const GamutMap& map = aimed.map;
-  std::vector<Lab>& aimAt = state.aimAt;
-
-  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
-  std::vector<Demand>& solved = state.solved;
-  std::vector<unsigned>& fixedInks = state.fixedInks;
-  const int limit = state.limit;
-  // What a node's inks print once written as the table's bytes.
-  auto printOf = [&printed, limit](const Demand& d) { return printed.printed(ToBytes(d, limit).data()); };
-  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
-  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
-  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
-  // lowFace as its far side where the corners are set.
-  int &lowFace = state.lowFace, &highFace = state.highFace;
-  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
-  while (kGridNodes[highFace] > tone[255]) --highFace;
+  auto input = [&state](int node) { return state.input(node); };
   auto fixedOf = [&state](int x, int y, int z) { return state.fixedOf(x, y, z); };
-
-  // Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
-  // needs. Strong colours reach deeper with colour inks alone (blue darker than any neutral they make),
-  // so the shadow's black gives way to them by how far the input is from grey and by the chroma of its
-  // target (a dark purple or brown is near grey by its inputs' ratios, yet black at a neutral's share
-  // would print it nearly grey); a grey input takes the whole of it, or its shade lies beyond the colour
-  // inks and the solver leaves the axis. Then black is made never to grow as the input lightens by
-  // raising each node to the most any lighter node asks.
+  auto printOf = [&state](const Demand& d) { return state.printOf(d); };
   // Purples and blues give way from a lower chroma in PHOTO tables on coated media whose solutions the
   // relaxation trusts, from 720 dpi across: at 360 the grey pass raises the shadow grey nodes far, and the
   // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
   // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
   std::vector<double>& black = state.black;
-  black.resize(out.size());
-  std::vector<double> colourful(out.size());
+  black.resize(state.solved.size());
+  std::vector<double> colourful(state.solved.size());
   std::vector<double>& ruleOf = state.ruleOf;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -1087,7 +1092,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // How far below the black of the nodes lighter along its grid lines each node's may fall (see kBlackFall).
   // The same tables hold their near-greys' black to their grey node (below).
   const bool capNearGreys = !base && !uncoated && options.trustSolutions && (!floorGreyBlack || totalInk >= kBlackFallLimit);
-  std::vector<double> fall(out.size());
+  std::vector<double> fall(state.solved.size());
   if (capNearGreys)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1111,7 +1116,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // holds 0.11). There the cool nodes the colour inks reach no deeper are held too: the dark cyans lighter
   // along a blue's lines then held its black ((47,127,144) 0.19). The black they asked for is kept, for the
   // grey pass may raise the shadow grey nodes too far for the cap (see below). The cool ones fall there too.
-  std::vector<double> capped(out.size()), uncapped = black;
+  std::vector<double> capped(state.solved.size()), uncapped = black;
   if (capNearGreys)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1130,22 +1135,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             black[at] = capped[at] >= 1 ? held : black[at] + capped[at] * (held - black[at]);
           }
         }
-  // Each node raised to the most black any lighter node on its grid lines holds, less its fall: against
-  // every lighter node of the line, not only the next, so that falls do not add up along a line.
-  auto neverGrowsLighter = [&](std::vector<double>& k, const std::vector<double>& falls) {
-    for (int x = kNodes - 1; x >= 0; --x)
-      for (int y = kNodes - 1; y >= 0; --y)
-        for (int z = kNodes - 1; z >= 0; --z) {
-          if (fixedOf(x, y, z)) continue;
-          double& v = k[index(x, y, z)];
-          const double f = falls[index(x, y, z)];
-          for (int i = x + 1; i < kNodes; ++i) v = std::max(v, k[index(i, y, z)] - f);
-          for (int i = y + 1; i < kNodes; ++i) v = std::max(v, k[index(x, i, z)] - f);
-          for (int i = z + 1; i < kNodes; ++i) v = std::max(v, k[index(x, y, i)] - f);
-        }
-  };
-  neverGrowsLighter(black, fall);
-  if (floorGreyBlack) neverGrowsLighter(uncapped, fall);
+  neverGrowsLighter(state, black, fall);
+  if (floorGreyBlack) neverGrowsLighter(state, uncapped, fall);
   // A warm node whose black leaves its aim out of the colour inks' reach takes a little more (kLiftMost), or
   // under the tight limit the nearest black that reaches it (kLiftFallTight). Black never growing lighter
   // may raise it again.
@@ -1202,10 +1193,50 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             }
           }
         }
-    if (lifted) neverGrowsLighter(black, fall);
+    if (lifted) neverGrowsLighter(state, black, fall);
   }
   // Black text and lines still print at full black.
   if (options.saturatedBlack) black[index(0, 0, 0)] = 1;
+  return {deepColours, capNearGreys, std::move(colourful), asked, std::move(fall), std::move(capped), std::move(uncapped)};
+}
+
+NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
+  const double totalInk = options.totalInk;
+  const bool base = options.base, uncoated = options.uncoated;
+  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
+  const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
+  const bool evenShadowBlack = options.evenShadowBlack, relaxByShade = options.relaxByShade;
+  const PageTone& tone = options.tone;
+  SolveState state(printed, options);
+  const printsim::Inverter& inverter = state.inverter;
+  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
+  const double darkestL = shadow.darkestL;
+  const Aims aimed = MakeAims(state, darkestL, aimFigures);
+  const std::vector<Lab>& lab = aimed.lab;
+  const Cusps& printer = aimed.printer;
+  const std::array<Demand, 6>& solids = aimed.solids;
+  const GamutMap& map = aimed.map;
+  std::vector<Lab>& aimAt = state.aimAt;
+
+  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
+  std::vector<Demand>& solved = state.solved;
+  std::vector<unsigned>& fixedInks = state.fixedInks;
+  const int limit = state.limit;
+  auto printOf = [&state](const Demand& d) { return state.printOf(d); };
+  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
+  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
+  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
+  // lowFace as its far side where the corners are set.
+  int &lowFace = state.lowFace, &highFace = state.highFace;
+  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
+  while (kGridNodes[highFace] > tone[255]) --highFace;
+  auto fixedOf = [&state](int x, int y, int z) { return state.fixedOf(x, y, z); };
+
+  const BlackInputs blacks = ChooseBlack(state, shadow, aimed);
+  const bool deepColours = blacks.deepColours, capNearGreys = blacks.capNearGreys;
+  const std::vector<double>& colourful = blacks.colourful, &asked = blacks.asked, &fall = blacks.fall;
+  const std::vector<double>& capped = blacks.capped, &uncapped = blacks.uncapped;
+  std::vector<double>& black = state.black;
 
   if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
 
@@ -1518,7 +1549,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           if (capped[at] > 0)
             fallPastGreys[at] = std::max(fall[at], capped[at] * std::min(raised[grey] - black[grey], kBlackFallTight));
         }
-  if (floorGreyBlack || deepColours) neverGrowsLighter(raised, fallPastGreys);
+  if (floorGreyBlack || deepColours) neverGrowsLighter(state, raised, fallPastGreys);
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
