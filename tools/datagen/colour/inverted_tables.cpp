@@ -968,56 +968,24 @@ BlackInputs ChooseBlack(SolveState& state, const BlackShade& shadow, const Aims&
   return {deepColours, capNearGreys, std::move(colourful), asked, std::move(fall), std::move(capped), std::move(uncapped)};
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
-  const double totalInk = options.totalInk;
-  const bool base = options.base, uncoated = options.uncoated;
-  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
-  const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
-  const bool relaxByShade = options.relaxByShade;
-  const PageTone& tone = options.tone;
-  SolveState state(printed, options);
+// A grey node that needed more black than its rule gave (the colour inks could not reach its shade)
+// leaves its darker neighbours with less black than it. Where the grey pass raises black by much (at
+// 360 dpi across, by up to 39 levels), black is made again never to grow as the input lightens and the
+// nodes raised have their colour inks solved anew over it. At 720 and 1440 dpi the rises it leaves
+// stay within 12 levels, and those tables keep their nodes as they were, but for the PHOTO tables whose
+// purples and blues take less of the shadow's black: there a shadow grey node the pass raised (by about
+// 16 levels) stands above its near-grey darker neighbours, which are raised with it.
+void SettleBlack(SolveState& state, const BlackInputs& blacks, const NodeInks& out) {
+  const SolveOptions& options = state.options;
   const printsim::Inverter& inverter = state.inverter;
-  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
-  const double darkestL = shadow.darkestL;
-  const Aims aimed = MakeAims(state, darkestL, aimFigures);
-  const std::vector<Lab>& lab = aimed.lab;
-  const Cusps& printer = aimed.printer;
-  const std::array<Demand, 6>& solids = aimed.solids;
-  const GamutMap& map = aimed.map;
-  std::vector<Lab>& aimAt = state.aimAt;
-
-  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
-  std::vector<Demand>& solved = state.solved;
-  std::vector<unsigned>& fixedInks = state.fixedInks;
-  const int limit = state.limit;
-  auto printOf = [&state](const Demand& d) { return state.printOf(d); };
-  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
-  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
-  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
-  // lowFace as its far side where the corners are set.
-  int &lowFace = state.lowFace, &highFace = state.highFace;
-  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
-  while (kGridNodes[highFace] > tone[255]) --highFace;
-
-  const BlackInputs blacks = ChooseBlack(state, shadow, aimed);
+  const double totalInk = options.totalInk;
+  const bool floorGreyBlack = options.floorGreyBlack, settleGreyBlack = options.settleGreyBlack;
   const bool deepColours = blacks.deepColours, capNearGreys = blacks.capNearGreys;
-  const std::vector<double>& colourful = blacks.colourful, &asked = blacks.asked, &fall = blacks.fall;
-  const std::vector<double>& capped = blacks.capped, &uncapped = blacks.uncapped;
-  std::vector<double>& black = state.black;
-
-  if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
-
-  FirstSolve(state);
-
-  GreyPass(state, aimed, out);
-
-  // A grey node that needed more black than its rule gave (the colour inks could not reach its shade)
-  // leaves its darker neighbours with less black than it. Where the grey pass raises black by much (at
-  // 360 dpi across, by up to 39 levels), black is made again never to grow as the input lightens and the
-  // nodes raised have their colour inks solved anew over it. At 720 and 1440 dpi the rises it leaves
-  // stay within 12 levels, and those tables keep their nodes as they were, but for the PHOTO tables whose
-  // purples and blues take less of the shadow's black: there a shadow grey node the pass raised (by about
-  // 16 levels) stands above its near-grey darker neighbours, which are raised with it.
+  const std::vector<double>& fall = blacks.fall, &capped = blacks.capped, &uncapped = blacks.uncapped;
+  const std::vector<double>& black = state.black;
+  const std::vector<Lab>& aimAt = state.aimAt;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  std::vector<Demand>& solved = state.solved;
   std::vector<double> raised = black;
   for (int i = 0; i + 1 < kNodes; ++i) {
     const std::size_t at = index(i, i, i);
@@ -1077,6 +1045,49 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         solved[at][colourmodel::kBlack] = raised[at];
         solved[at] = inverter.solve(aimAt[at], solved[at], fixedInks[at]);
       }
+}
+
+NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
+  const double totalInk = options.totalInk;
+  const bool base = options.base, uncoated = options.uncoated;
+  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
+  const bool spreadGreyCorrection = options.spreadGreyCorrection;
+  const bool relaxByShade = options.relaxByShade;
+  const PageTone& tone = options.tone;
+  SolveState state(printed, options);
+  const printsim::Inverter& inverter = state.inverter;
+  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
+  const double darkestL = shadow.darkestL;
+  const Aims aimed = MakeAims(state, darkestL, aimFigures);
+  const std::vector<Lab>& lab = aimed.lab;
+  const Cusps& printer = aimed.printer;
+  const std::array<Demand, 6>& solids = aimed.solids;
+  const GamutMap& map = aimed.map;
+
+  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
+  std::vector<Demand>& solved = state.solved;
+  std::vector<unsigned>& fixedInks = state.fixedInks;
+  const int limit = state.limit;
+  auto printOf = [&state](const Demand& d) { return state.printOf(d); };
+  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
+  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
+  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
+  // lowFace as its far side where the corners are set.
+  int &lowFace = state.lowFace, &highFace = state.highFace;
+  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
+  while (kGridNodes[highFace] > tone[255]) --highFace;
+
+  const BlackInputs blacks = ChooseBlack(state, shadow, aimed);
+  const bool deepColours = blacks.deepColours;
+  const std::vector<double>& colourful = blacks.colourful, &asked = blacks.asked, &fall = blacks.fall;
+
+  if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
+
+  FirstSolve(state);
+
+  GreyPass(state, aimed, out);
+
+  SettleBlack(state, blacks, out);
 
   // Through a table that keeps its own dot shares (and on plain paper at 360 dpi across) the paper is
   // covered some levels below full ink, and the solver stops where the colour stops changing: the cube's
