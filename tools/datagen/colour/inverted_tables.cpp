@@ -1047,74 +1047,25 @@ void SettleBlack(SolveState& state, const BlackInputs& blacks, const NodeInks& o
       }
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
-  const double totalInk = options.totalInk;
-  const bool base = options.base, uncoated = options.uncoated;
-  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
-  const bool spreadGreyCorrection = options.spreadGreyCorrection;
-  const bool relaxByShade = options.relaxByShade;
-  const PageTone& tone = options.tone;
-  SolveState state(printed, options);
+// What the model must show for a node to print its aim: the aim itself, but for the dark warm nodes
+// solved for their print (by their weight; see kWarmShadowPasses), and how far the relaxation holds each.
+void HoldWarmShadows(SolveState& state, const Aims& aimed, const BlackShade& shadow, const BlackInputs& blacks,
+                     RelaxInputs& relax) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
   const printsim::Inverter& inverter = state.inverter;
-  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
-  const double darkestL = shadow.darkestL;
-  const Aims aimed = MakeAims(state, darkestL, aimFigures);
+  const double totalInk = options.totalInk;
   const std::vector<Lab>& lab = aimed.lab;
-  const Cusps& printer = aimed.printer;
-  const std::array<Demand, 6>& solids = aimed.solids;
   const GamutMap& map = aimed.map;
-
-  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
+  const std::vector<double>& asked = blacks.asked;
   std::vector<Demand>& solved = state.solved;
-  std::vector<unsigned>& fixedInks = state.fixedInks;
-  const int limit = state.limit;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
   auto printOf = [&state](const Demand& d) { return state.printOf(d); };
-  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
-  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
-  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
-  // lowFace as its far side where the corners are set.
-  int &lowFace = state.lowFace, &highFace = state.highFace;
-  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
-  while (kGridNodes[highFace] > tone[255]) --highFace;
-
-  const BlackInputs blacks = ChooseBlack(state, shadow, aimed);
-  const bool deepColours = blacks.deepColours;
-  const std::vector<double>& colourful = blacks.colourful, &asked = blacks.asked, &fall = blacks.fall;
-
-  if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
-
-  FirstSolve(state);
-
-  GreyPass(state, aimed, out);
-
-  SettleBlack(state, blacks, out);
-
-  // Through a table that keeps its own dot shares (and on plain paper at 360 dpi across) the paper is
-  // covered some levels below full ink, and the solver stops where the colour stops changing: the cube's
-  // corners are set to the solids the gamut map takes them to, so that the primaries print their ink in
-  // full.
-  if (coverageBlack || relaxByShade)
-    for (int i = 0; i < 6; ++i) {
-      const auto& rgbCorner = kCorners[std::size_t(i)];
-      for (int x = 0; x < kNodes; ++x)
-        for (int y = 0; y < kNodes; ++y)
-          for (int z = 0; z < kNodes; ++z) {
-            const int p[3] = {x, y, z};
-            bool in = true;
-            for (int ch = 0; ch < 3; ++ch) in = in && (rgbCorner[std::size_t(ch)] > 0 ? p[ch] >= highFace : p[ch] <= lowFace);
-            if (in) solved[index(x, y, z)] = solids[std::size_t(i)];
-          }
-    }
-
-  RelaxInputs relax;
-  if (relaxByShade) SetInkShades(printed, relax.shade);
-  // What the model must show for a node to print its aim: the aim itself, but for the dark warm nodes
-  // solved for their print (by their weight; see kWarmShadowPasses), and how far the relaxation holds each.
   std::vector<Lab>& modelAim = relax.modelAim;
-  modelAim.resize(out.size());
-  for (std::size_t at = 0; at < out.size(); ++at) modelAim[at] = map(lab[at]);
+  modelAim.resize(solved.size());
+  for (std::size_t at = 0; at < solved.size(); ++at) modelAim[at] = map(lab[at]);
   std::vector<double>& warmHold = relax.warmHold;
-  warmHold.resize(out.size());
+  warmHold.resize(solved.size());
   if (options.printedWarmShadows) {
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1146,7 +1097,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           warmHold[at] = w;
         }
     // Dark cool nodes held above the black they asked for (see kCoolShadowHold), under the roomier limits.
-    for (std::size_t at = 0; totalInk >= kRegulRoomyLimit && at < out.size(); ++at) {
+    for (std::size_t at = 0; totalInk >= kRegulRoomyLimit && at < solved.size(); ++at) {
       const Lab target = modelAim[at];
       const double k = solved[at][colourmodel::kBlack];
       const double w = kCoolShadowHold * (1 - Rise(k, kCoolShadowBlack[0], kCoolShadowBlack[1])) *
@@ -1171,22 +1122,19 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       warmHold.swap(next);
     }
   }
-  // On coated media and plain paper the relaxation is screened: each node is also drawn toward its own
-  // solution, by a weight that is large where that solution can be trusted and fades smoothly to nothing
-  // where it cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer
-  // and lighter than their aims; but keeping trusted solutions outright left hard-edged patches where
-  // kept nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
-  // under it (where black carries the shade many mixes print nearly alike), room under the ink limit,
-  // its print close to the aim (outside the gamut the reached colour depends on the start), and its colour
-  // inks close to their neighbours' mean (a solver that jumped to another mix beside the cube's surface
-  // showed as a teal spot below cyan in a hue sweep).
-  std::vector<Demand>& exact = relax.exact;
-  std::vector<double>& trust = relax.trust;
-  if (options.trustSolutions || options.regularise) {
-    exact = solved;
-    trust.assign(solved.size(), 0.0);
-  }
-  if (options.trustSolutions) TrustSolutions(state, colourful, relax);
+}
+
+// The aims the regularised step holds each node to and how far its solution misses them (see Relax).
+void RegularisedAims(const SolveState& state, const BlackInputs& blacks, RelaxInputs& relax) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const double totalInk = options.totalInk;
+  const bool deepColours = blacks.deepColours;
+  const std::vector<double>& asked = blacks.asked, &fall = blacks.fall;
+  const std::vector<Demand>& solved = state.solved;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  const std::vector<Lab>& modelAim = relax.modelAim;
   // In PHOTO tables on coated media at 360 dpi across a dark purple misses its aim because the black of its
   // near-grey neighbours holds it above its own (purple's main node, (93,62,110): 2.1 off under 0.44 of full
   // black, on its aim under the 0.39 it asked for), not because the aim lies outside the inks' reach. Read
@@ -1200,14 +1148,14 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // kBlackFallTight) and over a miss from the top of kRegulMiss's ramp (see kAskedMissTight).
   const bool roomyPrinted = options.printedWarmShadows && totalInk >= kRegulRoomyLimit;
   const bool tightAsked = deepColours && totalInk < kBlackFallLimit;
-  const bool missUnderAsked = (floorGreyBlack || roomyPrinted || tightAsked) && !base && !uncoated;
+  const bool missUnderAsked = (options.floorGreyBlack || roomyPrinted || tightAsked) && !options.base && !options.uncoated;
   auto askedShare = [&](std::size_t at, double miss) {
     return tightAsked ? fall[at] / kBlackFallTight * Rise(miss, kRegulMiss[1], kAskedMissTight) : 1.0;
   };
   std::vector<Lab>& aims = relax.aims;
   std::vector<double>& missed = relax.missed, &outOfReach = relax.outOfReach;
   if (options.regularise)
-    for (std::size_t at = 0; at < out.size(); ++at) {
+    for (std::size_t at = 0; at < solved.size(); ++at) {
       const Lab aim = modelAim[at], got = printed.lab(solved[at]);
       aims.push_back(aim);
       double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
@@ -1225,6 +1173,79 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
       missed.push_back(miss);
     }
+}
+
+NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
+  const bool base = options.base, uncoated = options.uncoated;
+  const bool coverageBlack = options.coverageBlack, spreadGreyCorrection = options.spreadGreyCorrection;
+  const bool relaxByShade = options.relaxByShade;
+  const PageTone& tone = options.tone;
+  SolveState state(printed, options);
+  const printsim::Inverter& inverter = state.inverter;
+  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
+  const double darkestL = shadow.darkestL;
+  const Aims aimed = MakeAims(state, darkestL, aimFigures);
+  const Cusps& printer = aimed.printer;
+  const std::array<Demand, 6>& solids = aimed.solids;
+
+  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
+  std::vector<Demand>& solved = state.solved;
+  const int limit = state.limit;
+  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
+  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
+  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
+  // lowFace as its far side where the corners are set.
+  int &lowFace = state.lowFace, &highFace = state.highFace;
+  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
+  while (kGridNodes[highFace] > tone[255]) --highFace;
+
+  const BlackInputs blacks = ChooseBlack(state, shadow, aimed);
+
+  if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
+
+  FirstSolve(state);
+
+  GreyPass(state, aimed, out);
+
+  SettleBlack(state, blacks, out);
+
+  // Through a table that keeps its own dot shares (and on plain paper at 360 dpi across) the paper is
+  // covered some levels below full ink, and the solver stops where the colour stops changing: the cube's
+  // corners are set to the solids the gamut map takes them to, so that the primaries print their ink in
+  // full.
+  if (coverageBlack || relaxByShade)
+    for (int i = 0; i < 6; ++i) {
+      const auto& rgbCorner = kCorners[std::size_t(i)];
+      for (int x = 0; x < kNodes; ++x)
+        for (int y = 0; y < kNodes; ++y)
+          for (int z = 0; z < kNodes; ++z) {
+            const int p[3] = {x, y, z};
+            bool in = true;
+            for (int ch = 0; ch < 3; ++ch) in = in && (rgbCorner[std::size_t(ch)] > 0 ? p[ch] >= highFace : p[ch] <= lowFace);
+            if (in) solved[index(x, y, z)] = solids[std::size_t(i)];
+          }
+    }
+
+  RelaxInputs relax;
+  if (relaxByShade) SetInkShades(printed, relax.shade);
+  HoldWarmShadows(state, aimed, shadow, blacks, relax);
+  // On coated media and plain paper the relaxation is screened: each node is also drawn toward its own
+  // solution, by a weight that is large where that solution can be trusted and fades smoothly to nothing
+  // where it cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer
+  // and lighter than their aims; but keeping trusted solutions outright left hard-edged patches where
+  // kept nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
+  // under it (where black carries the shade many mixes print nearly alike), room under the ink limit,
+  // its print close to the aim (outside the gamut the reached colour depends on the start), and its colour
+  // inks close to their neighbours' mean (a solver that jumped to another mix beside the cube's surface
+  // showed as a teal spot below cyan in a hue sweep).
+  std::vector<Demand>& exact = relax.exact;
+  std::vector<double>& trust = relax.trust;
+  if (options.trustSolutions || options.regularise) {
+    exact = solved;
+    trust.assign(solved.size(), 0.0);
+  }
+  if (options.trustSolutions) TrustSolutions(state, blacks.colourful, relax);
+  RegularisedAims(state, blacks, relax);
   Relax(state, relax);
 
   if (spreadGreyCorrection) SpreadGreyCorrection(state, out);
