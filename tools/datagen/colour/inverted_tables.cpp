@@ -6,21 +6,20 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "aim.h"
 #include "black_shade.h"
 #include "characterisation.h"
 #include "clip.h"
-#include "colour.h"
+#include "grey_pass.h"
 #include "halftone_model.h"
 #include "inversion.h"
 #include "lut_format.h"
 #include "patch_printer.h"
+#include "solve_state.h"
 
 namespace colourgen {
 namespace {
@@ -123,8 +122,6 @@ double BlackRule(double grey, bool base, bool uncoated) {
   return std::pow(t, power);
 }
 
-// Target chroma up to which a node takes the whole of the shadow's black, and from which it takes none.
-constexpr double kGreyChroma = 16, kColourfulChroma = 48;
 // The same for a colour the colour inks print deeper than their darkest neutral (purples, blues) in the
 // tables whose solutions the relaxation trusts: a node with little black keeps its own solution there, while
 // under the near-grey share of the shadow's black (0.3 to 0.7 of full) the colour inks cannot reach a dark
@@ -278,7 +275,8 @@ constexpr int kColourfulSmooth = 6;
 // Plain paper's lambda is five times over: its aims lie further outside the gamut and its tables roughen
 // sooner. Then the finite difference of the Jacobian and the most a colour ink moves in one pass.
 constexpr double kRegulLambda = 200, kRegulPlainLambda = 1000;
-constexpr double kRegulBlack[3] = {0.6, 1.0, 10}, kRegulMiss[3] = {1, 4, 10};
+// The black ramp, kRegulBlack, is in solve_state.h (SolveOptions' default starts it).
+constexpr double kRegulMiss[3] = {1, 4, 10};
 // Under super fine paper's limit the miss up to which a purple node held above the black it asked for reads
 // its miss under that black from kRegulMiss's top (see missUnderAsked). Its lighter neighbours in green
 // miss by 1.3-4.8 under the black they are held to: read under theirs wherever the ramp rises, they dropped
@@ -350,40 +348,6 @@ constexpr double kPlainHoldOutOfReach = 0.5, kPlainHoldLambda = 3;
 // chart's worst patch further off (plugin_e on aim 20.56 -> 21.00, plugin_a's checker 30.03 -> 30.22),
 // though their on-aim means fell by 1.
 constexpr double kPlainHoldBelow = 1.75;
-// Prints of a grey node to bring it onto the axis.
-constexpr int kGreyPasses = 10;
-// A grey node measured on the page path also answers for half the cast its bytes print alone: on the page
-// alone, plugin_i's plain 360 x 360 greys zigzagged (cyan 65, 44, 38 over three nodes) to casts of 1.7
-// printed alone, neighbours cancelling each other at the nodes' own inputs; weighted so, they stay
-// within 0.8 alone and within 0.5 on the page.
-constexpr double kAloneCastWeight = 0.5;
-// The cast (a* or b* off a grey node's aim) from which its byte search moves black a level too: a grey
-// that far off the axis shows its hue.
-constexpr double kGreyBlackStepFrom = 1.5;
-// Off its dot-size table's grid, a grey node's bytes are chosen among those that print it within
-// kGreyMixMiss of neutral (a* and b*) and kGreyMixLightness of its lightness, by how near their colour inks
-// lie to its neighbours' plus kGreyMixPerL levels an L* of lightness missed; they are sought at the black
-// levels within kScanGreyBlack of its own, aimed at its lightness and at the kGreyMixShifts off it.
-constexpr double kGreyMixMiss = 0.5, kGreyMixLightness = 0.75, kGreyMixPerL = 100;
-constexpr double kGreyMixShifts[] = {0, -0.5, 0.5, -1.0};
-constexpr int kScanGreyBlack = 6;
-// On the 360 x 720 grid the kernels diffuse a dot's error far where its dot share is at most 111 and near
-// above it: black's dots then fall otherwise among the colour inks', and a grey mix moves at the same
-// coverage (glossy paper, grey node 110's colour inks over black at small shares 111 and 119, which print
-// alike alone: a* 1.9 and -0.3, b* 1.2 and -0.2). Dot-size table 228 passes that share between its levels
-// 123 and 124. The grey nodes either side print neutral, each under its own filter, but the greys between
-// take the darker node's colour inks across the switch: on the page input 112 printed a* 1.3, 120 0.8.
-// Where the page between a grey node's neighbours strays this far from the axis (a* or b*), the node's
-// colour inks are moved, a few levels an ink at a time, to the mix whose worst grey there is nearest
-// neutral, its own lightness on the page kept within kFilterSwitchL (there: cyan 145 -> 154; the page's
-// 112 then prints a* 0.6, the node alone a* -1.0 and b* -0.8). From 0.8 the lighter nodes' pages, which
-// strayed 0.6 to 0.7, kept their casts (grey node 144's page a* -0.67, now within 0.41 with cyan and yellow a level
-// down and magenta a level up).
-constexpr double kFilterSwitchCast = 0.6, kFilterSwitchL = 0.5;
-// The moves tried, in levels, and the greys printed between the neighbours (every few input levels).
-constexpr int kFilterSwitchMoves[] = {-6, -3, -1, 1, 3, 6};
-constexpr int kFilterSwitchEvery = 3;
-
 // Plain paper at 360 dpi across through the framework's engine, on a dot-size table fitted to the model:
 // the dots cover the paper some levels below full ink, and the shadow black prints dark and warm.
 bool PlainAt360Across(const htgen::DotFit& fit) {
@@ -391,191 +355,6 @@ bool PlainAt360Across(const htgen::DotFit& fit) {
 }
 
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
-
-// A node's bytes. Rounding up must not take it past the limit: the largest colour ink gives way. No two
-// inks share a level between none and full: the kernels would lay them on the very same cells, a print
-// lighter and of another hue than the characterisation holds (one of them moves a level down).
-std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
-  std::array<uint8_t, kChannels> v;
-  for (int i = 0; i < kChannels; ++i) v[std::size_t(i)] = toByte(d[std::size_t(i)]);
-  while (v[0] + v[1] + v[2] + v[3] > limit) {
-    uint8_t* most = &*std::max_element(v.begin(), v.begin() + 3);
-    if (*most == 0) break;
-    --*most;
-  }
-  for (int i = 1; i < kChannels; ++i)
-    for (int again = 0; again < kChannels; ++again)
-      for (int j = 0; j < i; ++j)
-        if (v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255) --v[std::size_t(i)];
-  return v;
-}
-
-// How a family's table is solved: the table's own kind and limit, and the steps its printing needs.
-struct SolveOptions {
-  double totalInk = 0;
-  bool base = false;      // a BASE table (black earlier), not PHOTO
-  bool uncoated = false;  // plain paper's black rule
-  PageTone tone = {};     // the page tone the nodes are aimed for
-  // Black raised again never to grow as the input lightens, after the grey nodes raised theirs.
-  bool floorGreyBlack = false;
-  // The dot-size table keeps its own dot shares: black's rule taken through its coverage, and the cube's
-  // corners set to the solids.
-  bool coverageBlack = false;
-  // Grey nodes may give black back, and no node holds more black than its grey component's grey node.
-  bool settleGreyBlack = false;
-  // What sets each grey node apart from its neighbours carried onto the nodes near the axis.
-  bool spreadGreyCorrection = false;
-  // A shadow grey node's black no higher than midway between its neighbours'.
-  bool evenShadowBlack = false;
-  // The top of each colour ink's range relaxed on its printed scale; the cube's corners set to the solids.
-  bool relaxByShade = false;
-  // The relaxation draws each node toward its own solution where that solution can be trusted (see Solve).
-  bool trustSolutions = false;
-  // Trust fades where two colour inks of a solution are near full (kTrustTwoFull).
-  bool fadeTwoFull = false;
-  // Colourful nodes are trusted beyond their miss and room (kColourfulBeyondCorner).
-  bool trustColourful = false;
-  // Where a node's solution carries black, the relaxation is a regularised inversion rather than a screened
-  // (or, without trustSolutions, a plain) diffusion (see Solve).
-  bool regularise = false;
-  // With regularise: colourful nodes are held whatever their black, out-of-reach aims at their solutions'
-  // print (see kPlainHoldChroma).
-  bool holdColours = false;
-  // No node holds more black than the grey node of its lightest input once the grey nodes gave black back.
-  bool capByLightestGrey = false;
-  // With coverageBlack: a full share of black is the level where black's coverage saturates, not full
-  // black, where a dot-size table's black covers the paper long before its top.
-  bool saturatedBlack = false;
-  // With coverageBlack: where a grey node's best bytes leave a visible cast, the bytes tried next to
-  // them move black a level too.
-  bool greyBlackStep = false;
-  // With coverageBlack: each grey node tries the black levels near its own (see the grey pass).
-  bool scanGreyBlack = false;
-  // With spreadGreyCorrection: only cyan's share of the grey nodes' correction is carried.
-  bool spreadGreyCyanOnly = false;
-  // Each grey node measured as a page prints it: the colour module's tone resampling of the table, then
-  // the engine's own look-up, at the page input the node stands for.
-  bool pagePathGrey = false;
-  // The black from which the regularised step's lambda rises for heavy black.
-  double regulBlackFrom = kRegulBlack[0];
-  // Where above 0, the regularised step's lambda rises for yellow near full beside cyan or magenta too
-  // (kRegulYellowPairFrom).
-  double regulYellowPairFrom = 0;
-  // The target chroma from which a node takes none of the shadow's black.
-  double colourfulChroma = kColourfulChroma;
-  // Dark warm nodes under the shadow's black solved for the colour their bytes print, and held by the
-  // regularised step (see kWarmShadowPasses).
-  bool printedWarmShadows = false;
-  // The grey nodes' colour inks moved so that the page between them prints near neutral where black's
-  // error filter changes (see kFilterSwitchCast).
-  bool greysAcrossFilterSwitch = false;
-};
-
-// A grey page through the tables it meets: the colour module rebuilds the table at the toned node levels
-// (its look-up drops what the interpolation leaves below a level), and the engine looks the page's level up
-// in that table. Only the grey nodes take part in a grey's look-up, so the rest of the table is the nearest
-// grey node. Patches the size of a half-inch wedge step at 360 dpi, where a level of light ink shows.
-class PagePathGrey {
- public:
-  PagePathGrey(const printsim::Characterisation& printed, const PageTone& tone) : printed_(printed), tone_(tone) {
-    axis_.assign(kGridNodes, kGridNodes + kNodes);
-  }
-  // The grey `node` printed through a table whose grey nodes are `greys` (black to white).
-  Lab operator()(const std::vector<std::array<uint8_t, kChannels>>& greys, int node) const {
-    return at(greys, kGridNodes[node]);
-  }
-  // The grey a table level `v` stands for, likewise: between nodes the page meets two grey nodes' bytes.
-  Lab at(const std::vector<std::array<uint8_t, kChannels>>& greys, double v) const {
-    const std::vector<uint8_t> stored = Table(greys);
-    LUT_STRUCT lut{};
-    lut.channels = kChannels;
-    for (int a = 0; a < 3; ++a) {
-      lut.grid[a] = kNodes;
-      for (int i = 0; i < kNodes; ++i) lut.nodes[a][i] = kGridNodes[i];
-    }
-    lut.grid[3] = 1;
-    lut.table = const_cast<uint8_t*>(stored.data());
-    std::vector<std::array<uint8_t, kChannels>> page(kNodes);
-    for (int k = 0; k < kNodes; ++k) {
-      // The black and white nodes stay as the table has them.
-      if (k == 0 || k + 1 == kNodes) {
-        page[std::size_t(k)] = greys[std::size_t(k)];
-        continue;
-      }
-      const int t = int(tone_[kGridNodes[k]]);
-      cmTranslateColor(&lut, t, t, t, page[std::size_t(k)].data());
-    }
-    const uint8_t level = uint8_t(std::lround(PageInputOf(tone_, v)));
-    const uint8_t rgb[3] = {level, level, level};
-    return printed_.printedThrough(axis_, Table(page), rgb, kPatch, kPatch);
-  }
-
- private:
-  static constexpr long kPatch = 180;
-  static std::vector<uint8_t> Table(const std::vector<std::array<uint8_t, kChannels>>& greys) {
-    std::vector<uint8_t> out;
-    out.reserve(std::size_t(kNodes) * kNodes * kNodes * kChannels);
-    for (int x = 0; x < kNodes; ++x)
-      for (int y = 0; y < kNodes; ++y)
-        for (int z = 0; z < kNodes; ++z) {
-          const auto& v = greys[std::size_t(std::lround((x + y + z) / 3.0))];
-          out.insert(out.end(), v.begin(), v.end());
-        }
-    return out;
-  }
-  const printsim::Characterisation& printed_;
-  PageTone tone_;
-  std::vector<uint8_t> axis_;
-};
-
-// The index of node (x, y, z) in a table.
-std::size_t index(int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); }
-// Each node next to (x, y, z) along a grid line, by its index.
-template <typename F>
-void forNeighbours(int x, int y, int z, F&& f) {
-  const int p[3] = {x, y, z};
-  for (int axis = 0; axis < 3; ++axis)
-    for (int dir : {-1, 1}) {
-      int q[3] = {p[0], p[1], p[2]};
-      q[axis] += dir;
-      if (q[axis] >= 0 && q[axis] < kNodes) f(index(q[0], q[1], q[2]));
-    }
-}
-
-// What the stages of a solve share: the family and the table's options, the inverter under the limit, the
-// faces the tone sets (see Solve) and the grid as far as it is solved.
-struct SolveState {
-  SolveState(const printsim::Characterisation& printed, const SolveOptions& options)
-      : printed(printed),
-        options(options),
-        inverter(printed, options.totalInk),
-        limit(static_cast<int>(std::floor(options.totalInk * 255 + 1e-9))),
-        toned(!IsIdentity(options.tone)),
-        solved(std::size_t(kNodes) * kNodes * kNodes),
-        fixedInks(solved.size()),
-        ruleOf(solved.size()) {}
-  // The input a node stands for: the page level the colour module's tone (page gamma, contrast change)
-  // brings to it.
-  double input(int node) const {
-    const double v = kGridNodes[node];
-    return toned ? PageInputOf(options.tone, v) : v;
-  }
-  // The inks a node's face keeps off (see lowFace and highFace in Solve).
-  unsigned fixedOf(int x, int y, int z) const {
-    return (x >= highFace ? 1u : 0u) | (y >= highFace ? 2u : 0u) | (z >= highFace ? 4u : 0u);
-  }
-  const printsim::Characterisation& printed;
-  const SolveOptions& options;
-  const printsim::Inverter inverter;
-  const int limit;   // the ink limit in levels
-  const bool toned;  // the tone moves the nodes' inputs
-  int lowFace = 0, highFace = kNodes - 1;
-  std::vector<Demand> solved;       // each node's inks
-  std::vector<unsigned> fixedInks;  // the inks each node's face keeps off (bits)
-  std::vector<double> ruleOf;       // each node's black by the table's rule
-  std::vector<Lab> aimAt;           // where each node is solved toward
-  std::vector<double> black;        // each node's black
-};
 
 // What the relaxation reads beside the grid: each colour ink's printed scale (with relaxByShade), the
 // colour the model must show for each node, how far the regularised step holds it, the nodes' own
@@ -963,30 +742,24 @@ void SpreadGreyCorrection(SolveState& state, const NodeInks& out) {
       }
 }
 
-NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
-  const double totalInk = options.totalInk;
-  const bool base = options.base, uncoated = options.uncoated;
-  const bool floorGreyBlack = options.floorGreyBlack, coverageBlack = options.coverageBlack;
-  const bool settleGreyBlack = options.settleGreyBlack, spreadGreyCorrection = options.spreadGreyCorrection;
-  const bool evenShadowBlack = options.evenShadowBlack, relaxByShade = options.relaxByShade;
-  const PageTone& tone = options.tone;
-  SolveState state(printed, options);
-  const printsim::Inverter& inverter = state.inverter;
-  auto input = [&state](int node) { return state.input(node); };
-  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
-  const double darkestL = shadow.darkestL;
-  const LightnessKnee knee(darkestL);
+// The cube's corners as inputs, red to magenta: the cusps and the solids follow their order.
+const std::array<std::array<double, 3>, 6> kCorners = {
+    {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}}};
 
+// The aims of a solve, with each node's aimAt and the chart's figures.
+Aims MakeAims(SolveState& state, double darkestL, AimFigures& aimFigures) {
+  const printsim::Characterisation& printed = state.printed;
+  const double totalInk = state.options.totalInk;
+  const bool base = state.options.base, uncoated = state.options.uncoated;
+  auto input = [&state](int node) { return state.input(node); };
+  const LightnessKnee knee(darkestL);
   std::vector<std::array<double, 3>> rgb;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) rgb.push_back({input(x), input(y), input(z)});
-  const std::array<std::array<double, 3>, 6> corners = {
-      {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}}};
-  rgb.insert(rgb.end(), corners.begin(), corners.end());
+  rgb.insert(rgb.end(), kCorners.begin(), kCorners.end());
   std::vector<Lab> lab = SrgbToLab(rgb);
   for (Lab& v : lab) v.l = knee(v.l);
-
   const double s = std::min(1.0, totalInk / 2);
   const std::array<Demand, 6> solids = {
       {{0, s, s, 0}, {0, 0, 1, 0}, {s, 0, s, 0}, {1, 0, 0, 0}, {s, s, 0, 0}, {0, 1, 0, 0}}};
@@ -1007,37 +780,61 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   std::vector<Lab>& aimAt = state.aimAt;
   aimAt.resize(nodeCount);
   for (std::size_t at = 0; at < nodeCount; ++at) aimAt[at] = map(lab[at]);
+  return {std::move(lab), printer, solids, map};
+}
 
-  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
-  std::vector<Demand>& solved = state.solved;
-  std::vector<unsigned>& fixedInks = state.fixedInks;
-  const int limit = state.limit;
-  // What a node's inks print once written as the table's bytes.
-  auto printOf = [&printed, limit](const Demand& d) { return printed.printed(ToBytes(d, limit).data()); };
-  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
-  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
-  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
-  // lowFace as its far side where the corners are set.
-  int &lowFace = state.lowFace, &highFace = state.highFace;
-  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
-  while (kGridNodes[highFace] > tone[255]) --highFace;
+// Each node raised to the most black any lighter node on its grid lines holds, less its fall: against
+// every lighter node of the line, not only the next, so that falls do not add up along a line.
+void neverGrowsLighter(const SolveState& state, std::vector<double>& k, const std::vector<double>& falls) {
+  for (int x = kNodes - 1; x >= 0; --x)
+    for (int y = kNodes - 1; y >= 0; --y)
+      for (int z = kNodes - 1; z >= 0; --z) {
+        if (state.fixedOf(x, y, z)) continue;
+        double& v = k[index(x, y, z)];
+        const double f = falls[index(x, y, z)];
+        for (int i = x + 1; i < kNodes; ++i) v = std::max(v, k[index(i, y, z)] - f);
+        for (int i = y + 1; i < kNodes; ++i) v = std::max(v, k[index(x, i, z)] - f);
+        for (int i = z + 1; i < kNodes; ++i) v = std::max(v, k[index(x, y, i)] - f);
+      }
+}
+
+// What each node's black leaves for the stages after it: whether the purples and blues give way from a
+// lower chroma (deepColours) and the near-greys are held to their grey node (capNearGreys); how colourful
+// each node is, the black it asked for itself, how far below the lighter nodes on its lines its black
+// may fall, how far it is held to its grey node, and its black before that hold.
+struct BlackInputs {
+  bool deepColours = false, capNearGreys = false;
+  std::vector<double> colourful, asked, fall, capped, uncapped;
+};
+
+// Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
+// needs. Strong colours reach deeper with colour inks alone (blue darker than any neutral they make),
+// so the shadow's black gives way to them by how far the input is from grey and by the chroma of its
+// target (a dark purple or brown is near grey by its inputs' ratios, yet black at a neutral's share
+// would print it nearly grey); a grey input takes the whole of it, or its shade lies beyond the colour
+// inks and the solver leaves the axis. Then black is made never to grow as the input lightens by
+// raising each node to the most any lighter node asks.
+BlackInputs ChooseBlack(SolveState& state, const BlackShade& shadow, const Aims& aimed) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const double totalInk = options.totalInk;
+  const bool base = options.base, uncoated = options.uncoated, floorGreyBlack = options.floorGreyBlack;
+  const double darkestL = shadow.darkestL;
+  const std::vector<Lab>& lab = aimed.lab;
+  const Cusps& printer = aimed.printer;
+  const GamutMap& map = aimed.map;
+  auto input = [&state](int node) { return state.input(node); };
   auto fixedOf = [&state](int x, int y, int z) { return state.fixedOf(x, y, z); };
-
-  // Black first, for every node: the table's rule, raised in the shadows to what the node's lightness
-  // needs. Strong colours reach deeper with colour inks alone (blue darker than any neutral they make),
-  // so the shadow's black gives way to them by how far the input is from grey and by the chroma of its
-  // target (a dark purple or brown is near grey by its inputs' ratios, yet black at a neutral's share
-  // would print it nearly grey); a grey input takes the whole of it, or its shade lies beyond the colour
-  // inks and the solver leaves the axis. Then black is made never to grow as the input lightens by
-  // raising each node to the most any lighter node asks.
+  auto printOf = [&state](const Demand& d) { return state.printOf(d); };
   // Purples and blues give way from a lower chroma in PHOTO tables on coated media whose solutions the
   // relaxation trusts, from 720 dpi across: at 360 the grey pass raises the shadow grey nodes far, and the
   // off-axis nodes that take the whole shadow black are what keeps black from stepping by 90 levels
   // between two grey nodes' lines.
   const bool deepColours = !base && !uncoated && !floorGreyBlack && options.trustSolutions;
   std::vector<double>& black = state.black;
-  black.resize(out.size());
-  std::vector<double> colourful(out.size());
+  black.resize(state.solved.size());
+  std::vector<double> colourful(state.solved.size());
   std::vector<double>& ruleOf = state.ruleOf;
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
@@ -1063,7 +860,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // How far below the black of the nodes lighter along its grid lines each node's may fall (see kBlackFall).
   // The same tables hold their near-greys' black to their grey node (below).
   const bool capNearGreys = !base && !uncoated && options.trustSolutions && (!floorGreyBlack || totalInk >= kBlackFallLimit);
-  std::vector<double> fall(out.size());
+  std::vector<double> fall(state.solved.size());
   if (capNearGreys)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1087,7 +884,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // holds 0.11). There the cool nodes the colour inks reach no deeper are held too: the dark cyans lighter
   // along a blue's lines then held its black ((47,127,144) 0.19). The black they asked for is kept, for the
   // grey pass may raise the shadow grey nodes too far for the cap (see below). The cool ones fall there too.
-  std::vector<double> capped(out.size()), uncapped = black;
+  std::vector<double> capped(state.solved.size()), uncapped = black;
   if (capNearGreys)
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1106,22 +903,8 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             black[at] = capped[at] >= 1 ? held : black[at] + capped[at] * (held - black[at]);
           }
         }
-  // Each node raised to the most black any lighter node on its grid lines holds, less its fall: against
-  // every lighter node of the line, not only the next, so that falls do not add up along a line.
-  auto neverGrowsLighter = [&](std::vector<double>& k, const std::vector<double>& falls) {
-    for (int x = kNodes - 1; x >= 0; --x)
-      for (int y = kNodes - 1; y >= 0; --y)
-        for (int z = kNodes - 1; z >= 0; --z) {
-          if (fixedOf(x, y, z)) continue;
-          double& v = k[index(x, y, z)];
-          const double f = falls[index(x, y, z)];
-          for (int i = x + 1; i < kNodes; ++i) v = std::max(v, k[index(i, y, z)] - f);
-          for (int i = y + 1; i < kNodes; ++i) v = std::max(v, k[index(x, i, z)] - f);
-          for (int i = z + 1; i < kNodes; ++i) v = std::max(v, k[index(x, y, i)] - f);
-        }
-  };
-  neverGrowsLighter(black, fall);
-  if (floorGreyBlack) neverGrowsLighter(uncapped, fall);
+  neverGrowsLighter(state, black, fall);
+  if (floorGreyBlack) neverGrowsLighter(state, uncapped, fall);
   // A warm node whose black leaves its aim out of the colour inks' reach takes a little more (kLiftMost), or
   // under the tight limit the nearest black that reaches it (kLiftFallTight). Black never growing lighter
   // may raise it again.
@@ -1178,272 +961,31 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
             }
           }
         }
-    if (lifted) neverGrowsLighter(black, fall);
+    if (lifted) neverGrowsLighter(state, black, fall);
   }
   // Black text and lines still print at full black.
   if (options.saturatedBlack) black[index(0, 0, 0)] = 1;
+  return {deepColours, capNearGreys, std::move(colourful), asked, std::move(fall), std::move(capped), std::move(uncapped)};
+}
 
-  if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
-
-  FirstSolve(state);
-
-  // The grey nodes as they print: the interpolation between characterised nodes is off by an L* or two
-  // and a few a* and b* in the shadows, where several inks overlap, so each grey node is printed and
-  // measured, and its aim moved by what it missed until it prints neutral at its lightness. Where the
-  // colour inks cannot reach the aim, black rises a step. With `settleGreyBlack` black also falls a step
-  // where the node prints too dark to reach (black alone darker than the node: the colour inks that would
-  // neutralise its warmth darken it further), and never rises past the darker grey node's.
-  double ceiling = 1;  // the black of the darker grey node before
-  const PagePathGrey throughPage(printed, tone);
-  for (int i = 0; i + 1 < kNodes; ++i) {
-    const std::size_t at = index(i, i, i);
-    if (fixedOf(i, i, i) == 7) continue;  // white
-    // How the node prints with these bytes: directly, or on the page, its darker neighbours as made and
-    // its lighter ones as solved. A print is a patch through the engine, and the searches below meet the
-    // same bytes again and again: each is printed once.
-    std::map<std::array<uint8_t, kChannels>, Lab> seen;
-    auto measure = [&](const std::array<uint8_t, kChannels>& v) {
-      const auto hit = seen.find(v);
-      if (hit != seen.end()) return hit->second;
-      Lab got;
-      if (!options.pagePathGrey) {
-        got = printed.printed(v.data());
-      } else {
-        std::vector<std::array<uint8_t, kChannels>> greys(kNodes);
-        for (int k = 0; k < kNodes; ++k)
-          greys[std::size_t(k)] = k < i ? out[index(k, k, k)] : k == i ? v : k + 1 < kNodes ? ToBytes(solved[index(k, k, k)], limit) : std::array<uint8_t, kChannels>{};
-        got = throughPage(greys, i);
-      }
-      return seen[v] = got;
-    };
-    const Lab target = map(lab[at]);
-    // How far bytes that print `got` miss the target. On the page a grey input between nodes meets this
-    // node's bytes and its neighbours': bytes printed alone must stay near neutral too, or the page's
-    // neutrality rests on neighbours cancelling each other's casts.
-    auto missOf = [&](const std::array<uint8_t, kChannels>& v, const Lab& got) {
-      double err = std::max({std::fabs(got.l - target.l), std::fabs(got.a - target.a), std::fabs(got.b - target.b)});
-      if (options.pagePathGrey) {
-        const Lab alone = printed.printed(v.data());
-        err = std::max(err, kAloneCastWeight * std::max(std::fabs(alone.a - target.a), std::fabs(alone.b - target.b)));
-      }
-      return err;
-    };
-    Lab aim = target;
-    Demand d = solved[at];
-    const bool settle = settleGreyBlack && i > 0;  // the black corner stays full black
-    const double most = settle ? ceiling : 1.0;
-    if (settle) {
-      d[colourmodel::kBlack] = std::min(d[colourmodel::kBlack], most);
-      d = inverter.solve(aim, d);
-    }
-    // With `evenShadowBlack` a shadow grey node's black lies no higher than midway between its darker
-    // neighbour's (as printed) and its lighter one's: a node that takes nearly the darker one's black
-    // needs little colour ink to reach its lightness while both neighbours carry much, and the pages
-    // between it and its lighter neighbour print darker than either.
-    if (evenShadowBlack && i > 1) {
-      const double even = (out[index(i - 1, i - 1, i - 1)][colourmodel::kBlack] / 255.0 + black[index(i + 1, i + 1, i + 1)]) / 2;
-      if (d[colourmodel::kBlack] > even) {
-        d[colourmodel::kBlack] = even;
-        d = inverter.solve(aim, d);
-      }
-    }
-    std::array<uint8_t, kChannels> best = ToBytes(d, limit);
-    double bestErr = 1e9;
-    for (int pass = 0; pass < kGreyPasses; ++pass) {
-      const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
-      const Lab got = measure(v);
-      const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
-      const double err = missOf(v, got);
-      if (err < bestErr) best = v, bestErr = err;
-      if (err < 0.25) break;
-      aim = {aim.l - dl, aim.a - da, aim.b - db};
-      const Demand next = inverter.solve(aim, d);
-      const Lab reached = printed.lab(next);
-      if (reached.l > aim.l + 0.5 && d[colourmodel::kBlack] < most) {
-        d[colourmodel::kBlack] = std::min(most, d[colourmodel::kBlack] + 1.0 / 32);
-        d = inverter.solve(aim, d);
-      } else if (settle && reached.l < aim.l - 0.5 && d[colourmodel::kBlack] > 0) {
-        d[colourmodel::kBlack] = std::max(0.0, d[colourmodel::kBlack] - 1.0 / 64);
-        d = inverter.solve(aim, d);
-      } else {
-        d = next;
-      }
-    }
-    // A table byte moves a light grey by up to a b* through such a table's steep coverage, and two inks
-    // may not share a level: the bytes next to the best are tried too (the colour inks, or all four).
-    auto tryNext = [&](int moved) {
-      const std::array<uint8_t, kChannels> centre = best;
-      int tries = 1;
-      for (int i = 0; i < moved; ++i) tries *= 3;
-      for (int step = 0; bestErr >= 0.25 && step < tries; ++step) {
-        std::array<uint8_t, kChannels> v = centre;
-        bool usable = step != tries / 2;
-        for (int i = 0, code = step; i < moved; ++i, code /= 3) {
-          const int level = v[std::size_t(i)] + code % 3 - 1;
-          usable = usable && level >= 0 && level <= 255;
-          v[std::size_t(i)] = uint8_t(std::clamp(level, 0, 255));
-        }
-        // Black rises no higher than the darker grey node's.
-        usable = usable && (!settle || v[colourmodel::kBlack] <= std::lround(most * 255));
-        for (int i = 0; i < kChannels; ++i)
-          for (int j = 0; j < i; ++j)
-            usable = usable && !(v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255);
-        if (!usable || v[0] + v[1] + v[2] + v[3] > limit) continue;
-        const double err = missOf(v, measure(v));
-        if (err < bestErr) best = v, bestErr = err;
-      }
-    };
-    // Off the grid its dot-size table is fitted to, black darkens a mid grey by about 2 L* a level where
-    // its coverage bends (levels 228 to 235), more than the colour inks under it reach: there often a
-    // single black level lets a node print neutral at its lightness, under a mix of its own (cyan alone
-    // under 230, about 50 of magenta and yellow on the nodes either side), and the steps above, moving
-    // black by an eighth of that band, found it only by chance (grey nodes 2 L* off with a cast).
-    // Elsewhere several levels do, under mixes far apart, and the steps above took whichever they met
-    // first (magenta 94, 27, 115, 43 on consecutive nodes). Both left the lines through the axis rough.
-    // So each black level near the node's own is tried, aimed at the node's lightness and a little off
-    // it, the colour inks corrected over it as above, and the bytes kept are those nearest the
-    // neighbours' mix (the darker as made, the lighter as solved) among those near enough the aim (see
-    // kGreyMixMiss); failing all, the least miss.
-    if (options.scanGreyBlack && i > 0 && best[colourmodel::kBlack] > 0) {
-      const std::array<uint8_t, kChannels> lighter = ToBytes(solved[index(i + 1, i + 1, i + 1)], limit);
-      const std::array<uint8_t, kChannels>& darker = out[index(i - 1, i - 1, i - 1)];
-      auto apart = [&](const std::array<uint8_t, kChannels>& v) {
-        int sum = 0;
-        for (int ink = 0; ink < colourmodel::kBlack; ++ink)
-          sum += std::abs(2 * v[std::size_t(ink)] - darker[std::size_t(ink)] - lighter[std::size_t(ink)]);
-        return sum;
-      };
-      // A candidate's cost: how far its colour inks lie from the neighbours', and what it misses the
-      // node's lightness by, in levels of ink.
-      std::array<uint8_t, kChannels> bestMix = best;
-      double bestCost = 1e9;
-      Demand mixDemand = d;
-      auto offer = [&](const std::array<uint8_t, kChannels>& v, const Demand& e) {
-        const Lab got = measure(v);
-        const double cast = std::max(std::fabs(got.a - target.a), std::fabs(got.b - target.b));
-        const double dl = std::fabs(got.l - target.l);
-        if (cast >= kGreyMixMiss || dl >= kGreyMixLightness) return;
-        const double cost = apart(v) + kGreyMixPerL * dl;
-        if (cost < bestCost) bestMix = v, bestCost = cost, mixDemand = e;
-      };
-      if (bestErr < kGreyMixMiss) offer(best, d);
-      const int own = best[colourmodel::kBlack];
-      const int highest = settle ? int(std::lround(most * 255)) : 255;
-      std::array<uint8_t, kChannels> leastMiss = best;
-      double leastErr = bestErr;
-      Demand leastDemand = d;
-      for (int k = std::max(1, own - kScanGreyBlack); k <= std::min(highest, own + kScanGreyBlack); ++k)
-        for (double shift : kGreyMixShifts) {
-          if (k == own && shift == 0) continue;
-          const Lab want = {target.l + shift, target.a, target.b};
-          Demand e = d;
-          e[colourmodel::kBlack] = k / 255.0;
-          Lab aimK = want;
-          e = inverter.solve(aimK, e);
-          std::array<uint8_t, kChannels> kBest{};
-          double kErr = 1e9;
-          Demand kDemand = e;
-          for (int pass = 0; pass < kGreyPasses; ++pass) {
-            const std::array<uint8_t, kChannels> v = ToBytes(e, limit);
-            const Lab got = measure(v);
-            const double err = std::max({std::fabs(got.l - want.l), std::fabs(got.a - want.a), std::fabs(got.b - want.b)});
-            if (err < kErr) kBest = v, kErr = err, kDemand = e;
-            if (err < 0.25) break;
-            aimK = {aimK.l - (got.l - want.l), aimK.a - (got.a - want.a), aimK.b - (got.b - want.b)};
-            e = inverter.solve(aimK, e);
-          }
-          offer(kBest, kDemand);
-          const double trueErr = missOf(kBest, measure(kBest));
-          if (trueErr < leastErr) leastMiss = kBest, leastErr = trueErr, leastDemand = kDemand;
-        }
-      if (bestCost < 1e9) {
-        best = bestMix, d = mixDemand;
-        bestErr = missOf(best, measure(best));
-      } else {
-        best = leastMiss, bestErr = leastErr, d = leastDemand;
-      }
-    }
-    if (coverageBlack) tryNext(3);
-    // Where the colour inks alone leave a visible cast, black moves a level as well (the black corner
-    // stays full black). The lighter grey nodes keep the ceiling they had without it, so that a rise here
-    // changes this node alone.
-    const uint8_t colourInksBlack = best[colourmodel::kBlack];
-    if (options.greyBlackStep && i > 0) {
-      const Lab got = measure(best);
-      const double cast = std::max(std::fabs(got.a - target.a), std::fabs(got.b - target.b));
-      if (cast >= kGreyBlackStepFrom) tryNext(4);
-    }
-    solved[at] = d;
-    out[at] = best;
-    ceiling = std::min(best[colourmodel::kBlack], colourInksBlack) / 255.0;
-  }
-  if (options.greysAcrossFilterSwitch) {
-    std::vector<std::array<uint8_t, kChannels>> greys(kNodes);
-    for (int k = 0; k < kNodes; ++k) greys[std::size_t(k)] = out[index(k, k, k)];
-    // A page is a 180 x 180-cell print: the search meets the same grey nodes again (a move undone, the
-    // pages a node shares with the next), so each is printed once.
-    std::map<std::pair<std::vector<std::array<uint8_t, kChannels>>, int>, Lab> pages;
-    auto page = [&](int v) {
-      const auto key = std::make_pair(greys, v);
-      const auto hit = pages.find(key);
-      return hit != pages.end() ? hit->second : pages[key] = throughPage.at(greys, v);
-    };
-    // The worst cast of the page from grey node i - 1 to i + 1, read no further than `enough` (a move is
-    // kept only under a bound, and one page over it settles that), from the page worst before.
-    int worstAt = 0;
-    auto worst = [&](int i, double enough) {
-      const int first = kGridNodes[i - 1] + kFilterSwitchEvery, count = (kGridNodes[i + 1] - 1 - first) / kFilterSwitchEvery + 1;
-      double most = 0;
-      int at = 0;
-      for (int n = 0; n < count && most < enough; ++n) {
-        const int v = first + (worstAt + n) % count * kFilterSwitchEvery;
-        const Lab got = page(v);
-        const double cast = got.l > 20 ? std::max(std::fabs(got.a), std::fabs(got.b)) : 0;
-        if (cast > most) most = cast, at = (v - first) / kFilterSwitchEvery;
-      }
-      return std::make_pair(most, at);
-    };
-    for (int i = 1; i + 2 < kNodes; ++i) {
-      std::array<uint8_t, kChannels>& node = greys[std::size_t(i)];
-      worstAt = 0;
-      double least;
-      std::tie(least, worstAt) = worst(i, 1e9);
-      if (least < kFilterSwitchCast) continue;
-      const double lightness = page(kGridNodes[i]).l;
-      for (bool moved = true; moved;) {
-        moved = false;
-        for (int ink = 0; ink < colourmodel::kBlack; ++ink) {
-          const std::array<uint8_t, kChannels> from = node;
-          std::array<uint8_t, kChannels> best = from;
-          for (int step : kFilterSwitchMoves) {
-            const int level = from[std::size_t(ink)] + step;
-            if (level < 1 || level > 254) continue;
-            node = from;
-            node[std::size_t(ink)] = uint8_t(level);
-            // No two inks at one level (dot on dot), and within the limit.
-            bool usable = node[0] + node[1] + node[2] + node[3] <= limit;
-            for (int other = 0; other < kChannels; ++other)
-              usable = usable && (other == ink || node[std::size_t(other)] != node[std::size_t(ink)]);
-            if (!usable) continue;
-            // The worst page first: most moves fail there, before their lightness is printed.
-            const auto w = worst(i, least - 0.05);
-            if (w.first >= least - 0.05 || std::fabs(page(kGridNodes[i]).l - lightness) > kFilterSwitchL) continue;
-            least = w.first, best = node, moved = true, worstAt = w.second;
-          }
-          node = best;
-        }
-      }
-      out[index(i, i, i)] = node;
-    }
-  }
-
-  // A grey node that needed more black than its rule gave (the colour inks could not reach its shade)
-  // leaves its darker neighbours with less black than it. Where the grey pass raises black by much (at
-  // 360 dpi across, by up to 39 levels), black is made again never to grow as the input lightens and the
-  // nodes raised have their colour inks solved anew over it. At 720 and 1440 dpi the rises it leaves
-  // stay within 12 levels, and those tables keep their nodes as they were, but for the PHOTO tables whose
-  // purples and blues take less of the shadow's black: there a shadow grey node the pass raised (by about
-  // 16 levels) stands above its near-grey darker neighbours, which are raised with it.
+// A grey node that needed more black than its rule gave (the colour inks could not reach its shade)
+// leaves its darker neighbours with less black than it. Where the grey pass raises black by much (at
+// 360 dpi across, by up to 39 levels), black is made again never to grow as the input lightens and the
+// nodes raised have their colour inks solved anew over it. At 720 and 1440 dpi the rises it leaves
+// stay within 12 levels, and those tables keep their nodes as they were, but for the PHOTO tables whose
+// purples and blues take less of the shadow's black: there a shadow grey node the pass raised (by about
+// 16 levels) stands above its near-grey darker neighbours, which are raised with it.
+void SettleBlack(SolveState& state, const BlackInputs& blacks, const NodeInks& out) {
+  const SolveOptions& options = state.options;
+  const printsim::Inverter& inverter = state.inverter;
+  const double totalInk = options.totalInk;
+  const bool floorGreyBlack = options.floorGreyBlack, settleGreyBlack = options.settleGreyBlack;
+  const bool deepColours = blacks.deepColours, capNearGreys = blacks.capNearGreys;
+  const std::vector<double>& fall = blacks.fall, &capped = blacks.capped, &uncapped = blacks.uncapped;
+  const std::vector<double>& black = state.black;
+  const std::vector<Lab>& aimAt = state.aimAt;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  std::vector<Demand>& solved = state.solved;
   std::vector<double> raised = black;
   for (int i = 0; i + 1 < kNodes; ++i) {
     const std::size_t at = index(i, i, i);
@@ -1494,7 +1036,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           if (capped[at] > 0)
             fallPastGreys[at] = std::max(fall[at], capped[at] * std::min(raised[grey] - black[grey], kBlackFallTight));
         }
-  if (floorGreyBlack || deepColours) neverGrowsLighter(raised, fallPastGreys);
+  if (floorGreyBlack || deepColours) neverGrowsLighter(state, raised, fallPastGreys);
   for (int x = 0; x < kNodes; ++x)
     for (int y = 0; y < kNodes; ++y)
       for (int z = 0; z < kNodes; ++z) {
@@ -1503,33 +1045,27 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
         solved[at][colourmodel::kBlack] = raised[at];
         solved[at] = inverter.solve(aimAt[at], solved[at], fixedInks[at]);
       }
+}
 
-  // Through a table that keeps its own dot shares (and on plain paper at 360 dpi across) the paper is
-  // covered some levels below full ink, and the solver stops where the colour stops changing: the cube's
-  // corners are set to the solids the gamut map takes them to, so that the primaries print their ink in
-  // full.
-  if (coverageBlack || relaxByShade)
-    for (int i = 0; i < 6; ++i) {
-      const auto& rgbCorner = corners[std::size_t(i)];
-      for (int x = 0; x < kNodes; ++x)
-        for (int y = 0; y < kNodes; ++y)
-          for (int z = 0; z < kNodes; ++z) {
-            const int p[3] = {x, y, z};
-            bool in = true;
-            for (int ch = 0; ch < 3; ++ch) in = in && (rgbCorner[std::size_t(ch)] > 0 ? p[ch] >= highFace : p[ch] <= lowFace);
-            if (in) solved[index(x, y, z)] = solids[std::size_t(i)];
-          }
-    }
-
-  RelaxInputs relax;
-  if (relaxByShade) SetInkShades(printed, relax.shade);
-  // What the model must show for a node to print its aim: the aim itself, but for the dark warm nodes
-  // solved for their print (by their weight; see kWarmShadowPasses), and how far the relaxation holds each.
+// What the model must show for a node to print its aim: the aim itself, but for the dark warm nodes
+// solved for their print (by their weight; see kWarmShadowPasses), and how far the relaxation holds each.
+void HoldWarmShadows(SolveState& state, const Aims& aimed, const BlackShade& shadow, const BlackInputs& blacks,
+                     RelaxInputs& relax) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const double totalInk = options.totalInk;
+  const std::vector<Lab>& lab = aimed.lab;
+  const GamutMap& map = aimed.map;
+  const std::vector<double>& asked = blacks.asked;
+  std::vector<Demand>& solved = state.solved;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  auto printOf = [&state](const Demand& d) { return state.printOf(d); };
   std::vector<Lab>& modelAim = relax.modelAim;
-  modelAim.resize(out.size());
-  for (std::size_t at = 0; at < out.size(); ++at) modelAim[at] = map(lab[at]);
+  modelAim.resize(solved.size());
+  for (std::size_t at = 0; at < solved.size(); ++at) modelAim[at] = map(lab[at]);
   std::vector<double>& warmHold = relax.warmHold;
-  warmHold.resize(out.size());
+  warmHold.resize(solved.size());
   if (options.printedWarmShadows) {
     for (int x = 0; x < kNodes; ++x)
       for (int y = 0; y < kNodes; ++y)
@@ -1561,7 +1097,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
           warmHold[at] = w;
         }
     // Dark cool nodes held above the black they asked for (see kCoolShadowHold), under the roomier limits.
-    for (std::size_t at = 0; totalInk >= kRegulRoomyLimit && at < out.size(); ++at) {
+    for (std::size_t at = 0; totalInk >= kRegulRoomyLimit && at < solved.size(); ++at) {
       const Lab target = modelAim[at];
       const double k = solved[at][colourmodel::kBlack];
       const double w = kCoolShadowHold * (1 - Rise(k, kCoolShadowBlack[0], kCoolShadowBlack[1])) *
@@ -1586,22 +1122,19 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       warmHold.swap(next);
     }
   }
-  // On coated media and plain paper the relaxation is screened: each node is also drawn toward its own
-  // solution, by a weight that is large where that solution can be trusted and fades smoothly to nothing
-  // where it cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer
-  // and lighter than their aims; but keeping trusted solutions outright left hard-edged patches where
-  // kept nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
-  // under it (where black carries the shade many mixes print nearly alike), room under the ink limit,
-  // its print close to the aim (outside the gamut the reached colour depends on the start), and its colour
-  // inks close to their neighbours' mean (a solver that jumped to another mix beside the cube's surface
-  // showed as a teal spot below cyan in a hue sweep).
-  std::vector<Demand>& exact = relax.exact;
-  std::vector<double>& trust = relax.trust;
-  if (options.trustSolutions || options.regularise) {
-    exact = solved;
-    trust.assign(solved.size(), 0.0);
-  }
-  if (options.trustSolutions) TrustSolutions(state, colourful, relax);
+}
+
+// The aims the regularised step holds each node to and how far its solution misses them (see Relax).
+void RegularisedAims(const SolveState& state, const BlackInputs& blacks, RelaxInputs& relax) {
+  const SolveOptions& options = state.options;
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const double totalInk = options.totalInk;
+  const bool deepColours = blacks.deepColours;
+  const std::vector<double>& asked = blacks.asked, &fall = blacks.fall;
+  const std::vector<Demand>& solved = state.solved;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  const std::vector<Lab>& modelAim = relax.modelAim;
   // In PHOTO tables on coated media at 360 dpi across a dark purple misses its aim because the black of its
   // near-grey neighbours holds it above its own (purple's main node, (93,62,110): 2.1 off under 0.44 of full
   // black, on its aim under the 0.39 it asked for), not because the aim lies outside the inks' reach. Read
@@ -1615,14 +1148,14 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
   // kBlackFallTight) and over a miss from the top of kRegulMiss's ramp (see kAskedMissTight).
   const bool roomyPrinted = options.printedWarmShadows && totalInk >= kRegulRoomyLimit;
   const bool tightAsked = deepColours && totalInk < kBlackFallLimit;
-  const bool missUnderAsked = (floorGreyBlack || roomyPrinted || tightAsked) && !base && !uncoated;
+  const bool missUnderAsked = (options.floorGreyBlack || roomyPrinted || tightAsked) && !options.base && !options.uncoated;
   auto askedShare = [&](std::size_t at, double miss) {
     return tightAsked ? fall[at] / kBlackFallTight * Rise(miss, kRegulMiss[1], kAskedMissTight) : 1.0;
   };
   std::vector<Lab>& aims = relax.aims;
   std::vector<double>& missed = relax.missed, &outOfReach = relax.outOfReach;
   if (options.regularise)
-    for (std::size_t at = 0; at < out.size(); ++at) {
+    for (std::size_t at = 0; at < solved.size(); ++at) {
       const Lab aim = modelAim[at], got = printed.lab(solved[at]);
       aims.push_back(aim);
       double miss = std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
@@ -1640,6 +1173,79 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
       }
       missed.push_back(miss);
     }
+}
+
+NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& options, AimFigures& aimFigures) {
+  const bool base = options.base, uncoated = options.uncoated;
+  const bool coverageBlack = options.coverageBlack, spreadGreyCorrection = options.spreadGreyCorrection;
+  const bool relaxByShade = options.relaxByShade;
+  const PageTone& tone = options.tone;
+  SolveState state(printed, options);
+  const printsim::Inverter& inverter = state.inverter;
+  const BlackShade shadow(printed, inverter, base, uncoated, coverageBlack, options.saturatedBlack);
+  const double darkestL = shadow.darkestL;
+  const Aims aimed = MakeAims(state, darkestL, aimFigures);
+  const Cusps& printer = aimed.printer;
+  const std::array<Demand, 6>& solids = aimed.solids;
+
+  NodeInks out(std::size_t(kNodes) * kNodes * kNodes);
+  std::vector<Demand>& solved = state.solved;
+  const int limit = state.limit;
+  // Where the tone keeps full and empty channels off the table's ends (lowered contrast), a full channel
+  // reaches the table between the last two nodes and an empty one between the first two: the nodes from
+  // highFace up print as the cube's face (the input's complementary ink and black off), those up to
+  // lowFace as its far side where the corners are set.
+  int &lowFace = state.lowFace, &highFace = state.highFace;
+  while (kGridNodes[lowFace] < tone[0]) ++lowFace;
+  while (kGridNodes[highFace] > tone[255]) --highFace;
+
+  const BlackInputs blacks = ChooseBlack(state, shadow, aimed);
+
+  if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
+
+  FirstSolve(state);
+
+  GreyPass(state, aimed, out);
+
+  SettleBlack(state, blacks, out);
+
+  // Through a table that keeps its own dot shares (and on plain paper at 360 dpi across) the paper is
+  // covered some levels below full ink, and the solver stops where the colour stops changing: the cube's
+  // corners are set to the solids the gamut map takes them to, so that the primaries print their ink in
+  // full.
+  if (coverageBlack || relaxByShade)
+    for (int i = 0; i < 6; ++i) {
+      const auto& rgbCorner = kCorners[std::size_t(i)];
+      for (int x = 0; x < kNodes; ++x)
+        for (int y = 0; y < kNodes; ++y)
+          for (int z = 0; z < kNodes; ++z) {
+            const int p[3] = {x, y, z};
+            bool in = true;
+            for (int ch = 0; ch < 3; ++ch) in = in && (rgbCorner[std::size_t(ch)] > 0 ? p[ch] >= highFace : p[ch] <= lowFace);
+            if (in) solved[index(x, y, z)] = solids[std::size_t(i)];
+          }
+    }
+
+  RelaxInputs relax;
+  if (relaxByShade) SetInkShades(printed, relax.shade);
+  HoldWarmShadows(state, aimed, shadow, blacks, relax);
+  // On coated media and plain paper the relaxation is screened: each node is also drawn toward its own
+  // solution, by a weight that is large where that solution can be trusted and fades smoothly to nothing
+  // where it cannot. Pure diffusion pulls every mid-tone toward its neighbours, so colours printed greyer
+  // and lighter than their aims; but keeping trusted solutions outright left hard-edged patches where
+  // kept nodes met relaxed ones. A solution is trusted where the colour inks meet the aim alone: little black
+  // under it (where black carries the shade many mixes print nearly alike), room under the ink limit,
+  // its print close to the aim (outside the gamut the reached colour depends on the start), and its colour
+  // inks close to their neighbours' mean (a solver that jumped to another mix beside the cube's surface
+  // showed as a teal spot below cyan in a hue sweep).
+  std::vector<Demand>& exact = relax.exact;
+  std::vector<double>& trust = relax.trust;
+  if (options.trustSolutions || options.regularise) {
+    exact = solved;
+    trust.assign(solved.size(), 0.0);
+  }
+  if (options.trustSolutions) TrustSolutions(state, blacks.colourful, relax);
+  RegularisedAims(state, blacks, relax);
   Relax(state, relax);
 
   if (spreadGreyCorrection) SpreadGreyCorrection(state, out);
@@ -1653,6 +1259,21 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
 }
 
 }  // namespace
+
+std::array<uint8_t, kChannels> ToBytes(const Demand& d, int limit) {
+  std::array<uint8_t, kChannels> v;
+  for (int i = 0; i < kChannels; ++i) v[std::size_t(i)] = toByte(d[std::size_t(i)]);
+  while (v[0] + v[1] + v[2] + v[3] > limit) {
+    uint8_t* most = &*std::max_element(v.begin(), v.begin() + 3);
+    if (*most == 0) break;
+    --*most;
+  }
+  for (int i = 1; i < kChannels; ++i)
+    for (int again = 0; again < kChannels; ++again)
+      for (int j = 0; j < i; ++j)
+        if (v[std::size_t(i)] == v[std::size_t(j)] && v[std::size_t(i)] > 1 && v[std::size_t(i)] < 255) --v[std::size_t(i)];
+  return v;
+}
 
 InvertedTables::InvertedTables(const char* model) : model_(model) {
   const ModelTables* m = FindModel(model);
