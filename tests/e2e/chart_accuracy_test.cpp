@@ -216,6 +216,11 @@ struct AimScores {
 //   42.2/9.5/-28.3), their aims come to them (plugin_i's blue 7.7 -> 0.8 off its aim, blue-violet 6.1 ->
 //   2.3; on aim at 720 x 720 2.28 -> 1.26, max 7.74 -> 3.35; 1440 x 720 2.56 -> 1.86, 7.44 -> 6.02;
 //   plugin_a 720 x 720 5.94 -> 3.81, its max, the purple, whose reach is near grey, 18.70 -> 18.12).
+//   There the light out-of-reach nodes also keep the nearest landing of their neighbours' mixes, not the
+//   one their line carried in: at 1440 x 720 the bluish green's nodes no longer sit beside nodes run to
+//   full yellow and relax toward them (6.02 -> 4.86 off its aim, 5.15 -> 3.98 off its colour; on aim
+//   1.86 -> 1.84); at 720 x 720, which had no such jumps, it moves 3.35 -> 3.43 (on aim 1.26 -> 1.21,
+//   the patches within the gamut 1.13 -> 0.93).
 constexpr AimScores kCoatedAims = {2.0, 4.0, 2.0, 5.0}, kPlainAims = {3.0, 6.0, 3.0, 6.0};
 
 struct Mode {
@@ -442,17 +447,17 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 20.8}, 30.65, 15.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.3, 3.4}, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.25, 3.45}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.3, 3.4}, 17.0, 8.0, 1.5, 4.0,
+    {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.25, 3.45}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {3.8, 8.95, 2.8, 9.65}, 17.0, 6.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 2.3, 6.8}, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 1.9, 6.1}, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 1.9, 4.9}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 1.9, 6.1}, 14.5, 8.0, 1.5, 2.5,
+    {"plugin_i_1440x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "PHOTO", "GRAPH", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 1.9, 4.9}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
 };
 

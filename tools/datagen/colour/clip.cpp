@@ -18,8 +18,6 @@ using colourmodel::Lab;
 // held harder greyed the dark ramps where the inks let it drift, and lightness given up first darkened the
 // purples up to a hard edge against the white).
 constexpr double kClipLightness = 1, kClipChroma = 1, kClipHue = 1;
-// An aim the search comes within this of (CIELAB) is reached and keeps its place.
-constexpr double kClipReached = 0.5;
 
 // The weighted differences of `got` from `aim` (L*, C*, H*), each scaled by its weight's root.
 std::array<double, 3> ClipResidual(const Lab& got, const Lab& aim) {

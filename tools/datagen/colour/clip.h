@@ -20,6 +20,8 @@ constexpr double kPlainClipAbove[2] = {4, 14};
 // red ramp printed greyer through its middle (its blue's aim went to 51.6/-0.1/-8.6 and the checker's
 // worst patch, the blue, printed 1.5 further off its colour).
 constexpr double kPlainClipKeeps[2] = {0.3, 0.5};
+// An aim the inks come within this of (CIELAB) is reached and keeps its place.
+constexpr double kClipReached = 0.5;
 
 // The aim a node is solved toward: its mapped aim where the inks reach it under the node's black (and
 // with the inks its face keeps off, bits of `fixed`, off), else the nearest colour they print there (by

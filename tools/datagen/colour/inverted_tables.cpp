@@ -466,7 +466,18 @@ void TrustSolutions(const SolveState& state, const std::vector<double>& colourfu
 
 // Every node solved for its aim under its black, each started from its solved neighbour; the inks its face
 // keeps off stay off.
-void FirstSolve(SolveState& state) {
+// With `nearestLanding` (plain paper's PHOTO tables from 720 dpi across) a light node off the grey axis
+// whose solve misses its aim is solved from its other solved neighbours as well, and keeps the nearest
+// landing. Started from the one neighbour alone the solver carries that neighbour's mix along its line
+// into aims it no longer suits: on plugin_i's 1440 x 720 table the light greens' yellow-heavy mixes ran
+// on into the bluish greens ((108,201,165) landed at cyan 118, yellow 217, 24 off its aim, where its
+// other neighbour's mix lands 10.5 off), such jumps cut the trust of every node around them, and relaxed
+// toward them the bluish green's nodes took 4 to 6 levels more cyan and 7 to 10 more yellow (the chart's
+// bluish green printed 6.0 off its aim, now 4.9). Light: aims at least kPlainClipAbove[1] L* above the
+// printer's cusp at their hue, those plain paper's clip leaves alone; the darker ones keep their line's
+// mix, for the nearest landing of a dark cyan out of reach is a lighter, greener one (taken there too,
+// the 1440 x 720 hue sweep showed a lighter teal notch below its cyan corner).
+void FirstSolve(SolveState& state, const Cusps& printer) {
   const printsim::Inverter& inverter = state.inverter;
   const std::vector<double>& black = state.black;
   const std::vector<Lab>& aimAt = state.aimAt;
@@ -485,7 +496,30 @@ void FirstSolve(SolveState& state) {
         start[colourmodel::kBlack] = black[at];
         for (int i = 0; i < 3; ++i)
           if (fixed >> i & 1) start[std::size_t(i)] = 0;
-        const Demand d = fixed == 7 ? Demand{} : inverter.solve(aimAt[at], start, fixed);
+        Demand d = fixed == 7 ? Demand{} : inverter.solve(aimAt[at], start, fixed);
+        const Lab aim = aimAt[at];
+        auto miss = [&](const Demand& e) {
+          const Lab got = state.printed.lab(e);
+          return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
+        };
+        const LCh v = toLCh(aim);
+        if (state.options.nearestLanding && fixed != 7 && !(x == y && y == z) &&
+            v.l - AtCorners(printer, v.h, &LCh::l) >= kPlainClipAbove[1] && miss(d) >= kClipReached) {
+          double least = miss(d);
+          // The neighbours solved before it, but the one it started from (the first of z, y, x there is).
+          const std::size_t alongY = y > 0 && z > 0 ? at - kNodes : at;
+          const std::size_t alongX = x > 0 && (y > 0 || z > 0) ? at - std::size_t(kNodes) * kNodes : at;
+          for (const std::size_t from : {alongY, alongX}) {
+            if (from == at) continue;
+            Demand other = solved[from];
+            other[colourmodel::kBlack] = black[at];
+            for (int i = 0; i < 3; ++i)
+              if (fixed >> i & 1) other[std::size_t(i)] = 0;
+            const Demand e = inverter.solve(aim, other, fixed);
+            const double m = miss(e);
+            if (m < least) d = e, least = m;
+          }
+        }
         solved[at] = d;
         fixedInks[at] = fixed;
       }
@@ -1203,7 +1237,7 @@ NodeInks Solve(const printsim::Characterisation& printed, const SolveOptions& op
 
   if (options.holdColours && options.trustSolutions) ClipDarkAims(state, printer, aimFigures);
 
-  FirstSolve(state);
+  FirstSolve(state, printer);
 
   GreyPass(state, aimed, out);
 
@@ -1508,6 +1542,7 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // The 1440 dpi plain family too, its black fade read against full black as elsewhere: read against the
   // level where its black saturates, it gave the same tables.
   options.trustColourful = options.uncoated && !base && options.trustSolutions;
+  options.nearestLanding = options.holdColours && options.trustSolutions;
   // PHOTO tables on coated media at 360 x 720 through the framework's engine (see kFilterSwitchCast). The
   // BASE tables' grey wedge strays less there (glossy paper's chart: cast 0.85), and their greys moved so
   // left the near-greys printing the chart a little further off (in gamut mean 4.59 -> 4.67).

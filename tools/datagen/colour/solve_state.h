@@ -80,6 +80,9 @@ struct SolveOptions {
   // The grey nodes' colour inks moved so that the page between them prints near neutral where black's
   // error filter changes (see kFilterSwitchCast).
   bool greysAcrossFilterSwitch = false;
+  // A light node whose solve from its neighbour misses its aim is solved from its other neighbours too
+  // (see FirstSolve).
+  bool nearestLanding = false;
 };
 
 // A node's bytes. Rounding up must not take it past the limit: the largest colour ink gives way. No two
