@@ -8,6 +8,7 @@
 #include "black_shade.h"
 #include "characterisation.h"
 #include "colourmodel/model.h"
+#include "node_black.h"
 #include "solve_state.h"
 
 namespace colourgen {

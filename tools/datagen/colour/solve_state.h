@@ -112,6 +112,13 @@ inline double Rise(double v, double from, double to) {
   return t * t * (3 - 2 * t);
 }
 
+// What the printer's corners hold at hue `h` (`of`: their lightness or chroma), between the two corners it
+// lies between.
+inline double AtCorners(const Cusps& corners, double h, double LCh::*of) {
+  const HueSector s = SectorOf(corners, h);
+  return corners[std::size_t(s.i)].*of + s.t * (corners[std::size_t(s.i + 1) % corners.size()].*of - corners[std::size_t(s.i)].*of);
+}
+
 // The index of node (x, y, z) in a table.
 inline std::size_t index(int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); }
 // Each node next to (x, y, z) along a grid line, by its index.
@@ -170,15 +177,6 @@ struct Aims {
   Cusps printer;
   std::array<printsim::Demand, 6> solids;
   GamutMap map;
-};
-
-// What each node's black leaves for the stages after it: whether the purples and blues give way from a
-// lower chroma (deepColours) and the near-greys are held to their grey node (capNearGreys); how colourful
-// each node is, the black it asked for itself, how far below the lighter nodes on its lines its black
-// may fall, how far it is held to its grey node, and its black before that hold.
-struct BlackInputs {
-  bool deepColours = false, capNearGreys = false;
-  std::vector<double> colourful, asked, fall, capped, uncapped;
 };
 
 }  // namespace colourgen
