@@ -27,7 +27,8 @@ target_include_directories(colour_aim PUBLIC ${_datagen}/colour ${PROJECT_SOURCE
 add_library(colour_table_model STATIC ${_datagen}/colour/colour_model.cpp ${_datagen}/colour/model_tables.cpp
                                       ${_datagen}/colour/shared_cmd_tables.cpp ${_datagen}/colour/inverted_tables.cpp
                                       ${_datagen}/colour/clip.cpp ${_datagen}/colour/black_shade.cpp
-                                      ${_datagen}/colour/grey_pass.cpp)
+                                      ${_datagen}/colour/grey_pass.cpp ${_datagen}/colour/relax.cpp
+                                      ${_datagen}/colour/node_black.cpp)
 target_include_directories(colour_table_model PUBLIC ${_datagen}/colour ${PROJECT_SOURCE_DIR}/framework/colour
                                               PRIVATE ${_datagen})
 target_link_libraries(colour_table_model PUBLIC halftone_table_model colour_aim)

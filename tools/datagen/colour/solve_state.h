@@ -1,6 +1,7 @@
 // What the stages of a colour table's solve share: the table's options, the state of the grid as far as it
 // is solved, the aims, and the grid's indexing.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -17,6 +18,23 @@ namespace colourgen {
 
 // Target chroma up to which a node takes the whole of the shadow's black, and from which it takes none.
 constexpr double kGreyChroma = 16, kColourfulChroma = 48;
+// Black never grows as an input lightens, but where the colour inks print a colour deeper than their
+// darkest neutral it may fall a little below its lighter neighbours' on a grid line: held to the black of
+// the near-grey nodes lighter along its lines, a dark purple or blue printed greyer and lighter than its
+// aim (glossy 720 x 720: purple's nodes held 0.52 of full black where their aim is reached up to 0.40).
+// By how many levels: a table line's black may rise by 12 in all, and the shipped bytes add a level or
+// two (at 11 a dark teal line rose by 13). From what depth (L* below the neutral, see deeperAt): the grey
+// axis reaches none, browns and greens under 0.9, and their aims the colour inks reach only under little
+// black or much. Under a tighter ink limit (super fine paper) only cool colours fall, by how far their aim's
+// b* lies below 0 (there the relaxation drew dark skin off its aim), and from some L* above the paper's
+// darkest: the first nodes of the black-to-blue ramp, falling at once, printed a lighter step beside black.
+// Held there, purple's nodes reach their aims under black up to 0.4 of full but held 0.64; they fall 11
+// levels (at 12 a line's black rose by 13).
+// At 360 dpi across, under the roomier limits, too: there purples and blues keep the grey's share of the
+// shadow's black, and their nodes are held as well by a near-grey lighter on their lines (glossy 360 x 720:
+// purple's main node solves its aim under 0.38 of full black and was raised to 0.58).
+constexpr double kBlackFall = 10.0 / 255, kBlackFallDeep[2] = {1.5, 3}, kBlackFallLimit = 2.5;
+constexpr double kBlackFallTight = 11.0 / 255, kBlackFallTightCool[2] = {0, 10}, kBlackFallTightAbove[2] = {3, 9};
 // The regularised relaxation's ramp of black: from, to, and how many times over its lambda rises (see
 // kRegulLambda).
 constexpr double kRegulBlack[3] = {0.6, 1.0, 10};
@@ -89,6 +107,20 @@ struct SolveOptions {
 // inks share a level between none and full: the kernels would lay them on the very same cells, a print
 // lighter and of another hue than the characterisation holds (one of them moves a level down).
 std::array<uint8_t, kChannels> ToBytes(const printsim::Demand& d, int limit);
+
+// 0 up to `from`, 1 from `to`, rising smoothly between (a smoothstep): blends between a table's rules
+// leave no edge where one takes over.
+inline double Rise(double v, double from, double to) {
+  const double t = std::clamp((v - from) / (to - from), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// What the printer's corners hold at hue `h` (`of`: their lightness or chroma), between the two corners it
+// lies between.
+inline double AtCorners(const Cusps& corners, double h, double LCh::*of) {
+  const HueSector s = SectorOf(corners, h);
+  return corners[std::size_t(s.i)].*of + s.t * (corners[std::size_t(s.i + 1) % corners.size()].*of - corners[std::size_t(s.i)].*of);
+}
 
 // The index of node (x, y, z) in a table.
 inline std::size_t index(int x, int y, int z) { return (std::size_t(x) * kNodes + std::size_t(y)) * kNodes + std::size_t(z); }
