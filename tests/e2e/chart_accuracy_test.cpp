@@ -190,7 +190,7 @@ struct AimScores {
 //   720 x 720 aims print 3.1 away on average and 12.0 at worst (blue). Left unmapped are the lightest
 //   greys above the lightness knee (near L* 95), and on plugin_i's plain paper (whose darkest neutral, and
 //   so its knee, lies lower) the yellow-green, whose aim is more chromatic than the inks print (5.5 to 7
-//   off), and at 360 x 720 the bluish green (printed 10 L* darker than its aim, 9.6 off). From 720 dpi
+//   off), and at 360 x 720 the bluish green (printed 8.6 L* darker than its aim, 8.0 off). From 720 dpi
 //   across the plain tables' relaxation is screened as on coated media (plugin_i's plain 720 x 720 on aim
 //   4.2 -> 3.2), but trusted less far (a teal tongue below cyan otherwise); their PHOTO tables also hold
 //   the colourful nodes, whose aims lie outside the gamut and whose solutions sit at the ink limit, whatever
@@ -220,7 +220,10 @@ struct AimScores {
 //   one their line carried in: at 1440 x 720 the bluish green's nodes no longer sit beside nodes run to
 //   full yellow and relax toward them (6.02 -> 4.86 off its aim, 5.15 -> 3.98 off its colour; on aim
 //   1.86 -> 1.84); at 720 x 720, which had no such jumps, it moves 3.35 -> 3.43 (on aim 1.26 -> 1.21,
-//   the patches within the gamut 1.13 -> 0.93).
+//   the patches within the gamut 1.13 -> 0.93). So do the 360-across tables, whose relaxation starts from
+//   those landings: plugin_i's 360 x 720 bluish green 9.60 -> 7.95 off its aim, 8.87 -> 7.17 off its
+//   colour (on aim 2.77 -> 2.65, within the gamut 3.72 -> 3.21, checker 6.18 -> 6.09; plugin_a 5.80 ->
+//   5.77; both 360 x 360 rows within 0.01).
 constexpr AimScores kCoatedAims = {2.0, 4.0, 2.0, 5.0}, kPlainAims = {3.0, 6.0, 3.0, 6.0};
 
 struct Mode {
@@ -431,7 +434,7 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 5.85, 16.7}, 24.0, 11.0, 1.5, 4.0,
+    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 5.8, 16.7}, 24.0, 11.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 41, {kPlainAims.inMean, kPlainAims.inMax, 7.3, 16.2}, 23.3, 11.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
@@ -451,7 +454,7 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.25, 3.45}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {3.8, 8.95, 2.8, 9.65}, 17.0, 6.5, 1.5, 4.0,
+    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {3.25, 7.2, 2.7, 8.0}, 17.0, 6.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 2.3, 6.8}, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},

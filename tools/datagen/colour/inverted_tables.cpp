@@ -125,17 +125,23 @@ uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v,
 
 // Every node solved for its aim under its black, each started from its solved neighbour; the inks its face
 // keeps off stay off.
-// With `nearestLanding` (plain paper's PHOTO tables from 720 dpi across) a light node off the grey axis
-// whose solve misses its aim is solved from its other solved neighbours as well, and keeps the nearest
-// landing. Started from the one neighbour alone the solver carries that neighbour's mix along its line
-// into aims it no longer suits: on plugin_i's 1440 x 720 table the light greens' yellow-heavy mixes ran
-// on into the bluish greens ((108,201,165) landed at cyan 118, yellow 217, 24 off its aim, where its
-// other neighbour's mix lands 10.5 off), such jumps cut the trust of every node around them, and relaxed
-// toward them the bluish green's nodes took 4 to 6 levels more cyan and 7 to 10 more yellow (the chart's
-// bluish green printed 6.0 off its aim, now 4.9). Light: aims at least kPlainClipAbove[1] L* above the
-// printer's cusp at their hue, those plain paper's clip leaves alone; the darker ones keep their line's
-// mix, for the nearest landing of a dark cyan out of reach is a lighter, greener one (taken there too,
-// the 1440 x 720 hue sweep showed a lighter teal notch below its cyan corner).
+// With `nearestLanding` (plain paper's PHOTO tables) a light node off the grey axis whose solve misses its
+// aim is solved from its other solved neighbours as well, and keeps the nearest landing. Started from the
+// one neighbour alone the solver carries that neighbour's mix along its line into aims it no longer suits:
+// on plugin_i's 1440 x 720 table the light greens' yellow-heavy mixes ran on into the bluish greens
+// ((108,201,165) landed at cyan 118, yellow 217, 24 off its aim, where its other neighbour's mix lands
+// 10.5 off), such jumps cut the trust of every node around them, and relaxed toward them the bluish
+// green's nodes took 4 to 6 levels more cyan and 7 to 10 more yellow (the chart's bluish green printed 6.0
+// off its aim, now 4.9). Light: aims at least kPlainClipAbove[1] L* above the printer's cusp at their hue,
+// those plain paper's clip leaves alone; the darker ones keep their line's mix, for the nearest landing of
+// a dark cyan out of reach is a lighter, greener one (taken there too, the 1440 x 720 hue sweep showed a
+// lighter teal notch below its cyan corner). At 360 dpi across the relaxation draws no node toward its own
+// solution, but it starts from these landings and holds the out-of-reach ones at what they print: there
+// the bluish green's own runaway nodes ((88,183,165) at cyan 131, yellow 238, 25 off its aim) lie 11 to 13
+// L* above the cusp and keep their line's mix, and its light nodes already land at their reach, yet the
+// landings moved elsewhere in plugin_i's 360 x 720 table (28 by more than 0.5; one on its line,
+// (88,183,250), 18.8 -> 11.6 off) relax 2 to 11 levels less yellow into its cell: the chart's bluish green
+// prints 8.0 off its aim rather than 9.6, a little less dark.
 void FirstSolve(SolveState& state, const Cusps& printer) {
   const printsim::Inverter& inverter = state.inverter;
   const std::vector<double>& black = state.black;
@@ -632,7 +638,7 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   // The 1440 dpi plain family too, its black fade read against full black as elsewhere: read against the
   // level where its black saturates, it gave the same tables.
   options.trustColourful = options.uncoated && !base && options.trustSolutions;
-  options.nearestLanding = options.holdColours && options.trustSolutions;
+  options.nearestLanding = options.holdColours;
   // PHOTO tables on coated media at 360 x 720 through the framework's engine (see kFilterSwitchCast). The
   // BASE tables' grey wedge strays less there (glossy paper's chart: cast 0.85), and their greys moved so
   // left the near-greys printing the chart a little further off (in gamut mean 4.59 -> 4.67).

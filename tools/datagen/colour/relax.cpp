@@ -134,7 +134,7 @@ constexpr double kRegulFrom[2] = {0.2, 0.45};
 // lightness: the near-greys keep the screened step, and so do the light tones, where held nodes printed the
 // chart's white patch at b* 7.7 (up to L* 95) and a light cyan wedge with a hard edge into the cyan corner
 // in a hue sweep (up to L* 85; from 75 the sweep's light half prints as before). Held from 75 to 85 as
-// well, plugin_i's 360 x 720 table printed bluish green 7.8 off its aim, now 9.6 (13.8 relaxed).
+// well, plugin_i's 360 x 720 table printed bluish green 7.8 off its aim against 9.6 (13.8 relaxed).
 // Held fully and at the plain lambda, the nodes out of reach followed their solutions' clipping from node
 // to node: the tables stepped steeply up to 77 times (plugin_e's plain 720 x 720; plugin_i's 360 x 360 60)
 // against the 55 the smoothness check allows. They are held half as far, all under three times the
