@@ -154,35 +154,37 @@ void FirstSolve(SolveState& state, const Cusps& printer) {
         const std::size_t at = index(x, y, z);
         const double c = 1 - state.input(x) / 255.0, m = 1 - state.input(y) / 255.0, ye = 1 - state.input(z) / 255.0;
         const unsigned fixed = state.fixedOf(x, y, z);
-        Demand start = z > 0 ? solved[at - 1]
-                       : y > 0 ? solved[at - kNodes]
-                       : x > 0 ? solved[at - std::size_t(kNodes) * kNodes]
-                               : Demand{c, m, ye, 0};
-        start[colourmodel::kBlack] = black[at];
-        for (int i = 0; i < 3; ++i)
-          if (fixed >> i & 1) start[std::size_t(i)] = 0;
-        Demand d = fixed == 7 ? Demand{} : inverter.solve(aimAt[at], start, fixed);
-        const Lab aim = aimAt[at];
-        auto miss = [&](const Demand& e) {
-          const Lab got = state.printed.lab(e);
-          return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
+        // A start for this node from a neighbour's inks: its own black, the inks its face keeps off off.
+        auto startFrom = [&](Demand start) {
+          start[colourmodel::kBlack] = black[at];
+          for (int i = 0; i < 3; ++i)
+            if (fixed >> i & 1) start[std::size_t(i)] = 0;
+          return start;
         };
-        const LCh v = toLCh(aim);
-        if (state.options.nearestLanding && fixed != 7 && !(x == y && y == z) &&
-            v.l - AtCorners(printer, v.h, &LCh::l) >= kPlainClipAbove[1] && miss(d) >= kClipReached) {
+        const Lab aim = aimAt[at];
+        Demand d = fixed == 7 ? Demand{}
+                              : inverter.solve(aim, startFrom(z > 0   ? solved[at - 1]
+                                                              : y > 0 ? solved[at - kNodes]
+                                                              : x > 0 ? solved[at - std::size_t(kNodes) * kNodes]
+                                                                      : Demand{c, m, ye, 0}),
+                                               fixed);
+        if (state.options.nearestLanding && fixed != 7 && !(x == y && y == z)) {
+          auto miss = [&](const Demand& e) {
+            const Lab got = state.printed.lab(e);
+            return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
+          };
+          const LCh v = toLCh(aim);
           double least = miss(d);
-          // The neighbours solved before it, but the one it started from (the first of z, y, x there is).
-          const std::size_t alongY = y > 0 && z > 0 ? at - kNodes : at;
-          const std::size_t alongX = x > 0 && (y > 0 || z > 0) ? at - std::size_t(kNodes) * kNodes : at;
-          for (const std::size_t from : {alongY, alongX}) {
-            if (from == at) continue;
-            Demand other = solved[from];
-            other[colourmodel::kBlack] = black[at];
-            for (int i = 0; i < 3; ++i)
-              if (fixed >> i & 1) other[std::size_t(i)] = 0;
-            const Demand e = inverter.solve(aim, other, fixed);
-            const double m = miss(e);
-            if (m < least) d = e, least = m;
+          if (v.l - AtCorners(printer, v.h, &LCh::l) >= kPlainClipAbove[1] && least >= kClipReached) {
+            // The neighbours solved before it, but the one it started from (the first of z, y, x there is).
+            const std::size_t alongY = y > 0 && z > 0 ? at - kNodes : at;
+            const std::size_t alongX = x > 0 && (y > 0 || z > 0) ? at - std::size_t(kNodes) * kNodes : at;
+            for (const std::size_t from : {alongY, alongX}) {
+              if (from == at) continue;
+              const Demand e = inverter.solve(aim, startFrom(solved[from]), fixed);
+              const double off = miss(e);
+              if (off < least) d = e, least = off;
+            }
           }
         }
         solved[at] = d;
