@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "relax.h"
+
 namespace colourgen {
 namespace {
 
@@ -139,6 +141,32 @@ Lab ClippedAim(const printsim::Characterisation& printed, const printsim::Invert
     if (c < bestCost) best = got, bestCost = c;
   }
   return std::hypot(best.l - aim.l, best.a - aim.a, best.b - aim.b) < kClipReached ? aim : best;
+}
+
+void ClipDarkAims(SolveState& state, const Cusps& printer, AimFigures& aimFigures) {
+  const printsim::Characterisation& printed = state.printed;
+  const printsim::Inverter& inverter = state.inverter;
+  const std::vector<double>& black = state.black;
+  std::vector<Lab>& aimAt = state.aimAt;
+  for (int x = 0; x < kNodes; ++x) aimFigures.clipLevels.push_back(state.input(x));
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const unsigned fixed = state.fixedOf(x, y, z);
+        if ((x == y && y == z) || fixed == 7) continue;  // the grey pass aims the grey nodes
+        const std::size_t at = index(x, y, z);
+        const Lab aim = aimAt[at];
+        const LCh v = toLCh(aim);
+        double w = (1 - Rise(v.l - AtCorners(printer, v.h, &LCh::l), kPlainClipAbove[0], kPlainClipAbove[1])) *
+                         Rise(v.c, kPlainHoldChroma[0], kPlainHoldChroma[1]);
+        if (w <= 0) continue;
+        const Lab reach = ClippedAim(printed, inverter, aim, black[at], fixed);
+        w *= Rise(std::hypot(reach.a, reach.b) / v.c, kPlainClipKeeps[0], kPlainClipKeeps[1]);
+        const Lab clipped = {aim.l + w * (reach.l - aim.l), aim.a + w * (reach.a - aim.a), aim.b + w * (reach.b - aim.b)};
+        if (clipped.l == aim.l && clipped.a == aim.a && clipped.b == aim.b) continue;
+        aimFigures.clipShifts.push_back({int(at), {clipped.l - aim.l, clipped.a - aim.a, clipped.b - aim.b}});
+        aimAt[at] = clipped;
+      }
 }
 
 }  // namespace colourgen

@@ -4,6 +4,7 @@
 #include "characterisation.h"
 #include "colourmodel/model.h"
 #include "inversion.h"
+#include "solve_state.h"
 
 namespace colourgen {
 
@@ -29,5 +30,9 @@ constexpr double kClipReached = 0.5;
 // them near full, each then searched by ClipCost.
 colourmodel::Lab ClippedAim(const printsim::Characterisation& printed, const printsim::Inverter& inverter,
                             const colourmodel::Lab& aim, double black, unsigned fixed);
+
+// Plain paper's PHOTO tables: the dark mapped aims the inks do not reach under the node's black are
+// clipped toward their reach there (ClippedAim), and the chart reads the shift with the figures.
+void ClipDarkAims(SolveState& state, const Cusps& printer, AimFigures& aimFigures);
 
 }  // namespace colourgen

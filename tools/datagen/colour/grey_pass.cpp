@@ -372,4 +372,50 @@ void GreyPass(SolveState& state, const Aims& aimed, NodeInks& out) {
   if (options.greysAcrossFilterSwitch) GreysAcrossFilterSwitch(state, throughPage, out);
 }
 
+// The grey nodes are printed and corrected onto the axis, their neighbours only solved and relaxed: in
+// the shadows the two part ways (on plain paper at 360 x 360 a dark grey node neutralises its warm black
+// with about 50 levels more cyan than its neighbours hold, a step of over 50 along the cyan input, and
+// the nodes beside it print warmer than the grey). What sets each grey node apart from its relaxed
+// neighbours is carried onto the nodes within four grid steps of the axis, fading with the distance and
+// taken between the grey nodes at the node's mean input, so the correction blends into the table.
+void SpreadGreyCorrection(SolveState& state, const NodeInks& out) {
+  const SolveOptions& options = state.options;
+  const printsim::Inverter& inverter = state.inverter;
+  std::vector<Demand>& solved = state.solved;
+  const std::vector<unsigned>& fixedInks = state.fixedInks;
+  std::vector<Demand> apart(kNodes);
+  for (int g = 0; g + 1 < kNodes; ++g) {
+    Demand mean{};
+    int n = 0;
+    forNeighbours(g, g, g, [&](std::size_t q) {
+      for (int ink = 0; ink < colourmodel::kBlack; ++ink) mean[std::size_t(ink)] += solved[q][std::size_t(ink)];
+      ++n;
+    });
+    for (int ink = 0; ink < colourmodel::kBlack; ++ink)
+      apart[std::size_t(g)][std::size_t(ink)] = out[index(g, g, g)][std::size_t(ink)] / 255.0 - mean[std::size_t(ink)] / n;
+  }
+  // Off its dot-size table's grid the grey nodes' magenta and yellow step with the black level each
+  // takes (see the grey pass: one node neutral under almost none, its neighbours under about 50), a
+  // step the colours beside the axis do not take: carried onto them it drew a fifth of a dark
+  // purple's magenta away. There only cyan, which neutralises the warm black, is carried.
+  if (options.spreadGreyCyanOnly)
+    for (Demand& v : apart) v[colourmodel::kMagenta] = v[colourmodel::kYellow] = 0;
+  constexpr double kReach = 5;  // grid steps from the axis where the correction has faded out
+  for (int x = 0; x < kNodes; ++x)
+    for (int y = 0; y < kNodes; ++y)
+      for (int z = 0; z < kNodes; ++z) {
+        const int spread = std::max({x, y, z}) - std::min({x, y, z});
+        if (spread == 0 || spread >= kReach) continue;
+        const std::size_t at = index(x, y, z);
+        const double w = 1 - spread / kReach, mean = (x + y + z) / 3.0;
+        const int g = std::min(int(mean), kNodes - 2);
+        const double f = mean - g;
+        Demand& d = solved[at];
+        for (int ink = 0; ink < colourmodel::kBlack; ++ink)
+          if (!(fixedInks[at] >> ink & 1))
+            d[std::size_t(ink)] += w * ((1 - f) * apart[std::size_t(g)][std::size_t(ink)] + f * apart[std::size_t(g + 1)][std::size_t(ink)]);
+        d = inverter.limit(d);
+      }
+}
+
 }  // namespace colourgen

@@ -15,4 +15,7 @@ namespace colourgen {
 // prints near neutral where black's error filter changes.
 void GreyPass(SolveState& state, const Aims& aimed, NodeInks& out);
 
+// What sets each grey node apart from its relaxed neighbours, spread onto the nodes near the axis.
+void SpreadGreyCorrection(SolveState& state, const NodeInks& out);
+
 }  // namespace colourgen
