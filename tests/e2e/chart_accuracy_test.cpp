@@ -190,7 +190,7 @@ struct AimScores {
 //   720 x 720 aims print 3.1 away on average and 12.0 at worst (blue). Left unmapped are the lightest
 //   greys above the lightness knee (near L* 95), and on plugin_i's plain paper (whose darkest neutral, and
 //   so its knee, lies lower) the yellow-green, whose aim is more chromatic than the inks print (5.5 to 7
-//   off), and at 360 x 720 the bluish green (printed 8.6 L* darker than its aim, 8.0 off). From 720 dpi
+//   off), and at 360 x 720 the bluish green (printed 7.3 L* darker than its aim, 6.1 off). From 720 dpi
 //   across the plain tables' relaxation is screened as on coated media (plugin_i's plain 720 x 720 on aim
 //   4.2 -> 3.2), but trusted less far (a teal tongue below cyan otherwise); their PHOTO tables also hold
 //   the colourful nodes, whose aims lie outside the gamut and whose solutions sit at the ink limit, whatever
@@ -223,7 +223,12 @@ struct AimScores {
 //   the patches within the gamut 1.13 -> 0.93). So do the 360-across tables, whose relaxation starts from
 //   those landings: plugin_i's 360 x 720 bluish green 9.60 -> 7.95 off its aim, 8.87 -> 7.17 off its
 //   colour (on aim 2.77 -> 2.65, within the gamut 3.72 -> 3.21, checker 6.18 -> 6.09; plugin_a 5.80 ->
-//   5.77; both 360 x 360 rows within 0.01).
+//   5.77; both 360 x 360 rows within 0.01). There, with no aim clipped, the nodes between the clip's
+//   bounds keep the leanest of their landings near the nearest, not their line's surplus yellow: the
+//   bluish green 7.95 -> 6.08 off its aim, 7.17 -> 5.23 off its colour (on aim 2.65 -> 2.56, within the
+//   gamut 3.21 -> 2.67, checker 6.09 -> 6.01, its worst patch, black, 13.19 -> 13.29; plugin_i 360 x 360
+//   and plugin_a within 0.04 on the means; plugin_a 360 x 720's purple, out of reach toward grey,
+//   16.65 -> 16.87).
 constexpr AimScores kCoatedAims = {2.0, 4.0, 2.0, 5.0}, kPlainAims = {3.0, 6.0, 3.0, 6.0};
 
 struct Mode {
@@ -434,7 +439,7 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 5.8, 16.7}, 24.0, 11.0, 1.5, 4.0,
+    {"plugin_a_360x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {kPlainAims.inMean, kPlainAims.inMax, 5.85, 16.9}, 24.0, 11.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "FINE", "GRAPH", 360, 41, {kPlainAims.inMean, kPlainAims.inMax, 7.3, 16.2}, 23.3, 11.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
@@ -454,7 +459,7 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.25, 3.45}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {3.25, 7.2, 2.7, 8.0}, 17.0, 6.5, 1.5, 4.0,
+    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {2.7, 5.25, 2.6, 7.4}, 17.0, 6.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 2.3, 6.8}, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},

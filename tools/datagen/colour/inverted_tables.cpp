@@ -136,12 +136,14 @@ uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v,
 // those plain paper's clip leaves alone; the darker ones keep their line's mix, for the nearest landing of
 // a dark cyan out of reach is a lighter, greener one (taken there too, the 1440 x 720 hue sweep showed a
 // lighter teal notch below its cyan corner). At 360 dpi across the relaxation draws no node toward its own
-// solution, but it starts from these landings and holds the out-of-reach ones at what they print: there
-// the bluish green's own runaway nodes ((88,183,165) at cyan 131, yellow 238, 25 off its aim) lie 11 to 13
-// L* above the cusp and keep their line's mix, and its light nodes already land at their reach, yet the
-// landings moved elsewhere in plugin_i's 360 x 720 table (28 by more than 0.5; one on its line,
-// (88,183,250), 18.8 -> 11.6 off) relax 2 to 11 levels less yellow into its cell: the chart's bluish green
-// prints 8.0 off its aim rather than 9.6, a little less dark.
+// solution, but it starts from these landings and holds the out-of-reach ones at what they print, and no
+// aim is clipped: there the nodes between the clip's bounds (kPlainClipAbove) are solved so too. Out of
+// reach on plain paper at 360 across, much of a landing's ink prints nothing more ((68.5,183,88) lands 12.4
+// off its aim from each of its three neighbours' mixes, at yellow 183 to 255), and the line's surplus ran
+// on into the bluish green's nodes ((88,183,165) at cyan 131, yellow 238, 25 off its aim, where its other
+// neighbours' mixes land 4.7 off): of the landings within kClipReached of the nearest these nodes keep
+// the one with the least colour ink. The chart's bluish green prints 6.1 off its aim on plugin_i's
+// 360 x 720 table (9.6 before either, 8.0 with the light nodes alone), 7.3 L* dark rather than 8.6.
 void FirstSolve(SolveState& state, const Cusps& printer) {
   const printsim::Inverter& inverter = state.inverter;
   const std::vector<double>& black = state.black;
@@ -174,17 +176,33 @@ void FirstSolve(SolveState& state, const Cusps& printer) {
             return std::hypot(got.l - aim.l, got.a - aim.a, got.b - aim.b);
           };
           const LCh v = toLCh(aim);
-          double least = miss(d);
-          if (v.l - AtCorners(printer, v.h, &LCh::l) >= kPlainClipAbove[1] && least >= kClipReached) {
+          const double above = v.l - AtCorners(printer, v.h, &LCh::l);
+          // Between the clip's bounds, solved so where no aim is clipped (360 dpi across).
+          const bool midLight = above < kPlainClipAbove[1];
+          if (above >= kPlainClipAbove[state.options.trustSolutions ? 1 : 0] && miss(d) >= kClipReached) {
             // The neighbours solved before it, but the one it started from (the first of z, y, x there is).
             const std::size_t alongY = y > 0 && z > 0 ? at - kNodes : at;
             const std::size_t alongX = x > 0 && (y > 0 || z > 0) ? at - std::size_t(kNodes) * kNodes : at;
+            std::array<std::pair<Demand, double>, 3> landings{{{d, miss(d)}}};
+            std::size_t n = 1;
             for (const std::size_t from : {alongY, alongX}) {
               if (from == at) continue;
               const Demand e = inverter.solve(aim, startFrom(solved[from]), fixed);
-              const double off = miss(e);
-              if (off < least) d = e, least = off;
+              landings[n++] = {e, miss(e)};
             }
+            const double least = std::min_element(landings.begin(), landings.begin() + n, [](const auto& a, const auto& b) {
+                                   return a.second < b.second;
+                                 })->second;
+            auto colourInk = [](const Demand& e) { return e[0] + e[1] + e[2]; };
+            // The first nearest landing; between the clip's bounds the leanest of those within kClipReached of it.
+            const std::pair<Demand, double>* kept = nullptr;
+            for (std::size_t i = 0; i < n; ++i) {
+              const auto& l = landings[i];
+              if (midLight ? l.second < least + kClipReached && (!kept || colourInk(l.first) < colourInk(kept->first))
+                           : l.second == least && !kept)
+                kept = &l;
+            }
+            d = kept->first;
           }
         }
         solved[at] = d;
