@@ -190,19 +190,20 @@ void FirstSolve(SolveState& state, const Cusps& printer) {
               const Demand e = inverter.solve(aim, startFrom(solved[from]), fixed);
               landings[n++] = {e, miss(e)};
             }
-            const double least = std::min_element(landings.begin(), landings.begin() + n, [](const auto& a, const auto& b) {
-                                   return a.second < b.second;
-                                 })->second;
             auto colourInk = [](const Demand& e) { return e[0] + e[1] + e[2]; };
-            // The first nearest landing; between the clip's bounds the leanest of those within kClipReached of it.
-            const std::pair<Demand, double>* kept = nullptr;
-            for (std::size_t i = 0; i < n; ++i) {
-              const auto& l = landings[i];
-              if (midLight ? l.second < least + kClipReached && (!kept || colourInk(l.first) < colourInk(kept->first))
-                           : l.second == least && !kept)
-                kept = &l;
+            std::size_t kept = 0;  // the first nearest landing
+            for (std::size_t i = 1; i < n; ++i)
+              if (landings[i].second < landings[kept].second) kept = i;
+            if (midLight) {
+              // Between the clip's bounds the first leanest of those within kClipReached of it.
+              const double within = landings[kept].second + kClipReached;
+              std::size_t leanest = n;
+              for (std::size_t i = 0; i < n; ++i)
+                if (landings[i].second < within && (leanest == n || colourInk(landings[i].first) < colourInk(landings[leanest].first)))
+                  leanest = i;
+              kept = leanest;
             }
-            d = kept->first;
+            d = landings[kept].first;
           }
         }
         solved[at] = d;
