@@ -228,7 +228,7 @@ TEST(GamutMap, ChromaKneeRisesSteadilyToThePrintersCorner) {
   const colourgen::Cusps printer = {{{48, 88, 38}, {89, 100, 95}, {52, 77, 148}, {57, 60, 230}, {26, 52, 296}, {50, 79, 355}}};
   for (bool knee : {false, true}) {
     SCOPED_TRACE(knee ? "knee" : "blend");
-    const colourgen::GamutMap map(source, printer, knee);
+    const colourgen::GamutMap map(source, printer, knee ? colourgen::ChromaKnee::EveryHue : colourgen::ChromaKnee::None);
     double last = 0, most = 0;
     bool steady = true;
     for (int i = 1; i <= 100; ++i) {
@@ -245,11 +245,55 @@ TEST(GamutMap, ChromaKneeRisesSteadilyToThePrintersCorner) {
     else
       EXPECT_GT(most, 1.3 * 52);
   }
-  colourgen::AimFigures f{30, source, printer, true}, back;
+  colourgen::AimFigures f{30, source, printer, colourgen::ChromaKnee::EveryHue}, back;
   int table = 0;
   ASSERT_TRUE(colourgen::ParseAimLine(colourgen::AimLine(22, f), table, back));
-  EXPECT_TRUE(back.chromaKnee);
+  EXPECT_EQ(back.chromaKnee, colourgen::ChromaKnee::EveryHue);
   EXPECT_FALSE(colourgen::ParseAimLine(colourgen::AimLine(22, f) + " 1", table, back));
+}
+
+// Plain paper's corners (plugin_i at 360 x 360): its blue holds a quarter of sRGB's chroma, its magenta and red
+// over half. With the knee near the scant corners alone, the checker's blues are aimed between the blend and
+// the printer's corner, never under the corner's chroma, and toward its lightness; azure midway to cyan, the
+// blues beside magenta and a blue at the darkest neutral keep the blend's aims. The chart's aim, read back
+// from the aims line, is the generator's.
+TEST(GamutMap, KneeNearScantCornersLeavesTheHuesBetweenThem) {
+  using colourgen::LCh;
+  const colourgen::Cusps source = {{{59.4, 106.8, 40.9}, {97.6, 94.7, 99.6}, {87.9, 113.3, 134.4}, {90.7, 52.8, 196.5}, {43.6, 131.2, 301.4}, {63.8, 111.4, 327.1}}};
+  const colourgen::Cusps printer = {{{55.4, 65.3, 29.8}, {92.9, 83.5, 91.6}, {55.2, 48.8, 155.2}, {61.9, 50.8, 236.4}, {40.9, 32.8, 284.4}, {57.8, 61.3, 357.6}}};
+  const double darkest = 30.6;
+  const colourgen::GamutMap blend(source, printer), knee(source, printer, colourgen::ChromaKnee::ScantCorners, darkest);
+  struct Case {
+    const char* name;
+    LCh in;
+    bool kept;
+  };
+  for (const Case& c : {Case{"blue", {43.6, 54.7, 292.0}, false}, Case{"purplish blue", {50.1, 44.4, 286.3}, false},
+                        Case{"azure", {65.0, 56.0, 248.0}, true}, Case{"blue beside magenta", {50.0, 46.4, 320.6}, true},
+                        Case{"dark blue", {darkest, 40.0, 300.0}, true}}) {
+    const LCh was = colourgen::toLCh(blend(colourgen::toLab(c.in))), got = colourgen::toLCh(knee(colourgen::toLab(c.in)));
+    if (c.kept) {
+      EXPECT_NEAR(got.l, was.l, 1e-9) << c.name;
+      EXPECT_NEAR(got.c, was.c, 1e-9) << c.name;
+    } else {
+      EXPECT_LT(got.c, was.c - 4) << c.name;
+      EXPECT_GT(got.c, 32.8) << c.name;
+      EXPECT_LT(got.l, was.l) << c.name;
+    }
+    EXPECT_NEAR(got.h, was.h, 1e-9) << c.name;
+  }
+  colourgen::AimFigures f{darkest, source, printer, colourgen::ChromaKnee::ScantCorners}, back;
+  int table = 0;
+  const std::string line = colourgen::AimLine(10, f);
+  ASSERT_TRUE(colourgen::ParseAimLine(line, table, back));
+  EXPECT_EQ(back.chromaKnee, colourgen::ChromaKnee::ScantCorners);
+  const colourmodel::Lab colour = colourgen::toLab({29.6, 54.6, 292.0});
+  const colourmodel::Lab viaLine = colourgen::Aim(back)(colour);
+  const colourmodel::Lab direct = knee({colourgen::LightnessKnee(darkest)(colour.l), colour.a, colour.b});
+  EXPECT_NEAR(viaLine.l, direct.l, 1e-9);
+  EXPECT_NEAR(viaLine.a, direct.a, 1e-9);
+  EXPECT_NEAR(viaLine.b, direct.b, 1e-9);
+  EXPECT_FALSE(colourgen::ParseAimLine(line.substr(0, line.rfind(' ')) + " 3", table, back));
 }
 
 // A table that clips its aims writes its node levels and the clipped nodes' shifts with its figures, and an
@@ -259,7 +303,7 @@ TEST(GamutMap, ChromaKneeRisesSteadilyToThePrintersCorner) {
 TEST(Aim, ClippedNodesShiftTheAimBetweenTheNodes) {
   const colourgen::Cusps source = {{{54, 80, 40}, {97, 90, 102}, {88, 110, 136}, {91, 50, 196}, {30, 120, 301}, {60, 110, 328}}};
   const colourgen::Cusps printer = {{{50, 60, 38}, {88, 80, 95}, {60, 50, 148}, {60, 35, 230}, {35, 40, 296}, {52, 60, 355}}};
-  colourgen::AimFigures f{32, source, printer, false}, back, cut;
+  colourgen::AimFigures f{32, source, printer}, back, cut;
   f.clipLevels = {0, 100, 200, 255};
   f.clipShifts = {{(1 * 4 + 2) * 4 + 3, {-6, 2, -4}}};  // node (100, 200, 255)
   int table = 0;
@@ -268,7 +312,7 @@ TEST(Aim, ClippedNodesShiftTheAimBetweenTheNodes) {
   ASSERT_EQ(back.clipShifts.size(), 1u);
   EXPECT_EQ(back.clipLevels, f.clipLevels);
   EXPECT_FALSE(colourgen::ParseAimLine(line.substr(0, line.rfind(' ')), table, cut));
-  const colourgen::Aim aim(back), unclipped(colourgen::AimFigures{32, source, printer, false});
+  const colourgen::Aim aim(back), unclipped(colourgen::AimFigures{32, source, printer});
   const colourmodel::Lab colour = {60, 20, -30};
   struct Case {
     std::array<double, 3> rgb;

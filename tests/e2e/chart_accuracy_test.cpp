@@ -228,7 +228,12 @@ struct AimScores {
 //   bluish green 7.95 -> 6.08 off its aim, 7.17 -> 5.23 off its colour (on aim 2.65 -> 2.56, within the
 //   gamut 3.21 -> 2.67, checker 6.09 -> 6.01, its worst patch, black, 13.19 -> 13.29; plugin_i 360 x 360
 //   and plugin_a within 0.04 on the means; plugin_a 360 x 720's purple, out of reach toward grey,
-//   16.65 -> 16.87).
+//   16.65 -> 16.87). At 360 dpi across their aims near the blue corner, which holds a quarter of sRGB's
+//   chroma, take half the chroma knee: the blue and purplish blue, aimed at chroma 54.7 and 44.4 where the
+//   inks print 32, come halfway to their prints, which stay within 0.35 of their figures against sRGB
+//   (plugin_i 360 x 360 on aim 2.26 -> 2.06, max 6.76 -> 4.88, the blue 4.34; 360 x 720 2.56 -> 2.33,
+//   7.34 -> 5.99, the blue 7.32 -> 4.57 and the max now the bluish green, whose aim it leaves: 6.08 with
+//   the knee at a thousandth; checker means within 0.02, 360 x 360's max, black, 13.69 -> 13.80).
 constexpr AimScores kCoatedAims = {2.0, 4.0, 2.0, 5.0}, kPlainAims = {3.0, 6.0, 3.0, 6.0};
 
 struct Mode {
@@ -459,9 +464,9 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_GRAPH", "plugin_i", 720, "PLAIN", "SFINE", "GRAPH", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.25, 3.45}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {2.7, 5.25, 2.6, 7.4}, 17.0, 6.5, 1.5, 4.0,
+    {"plugin_i_360x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "FINE", "PHOTO", 360, 11, {2.7, 5.25, 2.4, 6.0}, 17.0, 6.5, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 2.3, 6.8}, 14.0, 7.0, 1.5, 2.5,
+    {"plugin_i_360x360_PLAIN_PHOTO", "plugin_i", 360, "PLAIN", "STD", "PHOTO", 360, 10, {kPlainAims.inMean, kPlainAims.inMax, 2.1, 4.95}, 14.0, 7.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_1440x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "PHOTO", "PHOTO", 1440, 13, {kPlainAims.inMean, kPlainAims.inMax, 1.9, 4.9}, 14.5, 8.0, 1.5, 2.5,
      prtdecode::MediaClass::Uncoated},

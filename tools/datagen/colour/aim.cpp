@@ -12,6 +12,20 @@ constexpr double kPi = 3.14159265358979323846;
 // corner's chroma, not at all from kKneeUntil (where the blend rises steadily to the corner); colorimetric up
 // to kKneeShare of the printer's corner.
 constexpr double kKneeFull = 0.6, kKneeUntil = 0.7, kKneeShare = 0.6;
+// Near the corners alone (ChromaKnee::ScantCorners): in force toward a corner whose printer's chroma is at most
+// kScantFull of sRGB's, not at all toward one from kScantUntil. The blend is colorimetric up to half of the
+// sRGB corner's chroma, so it aims past a printer's corner holding less than that: 1.5 times past it at a
+// third, twice at plain paper's blue (a quarter; plugin_i's green, 0.43, takes 0.38 of it).
+// Taken halfway (kScantWeight): in full it aimed the checker's blue at chroma 35.5 where the inks print 31.6,
+// and the solve landed it greyer (28.8) and the purplish blue 1.4 L* lighter (plugin_i plain 360 x 360,
+// against sRGB 12.68 -> 13.20 and 6.62 -> 7.99); halfway the prints hold within 0.4 of their sRGB figures
+// and the aims come halfway to them (on aim 6.76 -> 4.34 and 6.47 -> 4.88).
+constexpr double kScantFull = 1.0 / 3, kScantUntil = 0.5, kScantWeight = 0.5;
+
+double smooth(double u) {
+  u = std::clamp(u, 0.0, 1.0);
+  return u * u * (3 - 2 * u);
+}
 }  // namespace
 
 using colourmodel::Lab;
@@ -69,24 +83,48 @@ Lab GamutMap::operator()(const Lab& colorimetric) const {
   // knee greyed the hues between two corners (azure, the blues beside magenta): between its corners sRGB's
   // own edge lies far inside the straight line from one to the other (about half of it at azure), so the
   // most saturated azure stood at 0.65 of that line and was aimed well under what the inks print, and an
-  // aim at the inks' reach but at sRGB's lightness lies outside what they print there.
+  // aim at the inks' reach but at sRGB's lightness lies outside what they print there. Plain paper's PHOTO
+  // tables at 360 dpi across take it near the corners alone (see kneeWeight).
   const double r = pc / sc;
   const double blended = v.c + w * (mapped.c - v.c);
   double chroma = blended;
-  if (knee_ && r < kKneeUntil) {
+  double l = v.l + w * (mapped.l - v.l);
+  const double lambda = kneeWeight(i, t, r, l, pl);
+  if (lambda > 0) {
     const double b0 = kKneeShare * r;
     double knee = v.c;
     if (beta > b0) {
       const double x = std::min(1.0, (beta - b0) / (1 - b0)), k = (1 - b0) / (r - b0);
       knee = sc * (b0 + (r - b0) * (1 - std::pow(1 - x, k)));
     }
-    const double q = std::clamp((kKneeUntil - r) / (kKneeUntil - kKneeFull), 0.0, 1.0), lambda = q * q * (3 - 2 * q);
     chroma = blended + lambda * (knee - blended);
+    // Near the corners the lightness goes toward the corner's by the share of the chroma the knee takes: at
+    // the blend's lightness a lower chroma drew the prints lighter (the purplish blue 2.4 L*, the light tints
+    // of blue paler), where the inks print the most chroma near the corner's lightness.
+    if (knee_ == ChromaKnee::ScantCorners && blended > 0) l += (blended - chroma) / blended * (pl - l);
   }
-  return toLab({v.l + w * (mapped.l - v.l), chroma, std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
+  return toLab({l, chroma, std::fmod(v.h + w * shortest(v.h, mapped.h) + 360, 360)});
 }
 
-Aim::Aim(const AimFigures& f) : knee_(f.darkest), map_(f.source, f.printer, f.chromaKnee), levels_(f.clipLevels) {
+// Near the corners alone the knee fades with hue to none midway between two corners, so that the hues
+// between them keep the blend's aims: over the whole of plain paper's hues it greyed azure and the blues
+// beside magenta, where sRGB's own edge lies far inside the straight line between its corners' chromas that
+// the knee is measured against (about half of it at azure). It fades with lightness too, to none at the
+// darkest neutral: below the corner the inks' chroma closes toward that neutral, and lower aims there
+// printed the first half of the black-to-blue ramp grey.
+double GamutMap::kneeWeight(int i, double t, double r, double l, double pl) const {
+  if (knee_ == ChromaKnee::EveryHue) return r < kKneeUntil ? smooth((kKneeUntil - r) / (kKneeUntil - kKneeFull)) : 0.0;
+  if (knee_ != ChromaKnee::ScantCorners) return 0;
+  auto corner = [this](int k) {
+    const std::size_t at = std::size_t(k % 6);
+    return smooth((kScantUntil - dst_[at].c / src_[at].c) / (kScantUntil - kScantFull));
+  };
+  const double light = pl > darkest_ ? smooth((l - darkest_) / (pl - darkest_)) : 1.0;
+  return kScantWeight * light * (corner(i) * smooth(1 - 2 * t) + corner(i + 1) * smooth(2 * t - 1));
+}
+
+Aim::Aim(const AimFigures& f)
+    : knee_(f.darkest), map_(f.source, f.printer, f.chromaKnee, f.darkest), levels_(f.clipLevels) {
   if (f.clipShifts.empty()) return;
   const std::size_t n = levels_.size();
   shifts_.assign(n * n * n, Lab{0, 0, 0});
@@ -143,7 +181,7 @@ std::string AimLine(int table, const AimFigures& f) {
   put(f.darkest);
   for (const Cusps* c : {&f.source, &f.printer})
     for (const LCh& v : *c) put(v.l), put(v.c), put(v.h);
-  line += f.chromaKnee ? " 1" : " 0";
+  line += " " + std::to_string(int(f.chromaKnee));
   // A table that clips its aims goes on with its node levels and its clipped nodes.
   if (!f.clipLevels.empty()) {
     line += " " + std::to_string(f.clipLevels.size());
@@ -164,8 +202,8 @@ bool ParseAimLine(const std::string& line, int& table, AimFigures& f) {
     for (LCh& v : *c) in >> v.l >> v.c >> v.h;
   int knee = -1;
   in >> knee;
-  f.chromaKnee = knee == 1;
-  if (!in || (knee != 0 && knee != 1)) return false;
+  if (!in || knee < 0 || knee > int(ChromaKnee::ScantCorners)) return false;
+  f.chromaKnee = ChromaKnee(knee);
   f.clipLevels.clear(), f.clipShifts.clear();
   std::size_t levels = 0, shifts = 0;
   if (in >> levels) {

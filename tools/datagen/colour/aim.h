@@ -46,20 +46,31 @@ struct HueSector {
 };
 HueSector SectorOf(const Cusps& corners, double h);
 
+// Where the chroma knee of GamutMap is in force (its number in the aims line): nowhere; at every hue whose
+// printer's chroma is well under sRGB's (coated PHOTO tables); only near the corners whose printer's chroma
+// is a small share of sRGB's, fading with hue to none midway to the next corner (plain paper's PHOTO tables
+// at 360 dpi across).
+enum class ChromaKnee { None = 0, EveryHue = 1, ScantCorners = 2 };
+
 // Targets in the printer's gamut: colorimetric in the middle of the input cube, the six corners of the
 // sRGB cube taken to the printer's own, and between them a blend that grows with the input's chroma
-// relative to the sRGB corners at its hue. With the chroma knee (the generator's coated PHOTO tables),
-// where the printer's corner holds well under the sRGB corner's chroma, chroma rises steadily to the
-// printer's corner instead.
+// relative to the sRGB corners at its hue. With the chroma knee, where the printer's corner holds well
+// under the sRGB corner's chroma, chroma rises steadily to the printer's corner instead.
 class GamutMap {
  public:
-  GamutMap(const Cusps& source, const Cusps& printer, bool chromaKnee = false)
-      : src_(source), dst_(printer), knee_(chromaKnee) {}
+  // `darkest`: the family's darkest neutral, toward which the knee near the corners fades.
+  GamutMap(const Cusps& source, const Cusps& printer, ChromaKnee chromaKnee = ChromaKnee::None, double darkest = 0)
+      : src_(source), dst_(printer), knee_(chromaKnee), darkest_(darkest) {}
   colourmodel::Lab operator()(const colourmodel::Lab& colorimetric) const;
 
  private:
+  // How far the knee is in force at a hue between corner i and the next, t of the way, for an aim of
+  // lightness l where the printer's corners interpolate to lightness pl.
+  double kneeWeight(int i, double t, double r, double l, double pl) const;
+
   Cusps src_, dst_;
-  bool knee_;
+  ChromaKnee knee_;
+  double darkest_;
 };
 
 // What a table's aim rests on: the family's darkest neutral under the table's limit (the knee's foot),
@@ -74,7 +85,7 @@ struct ClipShift {
 struct AimFigures {
   double darkest = 0;
   Cusps source{}, printer{};
-  bool chromaKnee = false;
+  ChromaKnee chromaKnee = ChromaKnee::None;
   std::vector<double> clipLevels{};
   std::vector<ClipShift> clipShifts{};
 };

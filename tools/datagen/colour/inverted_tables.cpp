@@ -239,9 +239,15 @@ Aims MakeAims(SolveState& state, double darkestL, AimFigures& aimFigures) {
   }
   // The chroma knee holds coated PHOTO tables' blues within the printer's corner; BASE tables keep the
   // blend (with the knee their blues printed lighter through the BASE rule's black), and plain paper too
-  // (see GamutMap).
-  const GamutMap map(source, printer, !uncoated && !base);
-  aimFigures = {darkestL, source, printer, !uncoated && !base};
+  // (see GamutMap), but for its PHOTO tables at 360 dpi across near the corners it holds least of (blue):
+  // there no aim is clipped, and the blend aimed the checker's blue at chroma 54.7 where the inks print 32
+  // (plugin_i 360 x 360 on aim max 6.76 -> 4.88, 360 x 720 7.34 -> 5.99).
+  const bool plainAt360 = state.options.holdColours && !state.options.trustSolutions;
+  const ChromaKnee chromaKnee = !uncoated && !base ? ChromaKnee::EveryHue
+                                : plainAt360      ? ChromaKnee::ScantCorners
+                                                  : ChromaKnee::None;
+  const GamutMap map(source, printer, chromaKnee, darkestL);
+  aimFigures = {darkestL, source, printer, chromaKnee};
   // Where each node is solved toward: in plain paper's PHOTO tables the dark mapped aims the inks do not
   // reach under the node's black are clipped toward their reach there (see ClippedAim, clip.h), and the
   // chart reads the shift with the figures.
