@@ -71,16 +71,13 @@ struct Model {
   // The contrast change (c = 100 + change) the colour module makes before each table on the pages it
   // serves, where it makes one: v = (c u + (100 - c) 128) / 100.
   std::map<int, int> contrast = {};
-  // Fine paper's tables are inverted as it prints at 360 x 360 (tables 14 and 44 through dot-size table 222,
-  // fitted at 360 x 720).
-  bool fine360 = false;
 };
 
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
 // glossy paper and film at 360 x 720 (228), plain paper at 360 x 720 (222) and 360 x 360 (220, with the
 // 480 x 240 table 60), and plugin_h's glossy tables at 1440 x 720 (240); on plugin_a fine paper at 360 x 360
-// too (14 and 44, dot-size table 222 printed there).
+// too (14 and 44, through 220 as plain paper there).
 const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60, 14, 44};
 const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
                                            11, 41, 10, 40, 60};
@@ -105,8 +102,7 @@ const Model kModels[] = {
      '3',
      kInverted720,
      false,
-     {},
-     true},
+     {}},
     {&plugin_h::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57},
@@ -151,8 +147,7 @@ const Model kModels[] = {
      '3',
      kInvertedSharedCommand,
      false,
-     {},
-     true},
+     {}},
     {&plugin_f::profile,
      {10, 11, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 60},
      {40, 41, 42, 44, 45, 46, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59},
@@ -169,8 +164,7 @@ const Model kModels[] = {
      '3',
      kInvertedSharedCommand,
      false,
-     {},
-     true},
+     {}},
     {&plugin_g::profile,
      {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
      {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61},
@@ -305,12 +299,10 @@ struct Printing {
   bool uncoated = false;  // plain and fine paper
   int bitsPerDot = 2;      // the print mode's code (plugin_i's 18: black as two one-bit dots a position)
   int dotTableBytes = 800; // the versioned form with amount pairs: 1856
-  // The colour tables that print so (empty: any other naming the dot-size table): fine paper's at 360 x 360
-  // (plugin_a, plugin_e and plugin_f; plugin_h prints them at 360 x 720, through the geometric separation).
+  // The colour tables that print so (empty: any other naming the dot-size table).
   std::set<int> tables = {};
 };
 const Printing kPrinting[] = {
-    {222, 360, 360, false, 202, nullptr, nullptr, true, 2, 800, {14, 44}},
     {222, 360, 720, false, 205, nullptr, nullptr, true},
     {220, 360, 360, false, 202, nullptr, nullptr, true},
     {226, 720, 720, false, 202, &plugin_i::profile, &plugin_i::halftone_engine},
@@ -647,16 +639,12 @@ TEST(ColourTables, PhotoBlackIsGentleAndBaseUsesMore) {
         if (photoTone == baseTone) return int(t.at(n, n, n)[K]);
         return int(std::lround(alongGrey(t, tone[kNodes[n]], K)));
       };
-      // Fine paper at 360 x 360 prints through a dot-size table fitted at 360 x 720, whose levels lay half
-      // the dots there: under its limit of 200 levels the colour inks alone print no neutral darker than
-      // L* 71, so black comes in from about L* 83 (input 198) and is out from input 217.
-      const bool lightBlack = measured && m.fine360 && photo == 14;
       int less = 0;
       for (int n = 0; n < N; ++n) {
         const int kp = blackAt(p, photoTone, n), kb = blackAt(b, baseTone, n);
         EXPECT_GE(kb + (measured ? 8 : 0), kp) << "grey node " << n;
         less += kb - kp;
-        if (kNodes[n] >= (lightBlack ? 217 : measured ? 180 : 127)) {
+        if (kNodes[n] >= (measured ? 180 : 127)) {
           EXPECT_LE(kp, 8) << "grey node " << n;
         }
       }

@@ -414,11 +414,14 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // anywhere from 1.4 to 3.9; with 24 x 24, as at 720 x 720, from 0.7 to 1.6 (0.8 where the chart lies;
 // 1.5 at 360 x 720, a* at step 144). Patches half an inch wide print every grey from 96 up within 0.8 of
 // the axis in both.
-// Fine paper at 360 x 360 likewise (plugin_a, and plugin_e with plugin_f's tables), through a dot-size
-// table fitted at 360 x 720 whose levels lay half the dots there: under the 200-level limit the colour
-// inks alone print no neutral darker than L* 71 and cover far less paper than plain paper's at the same
-// levels, so colours print paler and greyer (checker mean about 14.6, max about 31, the worst patch the
-// dark blue, printed near L* 60: a level or two of ink in its nodes moves it by about 0.5).
+// Fine paper at 360 x 360 likewise (plugin_a, and plugin_e with plugin_f's tables), through plain paper's
+// dot-size table at that grid. Through the one fitted at 360 x 720, whose levels lay half the dots here,
+// the colour inks under the 200-level limit printed no neutral darker than L* 71 and colours paler and
+// greyer (checker mean 14.2, max 30.0; on aim 9.5, 20.8); now 8.9 and 21.0, on aim 5.1 and 16.3. What is
+// left is out of reach: the saturated and dark aims, which fine paper's tables at 360 across do not clip.
+// GRAPH pages' BASE tables print their ink shift (a third patch comes within the gamut there, 6.6 off its
+// colour), and plugin_e's wedge leans by up to 1.75 b* at its middle steps where its own matrix prints
+// the grey nodes measured through plugin_h's.
 // plugin_i's plain paper at 1440 x 720, 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
 // the table's grey nodes (input 16 reaches the table as 27). At 360 x 360 the colour module's resampling
@@ -452,13 +455,13 @@ const Mode kModes[] = {
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_360x360_PLAIN_GRAPH", "plugin_a", 360, "PLAIN", "STD", "GRAPH", 360, 40, {kPlainAims.inMean, kPlainAims.inMax, 7.8, 18.9}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.6, 20.9}, 30.1, 15.0, 1.5, 4.0,
+    {"plugin_a_360x360_FINE_PHOTO", "plugin_a", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 5.1, 16.4}, 21.0, 8.95, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_a_360x360_FINE_GRAPH", "plugin_a", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.85, 21.05}, 29.9, 15.0, 1.5, 3.5,
+    {"plugin_a_360x360_FINE_GRAPH", "plugin_a", 360, "FINE", "STD", "GRAPH", 360, 44, {2.75, 6.7, 6.3, 16.35}, 21.85, 9.45, 1.5, 3.5,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.7, 20.65}, 30.3, 15.0, 1.5, 1.45,
+    {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 5.15, 16.85}, 21.5, 9.0, 1.8, 2.6,
      prtdecode::MediaClass::Uncoated},
-    {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 20.8}, 30.65, 15.0, 1.5, 2.0,
+    {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {2.6, 6.5, 6.25, 16.15}, 21.5, 9.4, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.25, 3.45}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},

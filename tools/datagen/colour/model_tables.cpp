@@ -28,7 +28,7 @@ constexpr TableSpec kPluginA[] = {
     {10, P, kPlain, {0, 0, 0}, dots(220)},          // PLAIN 360x120, 360x360
     {11, P, kPlain, {0, 0, 0}, dots(222)},          // PLAIN 360x720
     {12, P, kPlain, {0, 0, 0}, dots(231)},          // PLAIN 720x720
-    {14, P, kFine, {0, 0, 0}, dots(222)},           // FINE 360x360 (plugin_h: 360x720)
+    {14, P, kFine, {0, 0, 0}, dots(220)},           // FINE 360x360 (plugin_h: 360x720, through 222)
     {15, P, kSuper, {0, 0, 0}, dots(226)},          // SUPER 360x720
     {16, P, kSuper, {0, 0, 0}, dots(232)},          // SUPER 720x720
     {18, P, kMatte, {0, 0, 0}, dots(226)},          // MATTE_HW 360x720
@@ -41,7 +41,7 @@ constexpr TableSpec kPluginA[] = {
     {40, B, kPlain, {-5, -11, -2}, dots(220)},
     {41, B, kPlain, {-5, -11, -2}, dots(222)},
     {42, B, kPlain, {-6, -12, -2}, dots(231)},
-    {44, B, kFine, {-8, -15, -3}, dots(222)},
+    {44, B, kFine, {-8, -15, -3}, dots(220)},
     {45, B, kSuper, {-10, -20, -4}, dots(226)},
     {46, B, kSuper, {-10, -22, -4}, dots(232)},
     {48, B, kMatte, {-12, -25, -5}, dots(226)},
@@ -63,6 +63,15 @@ constexpr TableSpec kPluginHAdded[] = {
     {56, B, kGlossyPaper, {-20, -36, -4}, kAltCurve1440},
     {57, B, kGlossyFilm, {-25, -40, -6}, kAltCurve1440},
 };
+
+// plugin_a's tables with fine paper's pair printing at 360 x 720, through the dot-size table fitted there
+// (plugin_a's print at 360 x 360, through the one fitted at 360 x 360).
+std::vector<TableSpec> PluginHTables() {
+  std::vector<TableSpec> tables = datagen::SpecList(kPluginA, kPluginHAdded);
+  for (TableSpec& t : tables)
+    if (t.id == 14 || t.id == 44) t.trailer = dots(222);
+  return tables;
+}
 
 // plugin_h's index text: every print mode of its print-mode tables, and the tables its id plan holds.
 constexpr IndexRow kPluginHIndex[] = {
@@ -421,12 +430,6 @@ const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 4
                                            11, 41, 10, 40, 60, 14, 44};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
                                            11, 41, 10, 40, 60};
-// Fine paper at 360 x 360 prints through dot-size table 222, which is fitted at 360 x 720: at 360 x 360
-// half as many dots of the same size cover less paper at every level, so its tables are characterised
-// as they print there.
-const std::vector<PrintFamily> kFine360Families = {
-    {222, 360, 360, colourmodel::Media::Uncoated, 202, nullptr, 2, {14, 44}},
-};
 // plugin_i: the glossy and matte PHOTO and BASE tables at 720 x 720. Its super fine tables keep the
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO
@@ -448,9 +451,8 @@ const std::vector<PrintFamily> kPluginIFamilies = {
 
 const ModelTables* FindModel(const char* model) {
   static const ModelTables models[] = {
-      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, nullptr, false, {}, kInvertedPluginA,
-       false, kFine360Families},
-      {"plugin_h", "plugin_h", datagen::SpecList(kPluginA, kPluginHAdded), "M15", kPluginHIndex,
+      {"plugin_a", "plugin_a", datagen::SpecList(kPluginA), nullptr, nullptr, 0, nullptr, false, {}, kInvertedPluginA},
+      {"plugin_h", "plugin_h", PluginHTables(), "M15", kPluginHIndex,
        static_cast<int>(sizeof kPluginHIndex / sizeof kPluginHIndex[0]), nullptr, false, {}, kInvertedPluginH},
       {"plugin_b", "plugin_b", datagen::SpecList(kPluginB), "M20", kPluginBIndex,
        static_cast<int>(sizeof kPluginBIndex / sizeof kPluginBIndex[0]), nullptr, true},

@@ -23,9 +23,9 @@ constexpr MatrixSpec kPluginAMatrices[] = {
 // print (the first named where several share one); the others keep their handovers spread evenly.
 using colourmodel::Media;
 constexpr DotFit kPlain360 = {360, 360, Media::Uncoated, false, 202};
-// Fine paper at 360 x 360 prints 222 too: there half as many of its dots still cover paper past the point
-// where they cover it at 360 x 720, and the band keeps that ink rising evenly (its colour tables are
-// made for it); at 360 x 720 the band's levels print alike.
+// Transparency at 360 x 360 prints 222 too: there half as many of its dots still cover paper past the
+// point where they cover it at 360 x 720, and the band keeps that ink rising evenly; at 360 x 720 the
+// band's levels print alike. (Fine paper at 360 x 360 prints 220, fitted there.)
 constexpr DotFit kPlain360x720 = {360, 720, Media::Uncoated, false, 205, nullptr, true};
 constexpr DotFit kCoated360x720 = {360, 720, Media::Coated, false, 205};
 constexpr DotFit kPlain720 = {720, 720, Media::Uncoated, false, 202};
@@ -35,9 +35,9 @@ constexpr DotFit kCoated1440Alt = {1440, 720, Media::Coated, true, 204};
 //                               any full  medium from  medium full  large from
 constexpr DotTableSpec kPluginADotTables[] = {
     {210, 0.55, 0.25, 0.85, 0.50},
-    {220, 0.50, 0.22, 0.80, 0.46, kPlain360},       // plain paper, 360 x 360
+    {220, 0.50, 0.22, 0.80, 0.46, kPlain360},       // plain and fine paper, 360 x 360
     {221, 0.52, 0.24, 0.82, 0.48},
-    {222, 0.56, 0.26, 0.86, 0.52, kPlain360x720},   // plain and fine paper, transparency, 360 x 720 and 360 x 360
+    {222, 0.56, 0.26, 0.86, 0.52, kPlain360x720},   // plain paper 360 x 720, transparency 360 x 360
     {225, 0.58, 0.28, 0.86, 0.54},
     {226, 0.60, 0.30, 0.88, 0.56, kCoated360x720},  // super fine and matte paper, 360 x 720
     {227, 0.62, 0.32, 0.88, 0.58},
