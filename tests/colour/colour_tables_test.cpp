@@ -75,15 +75,17 @@ struct Model {
 
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
-// glossy paper and film at 360 x 720 (228), plain paper at 360 x 720 (222) and 360 x 360 (220, with the
+// glossy paper and film at 360 x 720 (228), super fine and matte paper there (226), plain paper at
+// 360 x 720 (222) and 360 x 360 (220, with the
 // 480 x 240 table 60), and plugin_h's glossy tables at 1440 x 720 (240); on plugin_a fine paper at 360 x 360
 // too (14 and 44, through 220 as plain paper there).
-const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60, 14, 44};
+const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60,
+                                    14, 44, 15, 45, 18, 48};
 const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                           11, 41, 10, 40, 60};
+                                           11, 41, 10, 40, 60, 15, 45, 18, 48};
 // plugin_e and plugin_f: plugin_h's, and fine paper at 360 x 360 as on plugin_a.
 const std::set<int> kInvertedSharedCommand = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                              11, 41, 10, 40, 60, 14, 44};
+                                              11, 41, 10, 40, 60, 14, 44, 15, 45, 18, 48};
 
 const Model kModels[] = {
     {&plugin_a::profile,

@@ -402,6 +402,9 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // patches print within 0.5 of the axis: the chart's small patches read where their few large dots fall.
 // With the lighter grey nodes set for their pages too (those straying 0.6 to 0.7; grey node 144 an ink a
 // level apart) the wedge reads cast 0.97, b* at step 128 still (its page b* 0.16), within the target.
+// Super fine and matte paper at 360 x 720 (dot-size table 226) likewise. Under super fine paper's lower
+// limit its dark skin and purple print short of their chroma (6.85 and 6.3 off their aims: a* 5.8 against
+// 12.8, b* -11.3 against -22.1), as at 720 x 720 to a lesser degree (3.9 and 4.9).
 // Plain paper at 720 x 720, PHOTO and GRAPH, proofed as uncoated paper (its checker is scored
 // against sRGB here: under its ink limit of 150 % the inks print blue at chroma 27 where sRGB's is 131,
 // so the saturated patches lie 20-25 away);
@@ -443,6 +446,8 @@ const Mode kModes[] = {
     {"plugin_i_720x720_RZMATT_PHOTO", "plugin_i", 720, "RZMATT", "SFINE", "PHOTO", 720, 19, {1.2, 2.9, 1.1, 2.8}, 16.0, 6.5},
     {"plugin_a_360x720_PHOTO", "plugin_a", 720, "GPAPER", "STD", "PHOTO", 360, 21, {1.2, 3.1, 0.95, 3.15}, 14.0},
     {"plugin_a_360x720_GRAPH", "plugin_a", 720, "GPAPER", "STD", "GRAPH", 360, 51, {4.65, 10.45, 4.6, 10.4}, 14.0},
+    {"plugin_a_360x720_SFINE_PHOTO", "plugin_a", 720, "SFINE", "STD", "PHOTO", 360, 15, {1.9, 6.9, 1.7, 6.9}, 14.0},
+    {"plugin_a_360x720_RZMATT_PHOTO", "plugin_a", 720, "RZMATT", "STD", "PHOTO", 360, 18, {1.25, 3.05, 1.0, 3.1}, 14.0},
     {"plugin_a_720x720_PLAIN_PHOTO", "plugin_a", 720, "PLAIN", "PHOTO", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 3.85, 18.2}, 26.0, 12.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_a_720x720_PLAIN_GRAPH", "plugin_a", 720, "PLAIN", "PHOTO", "GRAPH", 720, 42, {kPlainAims.inMean, kPlainAims.inMax, 7.65, 18.2}, 26.0, 12.0, 1.5, 4.0,

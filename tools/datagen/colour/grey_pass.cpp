@@ -241,24 +241,41 @@ void GreyPass(SolveState& state, const Aims& aimed, NodeInks& out) {
     }
     std::array<uint8_t, kChannels> best = ToBytes(d, limit);
     double bestErr = 1e9;
-    for (int pass = 0; pass < kGreyPasses; ++pass) {
-      const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
-      const Lab got = measure(v);
-      const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
-      const double err = missOf(v, got);
-      if (err < bestErr) best = v, bestErr = err;
-      if (err < 0.25) break;
-      aim = {aim.l - dl, aim.a - da, aim.b - db};
-      const Demand next = inverter.solve(aim, d);
-      const Lab reached = printed.lab(next);
-      if (reached.l > aim.l + 0.5 && d[colourmodel::kBlack] < most) {
-        d[colourmodel::kBlack] = std::min(most, d[colourmodel::kBlack] + 1.0 / 32);
-        d = inverter.solve(aim, d);
-      } else if (settle && reached.l < aim.l - 0.5 && d[colourmodel::kBlack] > 0) {
-        d[colourmodel::kBlack] = std::max(0.0, d[colourmodel::kBlack] - 1.0 / 64);
-        d = inverter.solve(aim, d);
-      } else {
-        d = next;
+    Lab bestAim = aim;
+    Demand bestDemand = d;
+    // Each pass moves the aim by `gain` times what the print missed.
+    auto correct = [&](double gain) {
+      for (int pass = 0; pass < kGreyPasses; ++pass) {
+        const std::array<uint8_t, kChannels> v = ToBytes(d, limit);
+        const Lab got = measure(v);
+        const double dl = got.l - target.l, da = got.a - target.a, db = got.b - target.b;
+        const double err = missOf(v, got);
+        if (err < bestErr) best = v, bestErr = err, bestAim = aim, bestDemand = d;
+        if (err < 0.25) break;
+        aim = {aim.l - gain * dl, aim.a - gain * da, aim.b - gain * db};
+        const Demand next = inverter.solve(aim, d);
+        const Lab reached = printed.lab(next);
+        if (reached.l > aim.l + 0.5 && d[colourmodel::kBlack] < most) {
+          d[colourmodel::kBlack] = std::min(most, d[colourmodel::kBlack] + 1.0 / 32);
+          d = inverter.solve(aim, d);
+        } else if (settle && reached.l < aim.l - 0.5 && d[colourmodel::kBlack] > 0) {
+          d[colourmodel::kBlack] = std::max(0.0, d[colourmodel::kBlack] - 1.0 / 64);
+          d = inverter.solve(aim, d);
+        } else {
+          d = next;
+        }
+      }
+    };
+    correct(1.0);
+    // Where the print moves faster over a few levels than the model holds, the full correction swings
+    // back and forth across them (super fine paper's BASE grey node 10 at 360 x 720: yellow 104 <-> 121,
+    // b* -2.0 <-> +2.0 for all ten passes). A node left with a visible cast is corrected again from its
+    // best by half steps (on coated media: plain and fine paper's grey nodes settle their own way below).
+    if (!options.uncoated) {
+      const Lab left = measure(best);
+      if (std::max(std::fabs(left.a - target.a), std::fabs(left.b - target.b)) >= kGreyBlackStepFrom) {
+        aim = bestAim, d = bestDemand;
+        correct(0.5);
       }
     }
     // A table byte moves a light grey by up to a b* through such a table's steep coverage, and two inks

@@ -103,9 +103,10 @@ constexpr double kWarmShadowLimitBelow = 2.7;
 // Under super fine paper's lower limit the dark reds (magenta and yellow near full) and greens (cyan and
 // yellow) hold a third ink that rises back as black falls away along the lighter nodes, before either ink
 // reaches kRegulFull's start: the near-full ramp there also rises with the lesser of yellow and the larger
-// of cyan and magenta, from this share. Purples and blues (cyan and magenta) keep to their aims: read on
-// any two inks it pulled the purple 0.1 further off.
-constexpr double kRegulYellowPairFrom = 0.6;
+// of cyan and magenta, from this share (at 720 dpi across; at 360 from the second, see kRegulBlackFromTight).
+// Purples and blues (cyan and magenta) keep to their aims: read on any two inks it pulled the purple 0.1
+// further off.
+constexpr double kRegulYellowPairFrom[2] = {0.6, 0.5};
 // Under that limit the colour inks reach a dark warm colour's chroma only under about 0.7 of black or
 // none (dark skin: 0.69-0.75, and 0.62-0.69 a node lighter); the shadow's black, at a near-grey's share up
 // to chroma kColourfulChroma, gave its nodes 0.77-0.80 and the relaxation made up their chroma with cyan
@@ -577,9 +578,9 @@ std::pair<const NodeInks&, const AimFigures&> InvertedTables::made(const TableSp
   if (!options.uncoated && !base && !print.engine) {
     if (options.totalInk >= kRegulRoomyLimit && print.hRes >= 360)
       options.regulBlackFrom = print.hRes >= 720 ? kRegulBlackFromRoomy[0] : kRegulBlackFromRoomy[1];
-    else if (print.hRes >= 720) {
-      options.regulBlackFrom = kRegulBlackFromTight;
-      options.regulYellowPairFrom = kRegulYellowPairFrom;
+    else if (print.hRes >= 360) {
+      options.regulBlackFrom = kRegulBlackFromTight[print.hRes >= 720 ? 0 : 1];
+      options.regulYellowPairFrom = kRegulYellowPairFrom[print.hRes >= 720 ? 0 : 1];
       options.colourfulChroma = kTightColourfulChroma;
     }
   }

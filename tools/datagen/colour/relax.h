@@ -15,7 +15,7 @@ namespace colourgen {
 
 // PHOTO tables on coated media printed by the framework's engine start the heavy-black ramp later than
 // kRegulBlack's: under a limit of at least kRegulRoomyLimit from kRegulBlackFromRoomy (at 720 dpi across and
-// finer, at 360), under a lower one (super fine paper's 2.4) from kRegulBlackFromTight at 720 and finer.
+// finer, at 360), under a lower one (super fine paper's 2.4) from kRegulBlackFromTight (at 720 and finer, at 360).
 // From 0.6 the dark skin's nodes, at the limit under black 0.58-0.76, took cyan from their heavier-black
 // neighbours (0.20 -> 0.37) and printed 5.9 off their aim on glossy paper at 720 x 720 (4.0 from 0.8; on
 // super fine paper 8.3, 7.9 from 0.65). Later still, the tables' own inks roughened past the smoothness
@@ -23,7 +23,10 @@ namespace colourgen {
 // read yellow beside cyan or magenta (kRegulYellowPairFrom). Through plugin_i's engine its dark skin lands
 // within 3 already and its blue, out of reach, its neighbours pulled 0.1 further off.
 constexpr double kRegulRoomyLimit = 2.5;
-constexpr double kRegulBlackFromRoomy[2] = {0.8, 0.7}, kRegulBlackFromTight = 0.8;
+// At 360 dpi across under 2.4 (super fine paper at 360 x 720) the dark reds' cyan rose back by up to 40
+// levels as black fell away, on a third more lines than at 720: the ramp starts there from 0.7 and, with
+// yellow beside cyan or magenta, from 0.5 (rough lines 33 -> 19 of 867).
+constexpr double kRegulBlackFromRoomy[2] = {0.8, 0.7}, kRegulBlackFromTight[2] = {0.8, 0.7};
 // The aim's chroma from which plain paper's PHOTO tables hold a colourful node (see kPlainHoldLightness,
 // relax.cpp); the clip holds the near-greys below it to their aims.
 constexpr double kPlainHoldChroma[2] = {4, 10};
