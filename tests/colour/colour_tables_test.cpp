@@ -79,11 +79,11 @@ struct Model {
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
 // glossy paper and film at 360 x 720 (228), plain paper at 360 x 720 (222) and 360 x 360 (220, with the
-// 480 x 240 table 60), and plugin_h's glossy tables at 1440 x 720 (240); on plugin_a fine paper at 360 x 360
-// too (14 and 44, dot-size table 222 printed there).
+// 480 x 240 table 60), and plugin_h's glossy tables at 1440 x 720 (240); fine paper's 14 and 44 through
+// dot-size table 222 too, printed at 360 x 360 on plugin_a and at 360 x 720 on plugin_h.
 const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60, 14, 44};
 const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                           11, 41, 10, 40, 60};
+                                           11, 41, 10, 40, 60, 14, 44};
 // plugin_e and plugin_f: plugin_h's, and fine paper at 360 x 360 as on plugin_a.
 const std::set<int> kInvertedSharedCommand = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
                                               11, 41, 10, 40, 60, 14, 44};
@@ -306,7 +306,7 @@ struct Printing {
   int bitsPerDot = 2;      // the print mode's code (plugin_i's 18: black as two one-bit dots a position)
   int dotTableBytes = 800; // the versioned form with amount pairs: 1856
   // The colour tables that print so (empty: any other naming the dot-size table): fine paper's at 360 x 360
-  // (plugin_a, plugin_e and plugin_f; plugin_h prints them at 360 x 720, through the geometric separation).
+  // (plugin_a, plugin_e and plugin_f; plugin_h prints them at 360 x 720, as plain paper's tables print).
   std::set<int> tables = {};
 };
 const Printing kPrinting[] = {

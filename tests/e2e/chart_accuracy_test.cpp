@@ -419,6 +419,10 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // inks alone print no neutral darker than L* 71 and cover far less paper than plain paper's at the same
 // levels, so colours print paler and greyer (checker mean about 14.6, max about 31, the worst patch the
 // dark blue, printed near L* 60: a level or two of ink in its nodes moves it by about 0.5).
+// Fine paper at 360 x 720 on plugin_h, through the dot-size table plain paper prints there: under its
+// limit of 200 % the same dots reach further than plain paper's, yet the saturated patches still lie far
+// outside the inks' reach (checker mean about 8.4, worst about 20), and the few in gamut print within
+// about 2.
 // plugin_i's plain paper at 1440 x 720, 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
 // the table's grey nodes (input 16 reaches the table as 27). At 360 x 360 the colour module's resampling
@@ -459,6 +463,8 @@ const Mode kModes[] = {
     {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 9.7, 20.65}, 30.3, 15.0, 1.5, 1.45,
      prtdecode::MediaClass::Uncoated},
     {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {kPlainAims.inMean, kPlainAims.inMax, 9.9, 20.8}, 30.65, 15.0, 1.5, 2.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_h_360x720_FINE_PHOTO", "plugin_h", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 4.85, 15.9}, 21.0, 9.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.25, 3.45}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},

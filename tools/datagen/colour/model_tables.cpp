@@ -415,12 +415,14 @@ const char* const kSharedCommandMedia =
 // Tables made by inversion: the PHOTO and BASE tables of coated media and plain paper at 720 x 720,
 // plugin_h's glossy tables at 1440 x 720, glossy paper and film and plain paper at 360 x 720, plain
 // paper at 360 x 360 (10, 40, and 60 for 480 x 240, printed through the same dot-size table) and, on
-// plugin_a (and plugin_e and plugin_f, shared_cmd_tables.cpp), fine paper at 360 x 360 (14, 44). The super fine and matte tables at 360 x 720 and plugin_h's
-// fine paper at 360 x 720 keep the geometric separation for now.
+// plugin_a (and plugin_e and plugin_f, shared_cmd_tables.cpp), fine paper at 360 x 360 (14, 44). plugin_h
+// prints fine paper at 360 x 720, through dot-size table 222 on the grid it is fitted to: its tables 14
+// and 44 are characterised in plain paper's 360 x 720 family and solved under fine paper's own limit. The
+// super fine and matte tables at 360 x 720 keep the geometric separation for now.
 const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53,
                                            11, 41, 10, 40, 60, 14, 44};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                           11, 41, 10, 40, 60};
+                                           11, 41, 10, 40, 60, 14, 44};
 // Fine paper at 360 x 360 prints through dot-size table 222, which is fitted at 360 x 720: at 360 x 360
 // half as many dots of the same size cover less paper at every level, so its tables are characterised
 // as they print there.
