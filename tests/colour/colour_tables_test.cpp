@@ -299,17 +299,18 @@ struct Printing {
   unsigned hRes, vRes;
   bool altCurve;
   int matrix;
-  // The model whose own engine prints it (null: the framework's engine, any model).
+  // The model it serves alone (null: any model); with an engine, the model whose own engine prints it.
   const ModelProfile* model = nullptr;
   const HT_ENGINE_TABLE* engine = nullptr;
   bool uncoated = false;  // plain and fine paper
   int bitsPerDot = 2;      // the print mode's code (plugin_i's 18: black as two one-bit dots a position)
   int dotTableBytes = 800; // the versioned form with amount pairs: 1856
   // The colour tables that print so (empty: any other naming the dot-size table): fine paper's at 360 x 360
-  // (plugin_a, plugin_e and plugin_f; plugin_h prints them at 360 x 720, as plain paper's tables print).
+  // (plugin_a, plugin_e and plugin_f) and at 360 x 720 (plugin_h, as plain paper's tables print there).
   std::set<int> tables = {};
 };
 const Printing kPrinting[] = {
+    {222, 360, 720, false, 205, &plugin_h::profile, nullptr, true, 2, 800, {14, 44}},
     {222, 360, 360, false, 202, nullptr, nullptr, true, 2, 800, {14, 44}},
     {222, 360, 720, false, 205, nullptr, nullptr, true},
     {220, 360, 360, false, 202, nullptr, nullptr, true},
