@@ -76,13 +76,13 @@ struct Model {
 
 // The PHOTO and BASE tables of coated media and plain paper at 720 x 720 (dot-size tables 232 and 231),
 // glossy paper and film at 360 x 720 (228), super fine and matte paper there (226), plain paper at
-// 360 x 720 (222) and 360 x 360 (220, with the
-// 480 x 240 table 60), and plugin_h's glossy tables at 1440 x 720 (240); on plugin_a fine paper at 360 x 360
-// too (14 and 44, through 220 as plain paper there).
+// 360 x 720 (222) and 360 x 360 (220, with the 480 x 240 table 60), and plugin_h's glossy tables at
+// 1440 x 720 (240); fine paper's 14 and 44 too, through 220 at 360 x 360 on plugin_a (as plain paper
+// there) and through 222 at 360 x 720 on plugin_h.
 const std::set<int> kInverted720 = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53, 11, 41, 10, 40, 60,
                                     14, 44, 15, 45, 18, 48};
 const std::set<int> kInverted720And1440 = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                           11, 41, 10, 40, 60, 15, 45, 18, 48};
+                                           11, 41, 10, 40, 60, 14, 44, 15, 45, 18, 48};
 // plugin_e and plugin_f: plugin_h's, and fine paper at 360 x 360 as on plugin_a.
 const std::set<int> kInvertedSharedCommand = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
                                               11, 41, 10, 40, 60, 14, 44, 15, 45, 18, 48};
@@ -295,7 +295,7 @@ struct Printing {
   unsigned hRes, vRes;
   bool altCurve;
   int matrix;
-  // The model whose own engine prints it (null: the framework's engine, any model).
+  // The model it serves alone (null: any model); with an engine, the model whose own engine prints it.
   const ModelProfile* model = nullptr;
   const HT_ENGINE_TABLE* engine = nullptr;
   bool uncoated = false;  // plain and fine paper

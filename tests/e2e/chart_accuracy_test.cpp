@@ -425,6 +425,10 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // GRAPH pages' BASE tables print their ink shift (a third patch comes within the gamut there, 6.6 off its
 // colour), and plugin_e's wedge leans by up to 1.75 b* at its middle steps where its own matrix prints
 // the grey nodes measured through plugin_h's.
+// Fine paper at 360 x 720 on plugin_h, through the dot-size table plain paper prints there: under its
+// limit of 200 % the same dots reach further than plain paper's, yet the saturated patches still lie far
+// outside the inks' reach (checker mean about 8.4, worst about 20), and the few in gamut print within
+// about 2.
 // plugin_i's plain paper at 1440 x 720, 720 x 720, 360 x 720 and 360 x 360 (its default mode): there GRAPH pages
 // print through the PHOTO table too, with the contrast lowered by 10, so the wedge's steps fall between
 // the table's grey nodes (input 16 reaches the table as 27). At 360 x 360 the colour module's resampling
@@ -467,6 +471,8 @@ const Mode kModes[] = {
     {"plugin_e_360x360_FINE_PHOTO", "plugin_e", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 5.15, 16.85}, 21.5, 9.0, 1.8, 2.6,
      prtdecode::MediaClass::Uncoated},
     {"plugin_e_360x360_FINE_GRAPH", "plugin_e", 360, "FINE", "STD", "GRAPH", 360, 44, {2.6, 6.5, 6.25, 16.15}, 21.5, 9.4, 1.5, 2.0,
+     prtdecode::MediaClass::Uncoated},
+    {"plugin_h_360x720_FINE_PHOTO", "plugin_h", 360, "FINE", "STD", "PHOTO", 360, 14, {kPlainAims.inMean, kPlainAims.inMax, 4.85, 15.9}, 21.0, 9.0, 1.5, 2.0,
      prtdecode::MediaClass::Uncoated},
     {"plugin_i_720x720_PLAIN_PHOTO", "plugin_i", 720, "PLAIN", "SFINE", "PHOTO", 720, 12, {kPlainAims.inMean, kPlainAims.inMax, 1.25, 3.45}, 17.0, 8.0, 1.5, 4.0,
      prtdecode::MediaClass::Uncoated},

@@ -163,6 +163,8 @@ const std::vector<Resolution> kPlain = {{720, 720, 0}, {360, 720, 0}, {360, 360,
 // The same and fine paper (media 1) at 360 x 360, where plugin_a's, plugin_e's and plugin_f's tables are
 // inverted too.
 const std::vector<Resolution> kPlainAndFine = {{720, 720, 0}, {360, 720, 0}, {360, 360, 0}, {360, 120, 0}, {360, 360, 1}};
+// plugin_h prints fine paper at 360 x 720, through inverted tables too.
+const std::vector<Resolution> kPlainAndFine360x720 = {{720, 720, 0}, {360, 720, 0}, {360, 360, 0}, {360, 120, 0}, {360, 720, 1}};
 // plugin_i's plain and inkjet paper (print-mode media 1 and 302) on the grids its inverted tables serve.
 const std::vector<Resolution> kPluginIPlain = {{360, 180, 1},   {360, 360, 1},   {360, 720, 1},
                                                {720, 720, 1},   {1440, 720, 1},  {360, 180, 302},
@@ -171,7 +173,7 @@ const std::vector<Resolution> kPluginIPlain = {{360, 180, 1},   {360, 360, 1},  
 
 const Model kModels[] = {
     {"plugin_a", &plugin_a::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlainAndFine},
-    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlain},
+    {"plugin_h", &plugin_h::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlainAndFine360x720},
     {"plugin_e", &plugin_e::profile, {}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlainAndFine},
     {"plugin_f", &plugin_f::profile, {{1440, 720}}, {}, {}, false, kCoatedMedia, {}, nullptr, {}, {}, {}, kPlainAndFine},
     {"plugin_b",

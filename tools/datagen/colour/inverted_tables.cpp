@@ -114,7 +114,9 @@ constexpr double kRegulYellowPairFrom[2] = {0.6, 0.5};
 constexpr double kTightColourfulChroma = 40;
 // Plain paper's limit alone (1.5; fine paper's is 2.0): held so, fine paper's 360 x 360 tables printed the
 // chart's worst patch further off (plugin_e on aim 20.56 -> 21.00, plugin_a's checker 30.03 -> 30.22),
-// though their on-aim means fell by 1.
+// though their on-aim means fell by 1. plugin_h's at 360 x 720 printed the chart closer held (on aim mean
+// 4.57 -> 3.73, max 15.6 -> 14.0), but the hue sweep showed a step above the magentas and a notch in the
+// reds where held nodes met relaxed ones; relaxed alone it is smooth.
 constexpr double kPlainHoldBelow = 1.75;
 // Plain paper at 360 dpi across through the framework's engine, on a dot-size table fitted to the model:
 // the dots cover the paper some levels below full ink, and the shadow black prints dark and warm.

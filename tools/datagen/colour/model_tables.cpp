@@ -424,13 +424,14 @@ const char* const kSharedCommandMedia =
 // Tables made by inversion: the PHOTO and BASE tables of coated media and plain paper at 720 x 720,
 // plugin_h's glossy tables at 1440 x 720, coated media (glossy paper and film, super fine and matte
 // paper) and plain paper at 360 x 720, plain paper at 360 x 360 (10, 40, and 60 for 480 x 240, printed
-// through the same dot-size table) and, on plugin_a (and plugin_e and plugin_f, shared_cmd_tables.cpp),
-// fine paper at 360 x 360 (14, 44). plugin_h's fine paper at 360 x 720 keeps the geometric separation
-// for now.
+// through the same dot-size table) and fine paper (14, 44): at 360 x 360 on plugin_a (and plugin_e and
+// plugin_f, shared_cmd_tables.cpp) through plain paper's table there, at 360 x 720 on plugin_h through
+// plain paper's 222 on the grid it is fitted to, characterised in plain paper's family and solved under
+// fine paper's own limit.
 const std::vector<int> kInvertedPluginA = {16, 19, 22, 24, 46, 49, 52, 54, 12, 42, 21, 23, 51, 53,
                                            11, 41, 10, 40, 60, 14, 44, 15, 45, 18, 48};
 const std::vector<int> kInvertedPluginH = {16, 19, 22, 24, 46, 49, 52, 54, 26, 27, 56, 57, 12, 42, 21, 23, 51, 53,
-                                           11, 41, 10, 40, 60, 15, 45, 18, 48};
+                                           11, 41, 10, 40, 60, 14, 44, 15, 45, 18, 48};
 // plugin_i: the glossy and matte PHOTO and BASE tables at 720 x 720. Its super fine tables keep the
 // geometric separation for now: the BASE table inverted, its wedge leans yellow by just over 1.5 b* near
 // input 176 (and a PHOTO table is inverted only beside its BASE table, which sets how much black PHOTO

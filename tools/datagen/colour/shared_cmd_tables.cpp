@@ -27,13 +27,12 @@ ModelTables Derived(const char* name) {
   m.model = name;
   m.name_space = name;
   m.tables.insert(m.tables.end(), std::begin(kAdded), std::end(kAdded));
-  // Fine paper prints at 360 x 360 here, as on plugin_a: its tables name plugin_a's dot-size table and
-  // are inverted as they print there.
+  // Fine paper prints at 360 x 360 here, as on plugin_a: its tables name plugin_a's dot-size table (and
+  // are inverted as they print there).
   for (TableSpec& t : m.tables)
     if (t.id == 14 || t.id == 44)
       for (const TableSpec& a : FindModel("plugin_a")->tables)
         if (a.id == t.id) t.trailer = a.trailer;
-  m.inverted.insert(m.inverted.end(), {14, 44});
   static std::vector<IndexRow> rows;  // the same rows for both models
   if (rows.empty()) {
     rows.assign(m.index, m.index + m.index_count);
