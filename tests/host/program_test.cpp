@@ -76,6 +76,7 @@ int countPrefix(const std::vector<std::string>& lines, const std::string& prefix
 
 const std::string kPluginA = std::string(LIBPRT_PLUGIN_DIR) + "/plugin_a.so";
 const std::string kPluginH = std::string(LIBPRT_PLUGIN_DIR) + "/plugin_h.so";
+const std::string kPluginI = std::string(LIBPRT_PLUGIN_DIR) + "/plugin_i.so";
 
 // Files a failed job could have left: temporary files beside the output.
 int partFiles(const TempDir& dir) {
@@ -188,6 +189,12 @@ TEST(HostProgram, EachMistakeSaysWhatToDoAndLeavesTheEarlierFileAsItWas) {
        {"-p", kPluginA, "-r", "120"},
        1,
        {"the nearest with resolution 120:\n  -f COLOR -r 120 -t PLAIN -l DRAFT --high-speed ON\n"},
+       0},
+      {"a weave request the combination does not take",
+       {"-p", kPluginI, "-r", "180", "-l", "DRAFT", "--high-speed", "ON", "--weave", "ON"},
+       1,
+       {"the print mode of format COLOR, resolution 180, media type PLAIN, level DRAFT, high speed ON takes no weave "
+        "request 'ON'; it prints with --weave OFF"},
        0},
       {"a level no mode takes",
        {"-p", kPluginA, "-l", "SPHOTO"},

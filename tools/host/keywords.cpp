@@ -7,6 +7,7 @@ namespace {
 const char* const kFormatWords[] = {"COLOR", "MONO", nullptr};
 const char* const kResolutionWords[] = {"120", "180", "240", "360", "720", nullptr};
 const char* const kHighSpeedWords[] = {"OFF", "ON", nullptr};
+const char* const kWeaveWords[] = {"OFF", "ON", "SUPER", nullptr};
 const char* const kBinWords[] = {"AUTO", nullptr};
 const char* const kMediaTypeWords[] = {"PLAIN", "FINE", "SFINE", "OHP", "GFILM", "GPAPER", "RZMATT", "RZPHOTO", nullptr};
 const char* const kLevelWords[] = {"DRAFT", "STD", "FINE", "SFINE", "PHOTO", "SPHOTO", nullptr};
@@ -24,6 +25,7 @@ bool equalButForCase(const std::string& a, const char* b) {
 const KeywordList kFormats = {"format", "formats", "-f", kFormatWords};
 const KeywordList kResolutions = {"resolution", "resolutions", "-r", kResolutionWords};
 const KeywordList kHighSpeeds = {"high speed", "high-speed settings", "--high-speed", kHighSpeedWords};
+const KeywordList kWeaves = {"weave request", "weave requests", "--weave", kWeaveWords};
 const KeywordList kBins = {"bin", "bins", "--bin", kBinWords};
 const KeywordList kMediaTypes = {"media type", "media types", "-t", kMediaTypeWords};
 const KeywordList kLevels = {"level", "levels", "-l", kLevelWords};

@@ -15,6 +15,7 @@ struct KeywordList {
 extern const KeywordList kFormats;
 extern const KeywordList kResolutions;
 extern const KeywordList kHighSpeeds;
+extern const KeywordList kWeaves;
 extern const KeywordList kBins;
 extern const KeywordList kMediaTypes;
 extern const KeywordList kLevels;

@@ -240,7 +240,7 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
 std::string usageText() {
   std::string t =
       "Usage: prt-host --plugin PLUGIN.so [OPTIONS] [IMAGE...]\n"
-      "       prt-host --plugin PLUGIN.so [-m SIZE] [--bin KW] --list-modes\n"
+      "       prt-host --plugin PLUGIN.so [-m SIZE] [--bin KW] [--weave KW] --list-modes\n"
       "\n"
       "Prints each IMAGE (PNM P1-P6 or PNG, colour or grey) on a page of its own through a printer\n"
       "plug-in and writes the printer stream to a file. Without an IMAGE it prints a sample chart.\n"
@@ -252,8 +252,8 @@ std::string usageText() {
       "                          name only when the whole job has printed: a failed job leaves no\n"
       "                          partial file, and an earlier FILE as it was.\n"
       "      --list-modes        asks the plug-in which combinations of format, resolution, media type,\n"
-      "                          level and high speed it prints (with the media size and bin given),\n"
-      "                          and which halftones each takes; prints nothing\n"
+      "                          level and high speed it prints (with the media size, bin and weave\n"
+      "                          request given), and which halftones each takes; prints nothing\n"
       "\n"
       "Job keywords. Keywords are case-sensitive. The plug-in judges them: it prints only the\n"
       "combinations its print modes have (--list-modes shows them; a refused job names the keyword no\n"

@@ -94,9 +94,12 @@ std::string valuesThatPrint(const std::vector<PrintMode>& modes, const Field& f)
   return out.empty() ? "none" : out;
 }
 
+// The weave request shapes which combinations print (plugin_i), so the listing asked for carries it.
+std::string weaveOption(const Options& o) { return o.weave == kWeaves.words[0] ? "" : " --weave " + o.weave; }
+
 std::string hintForAll(const Options& o) {
   return "every combination that prints: prt-host --plugin " + o.plugin + " -m " + o.mediaSize + " --bin " + o.bin +
-         " --list-modes";
+         weaveOption(o) + " --list-modes";
 }
 
 }  // namespace
@@ -128,7 +131,9 @@ std::vector<PrintMode> findPrintModes(const PluginApi& api, const Options& base,
 
 std::string modeTable(const std::vector<PrintMode>& modes, const Options& base) {
   std::string t = base.plugin + ": " + std::to_string(modes.size()) + " combinations print on media size " +
-                  base.mediaSize + " from bin " + base.bin + " (keywords are case-sensitive)\n";
+                  base.mediaSize + " from bin " + base.bin +
+                  (weaveOption(base).empty() ? "" : " with weave request " + base.weave) +
+                  " (keywords are case-sensitive)\n";
   char line[160];
   std::snprintf(line, sizeof line, "%-7s %-11s %-11s %-7s %-11s %s\n", "format", "resolution", "media type", "level",
                 "high speed", "halftones");
@@ -146,6 +151,18 @@ std::string modeTable(const std::vector<PrintMode>& modes, const Options& base) 
 }
 
 std::string explainJobRefusal(const PluginApi& api, const Options& o) {
+  // A combination that prints under another weave request is refused for the weave alone.
+  std::string weaves;
+  for (const char* const* w = kWeaves.words; *w; ++w) {
+    if (o.weave == *w) continue;
+    Options other = o;
+    other.weave = *w;
+    if (tryJob(api, other) == LIBPRT_OK) weaves += (weaves.empty() ? "" : ", ") + std::string(*w);
+  }
+  if (!weaves.empty())
+    return "the print mode of " + describe(modeKeywordsOf(o)) + " takes no weave request '" + o.weave + "'" +
+           (listHas(kWeaves, o.weave) ? "" : caseHint(kWeaves, o.weave)) + "; it prints with --weave " + weaves;
+
   std::vector<PrintMode> modes = findPrintModes(api, o, false);
   std::string lines;
   if (modes.empty()) {
