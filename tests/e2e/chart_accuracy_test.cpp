@@ -423,8 +423,9 @@ Score score(const cmsCIELab* got, const cmsCIELab* want, int count) {
 // greyer (checker mean 14.2, max 30.0; on aim 9.5, 20.8); now 8.9 and 21.0, on aim 5.1 and 16.3. What is
 // left is out of reach: the saturated and dark aims, which fine paper's tables at 360 across do not clip.
 // GRAPH pages' BASE tables print their ink shift (a third patch comes within the gamut there, 6.6 off its
-// colour), and plugin_e's wedge leans by up to 1.75 b* at its middle steps where its own matrix prints
-// the grey nodes measured through plugin_h's.
+// colour), and plugin_e's wedge reads up to 1.75 b* at its middle steps (plugin_a's, on nearly the same
+// tables, 1.11): where a patch's few large dots of each ink fall (above); patches half an inch wide print
+// greys 96 to 144 within 0.7 of the axis on both.
 // Fine paper at 360 x 720 on plugin_h, through the dot-size table plain paper prints there: under its
 // limit of 200 % the same dots reach further than plain paper's, yet the saturated patches still lie far
 // outside the inks' reach (checker mean about 8.4, worst about 20), and the few in gamut print within
